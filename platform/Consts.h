@@ -1,0 +1,29 @@
+#pragma once
+// The platform's message texts, translatable through Qt (context "Consts"), and the
+// printf-like Format that fills them.
+
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+
+// Formats like the platform's Format: %s, %d, %u, %x, %% and index specifiers such as
+// %1:s or %2:s (zero-based), after which the following specifiers continue from that index.
+// A missing argument or a specifier of the wrong kind is left as "?".
+QString Format(const QString& format, std::initializer_list<QVariant> args);
+
+QString SAssignError();           // "Cannot assign a %s to a %s"
+QString SReadError();             // "Stream read error"
+QString SWriteError();            // "Stream write error"
+QString SMemoryStreamError();     // "Out of memory while expanding memory stream"
+QString SFOpenError();            // "Cannot open file %s"
+QString SFCreateError();          // "Cannot create file %s"
+QString SUnknownExtension();      // "Unknown picture file extension (.%s)"
+QString SInvalidBitmap();         // "Bitmap image is not valid"
+QString SInvalidIcon();           // "Icon image is not valid"
+QString SInvalidMetafile();       // "Metafile is not valid"
+QString SInvalidOp();             // "Invalid floating point operation"
+QString SZeroDivide();            // "Floating point division by zero"
+QString SOutOfMemory();           // "Out of memory"
+QString SUnknownClipboardFormat(); // "Unsupported clipboard format"
+QString SOperationAborted();      // "Operation aborted"
+QString SAllFilter();             // "All"

@@ -1,0 +1,19 @@
+#include "Exceptions.h"
+
+#include "Consts.h"
+
+Exception::Exception(QString message)
+    : FMessage(std::move(message))
+    , FUtf8(FMessage.toUtf8())
+{
+}
+
+EAbort::EAbort()
+    : Exception(SOperationAborted())
+{
+}
+
+EOutOfMemory::EOutOfMemory()
+    : Exception(SOutOfMemory())
+{
+}

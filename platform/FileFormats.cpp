@@ -1,0 +1,95 @@
+#include "FileFormats.h"
+
+#include "Bitmap.h"
+#include "Consts.h"
+#include "Icon.h"
+#include "Metafile.h"
+
+#include <QCoreApplication>
+
+TFileFormatsList& TFileFormatsList::Instance()
+{
+    static TFileFormatsList list;
+    return list;
+}
+
+TFileFormatsList::TFileFormatsList()
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("Consts", text); };
+    Add(QStringLiteral("wmf"), tr("Metafiles"), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("emf"), tr("Enhanced Metafiles"), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("ico"), tr("Icons"), GraphicClassOf<TIcon>());
+    Add(QStringLiteral("bmp"), tr("Bitmaps"), GraphicClassOf<TBitmap>());
+}
+
+void TFileFormatsList::Add(const QString& extension, const QString& description, const TGraphicClass& graphicClass)
+{
+    FFormats.append({ extension.toLower(), description, graphicClass });
+}
+
+void TFileFormatsList::Remove(const TClassInfo& graphicClass)
+{
+    FFormats.removeIf([&](const TFileFormat& f) { return f.GraphicClass.Info->InheritsFrom(graphicClass); });
+    FClipboardFormats.removeIf([&](const TClipboardFormat& f) { return f.GraphicClass.Info->InheritsFrom(graphicClass); });
+}
+
+void TFileFormatsList::AddClipboardFormat(uint16_t format, const TGraphicClass& graphicClass)
+{
+    FClipboardFormats.append({ format, graphicClass });
+}
+
+std::optional<TGraphicClass> TFileFormatsList::FindExtension(const QString& extension) const
+{
+    const QString wanted = extension.toLower();
+    for (qsizetype i = FFormats.size() - 1; i >= 0; --i)
+        if (FFormats[i].Extension == wanted)
+            return FFormats[i].GraphicClass;
+    return std::nullopt;
+}
+
+std::optional<TGraphicClass> TFileFormatsList::FindClipboardFormat(uint16_t format) const
+{
+    for (qsizetype i = FClipboardFormats.size() - 1; i >= 0; --i)
+        if (FClipboardFormats[i].Format == format)
+            return FClipboardFormats[i].GraphicClass;
+    return std::nullopt;
+}
+
+void TFileFormatsList::BuildFilterStrings(const TClassInfo& graphicClass, QString& mask, QString& filter) const
+{
+    mask.clear();
+    filter.clear();
+    int count = 0;
+    for (qsizetype i = FFormats.size() - 1; i >= 0; --i) {
+        const TFileFormat& f = FFormats[i];
+        if (!f.GraphicClass.Info->InheritsFrom(graphicClass) || f.Extension.isEmpty())
+            continue;
+        if (count > 0) {
+            filter += u'|';
+            mask += u';';
+        }
+        filter = Format(QStringLiteral("%s%s (*.%s)|*.%2:s"), { filter, f.Description, f.Extension });
+        mask = Format(QStringLiteral("%s*.%s"), { mask, f.Extension });
+        ++count;
+    }
+    if (count > 1)
+        filter = Format(QStringLiteral("%s (%s)|%1:s|%s"), { SAllFilter(), mask, filter });
+}
+
+QString TFileFormatsList::Filter(const TClassInfo& graphicClass) const
+{
+    QString mask, filter;
+    BuildFilterStrings(graphicClass, mask, filter);
+    return filter;
+}
+
+QString TFileFormatsList::Mask(const TClassInfo& graphicClass) const
+{
+    QString mask, filter;
+    BuildFilterStrings(graphicClass, mask, filter);
+    return mask;
+}
+
+QString GraphicFilter(const TClassInfo& graphicClass) { return TFileFormatsList::Instance().Filter(graphicClass); }
+
+QString GraphicFileMask(const TClassInfo& graphicClass) { return TFileFormatsList::Instance().Mask(graphicClass); }

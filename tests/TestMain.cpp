@@ -1,0 +1,19 @@
+// The tests' entry point: a Qt application on the offscreen platform (real widgets, no
+// display), then the start-up of the graphic units, as the program does.
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "TestSetup.h"
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    StartGraphicUnits();
+    const int result = RUN_ALL_TESTS();
+    StopGraphicUnits();
+    return result;
+}

@@ -1,0 +1,5 @@
+#include "TestSetup.h"
+
+// The platform layer has no unit start-up of its own: its registry is made on first use.
+void StartGraphicUnits() { }
+void StopGraphicUnits() { }
