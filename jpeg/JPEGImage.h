@@ -1,0 +1,142 @@
+#pragma once
+// TJPEGImage: the JPEG graphic class. It keeps a picture's compressed bytes unchanged in a
+// shared, reference-counted TJPEGData, reads only the header at load, decodes lazily into a
+// cached bitmap under its options, raises progress events and encodes a bitmap on demand.
+
+#include "Bitmap.h"
+#include "Exceptions.h"
+#include "Graphic.h"
+#include "SharedImage.h"
+#include "Streams.h"
+
+#include <memory>
+
+// Every failure reported by libjpeg: "JPEG error #%d" with the library's message code.
+class EJPEG : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+    static EJPEG WithCode(int code);
+};
+
+enum TJPEGScale : uint8_t { ScaleFull, ScaleHalf, ScaleQuarter, ScaleEighth };
+enum TJPEGPixelFormat : uint8_t { Format24Bit, Format8Bit };
+enum TJPEGPerformance : uint8_t { PreferQuality, PreferSpeed };
+
+// The options every new image starts with.
+struct TJPEGDefaults {
+    uint8_t Quality = 90;
+    bool Grayscale = false;
+    TJPEGPerformance Performance = PreferQuality;
+    TJPEGPixelFormat PixelFormat = Format24Bit; // replaced at start-up by ChooseDefaultPixelFormat
+    bool ProgressiveDisplay = false;
+    bool Progressive = false;
+    TJPEGScale Scale = ScaleFull;
+    bool BlockSmoothing = true;
+};
+extern TJPEGDefaults DefaultOptions;
+
+// The compressed bytes of one picture, shared by reference count between images.
+class TJPEGData : public TSharedImage {
+    DECLARE_CLASS_INFO()
+public:
+    TJPEGData() = default;
+    std::unique_ptr<TMemoryStream> CompressedStream; // absent in a new holder
+    int32_t ImageHeight = 0;
+    int32_t ImageWidth = 0;
+
+protected:
+    void FreeHandle() override { }
+};
+
+struct CodecContext;
+
+class TJPEGImage : public TGraphic {
+    DECLARE_CLASS_INFO()
+public:
+    TJPEGImage();
+    ~TJPEGImage() override;
+
+    void CopyFrom(const TPersistent* source) override;
+    void DrawInto(TCanvas& canvas, const TRect& rect) override;
+    bool IsSameAs(const TGraphic* graphic) override;
+    bool IsEmpty() override;
+    int32_t Height() override;
+    HPALETTE Palette() override;
+    int32_t Width() override;
+    void ReadFormData(TStream& stream) override;
+    // Raise EInvalidGraphicOperation "Cannot change the size of a JPEG image".
+    void SetHeight(int32_t value) override;
+    void SetPalette(HPALETTE value) override;
+    void SetWidth(int32_t value) override;
+    void WriteFormData(TStream& stream) override;
+    void ReadFromStream(TStream& stream) override;
+    void WriteToStream(TStream& stream) override;
+    void ReadClipboardData(uint16_t format, THandle data, HPALETTE palette) override;
+    void WriteClipboardData(uint16_t& format, THandle& data, HPALETTE& palette) override;
+
+    // Decode options: a new value drops the cached bitmap and announces a change.
+    TJPEGScale Scale() const { return FScale; }
+    void SetScale(TJPEGScale value);
+    TJPEGPixelFormat PixelFormat() const { return FPixelFormat; }
+    void SetPixelFormat(TJPEGPixelFormat value);
+    bool Grayscale() const { return FGrayscale; }
+    void SetGrayscale(bool value);
+    TJPEGPerformance Performance() const { return FPerformance; }
+    void SetPerformance(TJPEGPerformance value);
+    bool BlockSmoothing() const { return FBlockSmoothing; }
+    void SetBlockSmoothing(bool value);
+    // Show the passes of a progressive file while decoding; takes effect at the next decode.
+    bool ProgressiveDisplay = false;
+    // Whether the compressed data has more than one scan; when encoding, write a progressive JPEG.
+    bool Progressive() const { return FProgressive; }
+    void SetProgressive(bool value) { FProgressive = value; }
+    // Encoding quality, 1 to 100 (the library takes values outside as the nearest end).
+    uint8_t Quality() const { return FQuality; }
+    void SetQuality(uint8_t value) { FQuality = value; }
+
+    // The cached bitmap, decoding first when there is none. Owned by the image.
+    TBitmap* DecodedBitmap();
+    void ReleaseBitmap();
+    void NewCompressedData();
+    void NewCachedBitmap();
+    // Encodes the cached bitmap when the shared data holds no compressed stream.
+    void EnsureCompressedData();
+    // Loads count bytes of the stream as the image's compressed data and reads the header.
+    void ReadCompressedBytes(int32_t count, TStream& stream);
+
+    TJPEGData* SharedData() const { return FSharedData; }
+    TBitmap* CachedBitmap() const { return FCachedBitmap.get(); }
+    bool OutputSizeStale() const { return FOutputSizeStale; }
+
+protected:
+    void CopyTo(TPersistent* destination) const override;
+
+private:
+    void ComputeOutputSize();
+    void EncodeBitmap();
+    void SetDecodeOption(uint8_t& field, uint8_t value);
+
+    friend void PrepareDecompressor(TJPEGImage& image, CodecContext& context);
+    friend TBitmap* DecodeInto(TJPEGImage& image);
+
+    TJPEGData* FSharedData = nullptr;
+    std::unique_ptr<TBitmap> FCachedBitmap;
+    int32_t FOutputWidth = 0;
+    int32_t FOutputHeight = 0;
+    HPALETTE FPalette = 0;
+    bool FBlockSmoothing = true;
+    bool FGrayscale = false;
+    TJPEGPixelFormat FPixelFormat = Format24Bit;
+    uint8_t FQuality = 90;
+    bool FProgressive = false;
+    TJPEGPerformance FPerformance = PreferQuality;
+    TJPEGScale FScale = ScaleFull;
+    bool FOutputSizeStale = false;
+};
+
+// The JPEG unit's start-up (after the Qt application object exists, before any window):
+// chooses the default pixel format from the screen and registers TJPEGImage for "jpeg" and
+// "jpg". Its shutdown removes every registration of the class.
+void ChooseDefaultPixelFormat();
+void JPEGUnitStartup();
+void JPEGUnitShutdown();
