@@ -117,7 +117,6 @@ private:
     void SetDecodeOption(uint8_t& field, uint8_t value);
 
     friend void PrepareDecompressor(TJPEGImage& image, CodecContext& context);
-    friend TBitmap* DecodeInto(TJPEGImage& image);
 
     TJPEGData* FSharedData = nullptr;
     std::unique_ptr<TBitmap> FCachedBitmap;

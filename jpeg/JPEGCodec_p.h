@@ -1,0 +1,123 @@
+#pragma once
+// Not API: the libjpeg binding shared by the JPEG image's coding operations. Only jpeg/
+// includes this header (and so <jpeglib.h>).
+//
+// libjpeg is C: a C++ exception must never unwind through its frames. Every call into the
+// library runs under a setjmp point (Guarded); error_exit, the stream managers and the
+// progress monitor store the exception to raise and longjmp back to that point, and
+// Guarded rethrows it outside the library.
+
+#include "JPEGImage.h"
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t
+#include <exception>
+#include <type_traits>
+#include <jpeglib.h>
+#include <jerror.h>
+
+constexpr int JpegBufferSize = 4096;
+
+// Whole-image buffers of the library (the coefficients of a progressive file) are refused
+// beyond this many bytes, with the library's own "backing store" error.
+constexpr long MaxLibraryMemory = 1L << 30;
+// A progressive file with more scans than this is refused: each scan costs a pass over the
+// whole coefficient buffer, so thousands of tiny scans would take minutes.
+constexpr int MaxScans = 256;
+
+struct ErrorManager : jpeg_error_mgr {
+    jmp_buf Jump;                  // where error_exit and the callbacks return to
+    std::exception_ptr* Pending;   // where they store the exception to raise there
+};
+
+struct ProgressBlock : jpeg_progress_mgr {
+    TJPEGImage* Image;   // none means no events
+    int32_t LastPercent;
+    uint32_t LastTime;   // tick count of the last accepted monitor call; 0 for none yet
+    int32_t LastRow;
+};
+
+// One libjpeg compressor or decompressor with everything attached to it. Lives in automatic
+// storage of one operation; zero in every byte before it is opened.
+struct CodecContext {
+    ErrorManager Error;
+    ProgressBlock Progress;
+    J_DCT_METHOD FinalDctMethod;
+    uint8_t FinalTwoPassQuantize;
+    J_DITHER_MODE FinalDitherMode;
+    union {
+        jpeg_decompress_struct Decompressor;
+        jpeg_compress_struct Compressor;
+    };
+
+    j_common_ptr Common() { return reinterpret_cast<j_common_ptr>(&Decompressor); }
+};
+
+struct StreamSourceManager {
+    jpeg_source_mgr Public;
+    TStream* Stream;
+    JOCTET* Buffer;
+    bool StartOfFile;
+};
+
+struct StreamDestinationManager {
+    jpeg_destination_mgr Public;
+    TStream* Stream;
+    JOCTET* Buffer;
+};
+
+// The constant error manager copied into every codec object: fatal errors raise EJPEG,
+// warnings and messages are dropped.
+extern const jpeg_error_mgr ErrorManagerTemplate;
+
+enum TCodecKind { ckDecompress, ckCompress };
+
+// Zero-fills the context, links the error manager, creates the codec object and attaches the
+// progress block with the image. On failure nothing needs closing.
+void OpenCodecContext(CodecContext& context, TCodecKind kind, TJPEGImage* image);
+// Destroys the codec object when it exists; harmless on a closed or zero-filled context.
+void CloseCodecContext(CodecContext& context);
+
+void AttachStreamSource(j_decompress_ptr decompressor, TStream& stream);
+void AttachStreamDestination(j_compress_ptr compressor, TStream& stream);
+
+// Stores the exception and jumps back to the protected call. Only from outside a catch block:
+// jumping out of a handler would skip the end of the catch.
+[[noreturn]] void JumpBack(j_common_ptr cinfo);
+
+// Runs C++ code from a library callback: when it throws, the exception is stored and the
+// callback jumps back to the protected call, so that it never unwinds through the library.
+template <typename Call>
+void CallOrJump(j_common_ptr cinfo, Call&& call)
+{
+    const bool completed = [&]() noexcept {
+        try {
+            call();
+            return true;
+        } catch (...) {
+            *static_cast<ErrorManager*>(cinfo->err)->Pending = std::current_exception();
+            return false;
+        }
+    }();
+    if (!completed)
+        JumpBack(cinfo);
+}
+
+// Runs step() under a setjmp point and rethrows what error_exit or a callback stored.
+// WARNING: the step runs in frames that a longjmp may skip: it must not create objects with
+// destructors, and must not keep locals that it changes after a library call and reads later.
+bool RunProtected(ErrorManager& error, void (*step)(void*), void* data);
+
+template <typename Step>
+void Guarded(ErrorManager& error, Step&& step)
+{
+    std::exception_ptr pending;
+    error.Pending = &pending;
+    const bool completed = RunProtected(error, [](void* s) { (*static_cast<std::remove_reference_t<Step>*>(s))(); }, &step);
+    error.Pending = nullptr;
+    if (!completed)
+        std::rethrow_exception(pending);
+}
+
+// The progress monitor installed on every decode and encode.
+void ProgressMonitor(j_common_ptr cinfo);

@@ -1,0 +1,358 @@
+// Decoding the compressed bytes into the cached bitmap, the scaled output size, the palette
+// rules, and drawing.
+
+#include "JPEGCodec_p.h"
+
+#include "Canvas.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsFourComponent(const jpeg_decompress_struct& d)
+{
+    return d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
+}
+
+} // namespace
+
+void PrepareDecompressor(TJPEGImage& image, CodecContext& context)
+{
+    OpenCodecContext(context, ckDecompress, &image);
+    try {
+        TMemoryStream& bytes = *image.FSharedData->CompressedStream;
+        bytes.SetPosition(0);
+        jpeg_decompress_struct& d = context.Decompressor;
+        Guarded(context.Error, [&] {
+            AttachStreamSource(&d, bytes);
+            jpeg_read_header(&d, TRUE);
+            d.scale_num = 1;
+            d.scale_denom = 1u << image.FScale;
+            d.do_block_smoothing = image.FBlockSmoothing ? TRUE : FALSE;
+            if (IsFourComponent(d)) {
+                // The library has no conversion from four components to colour or gray: the
+                // decoder converts CMYK rows itself (see DecodeFourComponentRows).
+                d.out_color_space = JCS_CMYK;
+            } else {
+                // Three-byte pixels in the bitmap's order: blue, green, red.
+                if (d.out_color_space == JCS_RGB)
+                    d.out_color_space = JCS_EXT_BGR;
+                if (image.FGrayscale)
+                    d.out_color_space = JCS_GRAYSCALE;
+                if (image.FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE) {
+                    d.quantize_colors = TRUE;
+                    d.desired_number_of_colors = 236;
+                }
+            }
+            if (image.FPerformance == PreferSpeed) {
+                d.dct_method = JDCT_IFAST;
+                d.two_pass_quantize = FALSE;
+                d.dither_mode = JDITHER_ORDERED;
+            }
+            context.FinalDctMethod = d.dct_method;
+            context.FinalTwoPassQuantize = d.two_pass_quantize ? 1 : 0;
+            context.FinalDitherMode = d.dither_mode;
+            if (image.ProgressiveDisplay && jpeg_has_multiple_scans(&d) && !IsFourComponent(d)) {
+                d.enable_2pass_quant = d.two_pass_quantize;
+                d.dct_method = JDCT_IFAST;
+                d.two_pass_quantize = FALSE;
+                d.dither_mode = JDITHER_ORDERED;
+                d.buffered_image = TRUE;
+            }
+        });
+    } catch (...) {
+        CloseCodecContext(context);
+        throw;
+    }
+}
+
+void TJPEGImage::ComputeOutputSize()
+{
+    if (!FOutputSizeStale || !FSharedData->CompressedStream)
+        return;
+    CodecContext context;
+    PrepareDecompressor(*this, context);
+    try {
+        jpeg_decompress_struct& d = context.Decompressor;
+        d.progress = nullptr;
+        bool multipleScans = false;
+        Guarded(context.Error, [&] {
+            jpeg_calc_output_dimensions(&d);
+            multipleScans = jpeg_has_multiple_scans(&d);
+        });
+        FOutputWidth = static_cast<int32_t>(d.output_width);
+        FOutputHeight = static_cast<int32_t>(d.output_height);
+        FProgressive = multipleScans;
+    } catch (...) {
+        CloseCodecContext(context);
+        throw;
+    }
+    CloseCodecContext(context);
+}
+
+HPALETTE PaletteFromColormap(j_decompress_ptr cinfo)
+{
+    LOGPALETTE palette {};
+    palette.palVersion = 0x300;
+    const int count = std::min(cinfo->actual_number_of_colors, 256);
+    palette.palNumEntries = static_cast<uint16_t>(count);
+    const bool gray = cinfo->out_color_space == JCS_GRAYSCALE;
+    for (int i = 0; i < count; ++i) {
+        PALETTEENTRY& e = palette.palPalEntry[i];
+        e.peRed = gray ? cinfo->colormap[0][i] : cinfo->colormap[2][i];
+        e.peGreen = gray ? cinfo->colormap[0][i] : cinfo->colormap[1][i];
+        e.peBlue = cinfo->colormap[0][i];
+        e.peFlags = 0;
+    }
+    return CreatePalette(&palette);
+}
+
+// Library calls only: runs inside a protected step.
+void ColormapFromPalette(j_decompress_ptr cinfo, HPALETTE palette)
+{
+    PALETTEENTRY entries[256];
+    const unsigned n = GetPaletteEntries(palette, 0, 256, entries);
+    if (n == 0)
+        return;
+    JSAMPARRAY colormap = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, n, 3);
+    for (unsigned i = 0; i < n; ++i) {
+        colormap[2][i] = entries[i].peRed;
+        colormap[1][i] = entries[i].peGreen;
+        colormap[0][i] = entries[i].peBlue;
+    }
+    cinfo->colormap = colormap;
+    cinfo->actual_number_of_colors = static_cast<int>(n);
+}
+
+namespace {
+
+// Where the next rows go: the address of a bitmap row and the signed distance to the next.
+struct RowCursor {
+    uint8_t* Row;
+    ptrdiff_t Stride;
+    int RowsPerRead;
+};
+
+RowCursor FirstRow(TBitmap& bitmap, const jpeg_decompress_struct& d)
+{
+    RowCursor cursor;
+    cursor.Row = bitmap.ScanLine(0);
+    cursor.Stride = bitmap.Height() > 1 ? bitmap.ScanLine(1) - cursor.Row : bitmap.BytesPerLine();
+    cursor.RowsPerRead = cursor.Stride > 0 && cursor.Stride % 4 == 0 ? std::clamp(d.rec_outbuf_height, 1, 16) : 1;
+    return cursor;
+}
+
+// Decodes the remaining rows of the output pass straight into the bitmap's memory.
+void ReadRows(CodecContext& context, RowCursor& cursor)
+{
+    jpeg_decompress_struct& d = context.Decompressor;
+    Guarded(context.Error, [&] {
+        JSAMPROW rows[16];
+        while (d.output_scanline < d.output_height) {
+            const int count = std::min<int>(cursor.RowsPerRead, static_cast<int>(d.output_height - d.output_scanline));
+            for (int i = 0; i < count; ++i)
+                rows[i] = cursor.Row + cursor.Stride * i;
+            const JDIMENSION read = jpeg_read_scanlines(&d, rows, static_cast<JDIMENSION>(count));
+            cursor.Row += cursor.Stride * static_cast<ptrdiff_t>(read);
+        }
+    });
+}
+
+// Four-component rows (Adobe CMYK, stored inverted) go through one row buffer of the library
+// and are converted to blue, green, red in the bitmap.
+void ReadFourComponentRows(CodecContext& context, RowCursor& cursor)
+{
+    jpeg_decompress_struct& d = context.Decompressor;
+    Guarded(context.Error, [&] {
+        JSAMPARRAY buffer = (*d.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d), JPOOL_IMAGE, d.output_width * 4, 1);
+        while (d.output_scanline < d.output_height) {
+            if (jpeg_read_scanlines(&d, buffer, 1) != 1)
+                continue;
+            const JSAMPLE* in = buffer[0];
+            uint8_t* out = cursor.Row;
+            for (JDIMENSION x = 0; x < d.output_width; ++x, in += 4, out += 3) {
+                const unsigned k = in[3];
+                out[0] = static_cast<uint8_t>(in[2] * k / 255);
+                out[1] = static_cast<uint8_t>(in[1] * k / 255);
+                out[2] = static_cast<uint8_t>(in[0] * k / 255);
+            }
+            cursor.Row += cursor.Stride;
+        }
+    });
+}
+
+// The colours an 8-bit bitmap made from a four-component file uses: a 6 x 6 x 6 cube and 20
+// grays, 236 in all.
+QList<QRgb> CubePalette()
+{
+    QList<QRgb> colors;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                colors.append(qRgb(r * 51, g * 51, b * 51));
+    for (int i = 0; i < 20; ++i) {
+        const int v = 6 + i * 12;
+        colors.append(qRgb(v, v, v));
+    }
+    return colors;
+}
+
+// After a four-component decode into 24 bits: the gray or 8-bit result the options ask for.
+void ReduceFourComponentBitmap(TBitmap& bitmap, bool grayscale, bool eightBit)
+{
+    if (!grayscale && !eightBit)
+        return;
+    QImage image = bitmap.Image();
+    if (grayscale) {
+        QList<QRgb> grays;
+        for (int i = 0; i < 236; ++i) {
+            const int v = i * 255 / 235;
+            grays.append(qRgb(v, v, v));
+        }
+        image = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_Indexed8, grays);
+    } else {
+        image = image.convertToFormat(QImage::Format_Indexed8, CubePalette(), Qt::OrderedDither);
+    }
+    bitmap.SetImage(image);
+}
+
+} // namespace
+
+TBitmap* TJPEGImage::DecodedBitmap()
+{
+    if (FCachedBitmap)
+        return FCachedBitmap.get();
+    // Installed before decoding: a repaint from a progress handler gets this bitmap with the
+    // rows decoded so far, and no second decode starts.
+    NewCachedBitmap();
+    TBitmap& bitmap = *FCachedBitmap;
+    if (!FSharedData->CompressedStream)
+        return &bitmap;
+    bool colormapPalette = true;
+
+    CodecContext context;
+    PrepareDecompressor(*this, context);
+    jpeg_decompress_struct& d = context.Decompressor;
+    try {
+        try {
+            const bool fourComponent = d.out_color_space == JCS_CMYK;
+            bitmap.SetPixelFormat(!fourComponent && (FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE) ? pf8bit : pf24bit);
+            Progress(this, prStarting, 0, false, TRect {}, QString());
+            auto endSteps = [&](uint8_t percent) {
+                Progress(this, prEnding, percent, FPaletteModified, TRect {}, QString());
+                if (FPaletteModified)
+                    NotifyChange(this);
+            };
+            try {
+                if (FPalette) {
+                    // The library takes an external colormap only for three output components;
+                    // for gray output it chooses its own, and the bitmap takes that one.
+                    if (FPixelFormat == Format8Bit && d.out_color_space != JCS_GRAYSCALE && !fourComponent) {
+                        Guarded(context.Error, [&] { ColormapFromPalette(&d, FPalette); });
+                        bitmap.SetPalette(CopyPalette(FPalette));
+                        colormapPalette = false;
+                    } else if (FPixelFormat == Format24Bit) {
+                        DeleteObject(FPalette);
+                        FPalette = 0;
+                    }
+                }
+                Guarded(context.Error, [&] { jpeg_start_decompress(&d); });
+                bitmap.SetWidth(static_cast<int32_t>(d.output_width));
+                bitmap.SetHeight(static_cast<int32_t>(d.output_height));
+                RowCursor cursor = FirstRow(bitmap, d);
+
+                if (d.buffered_image) {
+                    for (;;) {
+                        int status = 0;
+                        Guarded(context.Error, [&] {
+                            status = jpeg_consume_input(&d);
+                            if (status != JPEG_REACHED_EOI) {
+                                if (d.input_scan_number > MaxScans)
+                                    ERREXIT(&d, JERR_BAD_PROGRESSION);
+                                jpeg_start_output(&d, d.input_scan_number);
+                            }
+                        });
+                        if (status == JPEG_REACHED_EOI)
+                            break;
+                        if (context.Progress.completed_passes == 0 && d.colormap && bitmap.PixelFormat() == pf8bit && colormapPalette) {
+                            bitmap.SetPalette(PaletteFromColormap(&d));
+                            FPaletteModified = true;
+                        }
+                        cursor = FirstRow(bitmap, d);
+                        ReadRows(context, cursor);
+                        Guarded(context.Error, [&] { jpeg_finish_output(&d); });
+                    }
+                    d.dct_method = context.FinalDctMethod;
+                    d.dither_mode = context.FinalDitherMode;
+                    // With an external colormap the final pass keeps it, so that the indices
+                    // still match the palette the bitmap holds.
+                    if (colormapPalette && context.FinalTwoPassQuantize) {
+                        d.two_pass_quantize = TRUE;
+                        d.colormap = nullptr;
+                    }
+                    Guarded(context.Error, [&] { jpeg_start_output(&d, d.input_scan_number); });
+                    cursor = FirstRow(bitmap, d);
+                }
+                if ((!d.buffered_image || context.FinalTwoPassQuantize) && d.colormap && colormapPalette) {
+                    bitmap.SetPalette(PaletteFromColormap(&d));
+                    FPaletteModified = true;
+                    cursor = FirstRow(bitmap, d);
+                }
+                if (fourComponent)
+                    ReadFourComponentRows(context, cursor);
+                else
+                    ReadRows(context, cursor);
+                Guarded(context.Error, [&] {
+                    if (d.buffered_image)
+                        jpeg_finish_output(&d);
+                    jpeg_finish_decompress(&d);
+                });
+                if (fourComponent && (FGrayscale || FPixelFormat == Format8Bit)) {
+                    ReduceFourComponentBitmap(bitmap, FGrayscale, FPixelFormat == Format8Bit);
+                    FPaletteModified = true;
+                }
+            } catch (...) {
+                endSteps(0);
+                throw;
+            }
+            endSteps(100);
+        } catch (const EAbort&) {
+        }
+    } catch (...) {
+        CloseCodecContext(context);
+        throw;
+    }
+    CloseCodecContext(context);
+    return FCachedBitmap.get();
+}
+
+void TJPEGImage::DrawInto(TCanvas& canvas, const TRect& rect) { canvas.StretchDraw(rect, DecodedBitmap()); }
+
+HPALETTE TJPEGImage::Palette()
+{
+    if (FCachedBitmap)
+        return FCachedBitmap->Palette();
+    if (FPalette)
+        return FPalette;
+    if (FPixelFormat == Format8Bit)
+        return 0;
+    const HDC dc = GetDC(0);
+    if (GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) <= 8)
+        FPalette = CreateHalftonePalette(dc);
+    ReleaseDC(0, dc);
+    return FPalette;
+}
+
+void TJPEGImage::SetPalette(HPALETTE value)
+{
+    if (value == FPalette)
+        return;
+    const bool changed = FCachedBitmap && value != FCachedBitmap->Palette();
+    if (changed)
+        ReleaseBitmap();
+    FPalette = value;
+    if (changed) {
+        FPaletteModified = true;
+        NotifyChange(this);
+    }
+}
