@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <ctime>
 
 QString PhotoPath(const char* name) { return QStringLiteral(BENCH_PHOTOS_DIR "/") + QString::fromUtf8(name); }
 
@@ -76,29 +77,59 @@ double Median(std::vector<double> values)
     return (lower + upper) / 2;
 }
 
-void RunInterleaved(benchmark::State& state, const std::function<double()>& ours, const std::function<double()>& reference)
+namespace {
+
+double ThreadCpuSeconds()
 {
-    std::vector<double> oursTimes;
-    std::vector<double> referenceTimes;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double RatioOf(double numerator, double denominator) { return denominator > 0 ? numerator / denominator : 0; }
+
+} // namespace
+
+void TStopwatch::Restart()
+{
+    FWallStart = std::chrono::steady_clock::now();
+    FCpuStart = ThreadCpuSeconds();
+}
+
+TTiming TStopwatch::Elapsed() const
+{
+    TTiming timing;
+    timing.Cpu = ThreadCpuSeconds() - FCpuStart;
+    timing.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - FWallStart).count();
+    return timing;
+}
+
+void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& ours, const std::function<TTiming()>& reference,
+    const TCounterNames& names)
+{
+    std::vector<double> oursWall, oursCpu, referenceWall, referenceCpu;
     bool oursFirst = true;
     for (auto _ : state) {
-        double oursSeconds = 0;
-        double referenceSeconds = 0;
+        TTiming oursTiming;
+        TTiming referenceTiming;
         if (oursFirst) {
-            oursSeconds = ours();
-            referenceSeconds = reference();
+            oursTiming = ours();
+            referenceTiming = reference();
         } else {
-            referenceSeconds = reference();
-            oursSeconds = ours();
+            referenceTiming = reference();
+            oursTiming = ours();
         }
         oursFirst = !oursFirst;
-        oursTimes.push_back(oursSeconds);
-        referenceTimes.push_back(referenceSeconds);
-        state.SetIterationTime(oursSeconds);
+        oursWall.push_back(oursTiming.Wall);
+        oursCpu.push_back(oursTiming.Cpu);
+        referenceWall.push_back(referenceTiming.Wall);
+        referenceCpu.push_back(referenceTiming.Cpu);
+        state.SetIterationTime(oursTiming.Wall);
     }
-    const double oursMedian = Median(oursTimes);
-    const double referenceMedian = Median(referenceTimes);
-    state.counters["ours_ms"] = oursMedian * 1e3;
-    state.counters["ref_ms"] = referenceMedian * 1e3;
-    state.counters["ratio"] = referenceMedian > 0 ? oursMedian / referenceMedian : 0;
+    const double oursMedian = Median(oursWall);
+    const double referenceMedian = Median(referenceWall);
+    state.counters[names.Ours] = oursMedian * 1e3;
+    state.counters[names.Reference] = referenceMedian * 1e3;
+    state.counters[names.Ratio] = RatioOf(oursMedian, referenceMedian);
+    state.counters[std::string("cpu_") + names.Ratio] = RatioOf(Median(oursCpu), Median(referenceCpu));
 }

@@ -35,17 +35,36 @@ using TTurboHandle = std::unique_ptr<void, TTurboDeleter>;
 // The TurboJPEG scaling factor 1/denominator; raises std::runtime_error when not offered.
 tjscalingfactor ScalingFactor(int denominator);
 
-using TClock = std::chrono::steady_clock;
-inline double SecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double>(TClock::now() - start).count();
-}
+// Seconds of wall time and of this thread's processor time (user and system, page faults
+// included). The processor time is barely touched by other programs' load on the shared cores.
+struct TTiming {
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+class TStopwatch {
+public:
+    TStopwatch() { Restart(); }
+    void Restart();
+    TTiming Elapsed() const;
+
+private:
+    std::chrono::steady_clock::time_point FWallStart;
+    double FCpuStart = 0;
+};
 
 double Median(std::vector<double> values);
 
 // Runs both operations once per iteration, alternating which goes first so that neither gains
 // from the other's warm caches, and times each on its own. Each callable does its untimed
-// preparation itself and returns the seconds of its timed part. The iteration time reported to
-// the library is ours (use UseManualTime); the counters give both medians in milliseconds and
-// their ratio, ours over the reference.
-void RunInterleaved(benchmark::State& state, const std::function<double()>& ours, const std::function<double()>& reference);
+// preparation itself and returns the timing of its timed part. The iteration time reported to
+// the library is our wall time (use UseManualTime). The counters give both wall-time medians in
+// milliseconds and their ratio, ours over the reference, under the given names, and the same
+// ratio of processor-time medians as "cpu_" followed by the ratio's name.
+struct TCounterNames {
+    const char* Ours = "ours_ms";
+    const char* Reference = "ref_ms";
+    const char* Ratio = "ratio";
+};
+void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& ours, const std::function<TTiming()>& reference,
+    const TCounterNames& names = {});

@@ -23,23 +23,23 @@ void BM_Load(benchmark::State& state, const char* photo)
 
     auto ours = [&] {
         source.SetPosition(0);
-        const auto start = TClock::now();
+        const TStopwatch stopwatch;
         auto image = std::make_unique<TJPEGImage>();
         image->ReadFromStream(source);
         benchmark::DoNotOptimize(image->Width());
-        const double seconds = SecondsSince(start);
+        const TTiming timing = stopwatch.Elapsed();
         image.reset();
-        return seconds;
+        return timing;
     };
     auto reference = [&] {
-        const auto start = TClock::now();
+        const TStopwatch stopwatch;
         std::unique_ptr<uint8_t[]> copy(new uint8_t[size]);
         std::memcpy(copy.get(), source.Memory(), size);
         benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
-        const double seconds = SecondsSince(start);
+        const TTiming timing = stopwatch.Elapsed();
         copy.reset();
-        return seconds;
+        return timing;
     };
     RunInterleaved(state, ours, reference);
     state.counters["file_bytes"] = static_cast<double>(size);
