@@ -185,6 +185,12 @@ TEST(JPEGImage, CopyFromABitmapHoldsTheBitmapOnly)
     EXPECT_EQ(image.Width(), 30);
     EXPECT_EQ(image.Height(), 20);
     EXPECT_EQ(image.SharedData()->CompressedStream, nullptr);
+
+    // The bitmap is the picture itself here: a decode option must not throw it away.
+    image.SetGrayscale(true);
+    image.SetScale(ScaleHalf);
+    ASSERT_NE(image.CachedBitmap(), nullptr);
+    EXPECT_EQ(image.Width(), 30);
 }
 
 TEST(JPEGImage, UnsupportedCopiesRaiseConvertError)
