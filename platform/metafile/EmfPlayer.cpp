@@ -61,6 +61,14 @@ bool ReadGeometry(const QByteArray& data, TEmfGeometry& g)
             frame.width() / 100 * g.PixelsPerMm.width(), frame.height() / 100 * g.PixelsPerMm.height());
         widthMm = frame.width() / 100;
         heightMm = frame.height() / 100;
+        // Some writers give the frame's size right but put it at the origin, away from where they
+        // draw; the bounds show where the picture really is, and the frame moves there.
+        const QRectF drawn(bounds.x(), bounds.y(), bounds.width() + 1, bounds.height() + 1);
+        if (bounds.width() >= 0 && bounds.height() >= 0) {
+            const QRectF common = g.Frame.intersected(drawn);
+            if (common.width() * common.height() < 0.5 * drawn.width() * drawn.height())
+                g.Frame.moveTopLeft(drawn.topLeft());
+        }
     } else if (bounds.width() >= 0 && bounds.height() >= 0) {
         g.Frame = QRectF(bounds.x(), bounds.y(), bounds.width() + 1, bounds.height() + 1);
         widthMm = g.Frame.width() / g.PixelsPerMm.width();

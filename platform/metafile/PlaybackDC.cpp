@@ -24,8 +24,10 @@ constexpr size_t MaxSavedStates = 4096;
 // Text larger than this (pixels on the target) is not drawn.
 constexpr double MaxTextPixels = 16384;
 
-constexpr uint32_t R2_BLACK = 1, R2_NOTCOPYPEN = 4, R2_NOT = 6, R2_XORPEN = 7, R2_MASKPEN = 9, R2_NOP = 11,
-                   R2_MERGEPEN = 15, R2_WHITE = 16;
+// The binary raster operations (SetROP2).
+constexpr uint32_t R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4, R2_MASKPENNOT = 5,
+                   R2_NOT = 6, R2_XORPEN = 7, R2_NOTMASKPEN = 8, R2_MASKPEN = 9, R2_NOTXORPEN = 10, R2_NOP = 11,
+                   R2_MERGENOTPEN = 12, R2_COPYPEN = 13, R2_MERGEPENNOT = 14, R2_MERGEPEN = 15, R2_WHITE = 16;
 constexpr uint32_t ROP_SRCCOPY = 0x00CC0020, ROP_SRCPAINT = 0x00EE0086, ROP_SRCAND = 0x008800C6,
                    ROP_SRCINVERT = 0x00660046, ROP_SRCERASE = 0x00440328, ROP_NOTSRCCOPY = 0x00330008,
                    ROP_NOTSRCERASE = 0x001100A6, ROP_MERGEPAINT = 0x00BB0226, ROP_PATCOPY = 0x00F00021,
@@ -569,11 +571,18 @@ bool TPlaybackDC::ApplyRop2(QPen& pen, QBrush& brush)
             brush = QBrush(c);
         break;
     }
-    case R2_XORPEN: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case R2_NOT: mode = QPainter::RasterOp_NotDestination; break;
-    case R2_MASKPEN: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case R2_MERGEPEN: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case R2_NOTMERGEPEN: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case R2_MASKNOTPEN: mode = QPainter::RasterOp_NotSourceAndDestination; break;
     case R2_NOTCOPYPEN: mode = QPainter::RasterOp_NotSource; break;
+    case R2_MASKPENNOT: mode = QPainter::RasterOp_SourceAndNotDestination; break;
+    case R2_NOT: mode = QPainter::RasterOp_NotDestination; break;
+    case R2_XORPEN: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case R2_NOTMASKPEN: mode = QPainter::RasterOp_NotSourceOrNotDestination; break;
+    case R2_MASKPEN: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case R2_NOTXORPEN: mode = QPainter::RasterOp_NotSourceXorDestination; break;
+    case R2_MERGENOTPEN: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    case R2_MERGEPENNOT: mode = QPainter::RasterOp_SourceOrNotDestination; break;
+    case R2_MERGEPEN: mode = QPainter::RasterOp_SourceOrDestination; break;
     default: break;
     }
     if (mode != QPainter::CompositionMode_SourceOver && !FRasterOps)
@@ -949,7 +958,7 @@ void TPlaybackDC::PatBlt(const QRectF& logical, uint32_t rop)
         break;
     default:
         brush = MakeBrush(FState.Brush, LogicalToTarget());
-        FState.Rop2 = 13;
+        FState.Rop2 = R2_COPYPEN;
         break;
     }
     Render(path, LogicalToTarget(), 1.0, dpFill, &brush);
