@@ -490,7 +490,8 @@ QPen TPlaybackDC::MakePen(double unitsPerLogical, double targetPerUnit) const
         pen.setCosmetic(true);
         pen.setWidthF(1.0);
     } else {
-        pen.setWidthF(width);
+        // The paint engine takes widths below 2^15 units only.
+        pen.setWidthF(std::min(width, 32767.0));
     }
     // Dash lengths: device pixels for cosmetic pens, multiples of the width for geometric ones.
     QList<qreal> dashes;

@@ -681,3 +681,32 @@ TEST(Metafile, CraftedFilesDrawWhatTheySafelyCan)
         EXPECT_EQ(CountPixels(image, image.rect(), White) < image.width() * image.height(), c.DrawsSomething);
     }
 }
+
+// Real files with bytes overwritten at random (a fixed seed) are refused or played, never more.
+TEST(Metafile, DamagedCopiesOfRealFilesAreRefusedOrPlayed)
+{
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const char* file : { "libemf2svg/emf/test-022.emf", "libuemf/test_libuemf_ref.emf", "libwmf/fulltest.wmf",
+             "libuemf/test_libuemf_ref.wmf" }) {
+        SCOPED_TRACE(file);
+        QFile in(root + "/" + file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray original = in.readAll();
+        for (int round = 0; round < 150; ++round) {
+            QByteArray damaged = original;
+            for (int k = 0; k < 6; ++k)
+                damaged[qsizetype(next() % uint32_t(damaged.size()))] = char(next() >> 24);
+            TMetafile metafile;
+            try {
+                Load(metafile, damaged);
+            } catch (const EInvalidGraphic&) {
+                continue;
+            }
+            Draw(metafile, 64, 48);
+        }
+    }
+}
