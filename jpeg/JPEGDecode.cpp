@@ -34,14 +34,16 @@ void PrepareDecompressor(TJPEGImage& image, CodecContext& context)
                 // decoder converts CMYK rows itself (see DecodeFourComponentRows).
                 d.out_color_space = JCS_CMYK;
             } else {
-                // Three-byte pixels in the bitmap's order: blue, green, red.
-                if (d.out_color_space == JCS_RGB)
-                    d.out_color_space = JCS_EXT_BGR;
                 if (image.FGrayscale)
                     d.out_color_space = JCS_GRAYSCALE;
                 if (image.FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE) {
                     d.quantize_colors = TRUE;
                     d.desired_number_of_colors = 236;
+                } else if (d.out_color_space == JCS_RGB) {
+                    // Three-byte pixels in the bitmap's order: blue, green, red. Quantised
+                    // output stays in red, green, blue: its pixels are indices, and the
+                    // one-pass quantiser lays out its colour cube in component order.
+                    d.out_color_space = JCS_EXT_BGR;
                 }
             }
             if (image.FPerformance == PreferSpeed) {
@@ -90,6 +92,9 @@ void TJPEGImage::ComputeOutputSize()
     CloseCodecContext(context);
 }
 
+// The colormap row that holds red: row 2 for blue-green-red output, row 0 for red-green-blue.
+static int RedRow(j_decompress_ptr cinfo) { return cinfo->out_color_space == JCS_EXT_BGR ? 2 : 0; }
+
 HPALETTE PaletteFromColormap(j_decompress_ptr cinfo)
 {
     LOGPALETTE palette {};
@@ -97,11 +102,12 @@ HPALETTE PaletteFromColormap(j_decompress_ptr cinfo)
     const int count = std::min(cinfo->actual_number_of_colors, 256);
     palette.palNumEntries = static_cast<uint16_t>(count);
     const bool gray = cinfo->out_color_space == JCS_GRAYSCALE;
+    const int red = RedRow(cinfo);
     for (int i = 0; i < count; ++i) {
         PALETTEENTRY& e = palette.palPalEntry[i];
-        e.peRed = gray ? cinfo->colormap[0][i] : cinfo->colormap[2][i];
+        e.peRed = gray ? cinfo->colormap[0][i] : cinfo->colormap[red][i];
         e.peGreen = gray ? cinfo->colormap[0][i] : cinfo->colormap[1][i];
-        e.peBlue = cinfo->colormap[0][i];
+        e.peBlue = gray ? cinfo->colormap[0][i] : cinfo->colormap[2 - red][i];
         e.peFlags = 0;
     }
     return CreatePalette(&palette);
@@ -115,10 +121,11 @@ void ColormapFromPalette(j_decompress_ptr cinfo, HPALETTE palette)
     if (n == 0)
         return;
     JSAMPARRAY colormap = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, n, 3);
+    const int red = RedRow(cinfo);
     for (unsigned i = 0; i < n; ++i) {
-        colormap[2][i] = entries[i].peRed;
+        colormap[red][i] = entries[i].peRed;
         colormap[1][i] = entries[i].peGreen;
-        colormap[0][i] = entries[i].peBlue;
+        colormap[2 - red][i] = entries[i].peBlue;
     }
     cinfo->colormap = colormap;
     cinfo->actual_number_of_colors = static_cast<int>(n);

@@ -2,6 +2,14 @@
 
 #include "JPEGCodec_p.h"
 
+// No partly written JPEG is left anywhere: images that share the holder would otherwise see
+// it as their data, so the holder loses its stream before this image takes a new one.
+void TJPEGImage::DropPartialData()
+{
+    FSharedData->CompressedStream.reset();
+    NewCompressedData();
+}
+
 void TJPEGImage::EncodeBitmap()
 {
     CodecContext context;
@@ -61,15 +69,15 @@ void TJPEGImage::EncodeBitmap()
         }
         Progress(this, prEnding, 100, false, TRect {}, QString());
     } catch (const EAbort&) {
-        // The quiet cancel: no partly written JPEG is kept; the image holds its bitmap only.
+        // The quiet cancel: the image holds its bitmap only again.
         rows.reset();
         CloseCodecContext(context);
-        NewCompressedData();
+        DropPartialData();
         return;
     } catch (...) {
         rows.reset();
         CloseCodecContext(context);
-        NewCompressedData();
+        DropPartialData();
         throw;
     }
     rows.reset();

@@ -48,6 +48,14 @@ void TJPEGImage::NewCachedBitmap() { FCachedBitmap = std::make_unique<TBitmap>()
 
 void TJPEGImage::ReleaseBitmap() { FCachedBitmap.reset(); }
 
+// A decode option drops the cached bitmap only when it can be decoded again: in an image that
+// holds only a bitmap, that bitmap is the picture itself.
+void TJPEGImage::ReleaseDecodedBitmap()
+{
+    if (FSharedData->CompressedStream)
+        ReleaseBitmap();
+}
+
 void TJPEGImage::EnsureCompressedData()
 {
     if (!FSharedData->CompressedStream)
@@ -132,7 +140,7 @@ void TJPEGImage::SetDecodeOption(uint8_t& field, uint8_t value)
 {
     if (field == value)
         return;
-    ReleaseBitmap();
+    ReleaseDecodedBitmap();
     field = value;
     FPaletteModified = true;
     NotifyChange(this);
@@ -144,7 +152,7 @@ void TJPEGImage::SetGrayscale(bool value)
 {
     if (value == FGrayscale)
         return;
-    ReleaseBitmap();
+    ReleaseDecodedBitmap();
     FGrayscale = value;
     FPaletteModified = true;
     NotifyChange(this);
@@ -156,7 +164,7 @@ void TJPEGImage::SetBlockSmoothing(bool value)
 {
     if (value == FBlockSmoothing)
         return;
-    ReleaseBitmap();
+    ReleaseDecodedBitmap();
     FBlockSmoothing = value;
     NotifyChange(this);
 }
@@ -165,7 +173,7 @@ void TJPEGImage::SetScale(TJPEGScale value)
 {
     if (value == FScale)
         return;
-    ReleaseBitmap();
+    ReleaseDecodedBitmap();
     FScale = value;
     FOutputSizeStale = true;
     NotifyChange(this);

@@ -114,7 +114,9 @@ protected:
 private:
     void ComputeOutputSize();
     void EncodeBitmap();
+    void DropPartialData();
     void SetDecodeOption(uint8_t& field, uint8_t value);
+    void ReleaseDecodedBitmap();
 
     friend void PrepareDecompressor(TJPEGImage& image, CodecContext& context);
 

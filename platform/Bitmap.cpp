@@ -317,8 +317,9 @@ void TBitmap::ReadFromStream(TStream& stream)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty())
+    // Qt reports the height of a top-down bitmap as negative.
+    const QSize size(std::abs(reader.size().width()), std::abs(reader.size().height()));
+    if (!reader.canRead() || size.isEmpty())
         throw EInvalidGraphic(SInvalidBitmap());
     if (BytesNeeded(size.width(), size.height(), pf32bit) > MaxBitmapBytes)
         throw EOutOfMemory();

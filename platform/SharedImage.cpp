@@ -1,0 +1,3 @@
+#include "SharedImage.h"
+
+DEFINE_CLASS_INFO(TSharedImage, TObject)

@@ -1,0 +1,422 @@
+// Decoding: exact agreement with djpeg for every option, progressive display, events and the
+// progress monitor, palettes, and damaged or hostile data.
+
+#include "JPEGImage.h"
+#include "JpegFixtures.h"
+
+#include "Gdi.h"
+#include "TestSetup.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+namespace {
+
+struct Event {
+    TProgressStage Stage;
+    int Percent;
+    bool Redraw;
+    TRect R;
+};
+
+// Records every progress event of an image; optionally runs an action on each.
+struct EventLog {
+    std::vector<Event> Events;
+    std::function<void(const Event&)> OnEvent;
+    void Attach(TGraphic& image)
+    {
+        image.OnProgress = [this](TObject*, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
+            Events.push_back({ stage, percent, redraw, r });
+            if (OnEvent)
+                OnEvent(Events.back());
+        };
+    }
+};
+
+// A fake clock that advances by a step on every reading.
+struct SteppingClock {
+    uint32_t Now = 100000;
+    uint32_t Step;
+    explicit SteppingClock(uint32_t step)
+        : Step(step)
+    {
+        SetTickCountSource([this] { return Now += Step; });
+    }
+    ~SteppingClock() { SetTickCountSource(nullptr); }
+};
+
+std::unique_ptr<TJPEGImage> Loaded(const QByteArray& bytes)
+{
+    auto image = std::make_unique<TJPEGImage>();
+    auto stream = StreamOf(bytes);
+    image->ReadFromStream(*stream);
+    return image;
+}
+
+void ExpectSameAsOracle(TBitmap& bitmap, const DecodedBmp& oracle)
+{
+    ASSERT_EQ(bitmap.Width(), oracle.Width);
+    ASSERT_EQ(bitmap.Height(), oracle.Height);
+    ASSERT_EQ(bitmap.PixelFormat() == pf8bit ? 8 : 24, oracle.Bits);
+    if (oracle.Bits == 8) {
+        const QList<QRgb> ours = ColorTableFromPalette(bitmap.Palette());
+        // djpeg pads its colour table to 256 entries.
+        ASSERT_LE(ours.size(), 236);
+        ASSERT_GE(oracle.Palette.size(), ours.size());
+        for (qsizetype i = 0; i < ours.size(); ++i)
+            ASSERT_EQ(ours[i] & 0xFFFFFF, oracle.Palette[i] & 0xFFFFFF) << "palette entry " << i;
+    }
+    const int rowBytes = oracle.Width * oracle.Bits / 8;
+    for (int y = 0; y < oracle.Height; ++y)
+        ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowBytes), oracle.Rows[y]) << "row " << y;
+}
+
+} // namespace
+
+// Each option combination decodes to exactly the pixels (and palette) that djpeg gives.
+TEST(JPEGDecode, MatchesDjpegForEveryOption)
+{
+    const QImage picture = TestPicture(101, 75);
+    struct File {
+        const char* Name;
+        QByteArray Bytes;
+    };
+    const File files[] = {
+        { "baseline 4:2:0", Cjpeg(picture) },
+        { "progressive", Cjpeg(picture, { "-progressive", "-sample", "1x1" }) },
+        { "grayscale", Cjpeg(picture, { "-grayscale" }) },
+    };
+    struct Options {
+        TJPEGPixelFormat Format;
+        bool Gray;
+        TJPEGPerformance Performance;
+        TJPEGScale Scale;
+    };
+    const Options options[] = {
+        { Format24Bit, false, PreferQuality, ScaleFull },
+        { Format24Bit, false, PreferQuality, ScaleHalf },
+        { Format24Bit, false, PreferQuality, ScaleQuarter },
+        { Format24Bit, false, PreferQuality, ScaleEighth },
+        { Format8Bit, false, PreferQuality, ScaleFull },
+        { Format8Bit, false, PreferQuality, ScaleQuarter },
+        { Format24Bit, true, PreferQuality, ScaleFull },
+        { Format24Bit, false, PreferSpeed, ScaleFull },
+        { Format8Bit, false, PreferSpeed, ScaleHalf },
+        { Format24Bit, true, PreferSpeed, ScaleEighth },
+    };
+    for (const File& file : files)
+        for (const Options& o : options) {
+            QStringList args;
+            const bool oneComponent = QByteArray(file.Name) == "grayscale";
+            if (o.Gray)
+                args << "-grayscale";
+            if (o.Format == Format8Bit || o.Gray || oneComponent)
+                args << "-colors" << "236";
+            if (o.Performance == PreferSpeed)
+                args << "-dct" << "fast" << "-dither" << "ordered" << "-onepass";
+            args << "-scale" << QStringLiteral("1/%1").arg(1 << o.Scale);
+            SCOPED_TRACE(QStringLiteral("%1: djpeg %2").arg(file.Name, args.join(' ')).toStdString());
+            auto image = Loaded(file.Bytes);
+            image->SetPixelFormat(o.Format);
+            image->SetGrayscale(o.Gray);
+            image->SetPerformance(o.Performance);
+            image->SetScale(o.Scale);
+            ExpectSameAsOracle(*image->DecodedBitmap(), Djpeg(file.Bytes, args));
+        }
+}
+
+TEST(JPEGDecode, ProgressiveDisplayEndsWithTheOrdinaryDecode)
+{
+    const QByteArray bytes = Cjpeg(TestPicture(90, 70), { "-progressive" });
+    for (auto format : { Format24Bit, Format8Bit })
+        for (auto performance : { PreferQuality, PreferSpeed }) {
+            SCOPED_TRACE(int(format) * 10 + int(performance));
+            auto plain = Loaded(bytes);
+            auto shown = Loaded(bytes);
+            for (TJPEGImage* image : { plain.get(), shown.get() }) {
+                image->SetPixelFormat(format);
+                image->SetPerformance(performance);
+            }
+            shown->ProgressiveDisplay = true;
+            const QImage expected = plain->DecodedBitmap()->Image();
+            const QImage actual = shown->DecodedBitmap()->Image();
+            EXPECT_EQ(actual.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+        }
+}
+
+TEST(JPEGDecode, BitmapKindsAndPalettes)
+{
+    const QImage red(QSize(40, 30), QImage::Format_RGB32);
+    QImage filled = red;
+    filled.fill(qRgb(255, 0, 0));
+    auto colour = Loaded(Cjpeg(filled));
+    TBitmap* bitmap = colour->DecodedBitmap();
+    EXPECT_EQ(bitmap->PixelFormat(), pf24bit);
+    const uint8_t* pixel = bitmap->ScanLine(10) + 3 * 10;
+    EXPECT_LT(pixel[0], 8);
+    EXPECT_LT(pixel[1], 8);
+    EXPECT_GT(pixel[2], 247) << "blue, green, red in memory";
+
+    auto gray = Loaded(Cjpeg(TestPicture(40, 30), { "-grayscale" }));
+    EventLog log;
+    log.Attach(*gray);
+    gray->SetPaletteModified(false);
+    TBitmap* grayBitmap = gray->DecodedBitmap();
+    EXPECT_EQ(grayBitmap->PixelFormat(), pf8bit) << "one component gives 8 bits even with Format24Bit";
+    const QList<QRgb> grays = ColorTableFromPalette(grayBitmap->Palette());
+    EXPECT_LE(grays.size(), 236);
+    for (QRgb c : grays)
+        EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c));
+    ASSERT_EQ(log.Events.size(), 2u);
+    EXPECT_TRUE(log.Events.back().Redraw) << "the palette changed";
+}
+
+TEST(JPEGDecode, DecodesOnceAndRaisesStartAndEnd)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 48)));
+    EventLog log;
+    log.Attach(*image);
+    TBitmap* first = image->DecodedBitmap();
+    TBitmap* second = image->DecodedBitmap();
+    EXPECT_EQ(first, second);
+    ASSERT_EQ(log.Events.size(), 2u) << "a short decode raises only its start and end";
+    EXPECT_EQ(log.Events[0].Stage, prStarting);
+    EXPECT_EQ(log.Events[0].Percent, 0);
+    EXPECT_EQ(log.Events[1].Stage, prEnding);
+    EXPECT_EQ(log.Events[1].Percent, 100);
+    EXPECT_EQ(log.Events[1].R, TRect {});
+}
+
+TEST(JPEGDecode, RunningEventsCarryPercentAndTheBandOfNewRows)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 400)));
+    SteppingClock clock(600); // every monitor call passes the 500 ms test
+    EventLog log;
+    log.Attach(*image);
+    image->DecodedBitmap();
+    ASSERT_GT(log.Events.size(), 4u);
+    EXPECT_EQ(log.Events.front().Stage, prStarting);
+    EXPECT_EQ(log.Events.back().Stage, prEnding);
+    int lastBottom = 0;
+    int lastPercent = -1;
+    for (size_t i = 1; i + 1 < log.Events.size(); ++i) {
+        const Event& e = log.Events[i];
+        ASSERT_EQ(e.Stage, prRunning);
+        EXPECT_NE(e.Percent, lastPercent) << "only a changed percentage is reported";
+        EXPECT_EQ(e.R.Top, lastBottom) << "bands follow each other";
+        EXPECT_EQ(e.R.Right, 64);
+        EXPECT_EQ(e.Redraw, e.R.Bottom - e.R.Top >= 4);
+        lastBottom = e.R.Bottom;
+        lastPercent = e.Percent;
+    }
+}
+
+TEST(JPEGDecode, ThrottleHoldsEventsForHalfASecond)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 400)));
+    SteppingClock clock(1); // a millisecond a call: never 500 ms between two calls
+    EventLog log;
+    log.Attach(*image);
+    image->DecodedBitmap();
+    EXPECT_EQ(log.Events.size(), 2u);
+}
+
+TEST(JPEGDecode, AbortFromAHandlerIsAQuietCancel)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 400)));
+    SteppingClock clock(600);
+    EventLog log;
+    log.Attach(*image);
+    log.OnEvent = [](const Event& e) {
+        if (e.Stage == prRunning && e.Percent >= 30)
+            throw EAbort();
+    };
+    TBitmap* bitmap = nullptr;
+    EXPECT_NO_THROW(bitmap = image->DecodedBitmap());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(log.Events.back().Stage, prEnding);
+    EXPECT_EQ(log.Events.back().Percent, 0);
+    EXPECT_EQ(image->DecodedBitmap(), bitmap) << "the partial bitmap stays cached";
+    EXPECT_EQ(bitmap->Height(), 400);
+}
+
+TEST(JPEGDecode, OtherHandlerFailuresPassOnAfterTheEndEvent)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 400)));
+    SteppingClock clock(600);
+    EventLog log;
+    log.Attach(*image);
+    log.OnEvent = [](const Event& e) {
+        if (e.Stage == prRunning)
+            throw EConvertError(QStringLiteral("handler failed"));
+    };
+    EXPECT_THROW(image->DecodedBitmap(), EConvertError);
+    EXPECT_EQ(log.Events.back().Stage, prEnding);
+    EXPECT_EQ(log.Events.back().Percent, 0);
+}
+
+TEST(JPEGDecode, DamagedHeaderRaisesWithoutEventsAndCachesTheEmptyBitmap)
+{
+    TJPEGImage image;
+    QByteArray bytes = Cjpeg(TestPicture(64, 48));
+    auto stream = StreamOf(bytes);
+    image.ReadFromStream(*stream);
+    // Damage the kept bytes after the load: the decoder reads them again from the start.
+    image.SharedData()->CompressedStream->Memory()[0] = 0;
+    EventLog log;
+    log.Attach(image);
+    EXPECT_THROW(image.DecodedBitmap(), EJPEG);
+    EXPECT_TRUE(log.Events.empty());
+    TBitmap* empty = nullptr;
+    EXPECT_NO_THROW(empty = image.DecodedBitmap());
+    EXPECT_TRUE(empty->IsEmpty());
+}
+
+TEST(JPEGDecode, OutputSizeIsComputedWithoutEvents)
+{
+    auto image = Loaded(Cjpeg(TestPicture(100, 75)));
+    EventLog log;
+    log.Attach(*image);
+    image->SetScale(ScaleEighth);
+    EXPECT_EQ(image->Width(), 13);
+    EXPECT_EQ(image->Height(), 10);
+    EXPECT_TRUE(log.Events.empty());
+    EXPECT_EQ(image->DecodedBitmap()->Width(), 13);
+}
+
+TEST(JPEGDecode, PaletteReadAndWrite)
+{
+    auto image = Loaded(Cjpeg(TestPicture(32, 32)));
+    SetScreenBitsPerPixelOverride(8);
+    const HPALETTE halftone = image->Palette();
+    EXPECT_NE(halftone, 0u);
+    EXPECT_EQ(image->Palette(), halftone) << "held and given again";
+    SetScreenBitsPerPixelOverride(16);
+    auto deep = Loaded(Cjpeg(TestPicture(32, 32)));
+    EXPECT_EQ(deep->Palette(), 0u);
+    deep->SetPixelFormat(Format8Bit);
+    EXPECT_EQ(deep->Palette(), 0u);
+    SetScreenBitsPerPixelOverride(0);
+
+    // A 24-bit decode deletes the held palette; the bitmap answers from then on.
+    image->DecodedBitmap();
+    EXPECT_FALSE(IsGdiObject(halftone));
+    EXPECT_EQ(image->Palette(), image->DecodedBitmap()->Palette());
+
+    // Writing: the same handle changes nothing; a new one while a bitmap with another palette
+    // is cached releases it and signals a change.
+    auto eight = Loaded(Cjpeg(TestPicture(32, 32)));
+    eight->SetPixelFormat(Format8Bit);
+    eight->DecodedBitmap();
+    int changes = 0;
+    eight->OnChange = [&](TObject*) { ++changes; };
+    const HPALETTE mine = CreateHalftonePalette(GetDC(0));
+    eight->SetPalette(mine);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(eight->CachedBitmap(), nullptr);
+    eight->SetPalette(mine);
+    EXPECT_EQ(changes, 1);
+    // The held palette becomes the decode's colormap: the bitmap's colours are its entries.
+    TBitmap* bitmap = eight->DecodedBitmap();
+    EXPECT_EQ(ColorTableFromPalette(bitmap->Palette()).mid(0, 232), ColorTableFromPalette(mine));
+    EXPECT_NE(bitmap->Palette(), mine) << "the bitmap holds a copy";
+
+    TJPEGImage fresh;
+    const HPALETTE other = CreateHalftonePalette(GetDC(0));
+    fresh.SetPalette(other);
+    EXPECT_EQ(fresh.Palette(), other) << "held without a change";
+}
+
+// A four-component file shows in colour (Adobe CMYK, stored inverted).
+TEST(JPEGDecode, FourComponentFilesAreConverted)
+{
+    // Write a CMYK JPEG with the library: every pixel pure cyan (C=255, M=Y=K=0, inverted).
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = 16;
+    c.image_height = 16;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    unsigned char row[16 * 4];
+    for (int x = 0; x < 16; ++x) {
+        row[4 * x] = 0;       // cyan, inverted
+        row[4 * x + 1] = 255; // magenta
+        row[4 * x + 2] = 255; // yellow
+        row[4 * x + 3] = 255; // black
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    free(out);
+
+    for (auto format : { Format24Bit, Format8Bit }) {
+        auto image = Loaded(bytes);
+        image->SetPixelFormat(format);
+        const QColor pixel = image->DecodedBitmap()->Image().pixelColor(8, 8);
+        EXPECT_LT(pixel.red(), 20);
+        EXPECT_GT(pixel.green(), 235);
+        EXPECT_GT(pixel.blue(), 235);
+    }
+    auto gray = Loaded(bytes);
+    gray->SetGrayscale(true);
+    EXPECT_EQ(gray->DecodedBitmap()->PixelFormat(), pf8bit);
+}
+
+// A small file whose header claims 65500 x 65500 fails fast with a clear error, and the image
+// stays usable.
+TEST(JPEGDecode, HugeHeadersAreRefusedQuickly)
+{
+    const QString folder = SharedFolder(QStringLiteral("testdata/jpeg-testimages/adversarial"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "corpus absent";
+    for (const char* name : { "sof_65500x65500_bomb.jpg", "sof2_prog_65500x65500_bomb.jpg" }) {
+        SCOPED_TRACE(name);
+        TJPEGImage image;
+        image.ReadFromFile(QDir(folder).filePath(name));
+        EXPECT_EQ(image.Width(), 65500) << "only the header is read";
+        try {
+            image.DecodedBitmap();
+            ADD_FAILURE() << "decoded a 4-gigapixel picture";
+        } catch (const EOutOfMemory&) {
+        } catch (const EJPEG&) {
+        }
+        EXPECT_NO_THROW(image.DecodedBitmap());
+    }
+}
+
+// With the passes of a progressive file shown, a band that would run backwards (a new output
+// pass started from the top) covers the rest of the previous pass instead.
+TEST(JPEGDecode, BandsWrapAtANewOutputPass)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 400), { "-progressive" }));
+    image->ProgressiveDisplay = true;
+    SteppingClock clock(600);
+    EventLog log;
+    log.Attach(*image);
+    image->DecodedBitmap();
+    int running = 0;
+    int lastBottom = 0;
+    for (const Event& e : log.Events) {
+        if (e.Stage != prRunning)
+            continue;
+        ++running;
+        // A band starts where the last one ended, unless that one covered a pass to its end.
+        if (lastBottom != 400)
+            EXPECT_EQ(e.R.Top, lastBottom);
+        EXPECT_GE(e.R.Bottom, e.R.Top) << "never backwards";
+        lastBottom = e.R.Bottom;
+    }
+    EXPECT_GT(running, 10) << "one output pass per scan, each with its events";
+}

@@ -1,0 +1,6 @@
+#include "JPEGImage.h"
+#include "TestSetup.h"
+
+// As the program does: the JPEG unit starts after the application object exists.
+void StartGraphicUnits() { JPEGUnitStartup(); }
+void StopGraphicUnits() { JPEGUnitShutdown(); }
