@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <ctime>
+#include <sys/resource.h>
 
 QString PhotoPath(const char* name) { return QStringLiteral(BENCH_PHOTOS_DIR "/") + QString::fromUtf8(name); }
 
@@ -86,6 +87,13 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+double ThreadMinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 double RatioOf(double numerator, double denominator) { return denominator > 0 ? numerator / denominator : 0; }
 
 } // namespace
@@ -94,12 +102,14 @@ void TStopwatch::Restart()
 {
     FWallStart = std::chrono::steady_clock::now();
     FCpuStart = ThreadCpuSeconds();
+    FFaultsStart = ThreadMinorFaults();
 }
 
 TTiming TStopwatch::Elapsed() const
 {
     TTiming timing;
     timing.Cpu = ThreadCpuSeconds() - FCpuStart;
+    timing.Faults = ThreadMinorFaults() - FFaultsStart;
     timing.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - FWallStart).count();
     return timing;
 }
@@ -107,7 +117,7 @@ TTiming TStopwatch::Elapsed() const
 void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& ours, const std::function<TTiming()>& reference,
     const TCounterNames& names)
 {
-    std::vector<double> oursWall, oursCpu, referenceWall, referenceCpu;
+    std::vector<double> oursWall, oursCpu, oursFaults, referenceWall, referenceCpu, referenceFaults;
     bool oursFirst = true;
     for (auto _ : state) {
         TTiming oursTiming;
@@ -122,8 +132,10 @@ void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& our
         oursFirst = !oursFirst;
         oursWall.push_back(oursTiming.Wall);
         oursCpu.push_back(oursTiming.Cpu);
+        oursFaults.push_back(oursTiming.Faults);
         referenceWall.push_back(referenceTiming.Wall);
         referenceCpu.push_back(referenceTiming.Cpu);
+        referenceFaults.push_back(referenceTiming.Faults);
         state.SetIterationTime(oursTiming.Wall);
     }
     const double oursMedian = Median(oursWall);
@@ -132,4 +144,6 @@ void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& our
     state.counters[names.Reference] = referenceMedian * 1e3;
     state.counters[names.Ratio] = RatioOf(oursMedian, referenceMedian);
     state.counters[std::string("cpu_") + names.Ratio] = RatioOf(Median(oursCpu), Median(referenceCpu));
+    state.counters[names.OursFaults] = Median(oursFaults);
+    state.counters[names.ReferenceFaults] = Median(referenceFaults);
 }

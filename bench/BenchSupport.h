@@ -36,10 +36,12 @@ using TTurboHandle = std::unique_ptr<void, TTurboDeleter>;
 tjscalingfactor ScalingFactor(int denominator);
 
 // Seconds of wall time and of this thread's processor time (user and system, page faults
-// included). The processor time is barely touched by other programs' load on the shared cores.
+// included), and the thread's minor page faults. The processor time is barely touched by other
+// programs' load on the shared cores; the faults show memory that was new to the process.
 struct TTiming {
     double Wall = 0;
     double Cpu = 0;
+    double Faults = 0;
 };
 
 class TStopwatch {
@@ -51,6 +53,7 @@ public:
 private:
     std::chrono::steady_clock::time_point FWallStart;
     double FCpuStart = 0;
+    double FFaultsStart = 0;
 };
 
 double Median(std::vector<double> values);
@@ -60,11 +63,14 @@ double Median(std::vector<double> values);
 // preparation itself and returns the timing of its timed part. The iteration time reported to
 // the library is our wall time (use UseManualTime). The counters give both wall-time medians in
 // milliseconds and their ratio, ours over the reference, under the given names, and the same
-// ratio of processor-time medians as "cpu_" followed by the ratio's name.
+// ratio of processor-time medians as "cpu_" followed by the ratio's name, and the median minor
+// page faults of each side.
 struct TCounterNames {
     const char* Ours = "ours_ms";
     const char* Reference = "ref_ms";
     const char* Ratio = "ratio";
+    const char* OursFaults = "ours_faults";
+    const char* ReferenceFaults = "ref_faults";
 };
 void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& ours, const std::function<TTiming()>& reference,
     const TCounterNames& names = {});

@@ -210,7 +210,7 @@ void BM_Draw(benchmark::State& state, TDrawMode mode)
         benchmark::DoNotOptimize(decoded->DecodedBitmap()->Image().constBits());
         return stopwatch.Elapsed();
     };
-    RunInterleaved(state, draw, decode, { "draw_ms", "decode_ms", "draw/decode" });
+    RunInterleaved(state, draw, decode, { "draw_ms", "decode_ms", "draw/decode", "draw_faults", "decode_faults" });
 }
 
 // --- Peak memory, one fresh process per photograph ---
