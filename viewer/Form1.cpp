@@ -70,7 +70,6 @@ void TForm1::CreateComponents()
     // The left panel: folder list, splitter, file list, inside the panel's 1-pixel border.
     Panel1 = new TPanel(client);
     auto* panelLayout = new TAlignLayout(Panel1);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
     DirectoryListBox1 = new TDirectoryListBox(Panel1);
     DirectoryListBox1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Splitter1 = new TSplitter(Panel1, *panelLayout);

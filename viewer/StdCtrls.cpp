@@ -70,7 +70,7 @@ void TAlignLayout::SetExtent(const QWidget* control, int extent)
     FItems[i].Extent = extent;
     invalidate();
     if (parentWidget())
-        setGeometry(parentWidget()->rect());
+        setGeometry(parentWidget()->contentsRect());
 }
 
 QWidget* TAlignLayout::ControlBefore(const QWidget* control) const
@@ -179,7 +179,7 @@ void TSplitter::mousePressEvent(QMouseEvent* event)
     FControl = FLayout.ControlBefore(this);
     if (!FControl)
         return;
-    FStartPos = event->globalPosition().toPoint().y();
+    FStartPos = event->scenePosition().toPoint().y();
     FStartExtent = FLayout.Extent(FControl);
     // The control may grow until the client control would be smaller than the minimum.
     FMaxExtent = FLayout.FreeExtent(FControl) - MinSize;
@@ -189,7 +189,7 @@ void TSplitter::mouseMoveEvent(QMouseEvent* event)
 {
     if (!FControl)
         return;
-    const int wanted = FStartExtent + event->globalPosition().toPoint().y() - FStartPos;
+    const int wanted = FStartExtent + event->scenePosition().toPoint().y() - FStartPos;
     FLayout.SetExtent(FControl, std::max(MinSize, std::min(wanted, FMaxExtent)));
 }
 
