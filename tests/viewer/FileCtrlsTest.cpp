@@ -160,3 +160,25 @@ TEST(FileCtrls, DriveSelectorListsTheRootFirstAndMovesItsFolderList)
     emit drives.activated(0);
     EXPECT_EQ(folders.Directory(), "/");
 }
+
+TEST(FileCtrls, OpenDialogMatchesItsPatternsInAnyLetterCase)
+{
+    QTemporaryDir folder;
+    for (const char* name : { "a.jpg", "B.JPG", "c.Jpeg", "d.txt" })
+        WriteText(folder.filePath(QString::fromLatin1(name)), "x");
+    TOpenDialog dialog(nullptr);
+    dialog.SetFilter(QStringLiteral("All (*.jpg;*.jpeg)|*.jpg;*.jpeg|JPEG Image File (*.jpg)|*.jpg"));
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    QStringList shown;
+    for (int wait = 0; wait < 100 && shown.size() < 3; ++wait) {
+        QTest::qWait(20);
+        shown.clear();
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+            shown << view->model()->index(i, 0, view->rootIndex()).data().toString();
+    }
+    shown.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(shown, QStringList({ "a.jpg", "B.JPG", "c.Jpeg" }));
+}

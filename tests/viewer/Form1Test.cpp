@@ -6,6 +6,7 @@
 
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -374,4 +375,46 @@ TEST_F(WindowTest, AltXEndsTheProgram)
     Form->activateWindow();
     QTest::keyClick(Form.get(), Qt::Key_X, Qt::AltModifier);
     EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(WindowTest, ScrollingACachedPictureDrawsWithoutDecoding)
+{
+    Select("PHOTO.JPG");
+    const TBitmap* cached = Jpeg()->CachedBitmap();
+    ASSERT_NE(cached, nullptr);
+    Decodes = 0;
+    Form->ScrollBox1->horizontalScrollBar()->setValue(200);
+    Form->ScrollBox1->verticalScrollBar()->setValue(100);
+    Form->Image1->repaint();
+    Settle();
+    EXPECT_EQ(Decodes, 0);
+    EXPECT_EQ(Jpeg()->CachedBitmap(), cached);
+}
+
+TEST_F(WindowTest, ADecodeFailureWhileDrawingReachesTheErrorBoxOnce)
+{
+    // A later scan of the progressive file gets impossible parameters (a DC-and-AC scan):
+    // the header reads, the decode fails.
+    QFile file(Folder.filePath("large.jpeg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype firstScan = bytes.indexOf("\xFF\xDA");
+    const qsizetype secondScan = bytes.indexOf("\xFF\xDA", firstScan + 2);
+    ASSERT_GT(secondScan, 0);
+    const int components = static_cast<uint8_t>(bytes[secondScan + 4]);
+    const qsizetype spectral = secondScan + 5 + 2 * components;
+    bytes[spectral] = 0;      // Ss
+    bytes[spectral + 1] = 63; // Se
+    WriteText(Folder.filePath("broken.jpg"), bytes);
+    Form->FileListBox1->Update();
+
+    Select("broken.jpg");
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors.first().startsWith("JPEG error #")) << Errors.first().toStdString();
+    EXPECT_EQ(Form->windowTitle(), "Zarvenko Tavlimo") << "the end event came";
+    Form->Image1->repaint();
+    Settle();
+    EXPECT_EQ(Errors.size(), 1) << "what the decode left cached is drawn again without decoding";
+    EXPECT_TRUE(Form->Scale->isEnabled());
 }
