@@ -1,8 +1,11 @@
 #include "Metafile.h"
 
+#include "Bitmap.h"
+#include "Canvas.h"
 #include "Consts.h"
 #include "Exceptions.h"
 #include "Streams.h"
+#include "metafile/MetafilePlayer_p.h"
 
 DEFINE_CLASS_INFO(TMetafile, TGraphic)
 
@@ -19,7 +22,12 @@ void TMetafile::CopyFrom(const TPersistent* source)
     TGraphic::CopyFrom(source);
 }
 
-void TMetafile::DrawInto(TCanvas&, const TRect&) { }
+void TMetafile::DrawInto(TCanvas& canvas, const TRect& rect)
+{
+    if (FData.isEmpty())
+        return;
+    metafile::PlayMetafile(FData, canvas.Painter(), QRectF(rect.ToQRect()));
+}
 
 void TMetafile::SetWidth(int32_t value)
 {
@@ -37,8 +45,29 @@ void TMetafile::SetHeight(int32_t value)
     }
 }
 
-// Reading metafiles is not available yet: every file is refused as not valid.
-void TMetafile::ReadFromStream(TStream&) { throw EInvalidGraphic(SInvalidMetafile()); }
+// Reads every byte from the stream's position to its end. The whole file is checked here, so
+// that a metafile that loads can be played; the natural size comes from its header:
+// - EMF: the frame rectangle (hundredths of a millimetre) at 96 pixels per inch, or the bounds
+//   rectangle when the frame is empty;
+// - placeable WMF: the bounding box in its units per inch, at 96 pixels per inch;
+// - plain WMF: the extent of its first SetWindowExt, one logical unit to the pixel, or
+//   1000 x 1000 when it sets none.
+// Each side is kept between 1 and 32767 pixels.
+void TMetafile::ReadFromStream(TStream& stream)
+{
+    const int64_t count = stream.Size() - stream.Position();
+    if (count <= 0 || count > TBitmap::MaxBytes())
+        throw EInvalidGraphic(SInvalidMetafile());
+    QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
+    stream.ReadBuffer(data.data(), count);
+    metafile::TMetafileInfo info;
+    if (!metafile::InspectMetafile(data, info))
+        throw EInvalidGraphic(SInvalidMetafile());
+    FData = data;
+    FWidth = info.Width;
+    FHeight = info.Height;
+    NotifyChange(this);
+}
 
 void TMetafile::WriteToStream(TStream& stream) { stream.WriteBuffer(FData.constData(), FData.size()); }
 

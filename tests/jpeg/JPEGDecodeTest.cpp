@@ -395,3 +395,28 @@ TEST(JPEGDecode, HugeHeadersAreRefusedQuickly)
         EXPECT_NO_THROW(image.DecodedBitmap());
     }
 }
+
+// With the passes of a progressive file shown, a band that would run backwards (a new output
+// pass started from the top) covers the rest of the previous pass instead.
+TEST(JPEGDecode, BandsWrapAtANewOutputPass)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 400), { "-progressive" }));
+    image->ProgressiveDisplay = true;
+    SteppingClock clock(600);
+    EventLog log;
+    log.Attach(*image);
+    image->DecodedBitmap();
+    int running = 0;
+    int lastBottom = 0;
+    for (const Event& e : log.Events) {
+        if (e.Stage != prRunning)
+            continue;
+        ++running;
+        // A band starts where the last one ended, unless that one covered a pass to its end.
+        if (lastBottom != 400)
+            EXPECT_EQ(e.R.Top, lastBottom);
+        EXPECT_GE(e.R.Bottom, e.R.Top) << "never backwards";
+        lastBottom = e.R.Bottom;
+    }
+    EXPECT_GT(running, 10) << "one output pass per scan, each with its events";
+}

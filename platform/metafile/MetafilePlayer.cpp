@@ -1,0 +1,42 @@
+#include "MetafilePlayer_p.h"
+
+#include "Players_p.h"
+
+#include <QPainter>
+#include <cstring>
+
+namespace metafile {
+
+namespace {
+
+uint32_t U32At(const QByteArray& data, qsizetype at)
+{
+    uint32_t value = 0;
+    if (data.size() >= at + 4)
+        std::memcpy(&value, data.constData() + at, 4);
+    return value;
+}
+
+// An EMF begins with its header record (type 1) carrying the " EMF" signature at offset 40.
+bool LooksEnhanced(const QByteArray& data) { return U32At(data, 0) == 1 && U32At(data, 40) == 0x464D4520; }
+
+} // namespace
+
+bool InspectMetafile(const QByteArray& data, TMetafileInfo& info)
+{
+    if (LooksEnhanced(data))
+        return InspectEnhanced(data, info);
+    return InspectWindows(data, info);
+}
+
+void PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target)
+{
+    if (target.isEmpty() || !painter.isActive())
+        return;
+    if (LooksEnhanced(data))
+        PlayEnhanced(data, painter, target);
+    else
+        PlayWindows(data, painter, target);
+}
+
+} // namespace metafile

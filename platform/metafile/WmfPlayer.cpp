@@ -1,0 +1,715 @@
+// Windows Metafiles, with or without the placeable header: the check of a whole file and the
+// playing of its records.
+
+#include "Dib_p.h"
+#include "MetafilePlayer_p.h"
+#include "PlaybackDC_p.h"
+#include "Players_p.h"
+
+#include <cmath>
+
+extern "C" {
+#include <uwmf.h>
+}
+
+namespace metafile {
+
+namespace {
+
+constexpr uint32_t PlaceableKey = 0x9AC6CDD7;
+constexpr uint64_t PlaceableSize = U_SIZE_WMRPLACEABLE; // 22
+constexpr uint64_t HeaderSize = U_SIZE_WMRHEADER;       // 18
+// Logical units a side of a plain WMF that sets no window extent, taken as pixels.
+constexpr double DefaultExtent = 1000;
+
+// Function numbers of the records (RecordType enumeration).
+enum : uint16_t {
+    META_EOF = 0x0000,
+    META_SETBKCOLOR = 0x0201,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETROP2 = 0x0104,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_SETVIEWPORTORG = 0x020D,
+    META_SETVIEWPORTEXT = 0x020E,
+    META_OFFSETWINDOWORG = 0x020F,
+    META_SCALEWINDOWEXT = 0x0410,
+    META_OFFSETVIEWPORTORG = 0x0211,
+    META_SCALEVIEWPORTEXT = 0x0412,
+    META_LINETO = 0x0213,
+    META_MOVETO = 0x0214,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_ARC = 0x0817,
+    META_ELLIPSE = 0x0418,
+    META_PIE = 0x081A,
+    META_RECTANGLE = 0x041B,
+    META_ROUNDRECT = 0x061C,
+    META_PATBLT = 0x061D,
+    META_SAVEDC = 0x001E,
+    META_SETPIXEL = 0x041F,
+    META_OFFSETCLIPRGN = 0x0220,
+    META_TEXTOUT = 0x0521,
+    META_BITBLT = 0x0922,
+    META_STRETCHBLT = 0x0B23,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
+    META_RESTOREDC = 0x0127,
+    META_FILLREGION = 0x0228,
+    META_FRAMEREGION = 0x0429,
+    META_INVERTREGION = 0x012A,
+    META_PAINTREGION = 0x012B,
+    META_SELECTCLIPREGION = 0x012C,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_CHORD = 0x0830,
+    META_EXTTEXTOUT = 0x0A32,
+    META_SETDIBTODEV = 0x0D33,
+    META_POLYPOLYGON = 0x0538,
+    META_DIBBITBLT = 0x0940,
+    META_DIBSTRETCHBLT = 0x0B41,
+    META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_STRETCHDIB = 0x0F43,
+    META_DELETEOBJECT = 0x01F0,
+    META_CREATEPALETTE = 0x00F7,
+    META_CREATEPATTERNBRUSH = 0x01F9,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_CREATEREGION = 0x06FF,
+};
+
+struct TWmfGeometry {
+    uint64_t FirstRecord = 0;
+    QRectF Frame;          // logical units of the picture at the start
+    double UnitsPerInch = 96;
+    uint16_t Objects = 0;
+    bool HasFrame = false; // from the placeable header
+};
+
+// libUEMF 0.2.8's wmfheader_get wants 40 bytes after a placeable header, so it refuses a valid
+// placeable file that holds only its header and the EOF record (46 bytes). Such a short file is
+// checked here instead.
+bool ShortPlaceable(const TRecordReader& r, TWmfGeometry& g)
+{
+    if (r.Size() < PlaceableSize + HeaderSize || r.Size() - PlaceableSize >= 40 || r.U32(0) != PlaceableKey)
+        return false;
+    const uint16_t type = r.U16(PlaceableSize), words = r.U16(PlaceableSize + 2),
+                   version = r.U16(PlaceableSize + 4);
+    if ((type != 1 && type != 2) || words != HeaderSize / 2 || (version != 0x0100 && version != 0x0300))
+        return false;
+    g.Objects = r.U16(PlaceableSize + 10);
+    return true;
+}
+
+bool ReadHeader(const QByteArray& data, TWmfGeometry& g)
+{
+    const char* begin = data.constData();
+    const char* limit = begin + data.size();
+    const TRecordReader r(reinterpret_cast<const uint8_t*>(begin), uint64_t(data.size()));
+    if (r.Size() < HeaderSize)
+        return false;
+    U_WMRPLACEABLE placeable {};
+    U_WMRHEADER header {};
+    const int size = wmfheader_get(begin, limit, &placeable, &header);
+    if (size > 0) {
+        g.FirstRecord = uint64_t(size);
+        g.Objects = header.nObjects;
+    } else if (ShortPlaceable(r, g)) {
+        g.FirstRecord = PlaceableSize + HeaderSize;
+    } else {
+        return false;
+    }
+    if (r.U32(0) == PlaceableKey) {
+        // The placeable header: a bounding box in logical units and the units per inch.
+        const QRectF box(QPointF(r.I16(6), r.I16(8)), QPointF(r.I16(10), r.I16(12)));
+        const uint16_t inch = r.U16(14);
+        g.UnitsPerInch = inch ? inch : 1440;
+        if (box.width() != 0 && box.height() != 0) {
+            g.Frame = box.normalized();
+            g.HasFrame = true;
+        }
+    }
+    return true;
+}
+
+// Walks the records with libUEMF's check; calls visit(reader, function) for each and stops
+// after the EOF record. False when a record does not pass or the file ends without EOF.
+template <typename Visit>
+bool WalkRecords(const QByteArray& data, uint64_t first, Visit&& visit)
+{
+    const char* const begin = data.constData();
+    const char* const limit = begin + data.size();
+    const char* record = begin + first;
+    while (record < limit) {
+        const size_t size = U_WMRRECSAFE_get(record, limit);
+        if (size < U_SIZE_METARECORD || size > size_t(limit - record))
+            return false;
+        const TRecordReader r(reinterpret_cast<const uint8_t*>(record), size);
+        const uint16_t function = r.U16(4);
+        if (!visit(r, function))
+            return true;
+        if (function == META_EOF)
+            return true;
+        record += size;
+    }
+    return false;
+}
+
+// The frame of a plain WMF: the window that its first SetWindowOrg and SetWindowExt set.
+void FindWindow(const QByteArray& data, TWmfGeometry& g)
+{
+    QPointF origin;
+    QSizeF extent;
+    bool haveOrigin = false, haveExtent = false;
+    WalkRecords(data, g.FirstRecord, [&](const TRecordReader& r, uint16_t function) {
+        if (r.Size() >= 10 && function == META_SETWINDOWORG && !haveOrigin) {
+            origin = QPointF(r.I16(8), r.I16(6));
+            haveOrigin = true;
+        } else if (r.Size() >= 10 && function == META_SETWINDOWEXT && !haveExtent) {
+            extent = QSizeF(r.I16(8), r.I16(6));
+            haveExtent = extent.width() != 0 && extent.height() != 0;
+        }
+        return !(haveOrigin && haveExtent);
+    });
+    if (!haveExtent)
+        extent = QSizeF(DefaultExtent, DefaultExtent);
+    g.Frame = QRectF(origin, extent).normalized();
+}
+
+class TWmfPlayer {
+public:
+    explicit TWmfPlayer(TPlaybackDC& dc)
+        : FDC(dc)
+    {
+    }
+    // False ends the playing (EOF).
+    bool Play(const TRecordReader& r, uint16_t function);
+
+private:
+    double P(const TRecordReader& r, uint64_t index) const { return r.I16(6 + 2 * index); }
+    QPointF Point(const TRecordReader& r, uint64_t yIndex) const { return QPointF(P(r, yIndex + 1), P(r, yIndex)); }
+    // Four parameters bottom, right, top, left from index.
+    QRectF Box(const TRecordReader& r, uint64_t index) const
+    {
+        return QRectF(QPointF(P(r, index + 3), P(r, index + 2)), QPointF(P(r, index + 1), P(r, index)));
+    }
+    QPolygonF Points(const TRecordReader& r, uint64_t at, uint64_t count) const;
+    QPainterPath RegionPath(const TRecordReader& r) const;
+    QImage PackedDib(const TRecordReader& r, uint64_t at, uint32_t usage) const;
+    QImage Bitmap16(const TRecordReader& r, uint64_t at) const;
+    const TGdiObject* ObjectOf(uint16_t index, TObjectKind kind) const;
+    void Text(const TRecordReader& r, bool extended);
+    void Blt(const TRecordReader& r, uint16_t function);
+    void Create(const TRecordReader& r, uint16_t function);
+    bool LibraryCheck(const TRecordReader& r, uint16_t function) const;
+
+    TPlaybackDC& FDC;
+};
+
+QPolygonF TWmfPlayer::Points(const TRecordReader& r, uint64_t at, uint64_t count) const
+{
+    // libUEMF 0.2.8 returns whatever count a record claims; the points must be there.
+    r.Require(at, count, 4);
+    QPolygonF points;
+    points.reserve(qsizetype(count));
+    for (uint64_t i = 0; i < count; ++i)
+        points.append(QPointF(r.I16(at + 4 * i), r.I16(at + 4 * i + 2)));
+    return points;
+}
+
+// A Region object: a header, then scans of (count, top, bottom, count left/right values, count).
+QPainterPath TWmfPlayer::RegionPath(const TRecordReader& r) const
+{
+    const int16_t scans = r.I16(16);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    uint64_t at = 28;
+    for (int s = 0; s < scans; ++s) {
+        const uint16_t count = r.U16(at);
+        const double top = r.I16(at + 2), bottom = r.I16(at + 4);
+        r.Require(at + 6, count, 2);
+        for (uint64_t i = 0; i + 1 < count; i += 2) {
+            const double left = r.I16(at + 6 + 2 * i), right = r.I16(at + 8 + 2 * i);
+            if (right > left && bottom > top)
+                path.addRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
+        }
+        at += 6 + 2 * uint64_t(count) + 2;
+    }
+    return path;
+}
+
+// A packed DIB from at to the end of the record: header, colour table, then the pixels.
+QImage TWmfPlayer::PackedDib(const TRecordReader& r, uint64_t at, uint32_t usage) const
+{
+    if (at >= r.Size())
+        return QImage();
+    const uint8_t* dib = r.Data() + at;
+    const uint64_t size = r.Size() - at;
+    const uint64_t header = DibHeaderSize(dib, size, usage);
+    if (header == 0 || header > size)
+        return QImage();
+    return DecodeDib(dib, header, dib + header, size - header, usage);
+}
+
+// A device-dependent Bitmap16; only monochrome ones are drawn (in the text and background colours,
+// as a monochrome source takes them).
+QImage TWmfPlayer::Bitmap16(const TRecordReader& r, uint64_t at) const
+{
+    const int16_t width = r.I16(at + 2), height = r.I16(at + 4), widthBytes = r.I16(at + 6);
+    const uint8_t planes = r.U8(at + 8), bitsPixel = r.U8(at + 9);
+    if (width <= 0 || height <= 0 || planes != 1 || bitsPixel != 1 || widthBytes < (width + 7) / 8)
+        return QImage();
+    r.Require(at + 10, uint64_t(widthBytes), uint64_t(height));
+    QImage image(width, height, QImage::Format_RGB32);
+    const QRgb zero = FDC.State().TextColor.rgb(), one = FDC.State().BkColor.rgb();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* line = r.Data() + at + 10 + uint64_t(y) * uint64_t(widthBytes);
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+    }
+    return image;
+}
+
+const TGdiObject* TWmfPlayer::ObjectOf(uint16_t index, TObjectKind kind) const
+{
+    const TGdiObject* object = FDC.Object(index);
+    return object && object->Kind == kind ? object : nullptr;
+}
+
+void TWmfPlayer::Text(const TRecordReader& r, bool extended)
+{
+    QPointF reference;
+    uint64_t length, at;
+    uint16_t options = 0;
+    QRectF rect;
+    bool hasRect = false;
+    if (!extended) {
+        // TEXTOUT: length, the string padded to a word, then y and x.
+        length = r.U16(6);
+        at = 8;
+        const uint64_t padded = (length + 1) & ~uint64_t(1);
+        r.Require(at, padded + 4, 1);
+        reference = QPointF(r.I16(at + padded + 2), r.I16(at + padded));
+    } else {
+        // EXTTEXTOUT: y, x, length, options, the rectangle when the options name one, the string,
+        // then the advances.
+        reference = QPointF(r.I16(8), r.I16(6));
+        length = r.U16(10);
+        options = r.U16(12);
+        at = 14;
+        if (options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) {
+            rect = QRectF(QPointF(r.I16(14), r.I16(16)), QPointF(r.I16(18), r.I16(20)));
+            hasRect = true;
+            at += 8;
+        }
+    }
+    r.Require(at, length, 1);
+    QString text;
+    text.reserve(qsizetype(length));
+    for (uint64_t i = 0; i < length; ++i)
+        text.append(QChar(r.U8(at + i)));
+    std::vector<double> dx;
+    const uint64_t dxAt = at + ((length + 1) & ~uint64_t(1));
+    if (extended && length > 0 && r.Fits(dxAt, length, 2)) {
+        dx.reserve(length);
+        for (uint64_t i = 0; i < length; ++i)
+            dx.push_back(r.I16(dxAt + 2 * i));
+    }
+    FDC.TextOut(reference, text, options, hasRect ? &rect : nullptr, dx);
+}
+
+void TWmfPlayer::Blt(const TRecordReader& r, uint16_t function)
+{
+    const uint32_t rop = r.U32(6);
+    // The forms without a bitmap carry one more (ignored) word and are exactly this long.
+    const bool noBitmap = r.Size() / 2 == uint64_t(function >> 8) + 3;
+    switch (function) {
+    case META_DIBBITBLT:
+    case META_BITBLT: {
+        const uint64_t k = noBitmap ? 1 : 0;
+        const QSizeF size(P(r, 5 + k), P(r, 4 + k));
+        const QRectF dest(Point(r, 6 + k), size);
+        if (noBitmap) {
+            FDC.PatBlt(dest, rop);
+            return;
+        }
+        const QImage image = function == META_DIBBITBLT ? PackedDib(r, 22, U_DIB_RGB_COLORS) : Bitmap16(r, 22);
+        FDC.StretchBlt(dest, image, QRectF(Point(r, 2), size), rop);
+        return;
+    }
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHBLT: {
+        const uint64_t k = noBitmap ? 1 : 0;
+        const QRectF dest(Point(r, 8 + k), QSizeF(P(r, 7 + k), P(r, 6 + k)));
+        if (noBitmap) {
+            FDC.PatBlt(dest, rop);
+            return;
+        }
+        const QRectF src(Point(r, 4), QSizeF(P(r, 3), P(r, 2)));
+        const QImage image = function == META_DIBSTRETCHBLT ? PackedDib(r, 26, U_DIB_RGB_COLORS) : Bitmap16(r, 26);
+        FDC.StretchBlt(dest, image, src, rop);
+        return;
+    }
+    case META_STRETCHDIB: {
+        // rop, usage, source height, width, y, x, destination height, width, y, x, DIB.
+        const QRectF dest(Point(r, 9), QSizeF(P(r, 8), P(r, 7)));
+        const QImage image = PackedDib(r, 28, r.U16(10));
+        if (image.isNull())
+            return;
+        const double x = P(r, 6), y = P(r, 5), w = P(r, 4), h = P(r, 3);
+        // The source of a bottom-up DIB counts from its lower-left corner.
+        const bool bottomUp = r.Fits(28 + 8, 1, 4) && r.I32(28 + 8) > 0;
+        FDC.StretchBlt(dest, image, QRectF(x, bottomUp ? image.height() - y - h : y, w, h), rop);
+        return;
+    }
+    case META_SETDIBTODEV: {
+        // usage, scan count, start scan, source y, x, height, width, destination y, x, DIB.
+        const double x = P(r, 4), y = P(r, 3), w = P(r, 6), h = P(r, 5);
+        const QRectF dest(Point(r, 7), QSizeF(w, h));
+        const uint16_t usage = r.U16(6), scans = r.U16(8), start = r.U16(10);
+        if (24 >= r.Size())
+            return;
+        const uint8_t* dib = r.Data() + 24;
+        const uint64_t size = r.Size() - 24;
+        const uint64_t header = DibHeaderSize(dib, size, usage);
+        if (header == 0 || header > size)
+            return;
+        const QImage image = DecodeDib(dib, header, dib + header, size - header, usage, daOpaque, scans);
+        if (image.isNull())
+            return;
+        const bool bottomUp = r.Fits(24 + 8, 1, 4) && r.I32(24 + 8) > 0;
+        const double top = bottomUp ? double(start) + image.height() - y - h : y - double(start);
+        FDC.StretchBlt(dest, image, QRectF(x, top, w, h), 0x00CC0020);
+        return;
+    }
+    default: return;
+    }
+}
+
+void TWmfPlayer::Create(const TRecordReader& r, uint16_t function)
+{
+    TGdiObject object;
+    switch (function) {
+    case META_CREATEPENINDIRECT: {
+        // Style, width as a POINTS (x counts), colour.
+        object.Kind = okPen;
+        object.Pen.Style = r.U16(6);
+        object.Pen.Width = r.I16(8);
+        object.Pen.Color = ColorRef(r.U32(12));
+        object.Pen.Cosmetic = object.Pen.Width <= 0;
+        break;
+    }
+    case META_CREATEBRUSHINDIRECT: {
+        object.Kind = okBrush;
+        object.Brush.Style = r.U16(6);
+        object.Brush.Color = ColorRef(r.U32(8));
+        object.Brush.Hatch = r.U16(12);
+        if (object.Brush.Style != U_BS_SOLID && object.Brush.Style != U_BS_NULL && object.Brush.Style != U_BS_HATCHED)
+            object.Brush.Style = U_BS_SOLID;
+        break;
+    }
+    case META_CREATEFONTINDIRECT: {
+        object.Kind = okFont;
+        TFontInfo& font = object.Font;
+        font.Height = r.I16(6);
+        font.Width = r.I16(8);
+        font.Escapement = r.I16(10);
+        font.Weight = r.I16(14);
+        font.Italic = r.U8(16) != 0;
+        font.Underline = r.U8(17) != 0;
+        font.StrikeOut = r.U8(18) != 0;
+        font.CharSet = r.U8(19);
+        for (uint64_t i = 0; i < 32 && r.Fits(24 + i, 1, 1); ++i) {
+            const uint8_t c = r.U8(24 + i);
+            if (c == 0)
+                break;
+            font.Face.append(QChar(c));
+        }
+        break;
+    }
+    case META_DIBCREATEPATTERNBRUSH: {
+        object.Kind = okBrush;
+        object.Brush.Style = U_BS_DIBPATTERNPT;
+        object.Brush.Color = Qt::gray;
+        object.Brush.Pattern = PackedDib(r, 10, r.U16(8));
+        break;
+    }
+    case META_CREATEPATTERNBRUSH: {
+        // Bitmap16, 18 reserved bytes, then the bits; drawn when monochrome.
+        object.Kind = okBrush;
+        object.Brush.Style = U_BS_PATTERN;
+        object.Brush.Color = Qt::gray;
+        const int16_t width = r.I16(8), height = r.I16(10), widthBytes = r.I16(12);
+        if (r.U8(15) == 1 && width > 0 && height > 0 && widthBytes >= (width + 7) / 8) {
+            r.Require(34, uint64_t(widthBytes), uint64_t(height));
+            QImage pattern(width, height, QImage::Format_RGB32);
+            for (int y = 0; y < height; ++y) {
+                const uint8_t* line = r.Data() + 34 + uint64_t(y) * uint64_t(widthBytes);
+                QRgb* out = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            }
+            object.Brush.Pattern = pattern;
+        }
+        break;
+    }
+    case META_CREATEREGION:
+        object.Kind = okRegion;
+        object.Region = RegionPath(r);
+        break;
+    case META_CREATEPALETTE: object.Kind = okPalette; break;
+    default: return;
+    }
+    // An object that finds no free slot is dropped, as the table in the header allows no more.
+    FDC.AddObject(object);
+}
+
+// libUEMF's own reading of the record, with its minimum-size checks. It runs after our bounds
+// checks: some of its readers follow lengths from the record without bounding them.
+bool TWmfPlayer::LibraryCheck(const TRecordReader& r, uint16_t function) const
+{
+    const char* c = reinterpret_cast<const char*>(r.Data());
+    U_COLORREF color;
+    uint16_t u16a, u16b;
+    int16_t i16a, i16b;
+    uint32_t u32;
+    U_POINT16 p1, p2, p3, p4;
+    U_RECT16 rect;
+    uint16_t u16c;
+    const char* data;
+    const char* data2;
+    const uint16_t* counts;
+    const int16_t* dx;
+    U_BITMAP16 bitmap;
+    U_PEN pen;
+    switch (function) {
+    case META_SETBKCOLOR: return U_WMRSETBKCOLOR_get(c, &color);
+    case META_SETTEXTCOLOR: return U_WMRSETTEXTCOLOR_get(c, &color);
+    case META_SETBKMODE: return U_WMRSETBKMODE_get(c, &u16a);
+    case META_SETMAPMODE: return U_WMRSETMAPMODE_get(c, &u16a);
+    case META_SETROP2: return U_WMRSETROP2_get(c, &u16a);
+    case META_SETPOLYFILLMODE: return U_WMRSETPOLYFILLMODE_get(c, &u16a);
+    case META_SETTEXTALIGN: return U_WMRSETTEXTALIGN_get(c, &u16a);
+    case META_SETWINDOWORG: return U_WMRSETWINDOWORG_get(c, &p1);
+    case META_SETWINDOWEXT: return U_WMRSETWINDOWEXT_get(c, &p1);
+    case META_SETVIEWPORTORG: return U_WMRSETVIEWPORTORG_get(c, &p1);
+    case META_SETVIEWPORTEXT: return U_WMRSETVIEWPORTEXT_get(c, &p1);
+    case META_OFFSETWINDOWORG: return U_WMROFFSETWINDOWORG_get(c, &p1);
+    case META_OFFSETVIEWPORTORG: return U_WMROFFSETVIEWPORTORG_get(c, &p1);
+    case META_SCALEWINDOWEXT: return U_WMRSCALEWINDOWEXT_get(c, &p1, &p2);
+    case META_SCALEVIEWPORTEXT: return U_WMRSCALEVIEWPORTEXT_get(c, &p1, &p2);
+    case META_LINETO: return U_WMRLINETO_get(c, &p1);
+    case META_MOVETO: return U_WMRMOVETO_get(c, &p1);
+    case META_EXCLUDECLIPRECT: return U_WMREXCLUDECLIPRECT_get(c, &rect);
+    case META_INTERSECTCLIPRECT: return U_WMRINTERSECTCLIPRECT_get(c, &rect);
+    case META_OFFSETCLIPRGN: return U_WMROFFSETCLIPRGN_get(c, &p1);
+    case META_ARC: return U_WMRARC_get(c, &p1, &p2, &rect);
+    case META_PIE: return U_WMRPIE_get(c, &p1, &p2, &rect);
+    case META_CHORD: return U_WMRCHORD_get(c, &p1, &p2, &rect);
+    case META_ELLIPSE: return U_WMRELLIPSE_get(c, &rect);
+    case META_RECTANGLE: return U_WMRRECTANGLE_get(c, &rect);
+    case META_ROUNDRECT: return U_WMRROUNDRECT_get(c, &i16a, &i16b, &rect);
+    case META_PATBLT: return U_WMRPATBLT_get(c, &p1, &p2, &u32);
+    case META_SAVEDC: return U_WMRSAVEDC_get(c);
+    case META_RESTOREDC: return U_WMRRESTOREDC_get(c, &i16a);
+    case META_SETPIXEL: return U_WMRSETPIXEL_get(c, &color, &p1);
+    case META_TEXTOUT: return U_WMRTEXTOUT_get(c, &p1, &i16a, &data);
+    case META_EXTTEXTOUT: return U_WMREXTTEXTOUT_get(c, &p1, &i16a, &u16a, &data, &dx, &rect);
+    case META_POLYGON: return U_WMRPOLYGON_get(c, &u16a, &data);
+    case META_POLYLINE: return U_WMRPOLYLINE_get(c, &u16a, &data);
+    case META_POLYPOLYGON: return U_WMRPOLYPOLYGON_get(c, &u16a, &counts, &data);
+    case META_FILLREGION: return U_WMRFILLREGION_get(c, &u16a, &u16b);
+    case META_FRAMEREGION: return U_WMRFRAMEREGION_get(c, &u16a, &u16b, &i16a, &i16b);
+    case META_INVERTREGION: return U_WMRINVERTREGION_get(c, &u16a);
+    case META_PAINTREGION: return U_WMRPAINTREGION_get(c, &u16a);
+    case META_SELECTCLIPREGION: return U_WMRSELECTCLIPREGION_get(c, &u16a);
+    case META_SELECTOBJECT: return U_WMRSELECTOBJECT_get(c, &u16a);
+    case META_DELETEOBJECT: return U_WMRDELETEOBJECT_get(c, &u16a);
+    case META_BITBLT: return U_WMRBITBLT_get(c, &p1, &p2, &p3, &u32, &bitmap, &data);
+    case META_STRETCHBLT: return U_WMRSTRETCHBLT_get(c, &p1, &p2, &p3, &p4, &u32, &bitmap, &data);
+    case META_DIBBITBLT: return U_WMRDIBBITBLT_get(c, &p1, &p2, &p3, &u32, &data);
+    case META_DIBSTRETCHBLT: return U_WMRDIBSTRETCHBLT_get(c, &p1, &p2, &p3, &p4, &u32, &data);
+    case META_STRETCHDIB: return U_WMRSTRETCHDIB_get(c, &p1, &p2, &p3, &p4, &u16a, &u32, &data);
+    case META_SETDIBTODEV: return U_WMRSETDIBTODEV_get(c, &p1, &p2, &p3, &u16a, &u16b, &u16c, &data);
+    case META_DIBCREATEPATTERNBRUSH: return U_WMRDIBCREATEPATTERNBRUSH_get(c, &u16a, &u16b, &data, &data2);
+    case META_CREATEPENINDIRECT: return U_WMRCREATEPENINDIRECT_get(c, &pen);
+    case META_CREATEFONTINDIRECT: return U_WMRCREATEFONTINDIRECT_get(c, &data);
+    case META_CREATEBRUSHINDIRECT: return U_WMRCREATEBRUSHINDIRECT_get(c, &data);
+    case META_CREATEREGION: return U_WMRCREATEREGION_get(c, &data);
+    default: return true;
+    }
+}
+
+bool TWmfPlayer::Play(const TRecordReader& r, uint16_t function)
+{
+    TDCState& s = FDC.State();
+    switch (function) {
+    case META_EOF: return false;
+
+    case META_SETBKCOLOR: s.BkColor = ColorRef(r.U32(6)); break;
+    case META_SETTEXTCOLOR: s.TextColor = ColorRef(r.U32(6)); break;
+    case META_SETBKMODE: s.BkMode = r.U16(6); break;
+    case META_SETMAPMODE: FDC.SetMapMode(r.U16(6)); break;
+    case META_SETROP2: s.Rop2 = r.U16(6); break;
+    case META_SETPOLYFILLMODE: s.PolyFillMode = r.U16(6); break;
+    case META_SETTEXTALIGN: s.TextAlign = r.U16(6); break;
+
+    case META_SETWINDOWORG: FDC.SetWindowOrg(Point(r, 0)); break;
+    case META_SETWINDOWEXT: FDC.SetWindowExt(QSizeF(P(r, 1), P(r, 0))); break;
+    case META_SETVIEWPORTORG: FDC.SetViewportOrg(Point(r, 0)); break;
+    case META_SETVIEWPORTEXT: FDC.SetViewportExt(QSizeF(P(r, 1), P(r, 0))); break;
+    case META_OFFSETWINDOWORG: FDC.SetWindowOrg(s.WindowOrg + Point(r, 0)); break;
+    case META_OFFSETVIEWPORTORG: FDC.SetViewportOrg(s.ViewportOrg + Point(r, 0)); break;
+    case META_SCALEWINDOWEXT: FDC.ScaleWindowExt(P(r, 3), P(r, 2), P(r, 1), P(r, 0)); break;
+    case META_SCALEVIEWPORTEXT: FDC.ScaleViewportExt(P(r, 3), P(r, 2), P(r, 1), P(r, 0)); break;
+
+    case META_SAVEDC: FDC.SaveDC(); break;
+    case META_RESTOREDC: FDC.RestoreDC(r.I16(6)); break;
+
+    case META_SELECTOBJECT: FDC.SelectObject(r.U16(6)); break;
+    case META_DELETEOBJECT: FDC.DeleteObject(r.U16(6)); break;
+    case META_CREATEPENINDIRECT:
+    case META_CREATEBRUSHINDIRECT:
+    case META_CREATEFONTINDIRECT:
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEPATTERNBRUSH:
+    case META_CREATEREGION:
+    case META_CREATEPALETTE: Create(r, function); break;
+
+    case META_MOVETO: FDC.MoveTo(Point(r, 0)); break;
+    case META_LINETO: FDC.LineTo(Point(r, 0)); break;
+    case META_RECTANGLE: FDC.Rectangle(Box(r, 0)); break;
+    case META_ELLIPSE: FDC.Ellipse(Box(r, 0)); break;
+    case META_ROUNDRECT: FDC.RoundRect(Box(r, 2), QSizeF(P(r, 1), P(r, 0))); break;
+    case META_ARC: FDC.Arc(Box(r, 4), Point(r, 2), Point(r, 0), akArc); break;
+    case META_PIE: FDC.Arc(Box(r, 4), Point(r, 2), Point(r, 0), akPie); break;
+    case META_CHORD: FDC.Arc(Box(r, 4), Point(r, 2), Point(r, 0), akChord); break;
+    case META_SETPIXEL: FDC.SetPixel(Point(r, 2), ColorRef(r.U32(6))); break;
+    case META_POLYGON: FDC.Polygon(Points(r, 8, r.U16(6))); break;
+    case META_POLYLINE: FDC.Polyline(Points(r, 8, r.U16(6))); break;
+    case META_POLYPOLYGON: {
+        const uint16_t polys = r.U16(6);
+        r.Require(8, polys, 2);
+        uint64_t at = 8 + 2 * uint64_t(polys);
+        QList<QPolygonF> polygons;
+        for (uint64_t i = 0; i < polys; ++i) {
+            const uint16_t count = r.U16(8 + 2 * i);
+            polygons.append(Points(r, at, count));
+            at += 4 * uint64_t(count);
+        }
+        FDC.PolyPolygon(polygons);
+        break;
+    }
+    case META_PATBLT:
+        FDC.PatBlt(QRectF(Point(r, 4), QSizeF(P(r, 3), P(r, 2))), r.U32(6));
+        break;
+
+    case META_EXCLUDECLIPRECT: FDC.ExcludeClipRect(Box(r, 0)); break;
+    case META_INTERSECTCLIPRECT: FDC.IntersectClipRect(Box(r, 0)); break;
+    case META_OFFSETCLIPRGN: FDC.OffsetClipRegion(Point(r, 0)); break;
+    case META_SELECTCLIPREGION: {
+        if (const TGdiObject* region = ObjectOf(r.U16(6), okRegion)) {
+            const QPainterPath device = FDC.LogicalToDevice().map(region->Region);
+            FDC.SelectClipRegion(&device, U_RGN_COPY);
+        }
+        break;
+    }
+    case META_FILLREGION:
+    case META_FRAMEREGION: {
+        const TGdiObject* region = ObjectOf(r.U16(6), okRegion);
+        const TGdiObject* brush = ObjectOf(r.U16(8), okBrush);
+        if (!region || !brush)
+            break;
+        const QPainterPath device = FDC.LogicalToDevice().map(region->Region);
+        if (function == META_FILLREGION)
+            FDC.FillRegion(device, brush->Brush);
+        else
+            FDC.FrameRegion(device, brush->Brush, QSizeF(P(r, 3), P(r, 2)));
+        break;
+    }
+    case META_PAINTREGION:
+    case META_INVERTREGION: {
+        if (const TGdiObject* region = ObjectOf(r.U16(6), okRegion)) {
+            const QPainterPath device = FDC.LogicalToDevice().map(region->Region);
+            if (function == META_PAINTREGION)
+                FDC.FillRegion(device, s.Brush);
+            else
+                FDC.InvertRegion(device);
+        }
+        break;
+    }
+
+    case META_TEXTOUT: Text(r, false); break;
+    case META_EXTTEXTOUT: Text(r, true); break;
+
+    case META_BITBLT:
+    case META_STRETCHBLT:
+    case META_DIBBITBLT:
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHDIB:
+    case META_SETDIBTODEV: Blt(r, function); break;
+
+    // Escapes are never run; palettes, mapper flags, flood fills and the rest draw nothing here.
+    default: break;
+    }
+    if (!LibraryCheck(r, function))
+        throw TBadRecord();
+    return true;
+}
+
+} // namespace
+
+bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
+{
+    TWmfGeometry g;
+    if (!ReadHeader(data, g))
+        return false;
+    if (!WalkRecords(data, g.FirstRecord, [](const TRecordReader&, uint16_t) { return true; }))
+        return false;
+    double pixelsPerUnit = 96.0 / g.UnitsPerInch;
+    if (!g.HasFrame) {
+        // A plain WMF: its first window, one logical unit to the pixel.
+        FindWindow(data, g);
+        pixelsPerUnit = 1;
+    }
+    info.Kind = mkWindows;
+    info.Frame = g.Frame;
+    info.Width = NaturalPixels(g.Frame.width() * pixelsPerUnit);
+    info.Height = NaturalPixels(g.Frame.height() * pixelsPerUnit);
+    return true;
+}
+
+void PlayWindows(const QByteArray& data, QPainter& painter, const QRectF& target)
+{
+    TWmfGeometry g;
+    if (!ReadHeader(data, g))
+        return;
+    if (!g.HasFrame) {
+        FindWindow(data, g);
+        g.UnitsPerInch = 96;
+    }
+    TPlaybackDC dc(painter, g.Frame, target, QSizeF(g.UnitsPerInch / 25.4, g.UnitsPerInch / 25.4));
+    dc.SetObjectTableSize(g.Objects);
+    // The player stands where a program playing a placeable file stands: an anisotropic window
+    // on the picture's frame, mapped onto the frame. The file's own window records replace it.
+    dc.SetMapMode(U_MM_ANISOTROPIC);
+    dc.SetWindowOrg(g.Frame.topLeft());
+    dc.SetWindowExt(g.Frame.size());
+    dc.SetViewportOrg(g.Frame.topLeft());
+    dc.SetViewportExt(g.Frame.size());
+    TWmfPlayer player(dc);
+    WalkRecords(data, g.FirstRecord, [&](const TRecordReader& r, uint16_t function) {
+        try {
+            return player.Play(r, function);
+        } catch (const TBadRecord&) {
+            return false;
+        }
+    });
+}
+
+} // namespace metafile
