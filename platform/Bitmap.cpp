@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -110,6 +111,54 @@ TPixelFormat BmpPixelFormat(const QByteArray& data, const QImage& image)
     if (alpha == 0 && blue == 0x001F && green == 0x07E0 && red == 0xF800)
         return pf16bit;
     return PixelFormatOf(image);
+}
+
+// Qt 6.4 reads an OS/2 version 1 file as if its palette were always full (2^bits entries) and
+// then takes the pixels from the end of that palette, not from the file's pixel offset: a
+// shorter palette, which such files may have, shifts every pixel. Pads the palette with black
+// entries, so that Qt finds the pixels where the file has them.
+void PadShortOs2Palette(QByteArray& data)
+{
+    if (data.size() < 26 || ReadU32(data, 14) != 12)
+        return;
+    const int bits = qFromLittleEndian<quint16>(data.constData() + 24);
+    const uint32_t pixelOffset = ReadU32(data, 10);
+    if (bits < 1 || bits > 8 || pixelOffset < 26 || pixelOffset > uint32_t(data.size()))
+        return;
+    const int64_t entries = (pixelOffset - 26) / 3;
+    const int64_t full = int64_t(1) << bits;
+    if (entries >= full)
+        return;
+    const auto missing = static_cast<qsizetype>((full - entries) * 3);
+    data.insert(26 + entries * 3, missing, '\0');
+    qToLittleEndian<quint32>(pixelOffset + uint32_t(missing), data.data() + 10);
+}
+
+// True when the masks of a BI_BITFIELDS file are ones that Qt 6.4 turns into 8-bit channels
+// exactly: the 16-bit 5-5-5 and 5-6-5 layouts, and channels of 8 contiguous bits (checked
+// against the reference renderings of the BMP suite). Others, like 2-3-1 or 10-10-10-2,
+// come out darkened or wrong, so such files are refused rather than shown falsely.
+bool HasMasksQtReadsExactly(const QByteArray& data)
+{
+    const uint32_t headerSize = ReadU32(data, 14);
+    if (data.size() < 34 || headerSize < 40)
+        return true;
+    const int bits = qFromLittleEndian<quint16>(data.constData() + 28);
+    constexpr uint32_t BI_BITFIELDS = 3;
+    if (ReadU32(data, 30) != BI_BITFIELDS || (bits != 16 && bits != 32))
+        return true;
+    const uint32_t red = ReadU32(data, 54), green = ReadU32(data, 58), blue = ReadU32(data, 62);
+    const uint32_t alpha = headerSize >= 56 ? ReadU32(data, 66) : 0;
+    if (bits == 16 && alpha == 0 && blue == 0x001F && ((green == 0x03E0 && red == 0x7C00) || (green == 0x07E0 && red == 0xF800)))
+        return true;
+    for (uint32_t mask : { red, green, blue, alpha }) {
+        if (mask == 0)
+            continue;
+        const uint32_t lowest = mask >> std::countr_zero(mask);
+        if (lowest != 0xFF)
+            return false;
+    }
+    return true;
 }
 
 QImage ConvertedTo(const QImage& image, TPixelFormat format)
@@ -346,6 +395,10 @@ void TBitmap::ReadFromStream(TStream& stream)
         throw EInvalidGraphic(SInvalidBitmap());
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
+
+    PadShortOs2Palette(data);
+    if (!HasMasksQtReadsExactly(data))
+        throw EInvalidGraphic(SInvalidBitmap());
 
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
