@@ -413,8 +413,18 @@ void TBitmap::ReadFromStream(TStream& stream)
         throw EOutOfMemory();
     // The reader's limit is in whole megabytes, and 0 would mean no limit at all.
     reader.setAllocationLimit(static_cast<int>(std::max<int64_t>(MaxBitmapBytes >> 20, 1)));
-    const QImage image = reader.read();
-    if (image.isNull())
+    // Qt 6.4 leaves pixels that a file does not give as they were allocated: rows past the end
+    // of a file cut short, and pixels that run-length codes skip (seen with valgrind on the BMP
+    // suite). It reads into an image of the right size and format when handed one, so it gets
+    // one cleared to zero: those pixels are palette entry 0, or black.
+    QImage image;
+    if (const QImage::Format format = reader.imageFormat(); format != QImage::Format_Invalid) {
+        image = QImage(static_cast<int>(width), static_cast<int>(height), format);
+        if (image.isNull())
+            throw EOutOfMemory();
+        image.fill(0);
+    }
+    if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic(SInvalidBitmap());
 
     const TPixelFormat format = BmpPixelFormat(data, image);

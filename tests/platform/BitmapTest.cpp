@@ -407,6 +407,37 @@ TEST(Bitmap, TruncatedBmpNeverCrashes)
         }
 }
 
+// Rows a file cut short does not reach, and pixels that run-length codes skip, are zero:
+// never whatever the memory held before.
+TEST(Bitmap, PixelsAFileDoesNotGiveAreZero)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    // 4 x 4 at 24 bits: rows of 12 bytes, stored bottom row first; keep two and a half rows.
+    const QByteArray whole = MakeBmp({ 4, 4, 24, {}, std::vector<uint32_t>(16, white) });
+    TBitmap cut;
+    LoadBmp(cut, whole.left(whole.size() - 12 - 6));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(cut.Image().pixel(x, y), y >= 2 ? white : qRgb(0, 0, 0)) << x << "," << y;
+
+    // 8-bit run-length: 2 pixels of colour 1, then a delta 2 right and 1 up, then end of bitmap.
+    const QByteArray codes("\x02\x01\x00\x02\x02\x01\x00\x01", 8);
+    QByteArray rle = MakeBmp({ 4, 2, 8, { qRgb(9, 9, 9), white }, {} }).left(14 + 40 + 8);
+    rle[30] = 1; // Compression: BI_RLE8.
+    rle += codes;
+    for (int i = 0; i < 4; ++i) {
+        rle[2 + i] = char(uint32_t(rle.size()) >> (8 * i)); // File size.
+        rle[34 + i] = char(uint32_t(codes.size()) >> (8 * i)); // Size of the pixels.
+    }
+    TBitmap skipped;
+    LoadBmp(skipped, rle);
+    ASSERT_EQ(skipped.PixelFormat(), pf8bit);
+    EXPECT_EQ(skipped.ScanLine(1)[0], 1);
+    EXPECT_EQ(skipped.ScanLine(1)[1], 1);
+    for (const auto& [x, y] : { std::pair { 2, 1 }, std::pair { 3, 1 }, std::pair { 0, 0 }, std::pair { 3, 0 } })
+        EXPECT_EQ(skipped.ScanLine(y)[x], 0) << x << "," << y;
+}
+
 // A header may claim any size; the reader must refuse it before it allocates for it.
 TEST(Bitmap, HugeClaimedSizeIsRefusedWithoutAllocating)
 {
