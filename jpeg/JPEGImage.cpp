@@ -136,47 +136,46 @@ void TJPEGImage::SetWidth(int32_t) { throw EInvalidGraphicOperation(sChangeJPEGS
 
 void TJPEGImage::SetHeight(int32_t) { throw EInvalidGraphicOperation(sChangeJPEGSize()); }
 
-void TJPEGImage::SetDecodeOption(uint8_t& field, uint8_t value)
+// Stores a new value of a decode option, dropping the bitmap decoded with the old one;
+// false when the value is unchanged.
+template <typename T>
+bool TJPEGImage::ChangeDecodeOption(T& field, T value)
 {
     if (field == value)
-        return;
+        return false;
     ReleaseDecodedBitmap();
     field = value;
-    FPaletteModified = true;
-    NotifyChange(this);
+    return true;
 }
 
-void TJPEGImage::SetPixelFormat(TJPEGPixelFormat value) { SetDecodeOption(reinterpret_cast<uint8_t&>(FPixelFormat), value); }
-
-void TJPEGImage::SetGrayscale(bool value)
+// The options that change the bitmap's colours mark the palette as changed.
+template <typename T>
+void TJPEGImage::SetColorOption(T& field, T value)
 {
-    if (value == FGrayscale)
-        return;
-    ReleaseDecodedBitmap();
-    FGrayscale = value;
-    FPaletteModified = true;
-    NotifyChange(this);
+    if (ChangeDecodeOption(field, value)) {
+        FPaletteModified = true;
+        NotifyChange(this);
+    }
 }
 
-void TJPEGImage::SetPerformance(TJPEGPerformance value) { SetDecodeOption(reinterpret_cast<uint8_t&>(FPerformance), value); }
+void TJPEGImage::SetPixelFormat(TJPEGPixelFormat value) { SetColorOption(FPixelFormat, value); }
+
+void TJPEGImage::SetGrayscale(bool value) { SetColorOption(FGrayscale, value); }
+
+void TJPEGImage::SetPerformance(TJPEGPerformance value) { SetColorOption(FPerformance, value); }
 
 void TJPEGImage::SetBlockSmoothing(bool value)
 {
-    if (value == FBlockSmoothing)
-        return;
-    ReleaseDecodedBitmap();
-    FBlockSmoothing = value;
-    NotifyChange(this);
+    if (ChangeDecodeOption(FBlockSmoothing, value))
+        NotifyChange(this);
 }
 
 void TJPEGImage::SetScale(TJPEGScale value)
 {
-    if (value == FScale)
-        return;
-    ReleaseDecodedBitmap();
-    FScale = value;
-    FOutputSizeStale = true;
-    NotifyChange(this);
+    if (ChangeDecodeOption(FScale, value)) {
+        FOutputSizeStale = true;
+        NotifyChange(this);
+    }
 }
 
 // --- Reading and writing the compressed bytes ---

@@ -115,7 +115,10 @@ private:
     void ComputeOutputSize();
     void EncodeBitmap();
     void DropPartialData();
-    void SetDecodeOption(uint8_t& field, uint8_t value);
+    template <typename T>
+    bool ChangeDecodeOption(T& field, T value);
+    template <typename T>
+    void SetColorOption(T& field, T value);
     void ReleaseDecodedBitmap();
 
     friend void PrepareDecompressor(TJPEGImage& image, CodecContext& context);

@@ -10,8 +10,10 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 DEFINE_CLASS_INFO(TBitmap, TGraphic)
 
@@ -74,27 +76,89 @@ TPixelFormat PixelFormatOf(const QImage& image)
     }
 }
 
-// The bit count that a BMP header declares, for the pixel format of the loaded bitmap.
-int BmpBitCount(const QByteArray& data)
+uint32_t ReadU32(const QByteArray& data, qsizetype offset)
 {
-    if (data.size() < 30 || data[0] != 'B' || data[1] != 'M')
-        return 0;
-    const auto* p = reinterpret_cast<const uchar*>(data.constData());
-    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
-    return qFromLittleEndian<quint16>(p + (headerSize == 12 ? 24 : 28));
+    return data.size() >= offset + 4 ? qFromLittleEndian<quint32>(data.constData() + offset) : 0;
 }
 
-TPixelFormat FormatFromBitCount(int bits, const QImage& image)
+// The pixel format for a loaded BMP, from the bit count and colour masks that its header
+// declares. 16-bit files with the 5-5-5 or 5-6-5 layout keep it; any other 16-bit layout (or
+// one with alpha) is held at 32 bits so that no colour or alpha bit is lost.
+TPixelFormat BmpPixelFormat(const QByteArray& data, const QImage& image)
 {
+    if (data.size() < 30 || data[0] != 'B' || data[1] != 'M')
+        return PixelFormatOf(image);
+    const uint32_t headerSize = ReadU32(data, 14);
+    const int bits = qFromLittleEndian<quint16>(data.constData() + (headerSize == 12 ? 24 : 28));
     switch (bits) {
     case 1: return pf1bit;
     case 4: return pf4bit;
     case 8: return pf8bit;
-    case 16: return pf15bit;
     case 24: return pf24bit;
     case 32: return pf32bit;
+    case 16: break;
     default: return PixelFormatOf(image);
     }
+    constexpr uint32_t BI_BITFIELDS = 3;
+    const uint32_t compression = headerSize >= 40 ? ReadU32(data, 30) : 0;
+    if (compression != BI_BITFIELDS)
+        return pf15bit; // the default 16-bit layout is 5-5-5
+    // The masks follow a 40-byte header and lie inside the longer ones, at the same offset.
+    const uint32_t red = ReadU32(data, 54), green = ReadU32(data, 58), blue = ReadU32(data, 62);
+    const uint32_t alpha = headerSize >= 56 ? ReadU32(data, 66) : 0;
+    if (alpha == 0 && blue == 0x001F && green == 0x03E0 && red == 0x7C00)
+        return pf15bit;
+    if (alpha == 0 && blue == 0x001F && green == 0x07E0 && red == 0xF800)
+        return pf16bit;
+    return PixelFormatOf(image);
+}
+
+// Qt 6.4 reads an OS/2 version 1 file as if its palette were always full (2^bits entries) and
+// then takes the pixels from the end of that palette, not from the file's pixel offset: a
+// shorter palette, which such files may have, shifts every pixel. Pads the palette with black
+// entries, so that Qt finds the pixels where the file has them.
+void PadShortOs2Palette(QByteArray& data)
+{
+    if (data.size() < 26 || ReadU32(data, 14) != 12)
+        return;
+    const int bits = qFromLittleEndian<quint16>(data.constData() + 24);
+    const uint32_t pixelOffset = ReadU32(data, 10);
+    if (bits < 1 || bits > 8 || pixelOffset < 26 || pixelOffset > uint32_t(data.size()))
+        return;
+    const int64_t entries = (pixelOffset - 26) / 3;
+    const int64_t full = int64_t(1) << bits;
+    if (entries >= full)
+        return;
+    const auto missing = static_cast<qsizetype>((full - entries) * 3);
+    data.insert(26 + entries * 3, missing, '\0');
+    qToLittleEndian<quint32>(pixelOffset + uint32_t(missing), data.data() + 10);
+}
+
+// True when the masks of a BI_BITFIELDS file are ones that Qt 6.4 turns into 8-bit channels
+// exactly: the 16-bit 5-5-5 and 5-6-5 layouts, and channels of 8 contiguous bits (checked
+// against the reference renderings of the BMP suite). Others, like 2-3-1 or 10-10-10-2,
+// come out darkened or wrong, so such files are refused rather than shown falsely.
+bool HasMasksQtReadsExactly(const QByteArray& data)
+{
+    const uint32_t headerSize = ReadU32(data, 14);
+    if (data.size() < 34 || headerSize < 40)
+        return true;
+    const int bits = qFromLittleEndian<quint16>(data.constData() + 28);
+    constexpr uint32_t BI_BITFIELDS = 3;
+    if (ReadU32(data, 30) != BI_BITFIELDS || (bits != 16 && bits != 32))
+        return true;
+    const uint32_t red = ReadU32(data, 54), green = ReadU32(data, 58), blue = ReadU32(data, 62);
+    const uint32_t alpha = headerSize >= 56 ? ReadU32(data, 66) : 0;
+    if (bits == 16 && alpha == 0 && blue == 0x001F && ((green == 0x03E0 && red == 0x7C00) || (green == 0x07E0 && red == 0xF800)))
+        return true;
+    for (uint32_t mask : { red, green, blue, alpha }) {
+        if (mask == 0)
+            continue;
+        const uint32_t lowest = mask >> std::countr_zero(mask);
+        if (lowest != 0xFF)
+            return false;
+    }
+    return true;
 }
 
 QImage ConvertedTo(const QImage& image, TPixelFormat format)
@@ -129,8 +193,14 @@ void TBitmap::SetMaxBytes(int64_t bytes) { MaxBitmapBytes = bytes; }
 
 int64_t TBitmap::BytesNeeded(int64_t width, int64_t height, TPixelFormat format)
 {
+    if (width <= 0 || height <= 0)
+        return 0;
+    // Sizes from a file header can be anything: saturate rather than overflow.
+    constexpr int64_t Huge = std::numeric_limits<int64_t>::max();
+    if (width > Huge / 64)
+        return Huge;
     const int64_t stride = ((width * BitsOf(format) + 31) / 32) * 4;
-    return stride * height;
+    return stride > Huge / height ? Huge : stride * height;
 }
 
 TBitmap::~TBitmap() { DropPalette(); }
@@ -156,22 +226,34 @@ void TBitmap::Reallocate(int32_t width, int32_t height)
     if (bytes > MaxBitmapBytes || width > 0x3fffffff / 4)
         throw EOutOfMemory();
     const qsizetype stride = static_cast<qsizetype>(bytes / height);
+    // A bitmap that holds pixels keeps its image format (32 bits with alpha stays so).
+    const QImage::Format imageFormat = FImage.isNull() ? ImageFormatOf(FPixelFormat) : FImage.format();
     // calloc hands out zeroed pages without touching them, so a large new bitmap costs no
     // pass over its memory before the pixels are written.
     void* memory = std::calloc(static_cast<size_t>(bytes), 1);
     if (!memory)
         throw EOutOfMemory();
-    QImage image(static_cast<uchar*>(memory), width, height, stride, ImageFormatOf(FPixelFormat), std::free, memory);
+    QImage image(static_cast<uchar*>(memory), width, height, stride, imageFormat, std::free, memory);
     if (image.isNull())
         throw EOutOfMemory();
     if (IsIndexed(FPixelFormat))
         image.setColorTable(FImage.isNull() ? (FPalette ? ColorTableFromPalette(FPalette) : DefaultColorTable(FPixelFormat))
                                             : FImage.colorTable());
     if (!FImage.isNull()) {
+        // Only the bits of the pixels that both sizes hold are copied: old rows may have bits
+        // set past their last pixel (in the padding, or in the rest of a partly used byte at 1
+        // bit a pixel), and those must not turn into pixels of a wider bitmap.
         const int rows = std::min(height, FHeight);
-        const qsizetype bytesPerRow = std::min(image.bytesPerLine(), FImage.bytesPerLine());
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(image.scanLine(y), FImage.constScanLine(y), static_cast<size_t>(bytesPerRow));
+        const int64_t bits = int64_t(std::min(width, FWidth)) * FImage.depth();
+        const auto wholeBytes = static_cast<size_t>(bits / 8);
+        const auto lastByteMask = static_cast<uint8_t>(0xFF00 >> (bits % 8)); // pixels run from the high bit
+        for (int y = 0; y < rows; ++y) {
+            uchar* target = image.scanLine(y);
+            const uchar* source = FImage.constScanLine(y);
+            std::memcpy(target, source, wholeBytes);
+            if (bits % 8)
+                target[wholeBytes] = source[wholeBytes] & lastByteMask;
+        }
     }
     FImage = image;
     FWidth = width;
@@ -314,21 +396,38 @@ void TBitmap::ReadFromStream(TStream& stream)
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
 
+    PadShortOs2Palette(data);
+    if (!HasMasksQtReadsExactly(data))
+        throw EInvalidGraphic(SInvalidBitmap());
+
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
-    // Qt reports the height of a top-down bitmap as negative.
-    const QSize size(std::abs(reader.size().width()), std::abs(reader.size().height()));
-    if (!reader.canRead() || size.isEmpty())
+    // Qt reports the height of a top-down file as negative.
+    const QSize size = reader.size();
+    const int64_t width = size.width();
+    const int64_t height = std::abs(int64_t(size.height()));
+    if (!reader.canRead() || width <= 0 || height == 0)
         throw EInvalidGraphic(SInvalidBitmap());
-    if (BytesNeeded(size.width(), size.height(), pf32bit) > MaxBitmapBytes)
+    if (BytesNeeded(width, height, pf32bit) > MaxBitmapBytes)
         throw EOutOfMemory();
-    reader.setAllocationLimit(static_cast<int>(MaxBitmapBytes >> 20));
-    const QImage image = reader.read();
-    if (image.isNull())
+    // The reader's limit is in whole megabytes, and 0 would mean no limit at all.
+    reader.setAllocationLimit(static_cast<int>(std::max<int64_t>(MaxBitmapBytes >> 20, 1)));
+    // Qt 6.4 leaves pixels that a file does not give as they were allocated: rows past the end
+    // of a file cut short, and pixels that run-length codes skip (seen with valgrind on the BMP
+    // suite). It reads into an image of the right size and format when handed one, so it gets
+    // one cleared to zero: those pixels are palette entry 0, or black.
+    QImage image;
+    if (const QImage::Format format = reader.imageFormat(); format != QImage::Format_Invalid) {
+        image = QImage(static_cast<int>(width), static_cast<int>(height), format);
+        if (image.isNull())
+            throw EOutOfMemory();
+        image.fill(0);
+    }
+    if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic(SInvalidBitmap());
 
-    const TPixelFormat format = FormatFromBitCount(BmpBitCount(data), image);
+    const TPixelFormat format = BmpPixelFormat(data, image);
     QImage converted = ConvertedTo(image, format);
     if (converted.isNull())
         throw EOutOfMemory();

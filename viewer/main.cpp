@@ -1,11 +1,25 @@
-#include <QApplication>
-#include <QMainWindow>
+// The program: the application object, the JPEG unit's start-up before any window, the main
+// window and the message loop, then the shutdown in reverse order.
+
+#include "Application.h"
+#include "Form1.h"
+#include "JPEGImage.h"
+#include "Printer.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(" Zarvenko Tavlimo"));
-    window.show();
-    return app.exec();
+    TApplication application(argc, argv);
+    application.setWindowIcon(ApplicationIcon());
+    JPEGUnitStartup();
+    int result = 0;
+    {
+        TForm1 form;
+        Form1 = &form;
+        form.show();
+        result = application.exec();
+        Form1 = nullptr;
+    }
+    FreePrinter();
+    JPEGUnitShutdown();
+    return result;
 }

@@ -1,0 +1,106 @@
+#include "Bitmap.h"
+#include "FileFormats.h"
+#include "Icon.h"
+#include "Metafile.h"
+#include "Picture.h"
+#include "TestGraphic.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in for a JPEG graphic class, registered by the test as a real one would register itself.
+class TJpegStandIn : public TTestGraphic {
+    DECLARE_CLASS_INFO()
+};
+DEFINE_CLASS_INFO(TJpegStandIn, TTestGraphic)
+
+// Unregisters the class at the end of the test, whatever happened in it.
+struct RegistrationGuard {
+    const TClassInfo& Class;
+    ~RegistrationGuard() { TPicture::UnregisterGraphicClass(Class); }
+};
+
+QStringList Extensions()
+{
+    QStringList result;
+    for (const TFileFormat& f : TFileFormatsList::Instance().Formats())
+        result << f.Extension + u'=' + f.Description + u'=' + QString::fromLatin1(f.GraphicClass.Info->Name);
+    return result;
+}
+
+const QStringList BuiltIn = {
+    "wmf=Metafiles=TMetafile",
+    "emf=Enhanced Metafiles=TMetafile",
+    "ico=Icons=TIcon",
+    "bmp=Bitmaps=TBitmap",
+};
+
+} // namespace
+
+TEST(FileFormats, BuiltInEntriesInOrder)
+{
+    EXPECT_EQ(Extensions(), BuiltIn);
+    EXPECT_EQ(GraphicFileMask(TGraphic::StaticClassInfo()), "*.bmp;*.ico;*.emf;*.wmf");
+    EXPECT_EQ(GraphicFilter(TBitmap::StaticClassInfo()), "Bitmaps (*.bmp)|*.bmp") << "one entry has no All line";
+    EXPECT_EQ(GraphicFileMask(TMetafile::StaticClassInfo()), "*.emf;*.wmf");
+}
+
+TEST(FileFormats, RegisteredClassJoinsMaskAndFilterNewestFirstAndLeavesAgain)
+{
+    {
+        RegistrationGuard guard { TJpegStandIn::StaticClassInfo() };
+        TPicture::RegisterFileFormat(QStringLiteral("jpeg"), QStringLiteral("JPEG Image File"), GraphicClassOf<TJpegStandIn>());
+        TPicture::RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPEG Image File"), GraphicClassOf<TJpegStandIn>());
+
+        EXPECT_EQ(GraphicFileMask(TGraphic::StaticClassInfo()), "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf");
+        EXPECT_EQ(GraphicFilter(TGraphic::StaticClassInfo()),
+            "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf"
+            "|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp"
+            "|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
+        EXPECT_EQ(GraphicFilter(TJpegStandIn::StaticClassInfo()),
+            "All (*.jpg;*.jpeg)|*.jpg;*.jpeg|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+
+        for (const char* extension : { "jpg", "JPEG", "Jpg" }) {
+            SCOPED_TRACE(extension);
+            const auto found = TFileFormatsList::Instance().FindExtension(QString::fromLatin1(extension));
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->Info, &TJpegStandIn::StaticClassInfo());
+        }
+        EXPECT_EQ(Extensions().size(), 6);
+    }
+    EXPECT_EQ(Extensions(), BuiltIn) << "every registration of the class is gone";
+    EXPECT_FALSE(TFileFormatsList::Instance().FindExtension(QStringLiteral("jpg")));
+    EXPECT_EQ(GraphicFileMask(TGraphic::StaticClassInfo()), "*.bmp;*.ico;*.emf;*.wmf");
+}
+
+TEST(FileFormats, NewestRegistrationOfAnExtensionWinsUntilItIsRemoved)
+{
+    RegistrationGuard first { TTestGraphic::StaticClassInfo() };
+    TPicture::RegisterFileFormat(QStringLiteral("BMP"), QStringLiteral("Test bitmaps"), GraphicClassOf<TTestGraphic>());
+    auto found = TFileFormatsList::Instance().FindExtension(QStringLiteral("bmp"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Info, &TTestGraphic::StaticClassInfo()) << "a new registration hides the built-in one";
+    EXPECT_EQ(TFileFormatsList::Instance().Formats().back().Extension, "bmp") << "kept in lower case";
+
+    TPicture::UnregisterGraphicClass(TTestGraphic::StaticClassInfo());
+    found = TFileFormatsList::Instance().FindExtension(QStringLiteral("bmp"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Info, &TBitmap::StaticClassInfo());
+    EXPECT_EQ(Extensions(), BuiltIn);
+}
+
+TEST(FileFormats, ClipboardFormatsFollowTheSameRules)
+{
+    RegistrationGuard guard { TTestGraphic::StaticClassInfo() };
+    constexpr uint16_t Format = 0xC123;
+    EXPECT_FALSE(TFileFormatsList::Instance().FindClipboardFormat(Format));
+    TPicture::RegisterClipboardFormat(Format, GraphicClassOf<TTestGraphic>());
+    TPicture::RegisterClipboardFormat(Format, GraphicClassOf<TOtherTestGraphic>());
+    auto found = TFileFormatsList::Instance().FindClipboardFormat(Format);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Info, &TOtherTestGraphic::StaticClassInfo());
+    // Unregistering a class removes the classes derived from it too.
+    TPicture::UnregisterGraphicClass(TTestGraphic::StaticClassInfo());
+    EXPECT_FALSE(TFileFormatsList::Instance().FindClipboardFormat(Format));
+}
