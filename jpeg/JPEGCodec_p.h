@@ -35,6 +35,9 @@ struct ProgressBlock : jpeg_progress_mgr {
     int32_t LastPercent;
     uint32_t LastTime;   // tick count of the last accepted monitor call; 0 for none yet
     int32_t LastRow;
+    // The bitmap being decoded while its rows from output_scanline down hold no pixels yet
+    // (it was allocated without clearing); they are cleared before anybody may look at them.
+    TBitmap* Unwritten;
 };
 
 // One libjpeg compressor or decompressor with everything attached to it. Lives in automatic

@@ -264,8 +264,13 @@ TBitmap* TJPEGImage::DecodedBitmap()
                     }
                 }
                 Guarded(context.Error, [&] { jpeg_start_decompress(&d); });
+                // Every row is written by the first output pass: the memory is not cleared
+                // first, only what a handler could see before it is written (see Unwritten).
+                bitmap.SetClearsNewPixels(false);
                 bitmap.SetWidth(static_cast<int32_t>(d.output_width));
                 bitmap.SetHeight(static_cast<int32_t>(d.output_height));
+                bitmap.SetClearsNewPixels(true);
+                context.Progress.Unwritten = &bitmap;
                 RowCursor cursor = FirstRow(bitmap, d);
 
                 if (d.buffered_image) {
@@ -287,6 +292,7 @@ TBitmap* TJPEGImage::DecodedBitmap()
                         }
                         cursor = FirstRow(bitmap, d);
                         ReadRows(context, cursor);
+                        context.Progress.Unwritten = nullptr;
                         Guarded(context.Error, [&] { jpeg_finish_output(&d); });
                     }
                     d.dct_method = context.FinalDctMethod;
@@ -319,6 +325,8 @@ TBitmap* TJPEGImage::DecodedBitmap()
                     FPaletteModified = true;
                 }
             } catch (...) {
+                if (context.Progress.Unwritten)
+                    bitmap.ClearRowsFrom(static_cast<int32_t>(d.output_scanline));
                 endSteps(0);
                 throw;
             }

@@ -48,8 +48,11 @@ void TJPEGImage::EncodeBitmap()
                 if (FProgressive)
                     jpeg_simple_progression(&c);
             });
-            uint8_t* row = rows->ScanLine(0);
-            const ptrdiff_t distance = rows->Height() > 1 ? rows->ScanLine(1) - row : rows->BytesPerLine();
+            // The copy shares the cached bitmap's pixels when that is 24-bit already; reading
+            // through the constant image keeps it so (libjpeg never writes its input rows).
+            const QImage& pixels = rows->Image();
+            auto* row = const_cast<uint8_t*>(pixels.constScanLine(0));
+            const ptrdiff_t distance = pixels.height() > 1 ? pixels.constScanLine(1) - pixels.constScanLine(0) : pixels.bytesPerLine();
 
             Progress(this, prStarting, 0, false, TRect {}, QString());
             started = true;

@@ -228,9 +228,10 @@ void TBitmap::Reallocate(int32_t width, int32_t height)
     const qsizetype stride = static_cast<qsizetype>(bytes / height);
     // A bitmap that holds pixels keeps its image format (32 bits with alpha stays so).
     const QImage::Format imageFormat = FImage.isNull() ? ImageFormatOf(FPixelFormat) : FImage.format();
-    // calloc hands out zeroed pages without touching them, so a large new bitmap costs no
-    // pass over its memory before the pixels are written.
-    void* memory = std::calloc(static_cast<size_t>(bytes), 1);
+    // Pixels of a new bitmap are zero. A bitmap that keeps old pixels is cleared too: the
+    // copy below writes only the part both sizes share.
+    const bool clear = FClearsNewPixels || !FImage.isNull();
+    void* memory = clear ? std::calloc(static_cast<size_t>(bytes), 1) : std::malloc(static_cast<size_t>(bytes));
     if (!memory)
         throw EOutOfMemory();
     QImage image(static_cast<uchar*>(memory), width, height, stride, imageFormat, std::free, memory);
@@ -316,6 +317,15 @@ void TBitmap::SetImage(const QImage& image)
         FHeight = image.height();
     }
     NotifyChange(this);
+}
+
+void TBitmap::ClearRowsFrom(int32_t row)
+{
+    if (FImage.isNull() || row >= FHeight)
+        return;
+    row = std::max(row, 0);
+    for (int32_t y = row; y < FHeight; ++y)
+        std::memset(FImage.scanLine(y), 0, static_cast<size_t>(FImage.bytesPerLine()));
 }
 
 uint8_t* TBitmap::ScanLine(int32_t row)

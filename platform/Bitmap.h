@@ -29,6 +29,12 @@ public:
     void SetWidth(int32_t value) override;
     void SetHeight(int32_t value) override;
     void SetSize(int32_t width, int32_t height);
+    // Whether a new, empty bitmap's pixels are cleared when it is sized (the default). A writer
+    // that fills every row itself (the JPEG decoder) turns this off to skip a pass over the
+    // memory, and clears whatever it leaves unwritten with ClearRowsFrom.
+    void SetClearsNewPixels(bool value) { FClearsNewPixels = value; }
+    // Sets the pixels of the rows from this one to the bottom to zero.
+    void ClearRowsFrom(int32_t row);
     // The palette of an 8-, 4- or 1-bit bitmap; the bitmap owns it and deletes it.
     HPALETTE Palette() override;
     // Takes over the handle and deletes the one it owned; an indexed bitmap takes its colours.
@@ -57,6 +63,7 @@ private:
 
     QImage FImage;
     TPixelFormat FPixelFormat = pf24bit;
+    bool FClearsNewPixels = true;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     HPALETTE FPalette = 0;

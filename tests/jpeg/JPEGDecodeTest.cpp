@@ -239,6 +239,9 @@ TEST(JPEGDecode, AbortFromAHandlerIsAQuietCancel)
     EXPECT_EQ(log.Events.back().Percent, 0);
     EXPECT_EQ(image->DecodedBitmap(), bitmap) << "the partial bitmap stays cached";
     EXPECT_EQ(bitmap->Height(), 400);
+    const QByteArray black(64 * 3, '\0');
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bitmap->ScanLine(399)), black.size()), black)
+        << "rows never decoded are black";
 }
 
 TEST(JPEGDecode, OtherHandlerFailuresPassOnAfterTheEndEvent)
@@ -413,8 +416,9 @@ TEST(JPEGDecode, BandsWrapAtANewOutputPass)
             continue;
         ++running;
         // A band starts where the last one ended, unless that one covered a pass to its end.
-        if (lastBottom != 400)
+        if (lastBottom != 400) {
             EXPECT_EQ(e.R.Top, lastBottom);
+        }
         EXPECT_GE(e.R.Bottom, e.R.Top) << "never backwards";
         lastBottom = e.R.Bottom;
     }
