@@ -263,7 +263,10 @@ TBitmap* TJPEGImage::DecodedBitmap()
                         FPalette = 0;
                     }
                 }
-                Guarded(context.Error, [&] { jpeg_start_decompress(&d); });
+                // The bitmap is sized from the output dimensions before the library starts:
+                // a picture too large for memory is refused before the library allocates its
+                // whole-image buffers, and the bitmap lies below them in memory.
+                Guarded(context.Error, [&] { jpeg_calc_output_dimensions(&d); });
                 // Every row is written by the first output pass: the memory is not cleared
                 // first, only what a handler could see before it is written (see Unwritten).
                 bitmap.SetClearsNewPixels(false);
@@ -271,6 +274,7 @@ TBitmap* TJPEGImage::DecodedBitmap()
                 bitmap.SetHeight(static_cast<int32_t>(d.output_height));
                 bitmap.SetClearsNewPixels(true);
                 context.Progress.Unwritten = &bitmap;
+                Guarded(context.Error, [&] { jpeg_start_decompress(&d); });
                 RowCursor cursor = FirstRow(bitmap, d);
 
                 if (d.buffered_image) {
