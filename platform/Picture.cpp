@@ -63,7 +63,8 @@ void TPicture::AssignGraphic(const TGraphic* graphic)
             break;
         }
     if (!copy)
-        throw EInvalidGraphic(Format(SUnknownExtension(), { QString() }));
+        // Only a registered class can be made anew for the copy.
+        throw EConvertError(Format(SAssignError(), { graphic->ClassName(), ClassName() }));
     copy->CopyFrom(graphic);
     Install(std::move(copy));
 }
