@@ -18,12 +18,12 @@ void TPersistent::CopyFrom(const TPersistent* source)
     source->CopyTo(this);
 }
 
+// Nothing can copy itself into an arbitrary object: the failure names this class as the
+// source and the destination as the target.
 void TPersistent::CopyTo(TPersistent* destination) const
 {
-    if (!destination)
-        throw EConvertError(Format(SAssignError(), { ClassName(), QStringLiteral("nil") }));
-    // The destination reports the failure with itself as the target class.
-    throw EConvertError(Format(SAssignError(), { ClassName(), destination->ClassName() }));
+    const QString target = destination ? destination->ClassName() : QStringLiteral("nil");
+    throw EConvertError(Format(SAssignError(), { ClassName(), target }));
 }
 
 void TPersistent::AssignError(const TPersistent* source) const
