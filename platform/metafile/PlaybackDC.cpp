@@ -605,6 +605,15 @@ void TPlaybackDC::Draw(const QPainterPath& logical, TParts parts)
     Render(logical, LogicalToTarget(), 1.0, parts);
 }
 
+// Lines that go on from the current position: joined to the path being recorded, or stroked.
+void TPlaybackDC::StrokeFromPosition(const QPainterPath& logical)
+{
+    if (FInPath)
+        AppendToPath(logical, true);
+    else
+        Render(logical, LogicalToTarget(), 1.0, dpStroke);
+}
+
 void TPlaybackDC::DrawDevicePath(const QPainterPath& device, TParts parts)
 {
     if (device.isEmpty())
@@ -684,10 +693,7 @@ void TPlaybackDC::LineTo(const QPointF& p)
 {
     QPainterPath path(FState.Position);
     path.lineTo(p);
-    if (FInPath)
-        AppendToPath(path, true);
-    else
-        Render(path, LogicalToTarget(), 1.0, dpStroke);
+    StrokeFromPosition(path);
     FState.Position = p;
 }
 
@@ -707,10 +713,7 @@ void TPlaybackDC::PolylineTo(const QPolygonF& points)
     QPainterPath path(FState.Position);
     for (const QPointF& p : points)
         path.lineTo(p);
-    if (FInPath)
-        AppendToPath(path, true);
-    else
-        Render(path, LogicalToTarget(), 1.0, dpStroke);
+    StrokeFromPosition(path);
     FState.Position = points.back();
 }
 
@@ -732,10 +735,7 @@ void TPlaybackDC::PolyBezierTo(const QPolygonF& points)
     qsizetype i = 0;
     for (; i + 2 < points.size(); i += 3)
         path.cubicTo(points[i], points[i + 1], points[i + 2]);
-    if (FInPath)
-        AppendToPath(path, true);
-    else
-        Render(path, LogicalToTarget(), 1.0, dpStroke);
+    StrokeFromPosition(path);
     FState.Position = points[i - 1];
 }
 
@@ -762,10 +762,7 @@ void TPlaybackDC::PolyDraw(const QPolygonF& points, const uint8_t* types)
         if (types[i] & PT_CLOSEFIGURE)
             path.closeSubpath();
     }
-    if (FInPath)
-        AppendToPath(path, true);
-    else
-        Render(path, LogicalToTarget(), 1.0, dpStroke);
+    StrokeFromPosition(path);
     FState.Position = last;
 }
 
@@ -874,10 +871,7 @@ void TPlaybackDC::ArcTo(const QRectF& box, const QPointF& start, const QPointF& 
     const QPainterPath path = ArcPath(box, start, end, akArc, false);
     if (path.isEmpty())
         return;
-    if (FInPath)
-        AppendToPath(path, true);
-    else
-        Render(path, LogicalToTarget(), 1.0, dpStroke);
+    StrokeFromPosition(path);
     FState.Position = path.currentPosition();
 }
 
@@ -892,10 +886,7 @@ void TPlaybackDC::AngleArc(const QPointF& center, double radius, double startAng
     arc.arcMoveTo(box, startAngle);
     path.lineTo(arc.currentPosition());
     path.arcTo(box, startAngle, sweepAngle);
-    if (FInPath)
-        AppendToPath(path, true);
-    else
-        Render(path, LogicalToTarget(), 1.0, dpStroke);
+    StrokeFromPosition(path);
     FState.Position = path.currentPosition();
 }
 

@@ -228,6 +228,7 @@ private:
     QTransform PageTransform() const;
     QTransform LogicalToTarget() const { return LogicalToDevice() * FFit; }
     void Draw(const QPainterPath& logical, TParts parts);
+    void StrokeFromPosition(const QPainterPath& logical);
     void DrawDevicePath(const QPainterPath& device, TParts parts);
     void Render(const QPainterPath& path, const QTransform& toTarget, double unitsPerLogical, TParts parts,
         const QBrush* brushOverride = nullptr);
