@@ -86,18 +86,18 @@ void TForm1::CreateComponents()
     DriveComboBox1->setGeometry(7, 3, 117, 19);
     DriveComboBox1->SetDirList(DirectoryListBox1);
     Scale = MakeComboBox(Panel3, QRect(127, 3, 36, 21), { QStringLiteral("1:1"), QStringLiteral("1:2"),
-        QStringLiteral("1:4"), QStringLiteral("1:8") }, QStringLiteral("Scale"));
-    PixelFormat = MakeComboBox(Panel3, QRect(166, 3, 49, 21), { QStringLiteral("24 bit"), QStringLiteral("8 bit") },
-        QStringLiteral("Pixel Format"));
-    ColorSpace = MakeComboBox(Panel3, QRect(218, 3, 62, 21), { QStringLiteral("RGB"), QStringLiteral("Grayscale") },
-        QStringLiteral("Color space"));
-    Performance = MakeComboBox(Panel3, QRect(283, 3, 75, 21), { QStringLiteral("Quality"), QStringLiteral("Speed") },
-        QStringLiteral("Performance"));
-    ProgressiveDisplay = new TCheckBox(QStringLiteral("Progressive JPEG"), Panel3);
+        QStringLiteral("1:4"), QStringLiteral("1:8") }, tr("Scale"));
+    PixelFormat = MakeComboBox(Panel3, QRect(166, 3, 49, 21), { tr("24 bit"), tr("8 bit") },
+        tr("Pixel Format"));
+    ColorSpace = MakeComboBox(Panel3, QRect(218, 3, 62, 21), { tr("RGB"), tr("Grayscale") },
+        tr("Color space"));
+    Performance = MakeComboBox(Panel3, QRect(283, 3, 75, 21), { tr("Quality"), tr("Speed") },
+        tr("Performance"));
+    ProgressiveDisplay = new TCheckBox(tr("Progressive JPEG"), Panel3);
     ProgressiveDisplay->setGeometry(364, 1, 133, 14);
     ProgressiveDisplay->setFont(DesignFont(QStringLiteral("arial"), 9));
     ProgressiveDisplay->setEnabled(false);
-    IncrementalDisplay = new TCheckBox(QStringLiteral("Incremental Display"), Panel3);
+    IncrementalDisplay = new TCheckBox(tr("Incremental Display"), Panel3);
     IncrementalDisplay->setGeometry(364, 12, 133, 14);
     IncrementalDisplay->setFont(DesignFont(QStringLiteral("Arial"), 9));
     for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
@@ -115,13 +115,13 @@ void TForm1::CreateComponents()
         setTabOrder(order[i], order[i + 1]);
 
     MainMenu1 = menuBar();
-    File1 = MainMenu1->addMenu(QStringLiteral("&Dosya"));
-    Open1 = AddMenuItem(QStringLiteral("&Aç..."), QKeySequence(Qt::Key_F3), &TForm1::Open1Click);
+    File1 = MainMenu1->addMenu(tr("&Dosya"));
+    Open1 = AddMenuItem(tr("&Aç..."), QKeySequence(Qt::Key_F3), &TForm1::Open1Click);
     N1 = File1->addSeparator();
-    Print1 = AddMenuItem(QStringLiteral("&Yazdır"), QKeySequence(), &TForm1::Print1Click);
-    PrinterSetup1 = AddMenuItem(QStringLiteral("Yazıcı &Ayarları"), QKeySequence(), &TForm1::PrinterSetup1Click);
+    Print1 = AddMenuItem(tr("&Yazdır"), QKeySequence(), &TForm1::Print1Click);
+    PrinterSetup1 = AddMenuItem(tr("Yazıcı &Ayarları"), QKeySequence(), &TForm1::PrinterSetup1Click);
     N2 = File1->addSeparator();
-    Exit1 = AddMenuItem(QStringLiteral("Çı&kış"), QKeySequence(Qt::ALT | Qt::Key_X), &TForm1::Exit1Click);
+    Exit1 = AddMenuItem(tr("Çı&kış"), QKeySequence(Qt::ALT | Qt::Key_X), &TForm1::Exit1Click);
 
     OpenDialog1 = new TOpenDialog(this);
     PrinterSetupDialog1 = nullptr;

@@ -19,6 +19,7 @@ class QPrintDialog;
 class QScrollArea;
 
 class TForm1 : public QMainWindow {
+    Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
