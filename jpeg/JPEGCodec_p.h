@@ -35,9 +35,6 @@ struct ProgressBlock : jpeg_progress_mgr {
     int32_t LastPercent;
     uint32_t LastTime;   // tick count of the last accepted monitor call; 0 for none yet
     int32_t LastRow;
-    // The bitmap being decoded while its rows from output_scanline down hold no pixels yet
-    // (it was allocated without clearing); they are cleared before anybody may look at them.
-    TBitmap* Unwritten;
 };
 
 // One libjpeg compressor or decompressor with everything attached to it. Lives in automatic
@@ -80,6 +77,26 @@ enum TCodecKind { ckDecompress, ckCompress };
 void OpenCodecContext(CodecContext& context, TCodecKind kind, TJPEGImage* image);
 // Destroys the codec object when it exists; harmless on a closed or zero-filled context.
 void CloseCodecContext(CodecContext& context);
+
+// Owns one codec context for the length of one operation: opened in the constructor, closed in
+// the destructor, whichever way the operation ends. This is safe beside the library's longjmp
+// because the only setjmp lies in RunProtected, in a frame below the owner's: a jump never
+// skips the owner's destructor.
+class TCodec {
+public:
+    TCodec(TCodecKind kind, TJPEGImage* image) { OpenCodecContext(FContext, kind, image); }
+    ~TCodec() { CloseCodecContext(FContext); }
+    TCodec(const TCodec&) = delete;
+    TCodec& operator=(const TCodec&) = delete;
+
+    CodecContext& Context() { return FContext; }
+    ErrorManager& Error() { return FContext.Error; }
+    jpeg_decompress_struct& Decompressor() { return FContext.Decompressor; }
+    jpeg_compress_struct& Compressor() { return FContext.Compressor; }
+
+private:
+    CodecContext FContext;
+};
 
 void AttachStreamSource(j_decompress_ptr decompressor, TStream& stream);
 void AttachStreamDestination(j_compress_ptr compressor, TStream& stream);

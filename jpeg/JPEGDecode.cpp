@@ -16,80 +16,70 @@ bool IsFourComponent(const jpeg_decompress_struct& d)
 
 } // namespace
 
+// Reads the header and applies the image's options to the open decompressor of the context.
+// A failure propagates; the context's owner closes it.
 void PrepareDecompressor(TJPEGImage& image, CodecContext& context)
 {
-    OpenCodecContext(context, ckDecompress, &image);
-    try {
-        TMemoryStream& bytes = *image.FSharedData->CompressedStream;
-        bytes.SetPosition(0);
-        jpeg_decompress_struct& d = context.Decompressor;
-        Guarded(context.Error, [&] {
-            AttachStreamSource(&d, bytes);
-            jpeg_read_header(&d, TRUE);
-            d.scale_num = 1;
-            d.scale_denom = 1u << image.FScale;
-            d.do_block_smoothing = image.FBlockSmoothing ? TRUE : FALSE;
-            if (IsFourComponent(d)) {
-                // The library has no conversion from four components to colour or gray: the
-                // decoder converts CMYK rows itself (see DecodeFourComponentRows).
-                d.out_color_space = JCS_CMYK;
-            } else {
-                if (image.FGrayscale)
-                    d.out_color_space = JCS_GRAYSCALE;
-                if (image.FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE) {
-                    d.quantize_colors = TRUE;
-                    d.desired_number_of_colors = 236;
-                } else if (d.out_color_space == JCS_RGB) {
-                    // Three-byte pixels in the bitmap's order: blue, green, red. Quantised
-                    // output stays in red, green, blue: its pixels are indices, and the
-                    // one-pass quantiser lays out its colour cube in component order.
-                    d.out_color_space = JCS_EXT_BGR;
-                }
+    TMemoryStream& bytes = *image.FSharedData->CompressedStream;
+    bytes.SetPosition(0);
+    jpeg_decompress_struct& d = context.Decompressor;
+    Guarded(context.Error, [&] {
+        AttachStreamSource(&d, bytes);
+        jpeg_read_header(&d, TRUE);
+        d.scale_num = 1;
+        d.scale_denom = 1u << image.FScale;
+        d.do_block_smoothing = image.FBlockSmoothing ? TRUE : FALSE;
+        if (IsFourComponent(d)) {
+            // The library has no conversion from four components to colour or gray: the
+            // decoder converts CMYK rows itself (see ReadFourComponentRows).
+            d.out_color_space = JCS_CMYK;
+        } else {
+            if (image.FGrayscale)
+                d.out_color_space = JCS_GRAYSCALE;
+            if (image.FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE) {
+                d.quantize_colors = TRUE;
+                d.desired_number_of_colors = 236;
+            } else if (d.out_color_space == JCS_RGB) {
+                // Three-byte pixels in the bitmap's order: blue, green, red. Quantised
+                // output stays in red, green, blue: its pixels are indices, and the
+                // one-pass quantiser lays out its colour cube in component order.
+                d.out_color_space = JCS_EXT_BGR;
             }
-            if (image.FPerformance == PreferSpeed) {
-                d.dct_method = JDCT_IFAST;
-                d.two_pass_quantize = FALSE;
-                d.dither_mode = JDITHER_ORDERED;
-            }
-            context.FinalDctMethod = d.dct_method;
-            context.FinalTwoPassQuantize = d.two_pass_quantize ? 1 : 0;
-            context.FinalDitherMode = d.dither_mode;
-            if (image.ProgressiveDisplay && jpeg_has_multiple_scans(&d) && !IsFourComponent(d)) {
-                d.enable_2pass_quant = d.two_pass_quantize;
-                d.dct_method = JDCT_IFAST;
-                d.two_pass_quantize = FALSE;
-                d.dither_mode = JDITHER_ORDERED;
-                d.buffered_image = TRUE;
-            }
-        });
-    } catch (...) {
-        CloseCodecContext(context);
-        throw;
-    }
+        }
+        if (image.FPerformance == PreferSpeed) {
+            d.dct_method = JDCT_IFAST;
+            d.two_pass_quantize = FALSE;
+            d.dither_mode = JDITHER_ORDERED;
+        }
+        context.FinalDctMethod = d.dct_method;
+        context.FinalTwoPassQuantize = d.two_pass_quantize ? 1 : 0;
+        context.FinalDitherMode = d.dither_mode;
+        if (image.ProgressiveDisplay && jpeg_has_multiple_scans(&d) && !IsFourComponent(d)) {
+            d.enable_2pass_quant = d.two_pass_quantize;
+            d.dct_method = JDCT_IFAST;
+            d.two_pass_quantize = FALSE;
+            d.dither_mode = JDITHER_ORDERED;
+            d.buffered_image = TRUE;
+        }
+    });
 }
 
 void TJPEGImage::ComputeOutputSize()
 {
     if (!FOutputSizeStale || !FSharedData->CompressedStream)
         return;
-    CodecContext context;
-    PrepareDecompressor(*this, context);
-    try {
-        jpeg_decompress_struct& d = context.Decompressor;
-        d.progress = nullptr;
-        bool multipleScans = false;
-        Guarded(context.Error, [&] {
-            jpeg_calc_output_dimensions(&d);
-            multipleScans = jpeg_has_multiple_scans(&d);
-        });
-        FOutputWidth = static_cast<int32_t>(d.output_width);
-        FOutputHeight = static_cast<int32_t>(d.output_height);
-        FProgressive = multipleScans;
-    } catch (...) {
-        CloseCodecContext(context);
-        throw;
-    }
-    CloseCodecContext(context);
+    TCodec codec(ckDecompress, this);
+    PrepareDecompressor(*this, codec.Context());
+    jpeg_decompress_struct& d = codec.Decompressor();
+    d.progress = nullptr;
+    bool multipleScans = false;
+    Guarded(codec.Error(), [&] {
+        jpeg_calc_output_dimensions(&d);
+        multipleScans = jpeg_has_multiple_scans(&d);
+    });
+    FOutputWidth = static_cast<int32_t>(d.output_width);
+    FOutputHeight = static_cast<int32_t>(d.output_height);
+    FProgressive = multipleScans;
 }
 
 // The colormap row that holds red: row 2 for blue-green-red output, row 0 for red-green-blue.
@@ -225,6 +215,168 @@ void ReduceFourComponentBitmap(TBitmap& bitmap, bool grayscale, bool eightBit)
 
 } // namespace
 
+// One decode of an image into its cached bitmap, phase by phase: the held palette, sizing the
+// bitmap, the passes of a progressive display, the final pass, the end.
+class TJPEGDecoder {
+public:
+    // Opens the decompressor, reads the header and applies the image's options.
+    TJPEGDecoder(TJPEGImage& image, TBitmap& bitmap)
+        : FImage(image)
+        , FBitmap(bitmap)
+        , FCodec(ckDecompress, &image)
+        , d(FCodec.Decompressor())
+    {
+        PrepareDecompressor(image, FCodec.Context());
+        FFourComponent = d.out_color_space == JCS_CMYK;
+    }
+
+    void Run()
+    {
+        const bool eightBit = !FFourComponent && (FImage.FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE);
+        FBitmap.SetPixelFormat(eightBit ? pf8bit : pf24bit);
+        FImage.Progress(&FImage, prStarting, 0, false, TRect {}, QString());
+        try {
+            UseHeldPalette();
+            SizeBitmap();
+            Guarded(FCodec.Error(), [&] { jpeg_start_decompress(&d); });
+            FCursor = FirstRow(FBitmap, d);
+            if (d.buffered_image) {
+                ProgressivePasses();
+                StartFinalPass();
+            }
+            TakeColormapPalette();
+            ReadFinalRows();
+            Finish();
+        } catch (...) {
+            End(0);
+            throw;
+        }
+        End(100);
+    }
+
+private:
+    // A held palette is the colormap of an 8-bit decode; a 24-bit decode lets it go.
+    void UseHeldPalette()
+    {
+        HPALETTE& held = FImage.FPalette;
+        if (!held)
+            return;
+        // The library takes an external colormap only for three output components; for gray
+        // output it chooses its own, and the bitmap takes that one.
+        if (FImage.FPixelFormat == Format8Bit && d.out_color_space != JCS_GRAYSCALE && !FFourComponent) {
+            Guarded(FCodec.Error(), [&] { ColormapFromPalette(&d, held); });
+            FBitmap.SetPalette(CopyPalette(held));
+            FColormapPalette = false;
+        } else if (FImage.FPixelFormat == Format24Bit) {
+            DeleteObject(held);
+            held = 0;
+        }
+    }
+
+    // The bitmap takes the output size before the library starts: a picture too large for
+    // memory is refused before the library allocates its whole-image buffers, and the bitmap
+    // lies below them in memory. Its memory comes zeroed from the system, so rows not decoded
+    // yet show as black without a pass that clears them.
+    void SizeBitmap()
+    {
+        Guarded(FCodec.Error(), [&] { jpeg_calc_output_dimensions(&d); });
+        FBitmap.SetWidth(static_cast<int32_t>(d.output_width));
+        FBitmap.SetHeight(static_cast<int32_t>(d.output_height));
+    }
+
+    // The passes of a progressive display, each read in full with the fast settings.
+    void ProgressivePasses()
+    {
+        for (;;) {
+            int status = 0;
+            Guarded(FCodec.Error(), [&] {
+                status = jpeg_consume_input(&d);
+                if (status != JPEG_REACHED_EOI) {
+                    if (d.input_scan_number > MaxScans)
+                        ERREXIT(&d, JERR_BAD_PROGRESSION);
+                    jpeg_start_output(&d, d.input_scan_number);
+                }
+            });
+            if (status == JPEG_REACHED_EOI)
+                return;
+            if (FCodec.Context().Progress.completed_passes == 0 && d.colormap && FBitmap.PixelFormat() == pf8bit
+                && FColormapPalette)
+                TakePaletteOfColormap();
+            FCursor = FirstRow(FBitmap, d);
+            ReadRows(FCodec.Context(), FCursor);
+            Guarded(FCodec.Error(), [&] { jpeg_finish_output(&d); });
+        }
+    }
+
+    // The final pass of a progressive display gets back the settings the options chose.
+    void StartFinalPass()
+    {
+        const CodecContext& context = FCodec.Context();
+        d.dct_method = context.FinalDctMethod;
+        d.dither_mode = context.FinalDitherMode;
+        // With an external colormap the final pass keeps it, so that the indices still match
+        // the palette the bitmap holds.
+        if (FColormapPalette && context.FinalTwoPassQuantize) {
+            d.two_pass_quantize = TRUE;
+            d.colormap = nullptr;
+        }
+        Guarded(FCodec.Error(), [&] { jpeg_start_output(&d, d.input_scan_number); });
+        FCursor = FirstRow(FBitmap, d);
+    }
+
+    void TakeColormapPalette()
+    {
+        if ((!d.buffered_image || FCodec.Context().FinalTwoPassQuantize) && d.colormap && FColormapPalette) {
+            TakePaletteOfColormap();
+            FCursor = FirstRow(FBitmap, d);
+        }
+    }
+
+    void TakePaletteOfColormap()
+    {
+        FBitmap.SetPalette(PaletteFromColormap(&d));
+        FImage.FPaletteModified = true;
+    }
+
+    void ReadFinalRows()
+    {
+        if (FFourComponent)
+            ReadFourComponentRows(FCodec.Context(), FCursor);
+        else
+            ReadRows(FCodec.Context(), FCursor);
+    }
+
+    void Finish()
+    {
+        Guarded(FCodec.Error(), [&] {
+            if (d.buffered_image)
+                jpeg_finish_output(&d);
+            jpeg_finish_decompress(&d);
+        });
+        if (FFourComponent && (FImage.FGrayscale || FImage.FPixelFormat == Format8Bit)) {
+            ReduceFourComponentBitmap(FBitmap, FImage.FGrayscale, FImage.FPixelFormat == Format8Bit);
+            FImage.FPaletteModified = true;
+        }
+    }
+
+    // The end event, and a change notice when the palette changed.
+    void End(uint8_t percent)
+    {
+        FImage.Progress(&FImage, prEnding, percent, FImage.FPaletteModified, TRect {}, QString());
+        if (FImage.FPaletteModified)
+            FImage.NotifyChange(&FImage);
+    }
+
+    TJPEGImage& FImage;
+    TBitmap& FBitmap;
+    TCodec FCodec;
+    jpeg_decompress_struct& d;
+    RowCursor FCursor {};
+    bool FFourComponent = false;
+    // Whether the bitmap's palette may be made from the library's colormap (no external one).
+    bool FColormapPalette = true;
+};
+
 TBitmap* TJPEGImage::DecodedBitmap()
 {
     if (FCachedBitmap)
@@ -232,116 +384,14 @@ TBitmap* TJPEGImage::DecodedBitmap()
     // Installed before decoding: a repaint from a progress handler gets this bitmap with the
     // rows decoded so far, and no second decode starts.
     NewCachedBitmap();
-    TBitmap& bitmap = *FCachedBitmap;
     if (!FSharedData->CompressedStream)
-        return &bitmap;
-    bool colormapPalette = true;
-
-    CodecContext context;
-    PrepareDecompressor(*this, context);
-    jpeg_decompress_struct& d = context.Decompressor;
+        return FCachedBitmap.get();
+    TJPEGDecoder decoder(*this, *FCachedBitmap);
     try {
-        try {
-            const bool fourComponent = d.out_color_space == JCS_CMYK;
-            bitmap.SetPixelFormat(!fourComponent && (FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE) ? pf8bit : pf24bit);
-            Progress(this, prStarting, 0, false, TRect {}, QString());
-            auto endSteps = [&](uint8_t percent) {
-                Progress(this, prEnding, percent, FPaletteModified, TRect {}, QString());
-                if (FPaletteModified)
-                    NotifyChange(this);
-            };
-            try {
-                if (FPalette) {
-                    // The library takes an external colormap only for three output components;
-                    // for gray output it chooses its own, and the bitmap takes that one.
-                    if (FPixelFormat == Format8Bit && d.out_color_space != JCS_GRAYSCALE && !fourComponent) {
-                        Guarded(context.Error, [&] { ColormapFromPalette(&d, FPalette); });
-                        bitmap.SetPalette(CopyPalette(FPalette));
-                        colormapPalette = false;
-                    } else if (FPixelFormat == Format24Bit) {
-                        DeleteObject(FPalette);
-                        FPalette = 0;
-                    }
-                }
-                // The bitmap is sized from the output dimensions before the library starts:
-                // a picture too large for memory is refused before the library allocates its
-                // whole-image buffers, and the bitmap lies below them in memory.
-                Guarded(context.Error, [&] { jpeg_calc_output_dimensions(&d); });
-                // Every row is written by the first output pass: the memory is not cleared
-                // first, only what a handler could see before it is written (see Unwritten).
-                bitmap.SetClearsNewPixels(false);
-                bitmap.SetWidth(static_cast<int32_t>(d.output_width));
-                bitmap.SetHeight(static_cast<int32_t>(d.output_height));
-                bitmap.SetClearsNewPixels(true);
-                context.Progress.Unwritten = &bitmap;
-                Guarded(context.Error, [&] { jpeg_start_decompress(&d); });
-                RowCursor cursor = FirstRow(bitmap, d);
-
-                if (d.buffered_image) {
-                    for (;;) {
-                        int status = 0;
-                        Guarded(context.Error, [&] {
-                            status = jpeg_consume_input(&d);
-                            if (status != JPEG_REACHED_EOI) {
-                                if (d.input_scan_number > MaxScans)
-                                    ERREXIT(&d, JERR_BAD_PROGRESSION);
-                                jpeg_start_output(&d, d.input_scan_number);
-                            }
-                        });
-                        if (status == JPEG_REACHED_EOI)
-                            break;
-                        if (context.Progress.completed_passes == 0 && d.colormap && bitmap.PixelFormat() == pf8bit && colormapPalette) {
-                            bitmap.SetPalette(PaletteFromColormap(&d));
-                            FPaletteModified = true;
-                        }
-                        cursor = FirstRow(bitmap, d);
-                        ReadRows(context, cursor);
-                        context.Progress.Unwritten = nullptr;
-                        Guarded(context.Error, [&] { jpeg_finish_output(&d); });
-                    }
-                    d.dct_method = context.FinalDctMethod;
-                    d.dither_mode = context.FinalDitherMode;
-                    // With an external colormap the final pass keeps it, so that the indices
-                    // still match the palette the bitmap holds.
-                    if (colormapPalette && context.FinalTwoPassQuantize) {
-                        d.two_pass_quantize = TRUE;
-                        d.colormap = nullptr;
-                    }
-                    Guarded(context.Error, [&] { jpeg_start_output(&d, d.input_scan_number); });
-                    cursor = FirstRow(bitmap, d);
-                }
-                if ((!d.buffered_image || context.FinalTwoPassQuantize) && d.colormap && colormapPalette) {
-                    bitmap.SetPalette(PaletteFromColormap(&d));
-                    FPaletteModified = true;
-                    cursor = FirstRow(bitmap, d);
-                }
-                if (fourComponent)
-                    ReadFourComponentRows(context, cursor);
-                else
-                    ReadRows(context, cursor);
-                Guarded(context.Error, [&] {
-                    if (d.buffered_image)
-                        jpeg_finish_output(&d);
-                    jpeg_finish_decompress(&d);
-                });
-                if (fourComponent && (FGrayscale || FPixelFormat == Format8Bit)) {
-                    ReduceFourComponentBitmap(bitmap, FGrayscale, FPixelFormat == Format8Bit);
-                    FPaletteModified = true;
-                }
-            } catch (...) {
-                if (context.Progress.Unwritten)
-                    bitmap.ClearRowsFrom(static_cast<int32_t>(d.output_scanline));
-                endSteps(0);
-                throw;
-            }
-            endSteps(100);
-        } catch (const EAbort&) {
-        }
-    } catch (...) {
-        CloseCodecContext(context);
-        throw;
+        decoder.Run();
+    } catch (const EAbort&) {
+        // The quiet cancel: the bitmap keeps the rows decoded so far.
     }
-    CloseCodecContext(context);
     return FCachedBitmap.get();
 }
 

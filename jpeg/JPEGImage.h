@@ -122,6 +122,8 @@ private:
     void ReleaseDecodedBitmap();
 
     friend void PrepareDecompressor(TJPEGImage& image, CodecContext& context);
+    friend class TJPEGDecoder;
+    friend class TJPEGEncoder;
 
     TJPEGData* FSharedData = nullptr;
     std::unique_ptr<TBitmap> FCachedBitmap;

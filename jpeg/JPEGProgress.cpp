@@ -49,12 +49,5 @@ void ProgressMonitor(j_common_ptr cinfo)
         block->LastRow = static_cast<int32_t>(d->output_scanline);
     const bool redrawNow = band.Bottom - band.Top >= 4;
     const auto percentDone = static_cast<uint8_t>(std::clamp(percent, 0, 100));
-    CallOrJump(cinfo, [&] {
-        // A handler may draw the bitmap: the rows not decoded yet must show as black.
-        if (d && block->Unwritten) {
-            block->Unwritten->ClearRowsFrom(static_cast<int32_t>(d->output_scanline));
-            block->Unwritten = nullptr;
-        }
-        block->Image->Progress(block->Image, prRunning, percentDone, redrawNow, band, QString());
-    });
+    CallOrJump(cinfo, [&] { block->Image->Progress(block->Image, prRunning, percentDone, redrawNow, band, QString()); });
 }

@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Consts.h"
 #include "Exceptions.h"
+#include "PixelMemory.h"
 #include "Streams.h"
 
 #include <QBuffer>
@@ -228,13 +229,9 @@ void TBitmap::Reallocate(int32_t width, int32_t height)
     const qsizetype stride = static_cast<qsizetype>(bytes / height);
     // A bitmap that holds pixels keeps its image format (32 bits with alpha stays so).
     const QImage::Format imageFormat = FImage.isNull() ? ImageFormatOf(FPixelFormat) : FImage.format();
-    // Pixels of a new bitmap are zero. A bitmap that keeps old pixels is cleared too: the
-    // copy below writes only the part both sizes share.
-    const bool clear = FClearsNewPixels || !FImage.isNull();
-    void* memory = clear ? std::calloc(static_cast<size_t>(bytes), 1) : std::malloc(static_cast<size_t>(bytes));
-    if (!memory)
-        throw EOutOfMemory();
-    QImage image(static_cast<uchar*>(memory), width, height, stride, imageFormat, std::free, memory);
+    // Pixels of a new bitmap are zero, and so are those a resize adds: the copy below writes
+    // only the part both sizes share.
+    QImage image = AllocateZeroedImage(width, height, stride, imageFormat);
     if (image.isNull())
         throw EOutOfMemory();
     if (IsIndexed(FPixelFormat))
@@ -317,15 +314,6 @@ void TBitmap::SetImage(const QImage& image)
         FHeight = image.height();
     }
     NotifyChange(this);
-}
-
-void TBitmap::ClearRowsFrom(int32_t row)
-{
-    if (FImage.isNull() || row >= FHeight)
-        return;
-    row = std::max(row, 0);
-    for (int32_t y = row; y < FHeight; ++y)
-        std::memset(FImage.scanLine(y), 0, static_cast<size_t>(FImage.bytesPerLine()));
 }
 
 uint8_t* TBitmap::ScanLine(int32_t row)

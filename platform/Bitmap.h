@@ -25,16 +25,11 @@ public:
     bool IsEmpty() override { return FWidth == 0 || FHeight == 0; }
     int32_t Width() override { return FWidth; }
     int32_t Height() override { return FHeight; }
-    // Sizes keep the pixels that still fit; new pixels are zero (black, or palette entry 0).
+    // Sizes keep the pixels that still fit; new pixels are zero (black, or palette entry 0). A
+    // new bitmap's memory comes zeroed from the system, without a pass that clears it.
     void SetWidth(int32_t value) override;
     void SetHeight(int32_t value) override;
     void SetSize(int32_t width, int32_t height);
-    // Whether a new, empty bitmap's pixels are cleared when it is sized (the default). A writer
-    // that fills every row itself (the JPEG decoder) turns this off to skip a pass over the
-    // memory, and clears whatever it leaves unwritten with ClearRowsFrom.
-    void SetClearsNewPixels(bool value) { FClearsNewPixels = value; }
-    // Sets the pixels of the rows from this one to the bottom to zero.
-    void ClearRowsFrom(int32_t row);
     // The palette of an 8-, 4- or 1-bit bitmap; the bitmap owns it and deletes it.
     HPALETTE Palette() override;
     // Takes over the handle and deletes the one it owned; an indexed bitmap takes its colours.
@@ -63,7 +58,6 @@ private:
 
     QImage FImage;
     TPixelFormat FPixelFormat = pf24bit;
-    bool FClearsNewPixels = true;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     HPALETTE FPalette = 0;
