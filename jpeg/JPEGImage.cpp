@@ -44,6 +44,31 @@ void TJPEGImage::NewCompressedData()
     FSharedData->Reference();
 }
 
+std::unique_ptr<TJPEGImage> TJPEGImage::DetachedCopy() const
+{
+    auto copy = std::make_unique<TJPEGImage>();
+    copy->FScale = FScale;
+    copy->FPixelFormat = FPixelFormat;
+    copy->FGrayscale = FGrayscale;
+    copy->FPerformance = FPerformance;
+    copy->FBlockSmoothing = FBlockSmoothing;
+    copy->FQuality = FQuality;
+    copy->FProgressive = FProgressive;
+    copy->FOutputSizeStale = FOutputSizeStale;
+    copy->ProgressiveDisplay = ProgressiveDisplay;
+    copy->FPalette = CopyPalette(FPalette);
+    copy->FPaletteModified = FPaletteModified;
+    TJPEGData& data = *copy->FSharedData;
+    data.ImageWidth = FSharedData->ImageWidth;
+    data.ImageHeight = FSharedData->ImageHeight;
+    if (TMemoryStream* bytes = FSharedData->CompressedStream.get()) {
+        data.CompressedStream = std::make_unique<TMemoryStream>();
+        data.CompressedStream->SetSize(bytes->Size());
+        std::copy_n(bytes->Memory(), bytes->Size(), data.CompressedStream->Memory());
+    }
+    return copy;
+}
+
 void TJPEGImage::NewCachedBitmap() { FCachedBitmap = std::make_unique<TBitmap>(); }
 
 void TJPEGImage::ReleaseBitmap() { FCachedBitmap.reset(); }

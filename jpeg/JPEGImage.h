@@ -9,6 +9,7 @@
 #include "SharedImage.h"
 #include "Streams.h"
 
+#include <atomic>
 #include <memory>
 
 // Every failure reported by libjpeg: "JPEG error #%d" with the library's message code.
@@ -104,6 +105,22 @@ public:
     // Loads count bytes of the stream as the image's compressed data and reads the header.
     void ReadCompressedBytes(int32_t count, TStream& stream);
 
+    // A new image with this image's options, held palette and size, and its own copy of the
+    // compressed bytes: the two share nothing, so the copy may be decoded on another thread
+    // while this one is used on its own.
+    std::unique_ptr<TJPEGImage> DetachedCopy() const;
+    // Whether the image holds compressed bytes (a load, or an encoding, gave it a stream).
+    bool HasCompressedData() const { return FSharedData->CompressedStream != nullptr; }
+    // The picture's full size, from the header (or from the bitmap it was encoded from).
+    int32_t ImageWidth() const { return FSharedData->ImageWidth; }
+    int32_t ImageHeight() const { return FSharedData->ImageHeight; }
+
+    // A decode or an encode of this image stops at the library's next progress call once the
+    // flag is set, as if a progress handler had raised EAbort: the quiet cancel. The flag may
+    // be set from any thread; the image only reads it. Not owned; none by default.
+    void SetCancelFlag(const std::atomic<bool>* flag) { FCancelFlag = flag; }
+    bool CancelRequested() const { return FCancelFlag && FCancelFlag->load(std::memory_order_relaxed); }
+
     TJPEGData* SharedData() const { return FSharedData; }
     TBitmap* CachedBitmap() const { return FCachedBitmap.get(); }
     bool OutputSizeStale() const { return FOutputSizeStale; }
@@ -138,6 +155,7 @@ private:
     TJPEGPerformance FPerformance = PreferQuality;
     TJPEGScale FScale = ScaleFull;
     bool FOutputSizeStale = false;
+    const std::atomic<bool>* FCancelFlag = nullptr;
 };
 
 // The JPEG unit's start-up (after the Qt application object exists, before any window):

@@ -27,6 +27,8 @@ void ProgressMonitor(j_common_ptr cinfo)
     auto* block = static_cast<ProgressBlock*>(cinfo->progress);
     if (!block || !block->Image)
         return;
+    if (block->Image->CancelRequested())
+        CallOrJump(cinfo, [] { throw EAbort(); });
     const uint32_t now = GetTickCount();
     if (static_cast<int32_t>(now - block->LastTime) < ProgressInterval)
         return;

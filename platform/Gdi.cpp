@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -33,14 +35,21 @@ HandleTable& Handles()
     return table;
 }
 
+// Decoders on worker threads make and delete palettes too: every use of the table holds this.
+std::mutex HandleMutex;
+using HandleLock = std::lock_guard<std::mutex>;
+
 constexpr HDC ScreenDC = 1;
-int ScreenOverride = 0;
+std::atomic<int> ScreenOverride { 0 };
+// The tick source is read by progress monitors on any thread, and set by tests.
+std::mutex TickMutex;
 std::function<uint32_t()> TickSource;
 
 } // namespace
 
 HPALETTE CreatePalette(const LOGPALETTE* palette)
 {
+    HandleLock lock(HandleMutex);
     if (!palette || palette->palNumEntries == 0 || palette->palNumEntries > 256)
         return 0;
     PaletteObject object;
@@ -52,6 +61,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette)
 
 unsigned GetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, PALETTEENTRY* entries)
 {
+    HandleLock lock(HandleMutex);
     const auto found = Handles().Palettes.find(palette);
     if (found == Handles().Palettes.end())
         return 0;
@@ -84,18 +94,25 @@ HPALETTE CreateHalftonePalette(HDC)
 
 bool DeleteObject(HGDIOBJ object)
 {
+    HandleLock lock(HandleMutex);
     return Handles().Palettes.erase(object) > 0 || Handles().Bitmaps.erase(object) > 0;
 }
 
 bool IsGdiObject(HGDIOBJ object)
 {
+    HandleLock lock(HandleMutex);
     return Handles().Palettes.count(object) > 0 || Handles().Bitmaps.count(object) > 0;
 }
 
-int GdiObjectCount() { return static_cast<int>(Handles().Palettes.size() + Handles().Bitmaps.size()); }
+int GdiObjectCount()
+{
+    HandleLock lock(HandleMutex);
+    return static_cast<int>(Handles().Palettes.size() + Handles().Bitmaps.size());
+}
 
 HPALETTE CopyPalette(HPALETTE palette)
 {
+    HandleLock lock(HandleMutex);
     const auto found = Handles().Palettes.find(palette);
     if (found == Handles().Palettes.end())
         return 0;
@@ -109,6 +126,7 @@ HBITMAP CreateBitmapHandle(const QImage& image)
 {
     if (image.isNull())
         return 0;
+    HandleLock lock(HandleMutex);
     const HBITMAP handle = Handles().Next++;
     Handles().Bitmaps.emplace(handle, image);
     return handle;
@@ -116,6 +134,7 @@ HBITMAP CreateBitmapHandle(const QImage& image)
 
 QImage BitmapHandleImage(HBITMAP bitmap)
 {
+    HandleLock lock(HandleMutex);
     const auto found = Handles().Bitmaps.find(bitmap);
     return found == Handles().Bitmaps.end() ? QImage() : found->second;
 }
@@ -149,11 +168,13 @@ int ReleaseDC(uintptr_t, HDC dc)
 {
     if (dc == ScreenDC)
         return 1;
+    HandleLock lock(HandleMutex);
     return Handles().Contexts.erase(dc) > 0 ? 1 : 0;
 }
 
 HDC CreateDeviceContext(int width, int height, int bitsPerPixel)
 {
+    HandleLock lock(HandleMutex);
     const HDC handle = Handles().Next++;
     Handles().Contexts.emplace(handle, DeviceContext { width, height, bitsPerPixel });
     return handle;
@@ -176,6 +197,7 @@ int GetDeviceCaps(HDC dc, int index)
         }
         return 0;
     }
+    HandleLock lock(HandleMutex);
     const auto found = Handles().Contexts.find(dc);
     if (found == Handles().Contexts.end())
         return 0;
@@ -201,8 +223,11 @@ void SetScreenBitsPerPixelOverride(int bits) { ScreenOverride = bits; }
 
 uint32_t GetTickCount()
 {
-    if (TickSource)
-        return TickSource();
+    {
+        std::lock_guard<std::mutex> lock(TickMutex);
+        if (TickSource)
+            return TickSource();
+    }
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
         t.start();
@@ -212,4 +237,8 @@ uint32_t GetTickCount()
     return static_cast<uint32_t>(timer.elapsed() + 1000);
 }
 
-void SetTickCountSource(std::function<uint32_t()> source) { TickSource = std::move(source); }
+void SetTickCountSource(std::function<uint32_t()> source)
+{
+    std::lock_guard<std::mutex> lock(TickMutex);
+    TickSource = std::move(source);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the GDI services the system uses: palette handles, the screen's device
 // context and its colour depth, and the millisecond tick count. Handles are opaque numbers;
-// 0 is "none". Whoever creates a handle deletes it with DeleteObject.
+// 0 is "none". Whoever creates a handle deletes it with DeleteObject. Handles and the tick
+// count may be used on any thread; the screen's properties are read on the window's thread.
 
 #include <QColor>
 #include <QImage>

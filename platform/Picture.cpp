@@ -69,7 +69,8 @@ void TPicture::AssignGraphic(const TGraphic* graphic)
     Install(std::move(copy));
 }
 
-void TPicture::LoadFromFile(const QString& fileName)
+// A new, empty graphic of the class registered for the file's extension.
+std::unique_ptr<TGraphic> TPicture::NewGraphicFor(const QString& fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -77,7 +78,19 @@ void TPicture::LoadFromFile(const QString& fileName)
     const auto graphicClass = TFileFormatsList::Instance().FindExtension(extension);
     if (!graphicClass)
         throw EInvalidGraphic(Format(SUnknownExtension(), { extension }));
-    std::unique_ptr<TGraphic> graphic(graphicClass->Create());
+    return std::unique_ptr<TGraphic>(graphicClass->Create());
+}
+
+std::unique_ptr<TGraphic> TPicture::LoadGraphic(const QString& fileName)
+{
+    std::unique_ptr<TGraphic> graphic = NewGraphicFor(fileName);
+    graphic->ReadFromFile(fileName);
+    return graphic;
+}
+
+void TPicture::LoadFromFile(const QString& fileName)
+{
+    std::unique_ptr<TGraphic> graphic = NewGraphicFor(fileName);
     RouteProgress(*graphic);
     graphic->ReadFromFile(fileName);
     Install(std::move(graphic));

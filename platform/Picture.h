@@ -30,6 +30,9 @@ public:
     // load fails the old graphic stays and the exception passes on.
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName);
+    // A new graphic of the class registered for the file's extension, read from the file, as
+    // LoadFromFile reads it; for loading outside a picture (on another thread, say).
+    static std::unique_ptr<TGraphic> LoadGraphic(const QString& fileName);
 
     // Registration of graphic classes with the one registry of the program.
     static void RegisterFileFormat(const QString& extension, const QString& description, const TGraphicClass& graphicClass);
@@ -40,6 +43,7 @@ private:
     void Changed(TObject* sender);
     void Install(std::unique_ptr<TGraphic> graphic);
     void RouteProgress(TGraphic& graphic);
+    static std::unique_ptr<TGraphic> NewGraphicFor(const QString& fileName);
 
     std::unique_ptr<TGraphic> FGraphic;
 };

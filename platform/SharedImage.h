@@ -3,18 +3,21 @@
 
 #include "Persistent.h"
 
+#include <atomic>
+
 class TSharedImage : public TObject {
     DECLARE_CLASS_INFO()
 public:
-    void Reference() { ++FRefCount; }
+    // The count is atomic, so that holders may be let go on any thread.
+    void Reference() { FRefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release()
     {
-        if (--FRefCount == 0) {
+        if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             FreeHandle();
             delete this;
         }
     }
-    int RefCount() const { return FRefCount; }
+    int RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
 
 protected:
     TSharedImage() = default;
@@ -22,5 +25,5 @@ protected:
     virtual void FreeHandle() = 0;
 
 private:
-    int FRefCount = 0;
+    std::atomic<int> FRefCount { 0 };
 };

@@ -76,6 +76,12 @@ void HandleException(std::exception_ptr exception)
         ShowErrorBox(message);
 }
 
+QString ExceptionMessage(std::exception_ptr exception)
+{
+    bool quiet = false;
+    return MessageOf(exception, quiet);
+}
+
 void SetErrorBoxHook(std::function<void(const QString&)> hook) { ErrorBoxHook = std::move(hook); }
 
 TPaintScope::TPaintScope() { ++PaintDepth; }

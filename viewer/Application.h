@@ -19,6 +19,9 @@ public:
 // The application's title, as the error box and the print job show it.
 QString ApplicationTitle();
 
+// The message an exception shows; empty for EAbort.
+QString ExceptionMessage(std::exception_ptr exception);
+
 // Shows the exception's message in the error box (or hands it to the hook); drops EAbort.
 void HandleException(std::exception_ptr exception);
 

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Canvas.h"
+#include "DecodeService.h"
 #include "Exceptions.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
@@ -47,6 +48,7 @@ TForm1::~TForm1()
 {
     // The picture's handlers call back into the window; nothing may reach it while it goes.
     Image1->OnProgress = nullptr;
+    Image1->SetDecodeService(nullptr);
 }
 
 void TForm1::CreateComponents()
@@ -63,6 +65,9 @@ void TForm1::CreateComponents()
     Image1 = new TImage(ScrollBox1);
     Image1->setGeometry(0, 0, 85, 85);
     Image1->SetAutoSize(true);
+    FDecoder = new TDecodeService;
+    FDecoder->setParent(this);
+    Image1->SetDecodeService(FDecoder);
     ScrollBox1->setWidget(Image1);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -153,8 +158,10 @@ void TForm1::LoadPicture(const QString& FileName)
 {
     try {
         Image1->Picture().LoadFromFile(FileName);
+        Image1->SetSourcePath(FileName);
     } catch (const EInvalidGraphic&) {
         Image1->Picture().SetGraphic(nullptr);
+        Image1->SetSourcePath(QString());
     }
     SetJPEGOptions(this);
 }

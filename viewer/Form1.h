@@ -17,6 +17,7 @@ class QMenuBar;
 class QPageSetupDialog;
 class QPrintDialog;
 class QScrollArea;
+class TDecodeService;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -62,6 +63,7 @@ public:
 
 private:
     void LoadPicture(const QString& FileName);
+    TDecodeService* FDecoder = nullptr;
     void CreateComponents();
     QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));
 };

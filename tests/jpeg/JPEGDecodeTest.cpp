@@ -8,6 +8,8 @@
 #include "TestSetup.h"
 
 #include <QDir>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
@@ -242,6 +244,49 @@ TEST(JPEGDecode, AbortFromAHandlerIsAQuietCancel)
     const QByteArray black(64 * 3, '\0');
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bitmap->ScanLine(399)), black.size()), black)
         << "rows never decoded are black";
+}
+
+// The cancel flag is read at every progress call of the library, without waiting for the
+// throttle: set from another thread, it ends the decode at once, like EAbort from a handler.
+TEST(JPEGDecode, CancelFlagStopsTheDecodeQuietly)
+{
+    auto image = Loaded(Cjpeg(TestPicture(64, 400), { "-progressive" }));
+    std::atomic<bool> cancel { false };
+    image->SetCancelFlag(&cancel);
+    EventLog log;
+    log.Attach(*image);
+    log.OnEvent = [&](const Event& e) {
+        if (e.Stage == prStarting)
+            std::thread([&] { cancel = true; }).join();
+    };
+    TBitmap* bitmap = nullptr;
+    EXPECT_NO_THROW(bitmap = image->DecodedBitmap());
+    ASSERT_EQ(log.Events.size(), 2u) << "no running event: the throttle never let one through";
+    EXPECT_EQ(log.Events.back().Stage, prEnding);
+    EXPECT_EQ(log.Events.back().Percent, 0);
+    const QByteArray black(64 * 3, '\0');
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bitmap->ScanLine(0)), black.size()), black)
+        << "not a row was decoded";
+}
+
+// A detached copy decodes to the same pixels as the image it came from, and shares no stream
+// with it: decoding it leaves the original's bytes and read position alone.
+TEST(JPEGDecode, DetachedCopyDecodesTheSamePictureOnItsOwn)
+{
+    auto image = Loaded(Cjpeg(TestPicture(90, 60)));
+    image->SetScale(ScaleHalf);
+    image->SetPixelFormat(Format8Bit);
+    auto copy = image->DetachedCopy();
+    EXPECT_FALSE(copy->IsSameAs(image.get()));
+    EXPECT_EQ(copy->ImageWidth(), 90);
+    EXPECT_EQ(copy->Scale(), ScaleHalf);
+    TMemoryStream& original = *image->SharedData()->CompressedStream;
+    original.SetPosition(7);
+    TBitmap* copied = copy->DecodedBitmap();
+    EXPECT_EQ(original.Position(), 7);
+    TBitmap* own = image->DecodedBitmap();
+    EXPECT_EQ(copied->Image(), own->Image());
+    EXPECT_EQ(copied->Image().colorTable(), own->Image().colorTable());
 }
 
 TEST(JPEGDecode, OtherHandlerFailuresPassOnAfterTheEndEvent)

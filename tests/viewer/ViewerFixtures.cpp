@@ -1,9 +1,12 @@
 #include "ViewerFixtures.h"
 
+#include "DecodeService.h"
 #include "Form1.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -54,10 +57,22 @@ void WriteText(const QString& path, const QByteArray& bytes)
 
 void Settle()
 {
-    // A paint posts the decode; the decode's end asks for one more paint.
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+    // A paint posts the decode, which runs on the decoding thread; its end asks for one more
+    // paint, which may ask for a reduction of the picture.
+    const auto turn = [] {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    QElapsedTimer waited;
+    waited.start();
+    for (int round = 0; round < 3; ++round) {
+        turn();
+        while (!TDecodeService::AllIdle() && waited.elapsed() < 60000) {
+            QThread::msleep(1);
+            turn();
+        }
     }
 }
 
