@@ -47,22 +47,26 @@ QString CleanFolder(const QString& folder)
 
 } // namespace
 
-bool MatchesMask(const QString& fileName, const QString& mask)
+TFileMask::TFileMask(const QString& mask)
 {
     for (const QString& part : mask.split(u';', Qt::SkipEmptyParts)) {
         const QString pattern = part.trimmed();
-        if (pattern.isEmpty())
-            continue;
         // "*.*" means every file, also one without a dot, as on the platform the mask comes from.
         if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
-            return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-            QRegularExpression::CaseInsensitiveOption);
-        if (re.match(fileName).hasMatch())
-            return true;
+            FEverything = true;
+        else if (!pattern.isEmpty())
+            FPatterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                QRegularExpression::CaseInsensitiveOption));
     }
-    return false;
 }
+
+bool TFileMask::Matches(const QString& fileName) const
+{
+    return FEverything
+        || std::any_of(FPatterns.begin(), FPatterns.end(), [&](const QRegularExpression& re) { return re.match(fileName).hasMatch(); });
+}
+
+bool MatchesMask(const QString& fileName, const QString& mask) { return TFileMask(mask).Matches(fileName); }
 
 QString JoinPath(const QString& folder, const QString& name)
 {
@@ -236,6 +240,7 @@ void TFileListBox::SetMask(const QString& mask)
     if (mask == FMask)
         return;
     FMask = mask;
+    FCompiledMask = TFileMask(mask);
     Update();
 }
 
@@ -246,7 +251,7 @@ void TFileListBox::Update()
     QStringList names;
     const QFileInfoList files = QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort);
     for (const QFileInfo& file : files)
-        if (MatchesMask(file.fileName(), FMask))
+        if (FCompiledMask.Matches(file.fileName()))
             names.append(file.fileName());
     std::sort(names.begin(), names.end(), NameLess);
     addItems(names);
@@ -258,6 +263,28 @@ int TFileListBox::SelectedRow() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());
+}
+
+void TFileListBox::SelectRow(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    setCurrentRow(row);
+    scrollToItem(item(row));
+}
+
+int TFileListBox::RowOf(const QString& name) const
+{
+    for (int r = 0; r < count(); ++r)
+        if (item(r)->text() == name)
+            return r;
+    return -1;
+}
+
+QString TFileListBox::PathOf(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    return entry ? JoinPath(FDirectory, entry->text()) : QString();
 }
 
 QString TFileListBox::FileName() const

@@ -12,6 +12,19 @@
 class TDirectoryListBox;
 class TFileListBox;
 
+#include <QRegularExpression>
+
+// The patterns of a mask (separated by ";"), compiled once, matched in any letter case.
+class TFileMask {
+public:
+    explicit TFileMask(const QString& mask = QStringLiteral("*.*"));
+    bool Matches(const QString& fileName) const;
+
+private:
+    bool FEverything = false;
+    QList<QRegularExpression> FPatterns;
+};
+
 // True when the file name matches one of the mask's patterns (separated by ";"), in any
 // letter case.
 bool MatchesMask(const QString& fileName, const QString& mask);
@@ -76,16 +89,23 @@ public:
     QString FileName() const;
     // Reads the folder again, as when it is shown anew.
     void Update();
+    // Selects the entry as a user would (firing OnClick) and scrolls it into view; -1 for none.
+    int SelectedRow() const;
+    void SelectRow(int row);
+    // The row of the entry with the name, or -1.
+    int RowOf(const QString& name) const;
+    // The full path of an entry.
+    QString PathOf(int row) const;
     TNotifyHandler OnClick;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    int SelectedRow() const;
     void Click();
 
     QString FDirectory;
     QString FMask = QStringLiteral("*.*");
+    TFileMask FCompiledMask;
     bool FReading = false;
 };

@@ -6,15 +6,21 @@
 #include "Exceptions.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
+#include "Navigation.h"
 #include "PrintFit.h"
 #include "Printer.h"
+#include "StatusLine.h"
+#include "ViewController.h"
 
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QStatusBar>
 
 TForm1* Form1 = nullptr;
 
@@ -42,12 +48,16 @@ TForm1::TForm1(QWidget* parent)
 {
     CreateComponents();
     Guarded([this] { FormCreate(this); });
+    qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1()
 {
     // The picture's handlers call back into the window; nothing may reach it while it goes.
+    qApp->removeEventFilter(this);
     Image1->OnProgress = nullptr;
+    Image1->OnStateChange = nullptr;
+    Image1->OnShown = nullptr;
     Image1->SetDecodeService(nullptr);
 }
 
@@ -106,8 +116,8 @@ void TForm1::CreateComponents()
     IncrementalDisplay->setGeometry(364, 12, 133, 14);
     IncrementalDisplay->setFont(DesignFont(QStringLiteral("Arial"), 9));
     for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
-        box->OnClick = [this](QObject* sender) { SetJPEGOptions(sender); };
-    ProgressiveDisplay->OnClick = [this](QObject* sender) { SetJPEGOptions(sender); };
+        box->OnClick = [this](QObject* sender) { StripClicked(sender); };
+    ProgressiveDisplay->OnClick = [this](QObject* sender) { StripClicked(sender); };
 
     clientLayout->AddControl(Panel3, alTop, 27);
     clientLayout->AddControl(Panel1, alLeft, 129);
@@ -132,8 +142,197 @@ void TForm1::CreateComponents()
     PrinterSetupDialog1 = nullptr;
     PrintDialog1 = new QPrintDialog(&Printer(), this);
 
-    // The client area is 508 × 376 below the menu; the window system chooses the position.
-    resize(508, 376 + MainMenu1->sizeHint().height());
+    CreateViewComponents();
+
+    // The client area is 508 × 376 between the menu and the status bar; the window system
+    // chooses the position.
+    resize(508, 376 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+void TForm1::CreateViewComponents()
+{
+    FNavigator = std::make_unique<TNavigator>(*DirectoryListBox1, *FileListBox1);
+    FView = new TViewController(*ScrollBox1, *Image1);
+    FView->OnNext = [this] { Navigator().Next(); };
+    FView->OnPrevious = [this] { Navigator().Previous(); };
+    FView->OnChanged = [this] { UpdateStatus(); };
+    Splitter2 = new TEdgeSplitter(centralWidget(), *static_cast<TAlignLayout*>(centralWidget()->layout()), *Panel1);
+
+    View1 = MainMenu1->addMenu(tr("&Görünüm"));
+    FitToWindow1 = AddViewItem(tr("&Pencereye Sığdır"), { Qt::Key_F }, [this] { FView->Fit(); });
+    FitToWindow1->setCheckable(true);
+    ActualSize1 = AddViewItem(tr("&Gerçek Boyut"), { Qt::CTRL | Qt::Key_0 }, [this] { FView->ActualSize(); });
+    ZoomIn1 = AddViewItem(tr("&Yakınlaştır"), { Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal },
+        [this] { FView->ZoomStep(1); });
+    ZoomOut1 = AddViewItem(tr("&Uzaklaştır"), { Qt::CTRL | Qt::Key_Minus }, [this] { FView->ZoomStep(-1); });
+    N3 = View1->addSeparator();
+    FullScreen1 = AddViewItem(tr("&Tam Ekran"), { Qt::Key_F11 }, [this] { SetFullScreen(!isFullScreen()); });
+    FullScreen1->setCheckable(true);
+    N4 = View1->addSeparator();
+    NextPicture1 = AddViewItem(tr("&Sonraki Resim"), { Qt::Key_Space, Qt::Key_PageDown }, [this] { Navigator().Next(); });
+    PreviousPicture1 = AddViewItem(tr("Ö&nceki Resim"), { Qt::Key_Backspace, Qt::Key_PageUp },
+        [this] { Navigator().Previous(); });
+    N5 = View1->addSeparator();
+    Cancel1 = AddViewItem(tr("İ&ptal"), { Qt::Key_Escape }, [this] {
+        if (Image1->DecodeState() == dsDecoding)
+            Image1->CancelDecode();
+        else if (isFullScreen())
+            SetFullScreen(false);
+    });
+    // The menu's shortcuts work while the menu bar is hidden (in full screen) too.
+    addActions(File1->actions());
+    addActions(View1->actions());
+
+    // The picture area's context menu.
+    const QList<QAction*> viewItems { FitToWindow1, ActualSize1, ZoomIn1, ZoomOut1, N3, FullScreen1, N4, NextPicture1,
+        PreviousPicture1 };
+    for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() }) {
+        area->setContextMenuPolicy(Qt::ActionsContextMenu);
+        area->addActions(viewItems);
+    }
+
+    StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
+    Image1->OnStateChange = [this] { UpdateStatus(); };
+    Image1->OnShown = [this] { Prefetch(); };
+    UpdateStatus();
+}
+
+QAction* TForm1::AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler)
+{
+    QAction* item = View1->addAction(caption);
+    item->setShortcuts(shortcuts);
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { Guarded(handler); });
+    return item;
+}
+
+// F, Space and Backspace are the picture area's: elsewhere they go to the control that has the
+// focus, so that typing in a list still searches it.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ambiguous = key->modifiers() == Qt::NoModifier
+        && (key->key() == Qt::Key_F || key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (ambiguous && widget && widget->window() == this && !isFullScreen() && widget != ScrollBox1
+        && !ScrollBox1->isAncestorOf(widget)) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::SetFullScreen(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    for (QWidget* chrome : { static_cast<QWidget*>(MainMenu1), static_cast<QWidget*>(statusBar()),
+             static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel1) })
+        chrome->setVisible(!on);
+    // The picture alone on black.
+    static const int framed = ScrollBox1->frameStyle();
+    ScrollBox1->setFrameStyle(on ? QFrame::NoFrame : framed);
+    QPalette palette = ScrollBox1->viewport()->palette();
+    palette.setColor(QPalette::Window, on ? QColor(Qt::black) : ScrollBox1->palette().color(QPalette::Window));
+    ScrollBox1->viewport()->setPalette(palette);
+    ScrollBox1->viewport()->setBackgroundRole(QPalette::Window);
+    centralWidget()->layout()->setGeometry(centralWidget()->contentsRect());
+    if (on) {
+        FBeforeFullScreen = { FView->Mode(), FView->Zoom(), isMaximized() };
+        FView->Fit();
+        showFullScreen();
+        ScrollBox1->setFocus();
+    } else {
+        FView->SetMode(FBeforeFullScreen.Mode, FBeforeFullScreen.Zoom);
+        if (FBeforeFullScreen.Maximized)
+            showMaximized();
+        else
+            showNormal();
+    }
+    UpdateStatus();
+}
+
+void TForm1::StripClicked(QObject* sender)
+{
+    SetJPEGOptions(sender);
+    // Pictures decoded with other options no longer match what the strip asks for.
+    const TDecodeOptions now = StripOptions();
+    Decoder().Cache().DropIf([&](const TDecodeKey& key) {
+        const TDecodeOptions& o = key.Options;
+        return o.Jpeg
+            && (o.PixelFormat != now.PixelFormat || o.Grayscale != now.Grayscale || o.Performance != now.Performance
+                || o.BlockSmoothing != now.BlockSmoothing || o.Denominator < now.Denominator);
+    });
+    Decoder().CancelPrefetch();
+}
+
+// The options the strip gives a JPEG; the denominator is the finest scale the view may decode.
+TDecodeOptions TForm1::StripOptions() const
+{
+    TDecodeOptions options;
+    options.Jpeg = true;
+    options.PixelFormat = static_cast<uint8_t>(PixelFormat->ItemIndex());
+    options.Grayscale = ColorSpace->ItemIndex() != 0;
+    options.Performance = static_cast<uint8_t>(Performance->ItemIndex());
+    options.BlockSmoothing = DefaultOptions.BlockSmoothing;
+    options.Denominator = 1 << std::max(Scale->ItemIndex(), 0);
+    return options;
+}
+
+// Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
+void TForm1::Prefetch()
+{
+    if (Decoder().Cache().Budget() == 0)
+        return;
+    const TDecodeOptions options = StripOptions();
+    TViewGeometry view = Image1->View();
+    view.FinestDenominator = options.Denominator;
+    std::vector<TDecodeRequest> requests;
+    for (const QString& path : Navigator().Neighbours()) {
+        TDecodeRequest request;
+        request.Path = path;
+        request.Stamp = TFileStamp::Of(path);
+        request.Options = options;
+        request.View = view;
+        if (request.Stamp.IsValid())
+            requests.push_back(std::move(request));
+    }
+    Decoder().Prefetch(std::move(requests));
+}
+
+void TForm1::UpdateStatus()
+{
+    if (!StatusLine1)
+        return;
+    TStatusInfo info;
+    info.FileName = QFileInfo(FCurrentFile).fileName();
+    const bool listed = !FCurrentFile.isEmpty() && FileListBox1->FileName() == FCurrentFile;
+    info.Position = listed ? Navigator().Position() : 0;
+    info.Count = Navigator().Count();
+    if (Image1->Picture().Graphic()) {
+        info.FullSize = Image1->FullSize();
+        info.DecodedSize = Image1->DrawnSize();
+        info.Zoom = Image1->ShownScale();
+        info.FileBytes = FFileBytes;
+    }
+    info.Decoding = Image1->DecodeState() == dsDecoding;
+    info.Percent = Image1->DecodePercent();
+    switch (Image1->DecodeState()) {
+    case dsCancelled:
+        info.Message = tr("Decoding cancelled");
+        break;
+    case dsFailed:
+        info.Message = Image1->DecodeError();
+        break;
+    default:
+        info.Message = FLoadError;
+        break;
+    }
+    StatusLine1->Show(info);
+    Cancel1->setEnabled(info.Decoding || isFullScreen());
+    FitToWindow1->setChecked(FView->Mode() == vmFit);
+    FullScreen1->setChecked(isFullScreen());
 }
 
 QAction* TForm1::AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*))
@@ -156,14 +355,24 @@ void TForm1::FormCreate(QObject*)
 
 void TForm1::LoadPicture(const QString& FileName)
 {
+    FCurrentFile = FileName;
+    FLoadError.clear();
     try {
         Image1->Picture().LoadFromFile(FileName);
         Image1->SetSourcePath(FileName);
-    } catch (const EInvalidGraphic&) {
+        FFileBytes = QFileInfo(FileName).size();
+    } catch (const EInvalidGraphic& e) {
         Image1->Picture().SetGraphic(nullptr);
         Image1->SetSourcePath(QString());
+        // Not a message box: the status bar says why nothing is shown.
+        FLoadError = e.Message();
+    } catch (const Exception& e) {
+        FLoadError = e.Message();
+        UpdateStatus();
+        throw;
     }
     SetJPEGOptions(this);
+    UpdateStatus();
 }
 
 void TForm1::FileListBox1DblClick(QObject*) { LoadPicture(FileListBox1->FileName()); }
@@ -197,8 +406,17 @@ void TForm1::ProgressUpdate(TObject*, TProgressStage Stage, uint8_t PercentDone,
 
 void TForm1::Open1Click(QObject*)
 {
+    OpenDialog1->setDirectory(FileListBox1->Directory());
     if (OpenDialog1->exec() == QDialog::Accepted)
-        LoadPicture(OpenDialog1->FileName());
+        OpenFile(OpenDialog1->FileName());
+}
+
+void TForm1::OpenFile(const QString& path)
+{
+    // The selection shows the picture; a file the list does not show, or that it has selected
+    // already, is loaded directly.
+    if (!Navigator().ShowFile(path))
+        LoadPicture(FileListBox1->FileName() == QFileInfo(path).absoluteFilePath() ? FileListBox1->FileName() : path);
 }
 
 void TForm1::Print1Click(QObject*)

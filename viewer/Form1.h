@@ -10,6 +10,7 @@
 #include "StdCtrls.h"
 
 #include <QMainWindow>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -18,6 +19,9 @@ class QPageSetupDialog;
 class QPrintDialog;
 class QScrollArea;
 class TDecodeService;
+class TNavigator;
+class TStatusLine;
+class TViewController;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -51,6 +55,30 @@ public:
     TImage* Image1;
     TSplitter* Splitter1;
 
+    // Beyond the designed window: the view menu, a splitter beside the left panel, the status
+    // bar, and what drives them.
+    QMenu* View1;
+    QAction* FitToWindow1;
+    QAction* ActualSize1;
+    QAction* ZoomIn1;
+    QAction* ZoomOut1;
+    QAction* N3;
+    QAction* FullScreen1;
+    QAction* N4;
+    QAction* NextPicture1;
+    QAction* PreviousPicture1;
+    QAction* N5;
+    QAction* Cancel1;
+    TEdgeSplitter* Splitter2;
+    std::unique_ptr<TStatusLine> StatusLine1;
+    TViewController* View() const { return FView; }
+    TNavigator& Navigator() const { return *FNavigator; }
+    TDecodeService& Decoder() const { return *FDecoder; }
+
+    // Opens a picture file: moves the lists to its folder and selects it, which shows it.
+    void OpenFile(const QString& path);
+    void SetFullScreen(bool on);
+
     void FileListBox1DblClick(QObject* Sender);
     void SetJPEGOptions(QObject* Sender);
     void FormCreate(QObject* Sender);
@@ -61,11 +89,31 @@ public:
     void PrinterSetup1Click(QObject* Sender);
     void Exit1Click(QObject* Sender);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void LoadPicture(const QString& FileName);
-    TDecodeService* FDecoder = nullptr;
     void CreateComponents();
+    void CreateViewComponents();
     QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));
+    QAction* AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler);
+    void StripClicked(QObject* sender);
+    TDecodeOptions StripOptions() const;
+    void Prefetch();
+    void UpdateStatus();
+
+    TDecodeService* FDecoder = nullptr;
+    TViewController* FView = nullptr;
+    std::unique_ptr<TNavigator> FNavigator;
+    QString FCurrentFile; // the file last selected or opened
+    QString FLoadError;   // why it could not be shown
+    qint64 FFileBytes = -1;
+    struct {
+        TViewMode Mode = vmNatural;
+        double Zoom = 1;
+        bool Maximized = false;
+    } FBeforeFullScreen;
 };
 
 // The main window of the running program.

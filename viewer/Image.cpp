@@ -22,7 +22,7 @@ TJPEGScale ScaleOf(int denominator) { return static_cast<TJPEGScale>(std::countr
 
 TDecodeOptions OptionsOf(const TJPEGImage& jpeg, int denominator)
 {
-    return { static_cast<uint8_t>(jpeg.PixelFormat()), jpeg.Grayscale(), static_cast<uint8_t>(jpeg.Performance()),
+    return { true, static_cast<uint8_t>(jpeg.PixelFormat()), jpeg.Grayscale(), static_cast<uint8_t>(jpeg.Performance()),
         jpeg.BlockSmoothing(), denominator };
 }
 

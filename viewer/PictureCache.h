@@ -30,6 +30,7 @@ struct TFileStamp {
 
 // The options that decide a decoded bitmap.
 struct TDecodeOptions {
+    bool Jpeg = false;        // the rest counts only for a JPEG
     uint8_t PixelFormat = 0;  // TJPEGPixelFormat
     bool Grayscale = false;
     uint8_t Performance = 0;  // TJPEGPerformance

@@ -124,7 +124,8 @@ void TAlignLayout::setGeometry(const QRect& rect)
     QRect area = rect.marginsRemoved(contentsMargins());
     for (TAlign align : { alTop, alBottom, alLeft, alRight, alClient }) {
         for (const Item& item : FItems) {
-            if (item.Align != align)
+            // A hidden control takes no room (the window hides its panels in full screen).
+            if (item.Align != align || (item.LayoutItem->widget() && item.LayoutItem->widget()->isHidden()))
                 continue;
             QRect r;
             switch (align) {
@@ -197,6 +198,64 @@ void TSplitter::mouseReleaseEvent(QMouseEvent* event)
 {
     mouseMoveEvent(event);
     FControl = nullptr;
+}
+
+TEdgeSplitter::TEdgeSplitter(QWidget* parent, TAlignLayout& layout, QWidget& control)
+    : QWidget(parent)
+    , FLayout(layout)
+    , FControl(control)
+{
+    setCursor(Qt::SplitHCursor);
+    control.installEventFilter(this);
+    Place();
+}
+
+void TEdgeSplitter::Place()
+{
+    const QRect edge = FControl.geometry();
+    setGeometry(edge.right() + 1 - Width / 2, edge.top(), Width, edge.height());
+    setVisible(!FControl.isHidden());
+    raise();
+}
+
+bool TEdgeSplitter::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show
+        || event->type() == QEvent::Hide)
+        Place();
+    return false;
+}
+
+void TEdgeSplitter::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FDragging = true;
+    FStartPos = event->scenePosition().toPoint().x();
+    FStartExtent = FLayout.Extent(&FControl);
+    FMaxExtent = FLayout.FreeExtent(&FControl) - MinSize;
+}
+
+void TEdgeSplitter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FDragging)
+        return;
+    const int wanted = FStartExtent + event->scenePosition().toPoint().x() - FStartPos;
+    SetExtent(wanted);
+}
+
+void TEdgeSplitter::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouseMoveEvent(event);
+    FDragging = false;
+}
+
+void TEdgeSplitter::SetExtent(int extent)
+{
+    const int limit = std::max(MinSize, FMaxExtent > 0 ? FMaxExtent : FLayout.FreeExtent(&FControl) - MinSize);
+    FLayout.SetExtent(&FControl, std::clamp(extent, MinSize, limit));
+    if (OnMoved)
+        OnMoved(FLayout.Extent(&FControl));
 }
 
 TComboBox::TComboBox(QWidget* parent)

@@ -76,6 +76,34 @@ private:
     int FMaxExtent = 0;
 };
 
+// A grip over the right edge of a control aligned to the left, taking no room of its own:
+// dragging it changes the control's width.
+class TEdgeSplitter : public QWidget {
+public:
+    TEdgeSplitter(QWidget* parent, TAlignLayout& layout, QWidget& control);
+    static constexpr int Width = 6;
+    int MinSize = 60;
+    // The control's width, within the room the layout has.
+    void SetExtent(int extent);
+    std::function<void(int extent)> OnMoved;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Place();
+
+    TAlignLayout& FLayout;
+    QWidget& FControl;
+    bool FDragging = false;
+    int FStartPos = 0;
+    int FStartExtent = 0;
+    int FMaxExtent = 0;
+};
+
 // A drop-down list: setting the item index by program does not fire OnClick; a user's choice
 // of an item does, also when it is the item already selected.
 class TComboBox : public QComboBox {

@@ -151,7 +151,7 @@ TEST_F(WindowTest, StartsWithTheDesignedLayoutAndNoPicture)
 
 TEST_F(WindowTest, MenuHasTheTurkishCaptionsAndShortcuts)
 {
-    EXPECT_EQ(Form->MainMenu1->actions().size(), 1);
+    EXPECT_EQ(Form->MainMenu1->actions().first(), Form->File1->menuAction());
     EXPECT_EQ(Form->File1->title(), "&Dosya");
     const QList<QAction*> items = Form->File1->actions();
     EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->N1, Form->Print1, Form->PrinterSetup1, Form->N2, Form->Exit1 }));
@@ -329,16 +329,18 @@ TEST_F(WindowTest, IncrementalDisplayRepaintsWhileDecoding)
     }
 }
 
-TEST_F(WindowTest, OpenDialogLoadsTheChosenFileWithoutMovingTheLists)
+TEST_F(WindowTest, OpenDialogStartsInTheBrowsedFolderAndMovesTheListsToTheChosenFile)
 {
     QTemporaryDir other;
     WriteJpeg(other.filePath("elsewhere.jpg"), TestPattern(24, 16), TJpegKind::Baseline);
     QString title;
     QStringList filtersShown;
+    QString startFolder;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
+        startFolder = dialog->directory().absolutePath();
         filtersShown << dialog->selectedNameFilter();
         dialog->selectFile(other.filePath("elsewhere.jpg"));
         static_cast<QDialog*>(dialog)->accept();
@@ -347,9 +349,12 @@ TEST_F(WindowTest, OpenDialogLoadsTheChosenFileWithoutMovingTheLists)
     QTest::keyClick(Form.get(), Qt::Key_F3);
     Settle();
     EXPECT_EQ(filtersShown, QStringList({ "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)" }));
+    EXPECT_EQ(startFolder, QDir(Folder.path()).absolutePath());
     ASSERT_NE(Jpeg(), nullptr);
     EXPECT_EQ(Form->Image1->size(), QSize(24, 16));
-    EXPECT_EQ(Form->FileListBox1->Directory(), QDir::cleanPath(Folder.path()));
+    EXPECT_EQ(Form->FileListBox1->Directory(), QDir(other.path()).absolutePath());
+    EXPECT_EQ(Form->DirectoryListBox1->Directory(), QDir(other.path()).absolutePath());
+    EXPECT_EQ(Form->FileListBox1->FileName(), QDir(other.path()).absoluteFilePath("elsewhere.jpg"));
 
     // Cancelled: nothing changes.
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });

@@ -1,0 +1,38 @@
+#pragma once
+// Moving through the picture files of the file list, and bringing any file or folder into the
+// drive, folder and file lists. Every move selects an entry as a user would, so that the file
+// list's ordinary selection path shows the picture.
+
+#include <QString>
+#include <QStringList>
+
+class TDirectoryListBox;
+class TFileListBox;
+
+class TNavigator {
+public:
+    TNavigator(TDirectoryListBox& folders, TFileListBox& files);
+
+    // Select the next or previous entry of the file list (the first or last when none is
+    // selected); false at the end of the list, where nothing changes.
+    bool Next();
+    bool Previous();
+    // The selected entry's place, from 1, and the number of entries; 0 when none is selected.
+    int Position() const;
+    int Count() const;
+    // The paths of the entries next to the selected one that are worth decoding ahead: the next
+    // first, then the previous.
+    QStringList Neighbours() const;
+
+    // Moves the lists to the file's folder and selects the file. False when the file is not
+    // listed there, or is selected already: then nothing was loaded.
+    bool ShowFile(const QString& path);
+    // Moves the lists to the folder.
+    void ShowFolder(const QString& folder);
+
+private:
+    bool Step(int direction);
+
+    TDirectoryListBox& FFolders;
+    TFileListBox& FFiles;
+};
