@@ -214,9 +214,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ambiguous = key->modifiers() == Qt::NoModifier
         && (key->key() == Qt::Key_F || key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (ambiguous && widget && widget->window() == this && !isFullScreen() && widget != ScrollBox1
-        && !ScrollBox1->isAncestorOf(widget)) {
+    // The event travels up from the focus widget to its window; what counts is where the focus is.
+    QWidget* focus = QApplication::focusWidget();
+    if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != ScrollBox1
+        && !ScrollBox1->isAncestorOf(focus)) {
         event->accept();
         return true;
     }

@@ -41,7 +41,7 @@ QStringList TNavigator::Neighbours() const
         return paths;
     for (int row : { current + 1, current - 1 }) {
         const QString path = FFiles.PathOf(row);
-        if (!path.isEmpty() && decodable.Matches(path))
+        if (!path.isEmpty() && decodable.Matches(QFileInfo(path).fileName()))
             paths << path;
     }
     return paths;

@@ -15,66 +15,6 @@ namespace {
 
 const QString Mask = QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf");
 
-// The window, started in a folder of small pictures, shown on the offscreen screen. The error
-// box's texts are captured; every progress event is counted and the caption after it noted.
-class WindowTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Folder.isValid());
-        WriteJpeg(Folder.filePath("baseline.jpg"), TestPattern(64, 48), TJpegKind::Baseline);
-        WriteJpeg(Folder.filePath("progressive.jpg"), TestPattern(40, 30), TJpegKind::Progressive);
-        WriteJpeg(Folder.filePath("PHOTO.JPG"), TestPattern(640, 480), TJpegKind::Baseline);
-        WriteJpeg(Folder.filePath("large.jpeg"), TestPattern(400, 400), TJpegKind::Progressive);
-        WriteBmp(Folder.filePath("picture.bmp"), TestPattern(20, 10));
-        WriteText(Folder.filePath("fake.jpg"), "these bytes are no JPEG");
-        WriteText(Folder.filePath("gone.jpg"), "deleted after listing");
-        WriteText(Folder.filePath("notes.txt"), "not a picture");
-        SavedFolder = QDir::currentPath();
-        QDir::setCurrent(Folder.path());
-        SetErrorBoxHook([this](const QString& message) { Errors << message; });
-
-        Form = std::make_unique<TForm1>();
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        TProgressEvent caption = Form->Image1->OnProgress;
-        Form->Image1->OnProgress = [this, caption](TObject* s, TProgressStage stage, uint8_t p, bool redraw,
-                                       const TRect& r, const QString& m) {
-            if (stage == prStarting)
-                ++Decodes;
-            caption(s, stage, p, redraw, r, m);
-            Captions << Form->windowTitle();
-        };
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        SetErrorBoxHook(nullptr);
-        SetTickCountSource(nullptr);
-        QDir::setCurrent(SavedFolder);
-    }
-    TJPEGImage* Jpeg() const { return dynamic_cast<TJPEGImage*>(Form->Image1->Picture().Graphic()); }
-    void Select(const QString& name)
-    {
-        ClickFile(*Form, name);
-        Settle();
-    }
-    bool StripEnabled() const
-    {
-        const bool on = Form->Scale->isEnabled();
-        for (TComboBox* box : { Form->PixelFormat, Form->ColorSpace, Form->Performance })
-            EXPECT_EQ(box->isEnabled(), on);
-        return on;
-    }
-
-    QTemporaryDir Folder;
-    QString SavedFolder;
-    std::unique_ptr<TForm1> Form;
-    QStringList Errors;
-    QStringList Captions;
-    int Decodes = 0;
-};
-
 } // namespace
 
 TEST_F(WindowTest, StartsWithTheDesignedLayoutAndNoPicture)
@@ -277,9 +217,7 @@ TEST_F(WindowTest, CaptionShowsThePercentagesOfADecode)
     Select("baseline.jpg");
     EXPECT_EQ(Captions, QStringList({ "Zarvenko Tavlimo", "Zarvenko Tavlimo" })) << "a short decode shows no percentage";
 
-    // A clock that moves 600 ms at each look: every progress call may report.
-    uint32_t now = 1000;
-    SetTickCountSource([&] { return now += 600; });
+    SteppingClock clock(600, 1000); // every look at the clock moves it 600 ms: every progress call may report
     Captions.clear();
     Select("large.jpeg");
     ASSERT_GE(Captions.size(), 4);
@@ -298,8 +236,9 @@ TEST_F(WindowTest, CaptionShowsThePercentagesOfADecode)
 
 TEST_F(WindowTest, IncrementalDisplayRepaintsWhileDecoding)
 {
-    uint32_t now = 1000;
-    SetTickCountSource([&] { return now += 600; });
+    // A picture decoded ahead shows without a decode, and so without bands to draw.
+    Form->Decoder().Cache().SetBudget(0);
+    SteppingClock clock(600, 1000);
     int paintsDuringDecode = 0;
     bool decoding = false;
     struct PaintCounter : QObject {

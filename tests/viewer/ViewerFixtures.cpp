@@ -1,7 +1,9 @@
 #include "ViewerFixtures.h"
 
+#include "Application.h"
 #include "DecodeService.h"
 #include "Form1.h"
+#include "JPEGImage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,4 +93,60 @@ void ChooseItem(TComboBox& box, int index)
         QTest::keyClick(&box, Qt::Key_Down);
     while (box.currentIndex() > index)
         QTest::keyClick(&box, Qt::Key_Up);
+}
+
+ErrorBoxCapture::ErrorBoxCapture()
+{
+    SetErrorBoxHook([this](const QString& message) { Messages << message; });
+}
+
+ErrorBoxCapture::~ErrorBoxCapture() { SetErrorBoxHook(nullptr); }
+
+void WindowTest::SetUp()
+{
+    ASSERT_TRUE(Folder.isValid());
+    WriteJpeg(Folder.filePath("baseline.jpg"), TestPattern(64, 48), TJpegKind::Baseline);
+    WriteJpeg(Folder.filePath("progressive.jpg"), TestPattern(40, 30), TJpegKind::Progressive);
+    WriteJpeg(Folder.filePath("PHOTO.JPG"), TestPattern(640, 480), TJpegKind::Baseline);
+    WriteJpeg(Folder.filePath("large.jpeg"), TestPattern(400, 400), TJpegKind::Progressive);
+    WriteBmp(Folder.filePath("picture.bmp"), TestPattern(20, 10));
+    WriteText(Folder.filePath("fake.jpg"), "these bytes are no JPEG");
+    WriteText(Folder.filePath("gone.jpg"), "deleted after listing");
+    WriteText(Folder.filePath("notes.txt"), "not a picture");
+    SavedFolder = QDir::currentPath();
+    QDir::setCurrent(Folder.path());
+
+    Form = std::make_unique<TForm1>();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TProgressEvent caption = Form->Image1->OnProgress;
+    Form->Image1->OnProgress = [this, caption](TObject* s, TProgressStage stage, uint8_t p, bool redraw, const TRect& r,
+                                   const QString& m) {
+        if (stage == prStarting)
+            ++Decodes;
+        caption(s, stage, p, redraw, r, m);
+        Captions << Form->windowTitle();
+    };
+}
+
+void WindowTest::TearDown()
+{
+    Form.reset();
+    QDir::setCurrent(SavedFolder);
+}
+
+TJPEGImage* WindowTest::Jpeg() const { return dynamic_cast<TJPEGImage*>(Form->Image1->Picture().Graphic()); }
+
+void WindowTest::Select(const QString& name)
+{
+    ClickFile(*Form, name);
+    Settle();
+}
+
+bool WindowTest::StripEnabled() const
+{
+    const bool on = Form->Scale->isEnabled();
+    for (TComboBox* box : { Form->PixelFormat, Form->ColorSpace, Form->Performance })
+        EXPECT_EQ(box->isEnabled(), on);
+    return on;
 }

@@ -1,12 +1,19 @@
 #pragma once
 // Pictures and folders for the window's tests, made in a temporary folder.
 
+#include "Graphic.h"
+#include "Overrides.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
 
 class TForm1;
+class TJPEGImage;
 
 // A picture with a gradient and a few bands, so that scaled and gray decodes differ.
 QImage TestPattern(int width, int height);
@@ -27,3 +34,32 @@ void ClickFile(TForm1& form, const QString& name);
 // Chooses an item of a combo box as a user does with the keyboard: focus, then arrow keys.
 class TComboBox;
 void ChooseItem(TComboBox& box, int index);
+
+// Captures the texts of the error box for its life, instead of showing the box.
+class ErrorBoxCapture {
+public:
+    ErrorBoxCapture();
+    ~ErrorBoxCapture();
+    ErrorBoxCapture(const ErrorBoxCapture&) = delete;
+    ErrorBoxCapture& operator=(const ErrorBoxCapture&) = delete;
+    QStringList Messages;
+};
+
+// The window, started in a folder of small pictures, shown on the offscreen screen. The error
+// box's texts are captured; every progress event is counted and the caption after it noted.
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TJPEGImage* Jpeg() const;
+    void Select(const QString& name);
+    bool StripEnabled() const;
+
+    QTemporaryDir Folder;
+    QString SavedFolder;
+    ErrorBoxCapture ErrorBox;
+    QStringList& Errors = ErrorBox.Messages;
+    std::unique_ptr<TForm1> Form;
+    QStringList Captions;
+    int Decodes = 0;
+};

@@ -1,0 +1,370 @@
+// The view of the picture area: where a picture is drawn and at what decode scale, for every
+// mode; and the window's commands around it: fit, zoom, full screen, next and previous, the
+// status bar, the splitter beside the left panel, and which keys act where.
+
+#include "Form1.h"
+#include "JPEGImage.h"
+#include "Navigation.h"
+#include "StatusLine.h"
+#include "View.h"
+#include "ViewController.h"
+#include "ViewerFixtures.h"
+
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// --- The view's arithmetic ---
+
+TEST(View, FitsTheWholePictureCentredAndNeverEnlarged)
+{
+    const struct {
+        const char* Name;
+        QSize Picture;
+        QSize Area;
+        double Dpr;
+        QRectF Target;
+    } cases[] = {
+        { "landscape", { 4000, 2000 }, { 800, 600 }, 1, { 0, 100, 800, 400 } },
+        { "portrait", { 1000, 2000 }, { 800, 600 }, 1, { 250, 0, 300, 600 } },
+        { "small: not enlarged", { 200, 100 }, { 800, 600 }, 1, { 300, 250, 200, 100 } },
+        { "after a resize", { 4000, 2000 }, { 400, 600 }, 1, { 0, 200, 400, 200 } },
+        // Twice as many device pixels: the same logical rectangle, at device resolution.
+        { "high density", { 4000, 2000 }, { 800, 600 }, 2, { 0, 100, 800, 400 } },
+        { "high density, small", { 200, 100 }, { 800, 600 }, 2, { 350, 275, 100, 50 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TViewGeometry view;
+        view.Mode = vmFit;
+        view.Area = c.Area;
+        view.DevicePixelRatio = c.Dpr;
+        EXPECT_EQ(view.WidgetSize(c.Picture, { 16, 16 }), c.Area);
+        EXPECT_EQ(view.TargetRect(c.Picture, c.Area), c.Target);
+    }
+}
+
+TEST(View, DecodesAtTheCoarsestScaleThatCoversTheShownSize)
+{
+    const struct {
+        QSize Picture;
+        QSize Area;
+        double Dpr;
+        TViewMode Mode;
+        double Zoom;
+        int Finest;
+        int Denominator;
+    } cases[] = {
+        { { 5120, 2880 }, { 1700, 960 }, 1, vmFit, 1, 1, 2 },   // 1706 x 960 shown: 1:2 covers, 1:4 does not
+        { { 5120, 2880 }, { 1200, 700 }, 1, vmFit, 1, 1, 4 },   // 1244 x 700: 1:4 (1280 x 720) covers
+        { { 5120, 2880 }, { 1200, 700 }, 2, vmFit, 1, 1, 2 },   // twice the device pixels
+        { { 5120, 2880 }, { 500, 300 }, 1, vmFit, 1, 1, 8 },
+        { { 5120, 2880 }, { 500, 300 }, 1, vmFit, 1, 2, 8 },    // the strip's scale is only a limit
+        { { 5120, 2880 }, { 1700, 960 }, 1, vmFit, 1, 4, 4 },   // ... below which the view never goes
+        { { 100, 75 }, { 20, 20 }, 1, vmFit, 1, 1, 4 },         // 20 x 15 shown: 1:4 gives 25 x 19
+        { { 5120, 2880 }, { 800, 600 }, 1, vmZoom, 0.5, 1, 2 },
+        { { 5120, 2880 }, { 800, 600 }, 1, vmZoom, 0.49, 1, 2 },
+        { { 5120, 2880 }, { 800, 600 }, 1, vmZoom, 0.51, 1, 1 },
+        { { 5120, 2880 }, { 800, 600 }, 1, vmZoom, 2, 1, 1 },
+        { { 5120, 2880 }, { 800, 600 }, 1, vmNatural, 1, 4, 4 }, // natural size: the strip's own scale
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Picture.width() << "x" << c.Picture.height() << " in " << c.Area.width()
+                                        << "x" << c.Area.height() << " dpr " << c.Dpr << " zoom " << c.Zoom
+                                        << " finest 1:" << c.Finest);
+        TViewGeometry view;
+        view.Mode = c.Mode;
+        view.Zoom = c.Zoom;
+        view.Area = c.Area;
+        view.DevicePixelRatio = c.Dpr;
+        view.FinestDenominator = c.Finest;
+        EXPECT_EQ(view.Denominator(c.Picture), c.Denominator);
+    }
+}
+
+TEST(View, ZoomStepsAndTheirLimits)
+{
+    EXPECT_DOUBLE_EQ(NextZoomStep(1, 1), 1.5);
+    EXPECT_DOUBLE_EQ(NextZoomStep(1, -1), 2.0 / 3);
+    EXPECT_DOUBLE_EQ(NextZoomStep(0.4, 1), 0.5) << "from a fitted factor to the next step";
+    EXPECT_DOUBLE_EQ(NextZoomStep(0.4, -1), 1.0 / 3);
+    EXPECT_DOUBLE_EQ(NextZoomStep(MaxZoom, 1), MaxZoom);
+    EXPECT_DOUBLE_EQ(NextZoomStep(MinZoom, -1), MinZoom);
+    EXPECT_DOUBLE_EQ(NextZoomStep(0.05, -1), 0.05) << "a fit below the smallest step stays";
+    double zoom = MinZoom;
+    int steps = 0;
+    while (zoom < MaxZoom && steps < 100) {
+        zoom = NextZoomStep(zoom, 1);
+        ++steps;
+    }
+    EXPECT_EQ(steps, int(std::size(ZoomSteps)) - 1);
+}
+
+TEST(View, ZoomModeWidgetLeavesRoomForTheScrollBarsItNeeds)
+{
+    TViewGeometry view;
+    view.Mode = vmZoom;
+    view.Area = { 400, 300 };
+    // Wider than the area: a bar across takes 16 pixels of height; 290 rows then need one down.
+    view.Zoom = 1;
+    EXPECT_EQ(view.WidgetSize({ 600, 290 }, { 16, 16 }), QSize(600, 290));
+    EXPECT_EQ(view.WidgetSize({ 600, 100 }, { 16, 16 }), QSize(600, 284));
+    EXPECT_EQ(view.WidgetSize({ 100, 100 }, { 16, 16 }), QSize(400, 300));
+    EXPECT_EQ(view.TargetRect({ 100, 100 }, { 400, 300 }), QRectF(150, 100, 100, 100)) << "centred";
+}
+
+// --- The window ---
+
+namespace {
+
+// A folder of three large pictures and a broken one, in a window of the designed size.
+class ViewWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        WriteJpeg(Folder.filePath("a-wide.jpg"), TestPattern(1600, 1200), TJpegKind::Baseline);
+        WriteJpeg(Folder.filePath("b-tall.jpg"), TestPattern(600, 1600), TJpegKind::Progressive);
+        WriteJpeg(Folder.filePath("c-wide.jpg"), TestPattern(1600, 1000), TJpegKind::Baseline);
+        Form->FileListBox1->Update();
+    }
+    TViewController& View() { return *Form->View(); }
+    QStringList Status() const { return Form->StatusLine1->Texts(); }
+    void PressInPictureArea(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        Form->ScrollBox1->setFocus();
+        QTest::keyClick(Form->ScrollBox1, Qt::Key(key), modifiers);
+        Settle();
+    }
+    QString Selected() const { return QFileInfo(Form->FileListBox1->FileName()).fileName(); }
+};
+
+} // namespace
+
+TEST_F(ViewWindowTest, FitDrawsTheWholePictureFromACoarserDecode)
+{
+    Select("a-wide.jpg");
+    EXPECT_EQ(Form->Image1->size(), QSize(1600, 1200)) << "the window starts at natural size";
+    Decodes = 0;
+    Form->FitToWindow1->trigger();
+    Settle();
+    const QSize area = Form->ScrollBox1->maximumViewportSize();
+    EXPECT_EQ(Form->Image1->size(), area);
+    EXPECT_EQ(Decodes, 0) << "the natural-size bitmap is finer than the fit needs";
+
+    // A fresh load in fit mode decodes at the coarsest covering scale, leaving the image's own
+    // (1:1) bitmap undecoded.
+    Select("c-wide.jpg");
+    EXPECT_EQ(Decodes, 1);
+    const QRectF target = Form->Image1->TargetRect();
+    EXPECT_DOUBLE_EQ(target.width(), area.width()) << "a landscape picture fills the width";
+    EXPECT_NEAR(target.center().y(), area.height() / 2.0, 1);
+    EXPECT_EQ(Form->Image1->DrawnSize(), QSize(400, 250)) << "1:4 covers " << area.width() << " x " << area.height();
+    EXPECT_EQ(Jpeg()->CachedBitmap(), nullptr);
+
+    // The splitter narrows the picture area: the picture is fitted again, no new decode.
+    Decodes = 0;
+    Form->Splitter2->SetExtent(300);
+    Settle();
+    EXPECT_EQ(Form->Panel1->width(), 300);
+    EXPECT_EQ(Form->Image1->size(), Form->ScrollBox1->maximumViewportSize());
+    EXPECT_LT(Form->Image1->TargetRect().width(), target.width());
+    EXPECT_EQ(Decodes, 0);
+}
+
+TEST_F(ViewWindowTest, ZoomingInPastTheDecodedScaleDecodesFinerAndZoomingOutDoesNot)
+{
+    View().Fit();
+    Select("a-wide.jpg");
+    const QSize coarse = Form->Image1->DrawnSize();
+    Decodes = 0;
+    for (int i = 0; i < 3; ++i)
+        PressInPictureArea(Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(View().Mode(), vmZoom);
+    EXPECT_GT(Form->Image1->DrawnSize().width(), coarse.width());
+    EXPECT_EQ(Decodes, 1);
+    Decodes = 0;
+    for (int i = 0; i < 5; ++i)
+        PressInPictureArea(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(Decodes, 0);
+
+    // At the ends of the steps the zoom stays.
+    for (int i = 0; i < 20; ++i)
+        Form->ZoomIn1->trigger();
+    EXPECT_DOUBLE_EQ(View().Zoom(), MaxZoom);
+    for (int i = 0; i < 30; ++i)
+        Form->ZoomOut1->trigger();
+    EXPECT_DOUBLE_EQ(View().Zoom(), MinZoom);
+    Form->ActualSize1->trigger();
+    Settle();
+    EXPECT_EQ(View().Mode(), vmNatural);
+    EXPECT_EQ(Form->Image1->size(), QSize(1600, 1200));
+}
+
+TEST_F(ViewWindowTest, CtrlWheelZoomsAroundThePointer)
+{
+    Form->resize(900, 700);
+    Select("a-wide.jpg");
+    View().SetMode(vmZoom, 0.5);
+    Settle();
+    const QPoint at(100, 80);
+    // The picture point under the pointer before and after.
+    const auto pictureAt = [&] {
+        const QPointF onImage = Form->Image1->mapFrom(Form->ScrollBox1->viewport(), at);
+        return (onImage - Form->Image1->TargetRect().topLeft()) / Form->Image1->ShownScale();
+    };
+    const QPointF before = pictureAt();
+    QWheelEvent wheel(QPointF(at), Form->ScrollBox1->viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Form->ScrollBox1->viewport(), &wheel);
+    Settle();
+    EXPECT_DOUBLE_EQ(View().Zoom(), 2.0 / 3);
+    const QPointF after = pictureAt();
+    EXPECT_NEAR(after.x(), before.x(), 2);
+    EXPECT_NEAR(after.y(), before.y(), 2);
+}
+
+TEST_F(ViewWindowTest, DraggingThePicturePansIt)
+{
+    Select("a-wide.jpg");
+    QScrollBar* across = Form->ScrollBox1->horizontalScrollBar();
+    QScrollBar* down = Form->ScrollBox1->verticalScrollBar();
+    ASSERT_GT(across->maximum(), 100);
+    QTest::mousePress(Form->Image1, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(Form->Image1, QPoint(150, 170));
+    QTest::mouseRelease(Form->Image1, Qt::LeftButton, {}, QPoint(150, 170));
+    EXPECT_EQ(across->value(), 50);
+    EXPECT_EQ(down->value(), 30);
+}
+
+TEST_F(ViewWindowTest, NextAndPreviousStopAtTheEndsOfTheList)
+{
+    // a-wide, b-tall, baseline, c-wide, fake, gone, large, PHOTO, picture.bmp, progressive
+    const int count = Form->FileListBox1->count();
+    ClickFile(*Form, "a-wide.jpg");
+    Settle();
+    Form->PreviousPicture1->trigger();
+    Settle();
+    EXPECT_EQ(Selected(), "a-wide.jpg") << "nothing before the first";
+    Form->NextPicture1->trigger();
+    Settle();
+    EXPECT_EQ(Selected(), "b-tall.jpg");
+    ASSERT_NE(Jpeg(), nullptr);
+    EXPECT_EQ(Jpeg()->ImageHeight(), 1600) << "the selection showed the picture";
+    for (int i = 0; i < count + 2; ++i)
+        Form->NextPicture1->trigger();
+    Settle();
+    EXPECT_EQ(Selected(), "progressive.jpg") << "nothing after the last";
+    EXPECT_EQ(Form->Navigator().Position(), count);
+
+    // Right and Left in the picture area, while the picture fits across it.
+    View().Fit();
+    PressInPictureArea(Qt::Key_Left);
+    EXPECT_EQ(Selected(), "picture.bmp");
+    PressInPictureArea(Qt::Key_Right);
+    EXPECT_EQ(Selected(), "progressive.jpg");
+}
+
+TEST_F(ViewWindowTest, AmbiguousKeysActInThePictureAreaOnlyAndTheMenuAlways)
+{
+    Select("a-wide.jpg");
+    // In the file list, F searches the list and Space selects: the view stays.
+    Form->FileListBox1->setFocus();
+    QTest::keyClick(Form->FileListBox1, Qt::Key_F);
+    Settle();
+    EXPECT_EQ(View().Mode(), vmNatural);
+    EXPECT_EQ(Selected(), "fake.jpg") << "typing in the list searched it";
+    // In the picture area F fits and Backspace goes back.
+    PressInPictureArea(Qt::Key_F);
+    EXPECT_EQ(View().Mode(), vmFit);
+    PressInPictureArea(Qt::Key_Backspace);
+    EXPECT_EQ(Selected(), "c-wide.jpg");
+    // Page Down works from the list, too.
+    Form->FileListBox1->setFocus();
+    QTest::keyClick(Form->FileListBox1, Qt::Key_PageDown);
+    Settle();
+    EXPECT_EQ(Selected(), "fake.jpg");
+}
+
+TEST_F(ViewWindowTest, TheStatusBarSaysWhatIsShownAndWhyNot)
+{
+    Select("a-wide.jpg");
+    const int count = Form->FileListBox1->count();
+    QStringList status = Status();
+    EXPECT_EQ(status[0], "a-wide.jpg");
+    EXPECT_EQ(status[1], QStringLiteral("1 / %1").arg(count));
+    EXPECT_EQ(status[2], QString::fromUtf8("1600 × 1200"));
+    EXPECT_EQ(status[3], "100%");
+    EXPECT_FALSE(status[4].isEmpty()) << "the file's size";
+    EXPECT_TRUE(status[5].isEmpty());
+
+    View().Fit();
+    Select("c-wide.jpg");
+    status = Status();
+    EXPECT_EQ(status[2], QString::fromUtf8("1600 × 1000 (decoded 400 × 250)"));
+    EXPECT_TRUE(status[3].endsWith('%'));
+    EXPECT_LT(status[3].chopped(1).toDouble(), 100);
+
+    // A file that is no picture: the area is empty, and the status bar says why.
+    Select("fake.jpg");
+    status = Status();
+    EXPECT_EQ(status[0], "fake.jpg");
+    EXPECT_TRUE(status[5].startsWith("JPEG error #")) << status[5].toStdString();
+    EXPECT_TRUE(Errors.isEmpty()) << "no message box for it";
+}
+
+TEST_F(ViewWindowTest, FullScreenShowsThePictureAloneFittedAndComesBack)
+{
+    Select("a-wide.jpg");
+    View().SetMode(vmZoom, 1.5);
+    Form->FullScreen1->trigger();
+    Settle();
+    EXPECT_TRUE(Form->isFullScreen());
+    for (QWidget* hidden : { static_cast<QWidget*>(Form->menuBar()), static_cast<QWidget*>(Form->statusBar()),
+             static_cast<QWidget*>(Form->Panel1), static_cast<QWidget*>(Form->Panel3) })
+        EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(View().Mode(), vmFit);
+    EXPECT_EQ(Form->ScrollBox1->geometry(), Form->centralWidget()->rect());
+    PressInPictureArea(Qt::Key_Space);
+    EXPECT_EQ(Selected(), "b-tall.jpg") << "next works in full screen";
+
+    PressInPictureArea(Qt::Key_Escape);
+    EXPECT_FALSE(Form->isFullScreen());
+    EXPECT_TRUE(Form->Panel1->isVisible());
+    EXPECT_TRUE(Form->menuBar()->isVisible());
+    EXPECT_EQ(View().Mode(), vmZoom);
+    EXPECT_DOUBLE_EQ(View().Zoom(), 1.5);
+    EXPECT_EQ(Form->ScrollBox1->geometry().left(), Form->Panel1->geometry().right() + 1);
+}
+
+TEST_F(ViewWindowTest, TheViewMenuFollowsTheFileMenu)
+{
+    const QList<QAction*> menus = Form->MainMenu1->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[1], Form->View1->menuAction());
+    EXPECT_EQ(Form->View1->title(), QString::fromUtf8("&Görünüm"));
+    const struct {
+        QAction* Item;
+        const char* Caption;
+        QKeySequence Shortcut;
+    } items[] = {
+        { Form->FitToWindow1, "&Pencereye Sığdır", QKeySequence(Qt::Key_F) },
+        { Form->ActualSize1, "&Gerçek Boyut", QKeySequence(Qt::CTRL | Qt::Key_0) },
+        { Form->ZoomIn1, "&Yakınlaştır", QKeySequence(Qt::CTRL | Qt::Key_Plus) },
+        { Form->ZoomOut1, "&Uzaklaştır", QKeySequence(Qt::CTRL | Qt::Key_Minus) },
+        { Form->FullScreen1, "&Tam Ekran", QKeySequence(Qt::Key_F11) },
+        { Form->NextPicture1, "&Sonraki Resim", QKeySequence(Qt::Key_Space) },
+        { Form->PreviousPicture1, "Ö&nceki Resim", QKeySequence(Qt::Key_Backspace) },
+        { Form->Cancel1, "İ&ptal", QKeySequence(Qt::Key_Escape) },
+    };
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.Caption);
+        EXPECT_EQ(i.Item->text(), QString::fromUtf8(i.Caption));
+        EXPECT_EQ(i.Item->shortcut(), i.Shortcut);
+    }
+    EXPECT_FALSE(Form->Cancel1->isEnabled()) << "nothing to cancel";
+    EXPECT_TRUE(Form->Image1->actions().contains(Form->FitToWindow1)) << "in the picture area's context menu";
+}
