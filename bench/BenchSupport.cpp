@@ -3,7 +3,7 @@
 #include "JPEGImage.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -35,11 +35,12 @@ const QByteArray* PhotoOrSkip(benchmark::State& state, const char* name)
     return bytes;
 }
 
-int RunBenchmarks(int argc, char** argv, const TModeHandler& mode)
+int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationKind kind)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The window's benchmarks need the widgets' application object.
+    std::unique_ptr<QGuiApplication> app(kind == akWidgets ? new QApplication(argc, argv) : new QGuiApplication(argc, argv));
     JPEGUnitStartup();
     int exitCode = 0;
     if (mode && mode(argc, argv, exitCode)) {

@@ -25,7 +25,8 @@ const QByteArray* PhotoOrSkip(benchmark::State& state, const char* name);
 // unit and runs the registered benchmarks. A handler that claims the command line (returns
 // true) runs instead of the benchmarks, for the modes that need a fresh process.
 using TModeHandler = std::function<bool(int argc, char** argv, int& exitCode)>;
-int RunBenchmarks(int argc, char** argv, const TModeHandler& mode = {});
+enum TApplicationKind { akGui, akWidgets };
+int RunBenchmarks(int argc, char** argv, const TModeHandler& mode = {}, TApplicationKind kind = akGui);
 
 struct TTurboDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }

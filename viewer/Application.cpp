@@ -43,6 +43,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("zarvenko"));
+    setApplicationVersion(QStringLiteral(ZARVENKO_VERSION));
     setDesktopFileName(QStringLiteral("zarvenko"));
 }
 

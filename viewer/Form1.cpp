@@ -9,11 +9,18 @@
 #include "Navigation.h"
 #include "PrintFit.h"
 #include "Printer.h"
+#include "Settings.h"
 #include "StatusLine.h"
 #include "ViewController.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QSettings>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -53,6 +60,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    SaveSettings();
     // The picture's handlers call back into the window; nothing may reach it while it goes.
     qApp->removeEventFilter(this);
     Image1->OnProgress = nullptr;
@@ -155,7 +163,10 @@ void TForm1::CreateViewComponents()
     FView = new TViewController(*ScrollBox1, *Image1);
     FView->OnNext = [this] { Navigator().Next(); };
     FView->OnPrevious = [this] { Navigator().Previous(); };
-    FView->OnChanged = [this] { UpdateStatus(); };
+    FView->OnChanged = [this] {
+        UpdateStatus();
+        SaveSettings();
+    };
     Splitter2 = new TEdgeSplitter(centralWidget(), *static_cast<TAlignLayout*>(centralWidget()->layout()), *Panel1);
 
     View1 = MainMenu1->addMenu(tr("&Görünüm"));
@@ -192,6 +203,8 @@ void TForm1::CreateViewComponents()
     }
 
     StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
+    setAcceptDrops(true);
+    connect(IncrementalDisplay, &QCheckBox::toggled, this, [this] { SaveSettings(); });
     Image1->OnStateChange = [this] { UpdateStatus(); };
     Image1->OnShown = [this] { Prefetch(); };
     UpdateStatus();
@@ -257,6 +270,7 @@ void TForm1::SetFullScreen(bool on)
 void TForm1::StripClicked(QObject* sender)
 {
     SetJPEGOptions(sender);
+    SaveSettings();
     // Pictures decoded with other options no longer match what the strip asks for.
     const TDecodeOptions now = StripOptions();
     Decoder().Cache().DropIf([&](const TDecodeKey& key) {
@@ -410,6 +424,97 @@ void TForm1::Open1Click(QObject*)
     OpenDialog1->setDirectory(FileListBox1->Directory());
     if (OpenDialog1->exec() == QDialog::Accepted)
         OpenFile(OpenDialog1->FileName());
+}
+
+void TForm1::OpenPath(const QString& path)
+{
+    const QFileInfo target(path);
+    if (target.isDir() && target.isReadable()) {
+        Navigator().ShowFolder(target.absoluteFilePath());
+        return;
+    }
+    if (target.isFile() && target.isReadable()) {
+        OpenFile(target.absoluteFilePath());
+        return;
+    }
+    FCurrentFile.clear();
+    FLoadError = (target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
+                     .arg(QDir::toNativeSeparators(path));
+    UpdateStatus();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    Guarded([&] { OpenPath(path); });
+}
+
+void TForm1::ApplySettings(const TViewerSettings& settings)
+{
+    if (!settings.Geometry.isEmpty())
+        restoreGeometry(settings.Geometry);
+    Splitter2->SetExtent(settings.LeftPanelWidth);
+    static_cast<TAlignLayout*>(Panel1->layout())->SetExtent(DirectoryListBox1, settings.FolderListHeight);
+    if (!settings.Folder.isEmpty())
+        Navigator().ShowFolder(settings.Folder);
+    // Setting the strip by program fires nothing: the options reach the next JPEG loaded.
+    Scale->SetItemIndex(settings.Scale);
+    PixelFormat->SetItemIndex(settings.PixelFormat);
+    ColorSpace->SetItemIndex(settings.ColorSpace);
+    Performance->SetItemIndex(settings.Performance);
+    ProgressiveDisplay->SetChecked(settings.ProgressiveDisplay);
+    IncrementalDisplay->SetChecked(settings.IncrementalDisplay);
+    Image1->SetIncrementalDisplay(settings.IncrementalDisplay);
+    Decoder().Cache().SetBudget(qint64(settings.CacheMiB) << 20);
+    FView->SetMode(settings.ViewMode, settings.Zoom);
+    if (settings.FullScreen)
+        SetFullScreen(true);
+}
+
+TViewerSettings TForm1::CurrentSettings() const
+{
+    TViewerSettings settings;
+    settings.Geometry = saveGeometry();
+    settings.FullScreen = isFullScreen();
+    settings.LeftPanelWidth = static_cast<TAlignLayout*>(centralWidget()->layout())->Extent(Panel1);
+    settings.FolderListHeight = static_cast<TAlignLayout*>(Panel1->layout())->Extent(DirectoryListBox1);
+    settings.Folder = DirectoryListBox1->Directory();
+    settings.Scale = Scale->ItemIndex();
+    settings.PixelFormat = PixelFormat->ItemIndex();
+    settings.ColorSpace = ColorSpace->ItemIndex();
+    settings.Performance = Performance->ItemIndex();
+    settings.ProgressiveDisplay = ProgressiveDisplay->Checked();
+    settings.IncrementalDisplay = IncrementalDisplay->Checked();
+    // In full screen the view is fitted for the while: the user's own view is the one before.
+    settings.ViewMode = isFullScreen() ? FBeforeFullScreen.Mode : FView->Mode();
+    settings.Zoom = isFullScreen() ? FBeforeFullScreen.Zoom : FView->Zoom();
+    settings.CacheMiB = int(Decoder().Cache().Budget() >> 20);
+    return settings;
+}
+
+void TForm1::SetSettingsStore(std::unique_ptr<QSettings> store) { FSettings = std::move(store); }
+
+void TForm1::SaveSettings()
+{
+    if (FSettings)
+        CurrentSettings().Write(*FSettings);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::OpenFile(const QString& path)

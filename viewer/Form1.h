@@ -18,6 +18,8 @@ class QMenuBar;
 class QPageSetupDialog;
 class QPrintDialog;
 class QScrollArea;
+class QSettings;
+struct TViewerSettings;
 class TDecodeService;
 class TNavigator;
 class TStatusLine;
@@ -77,7 +79,17 @@ public:
 
     // Opens a picture file: moves the lists to its folder and selects it, which shows it.
     void OpenFile(const QString& path);
+    // Opens a file as OpenFile does, or browses a folder; for a path that cannot be opened the
+    // status bar says why.
+    void OpenPath(const QString& path);
     void SetFullScreen(bool on);
+
+    // The user's choices: applied to the window, read back from it, and kept in a store that is
+    // written when they change and when the window closes (without a store nothing is kept).
+    void ApplySettings(const TViewerSettings& settings);
+    TViewerSettings CurrentSettings() const;
+    void SetSettingsStore(std::unique_ptr<QSettings> store);
+    void SaveSettings();
 
     void FileListBox1DblClick(QObject* Sender);
     void SetJPEGOptions(QObject* Sender);
@@ -91,6 +103,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void LoadPicture(const QString& FileName);
@@ -103,6 +118,7 @@ private:
     void Prefetch();
     void UpdateStatus();
 
+    std::unique_ptr<QSettings> FSettings;
     TDecodeService* FDecoder = nullptr;
     TViewController* FView = nullptr;
     std::unique_ptr<TNavigator> FNavigator;

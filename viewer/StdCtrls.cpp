@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QWidgetItem>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -252,7 +253,9 @@ void TEdgeSplitter::mouseReleaseEvent(QMouseEvent* event)
 
 void TEdgeSplitter::SetExtent(int extent)
 {
-    const int limit = std::max(MinSize, FMaxExtent > 0 ? FMaxExtent : FLayout.FreeExtent(&FControl) - MinSize);
+    // A window not shown yet has no size to limit the control by.
+    const int room = FDragging ? FMaxExtent : FLayout.FreeExtent(&FControl) - MinSize;
+    const int limit = isVisible() ? std::max(MinSize, room) : std::numeric_limits<int>::max();
     FLayout.SetExtent(&FControl, std::clamp(extent, MinSize, limit));
     if (OnMoved)
         OnMoved(FLayout.Extent(&FControl));

@@ -1,21 +1,37 @@
-// The program: the application object, the JPEG unit's start-up before any window, the main
-// window and the message loop, then the shutdown in reverse order.
+// The program: the application object, its command line, the JPEG unit's start-up before any
+// window, the main window with the user's settings and the message loop, then the shutdown in
+// reverse order.
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "Form1.h"
 #include "JPEGImage.h"
 #include "Printer.h"
+#include "Settings.h"
+
+#include <QSettings>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
+    const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    if (commandLine.Exit) {
+        std::fputs(commandLine.Output.toLocal8Bit().constData(), commandLine.ExitCode ? stderr : stdout);
+        return commandLine.ExitCode;
+    }
     application.setWindowIcon(ApplicationIcon());
     JPEGUnitStartup();
     int result = 0;
     {
         TForm1 form;
         Form1 = &form;
+        auto settings = std::make_unique<QSettings>(DefaultSettingsFile(), QSettings::IniFormat);
+        form.ApplySettings(TViewerSettings::Read(*settings));
+        form.SetSettingsStore(std::move(settings));
         form.show();
+        if (!commandLine.Path.isEmpty())
+            form.OpenPath(commandLine.Path);
         result = application.exec();
         Form1 = nullptr;
     }

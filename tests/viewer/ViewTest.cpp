@@ -368,3 +368,25 @@ TEST_F(ViewWindowTest, TheViewMenuFollowsTheFileMenu)
     EXPECT_FALSE(Form->Cancel1->isEnabled()) << "nothing to cancel";
     EXPECT_TRUE(Form->Image1->actions().contains(Form->FitToWindow1)) << "in the picture area's context menu";
 }
+
+TEST_F(ViewWindowTest, AReducedPictureIsAveragedNotSampled)
+{
+    // One-pixel stripes of black and white: reduced by averaging they are an even gray; sampled
+    // (nearest or bilinear) they would alias into bands.
+    QImage stripes(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    WriteBmp(Folder.filePath("stripes.bmp"), stripes);
+    Form->FileListBox1->Update();
+    View().Fit();
+    Select("stripes.bmp");
+    const QImage shown = Form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect target = Form->Image1->TargetRect().toAlignedRect().adjusted(2, 2, -2, -2);
+    double deviation = 0;
+    int count = 0;
+    for (int y = target.top(); y <= target.bottom(); ++y)
+        for (int x = target.left(); x <= target.right(); ++x, ++count)
+            deviation += std::abs(qGray(shown.pixel(x, y)) - 128);
+    EXPECT_LT(deviation / count, 8) << "mean distance from the average gray";
+}

@@ -11,8 +11,6 @@
 #include <QThread>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
-#include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -34,18 +32,15 @@ QImage SolidPicture(int width, int height, QColor color)
 
 void WriteJpeg(const QString& path, const QImage& picture, TJpegKind kind)
 {
-    QTemporaryFile ppm(QDir::tempPath() + QStringLiteral("/viewer-XXXXXX.ppm"));
-    ASSERT_TRUE(ppm.open());
-    ASSERT_TRUE(picture.save(&ppm, "PPM"));
-    ppm.close();
-    QStringList arguments;
-    if (kind == TJpegKind::Progressive)
-        arguments << QStringLiteral("-progressive");
-    arguments << QStringLiteral("-outfile") << path << ppm.fileName();
-    QProcess cjpeg;
-    cjpeg.start(QStringLiteral("cjpeg"), arguments);
-    ASSERT_TRUE(cjpeg.waitForFinished(30000)) << "cjpeg (package libjpeg-turbo-progs) did not run";
-    ASSERT_EQ(cjpeg.exitCode(), 0) << cjpeg.readAllStandardError().constData();
+    // Encoded in this process (with the same library and settings as cjpeg's): starting another
+    // program would hide this process's locks from ThreadSanitizer, which runs these tests too.
+    TBitmap bitmap;
+    bitmap.SetImage(picture.convertToFormat(QImage::Format_BGR888));
+    TJPEGImage jpeg;
+    jpeg.CopyFrom(&bitmap);
+    jpeg.SetQuality(75);
+    jpeg.SetProgressive(kind == TJpegKind::Progressive);
+    jpeg.WriteToFile(path);
 }
 
 void WriteBmp(const QString& path, const QImage& picture) { ASSERT_TRUE(picture.save(path, "BMP")); }

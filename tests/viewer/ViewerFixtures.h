@@ -19,7 +19,7 @@ class TJPEGImage;
 QImage TestPattern(int width, int height);
 QImage SolidPicture(int width, int height, QColor color);
 
-// Writes the picture as a JPEG with cjpeg (baseline, or progressive with several scans).
+// Writes the picture as a JPEG (baseline, or progressive with several scans).
 enum class TJpegKind { Baseline, Progressive };
 void WriteJpeg(const QString& path, const QImage& picture, TJpegKind kind);
 void WriteBmp(const QString& path, const QImage& picture);

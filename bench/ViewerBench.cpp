@@ -1,0 +1,239 @@
+// The window, as a user meets it: from the selection of a photo to the fitted picture painted,
+// against a full-size decode of the same file; the step to the next photo when it was decoded
+// ahead, against the same step with the cache off; how long the window waits to handle input
+// during a long decode; and, with --walk, the resident memory after walking fifty large photos.
+
+#include "BenchSupport.h"
+
+#include "DecodeService.h"
+#include "Form1.h"
+#include "JPEGImage.h"
+#include "Navigation.h"
+#include "Streams.h"
+#include "ViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const Photos[] = {
+    "flow-5120x2880-progressive.jpg",
+    "landing-5120x2880-baseline-420.jpg",
+    "cups-2560x1600-progressive-422.jpg",
+    "glow-2560x1600-baseline-420.jpg",
+};
+
+// A 1920 x 1080 window browsing a folder of links to the photos, fitted view.
+class TViewerBench {
+public:
+    TViewerBench()
+    {
+        for (const char* photo : Photos)
+            QFile::link(PhotoPath(photo), FFolder.filePath(photo));
+        FSaved = QDir::currentPath();
+        QDir::setCurrent(FFolder.path());
+        FForm = std::make_unique<TForm1>();
+        FForm->resize(1920, 1080);
+        FForm->show();
+        FForm->View()->Fit();
+        Settle();
+    }
+    ~TViewerBench()
+    {
+        FForm.reset();
+        QDir::setCurrent(FSaved);
+    }
+    TForm1& Form() { return *FForm; }
+
+    // Runs the event loop until nothing is decoding or on its way, and paints the picture once
+    // more, as the screen would show it.
+    void Settle()
+    {
+        do {
+            QCoreApplication::processEvents();
+        } while (!TDecodeService::AllIdle() && (QThread::usleep(200), true));
+        QCoreApplication::processEvents();
+        FForm->Image1->repaint();
+    }
+    void Select(const char* photo)
+    {
+        FForm->Navigator().ShowFile(FFolder.filePath(photo));
+        Settle();
+    }
+
+private:
+    QTemporaryDir FFolder;
+    QString FSaved;
+    std::unique_ptr<TForm1> FForm;
+};
+
+TViewerBench& Bench()
+{
+    static TViewerBench bench;
+    return bench;
+}
+
+// The full-size decode of the photo's bytes, as the window's own image would do it.
+TTiming FullDecode(const QByteArray& bytes)
+{
+    TMemoryStream source;
+    source.SetSize(bytes.size());
+    std::memcpy(source.Memory(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    TJPEGImage image;
+    image.ReadFromStream(source);
+    TStopwatch watch;
+    image.DecodedBitmap();
+    return watch.Elapsed();
+}
+
+void BM_SelectToFittedPicture(benchmark::State& state)
+{
+    const char* photo = Photos[state.range(0)];
+    const QByteArray* bytes = PhotoOrSkip(state, photo);
+    if (!bytes)
+        return;
+    TViewerBench& bench = Bench();
+    bench.Form().Decoder().Cache().SetBudget(0); // every selection decodes
+    RunInterleaved(
+        state,
+        [&] {
+            bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
+            TStopwatch watch;
+            bench.Select(photo);
+            return watch.Elapsed();
+        },
+        [&] { return FullDecode(*bytes); });
+    bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
+}
+BENCHMARK(BM_SelectToFittedPicture)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Next from the photo before it in the list (cups, flow, glow, landing), once its neighbours
+// were decoded ahead, against the same step with the cache off.
+void BM_NextToPrefetchedPicture(benchmark::State& state)
+{
+    const int row = int(state.range(0));
+    TViewerBench& bench = Bench();
+    TDecodeService& decoder = bench.Form().Decoder();
+    const auto step = [&](qint64 budget) {
+        decoder.Cache().SetBudget(0);
+        decoder.Cache().SetBudget(budget);
+        bench.Form().FileListBox1->SelectRow(row - 1); // decodes, then decodes its neighbours ahead
+        bench.Settle();
+        TStopwatch watch;
+        bench.Form().NextPicture1->trigger();
+        bench.Settle();
+        return watch.Elapsed();
+    };
+    RunInterleaved(
+        state, [&] { return step(TPictureCache::DefaultBudget); }, [&] { return step(0); },
+        { "cached_ms", "uncached_ms", "ratio", "cached_faults", "uncached_faults" });
+    decoder.Cache().SetBudget(TPictureCache::DefaultBudget);
+}
+BENCHMARK(BM_NextToPrefetchedPicture)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The longest the window's event loop waited during a full-size decode of the photo in natural
+// view: a timer asks every 5 ms, and the longest gap between two of its calls is reported.
+void BM_InputWaitDuringDecode(benchmark::State& state)
+{
+    const char* photo = Photos[state.range(0)];
+    TViewerBench& bench = Bench();
+    bench.Form().Decoder().Cache().SetBudget(0);
+    bench.Form().View()->ActualSize();
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        ticker.start(5);
+        bench.Form().Navigator().ShowFile(QDir::current().filePath(photo));
+        do {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        } while (!TDecodeService::AllIdle());
+        ticker.stop();
+        gaps.push_back(double(longest));
+        state.SetIterationTime(double(clock.elapsed()) / 1000);
+    }
+    state.counters["longest_wait_ms"] = Median(gaps);
+    bench.Form().View()->Fit();
+    bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
+}
+BENCHMARK(BM_InputWaitDuringDecode)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- Walking fifty photos, in a fresh process ---
+
+long ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+int Walk()
+{
+    QTemporaryDir folder;
+    for (int i = 0; i < 50; ++i) {
+        const char* photo = Photos[i % 2]; // the two 5120 x 2880 photos
+        QFile::link(PhotoPath(photo), folder.filePath(QStringLiteral("%1-%2").arg(i, 2, 10, QLatin1Char('0')).arg(photo)));
+    }
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    long peak = 0;
+    {
+        TForm1 form;
+        form.resize(1920, 1080);
+        form.show();
+        form.View()->Fit();
+        const auto settle = [] {
+            do
+                QCoreApplication::processEvents();
+            while (!TDecodeService::AllIdle() && (QThread::usleep(200), true));
+        };
+        form.Navigator().Next();
+        settle();
+        const long start = ResidentKiB();
+        for (int i = 1; i < 50; ++i) {
+            form.Navigator().Next();
+            settle();
+            peak = std::max(peak, ResidentKiB());
+        }
+        const long end = ResidentKiB();
+        const double budget = double(form.Decoder().Cache().Budget()) / 1024;
+        std::printf("walked 50 photos of 5120 x 2880, fitted in 1920 x 1080\n");
+        std::printf("resident after the first: %ld KiB, after the last: %ld KiB, peak: %ld KiB\n", start, end, peak);
+        std::printf("cache budget %.0f KiB, cache holds %.0f KiB in %d pictures\n", budget,
+            double(form.Decoder().Cache().Bytes()) / 1024, form.Decoder().Cache().Count());
+    }
+    QDir::setCurrent(saved);
+    return 0;
+}
+
+bool WalkMode(int argc, char** argv, int& exitCode)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--walk") == 0) {
+        exitCode = Walk();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, WalkMode, akWidgets); }
