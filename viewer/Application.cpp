@@ -43,7 +43,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("zarvenko"));
-    setDesktopFileName(QStringLiteral("zarvenko"));
+    setDesktopFileName(QStringLiteral(APP_ID));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
