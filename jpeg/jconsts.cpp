@@ -2,8 +2,15 @@
 
 #include <QCoreApplication>
 
-static QString Tr(const char* text) { return QCoreApplication::translate("jconsts", text); }
+namespace {
 
-QString sJPEGError() { return Tr("JPEG error #%d"); }
-QString sChangeJPEGSize() { return Tr("Cannot change the size of a JPEG image"); }
-QString sJPEGImageFile() { return Tr("JPEG Image File"); }
+// The translation context; written as jconsts::tr("..."), a text is seen by lupdate.
+struct jconsts {
+    Q_DECLARE_TR_FUNCTIONS(jconsts)
+};
+
+} // namespace
+
+QString sJPEGError() { return jconsts::tr("JPEG error #%d"); }
+QString sChangeJPEGSize() { return jconsts::tr("Cannot change the size of a JPEG image"); }
+QString sJPEGImageFile() { return jconsts::tr("JPEG Image File"); }

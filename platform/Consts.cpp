@@ -1,7 +1,5 @@
 #include "Consts.h"
 
-#include <QCoreApplication>
-
 QString Format(const QString& format, std::initializer_list<QVariant> args)
 {
     const std::vector<QVariant> values(args);
@@ -52,21 +50,19 @@ QString Format(const QString& format, std::initializer_list<QVariant> args)
     return out;
 }
 
-static QString Tr(const char* text) { return QCoreApplication::translate("Consts", text); }
-
-QString SAssignError() { return Tr("Cannot assign a %s to a %s"); }
-QString SReadError() { return Tr("Stream read error"); }
-QString SWriteError() { return Tr("Stream write error"); }
-QString SMemoryStreamError() { return Tr("Out of memory while expanding memory stream"); }
-QString SFOpenError() { return Tr("Cannot open file %s"); }
-QString SFCreateError() { return Tr("Cannot create file %s"); }
-QString SUnknownExtension() { return Tr("Unknown picture file extension (.%s)"); }
-QString SInvalidBitmap() { return Tr("Bitmap image is not valid"); }
-QString SInvalidIcon() { return Tr("Icon image is not valid"); }
-QString SInvalidMetafile() { return Tr("Metafile is not valid"); }
-QString SInvalidOp() { return Tr("Invalid floating point operation"); }
-QString SZeroDivide() { return Tr("Floating point division by zero"); }
-QString SOutOfMemory() { return Tr("Out of memory"); }
-QString SUnknownClipboardFormat() { return Tr("Unsupported clipboard format"); }
-QString SOperationAborted() { return Tr("Operation aborted"); }
-QString SAllFilter() { return Tr("All"); }
+QString SAssignError() { return Consts::tr("Cannot assign a %s to a %s"); }
+QString SReadError() { return Consts::tr("Stream read error"); }
+QString SWriteError() { return Consts::tr("Stream write error"); }
+QString SMemoryStreamError() { return Consts::tr("Out of memory while expanding memory stream"); }
+QString SFOpenError() { return Consts::tr("Cannot open file %s"); }
+QString SFCreateError() { return Consts::tr("Cannot create file %s"); }
+QString SUnknownExtension() { return Consts::tr("Unknown picture file extension (.%s)"); }
+QString SInvalidBitmap() { return Consts::tr("Bitmap image is not valid"); }
+QString SInvalidIcon() { return Consts::tr("Icon image is not valid"); }
+QString SInvalidMetafile() { return Consts::tr("Metafile is not valid"); }
+QString SInvalidOp() { return Consts::tr("Invalid floating point operation"); }
+QString SZeroDivide() { return Consts::tr("Floating point division by zero"); }
+QString SOutOfMemory() { return Consts::tr("Out of memory"); }
+QString SUnknownClipboardFormat() { return Consts::tr("Unsupported clipboard format"); }
+QString SOperationAborted() { return Consts::tr("Operation aborted"); }
+QString SAllFilter() { return Consts::tr("All"); }

@@ -2,9 +2,16 @@
 // The platform's message texts, translatable through Qt (context "Consts"), and the
 // printf-like Format that fills them.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+
+// The translation context of the platform's texts. Written as Consts::tr("..."), a text is seen
+// by lupdate, which cannot follow a text passed through a helper function.
+struct Consts {
+    Q_DECLARE_TR_FUNCTIONS(Consts)
+};
 
 // Formats like the platform's Format: %s, %d, %u, %x, %% and index specifiers such as
 // %1:s or %2:s (zero-based), after which the following specifiers continue from that index.

@@ -15,11 +15,10 @@ TFileFormatsList& TFileFormatsList::Instance()
 
 TFileFormatsList::TFileFormatsList()
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("Consts", text); };
-    Add(QStringLiteral("wmf"), tr("Metafiles"), GraphicClassOf<TMetafile>());
-    Add(QStringLiteral("emf"), tr("Enhanced Metafiles"), GraphicClassOf<TMetafile>());
-    Add(QStringLiteral("ico"), tr("Icons"), GraphicClassOf<TIcon>());
-    Add(QStringLiteral("bmp"), tr("Bitmaps"), GraphicClassOf<TBitmap>());
+    Add(QStringLiteral("wmf"), Consts::tr("Metafiles"), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("emf"), Consts::tr("Enhanced Metafiles"), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("ico"), Consts::tr("Icons"), GraphicClassOf<TIcon>());
+    Add(QStringLiteral("bmp"), Consts::tr("Bitmaps"), GraphicClassOf<TBitmap>());
 }
 
 void TFileFormatsList::Add(const QString& extension, const QString& description, const TGraphicClass& graphicClass)

@@ -4,11 +4,15 @@ set -euo pipefail
 packages=(
   g++ cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libuemf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils
+  librsvg2-bin
+  desktop-file-utils appstream
+  dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

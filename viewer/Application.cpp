@@ -44,7 +44,7 @@ TApplication::TApplication(int& argc, char** argv)
 {
     setApplicationName(QStringLiteral("zarvenko"));
     setApplicationVersion(QStringLiteral(ZARVENKO_VERSION));
-    setDesktopFileName(QStringLiteral("zarvenko"));
+    setDesktopFileName(QStringLiteral(APP_ID));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -550,21 +550,6 @@ void TForm1::Exit1Click(QObject*) { close(); }
 
 QIcon ApplicationIcon()
 {
-    QIcon icon = QIcon::fromTheme(QStringLiteral("image-viewer"));
-    if (!icon.isNull())
-        return icon;
-    // A framed landscape: sky, a hill and the sun.
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 3));
-    p.setBrush(QColor(120, 180, 235));
-    p.drawRoundedRect(QRectF(4, 10, 56, 44), 4, 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(250, 200, 40));
-    p.drawEllipse(QPointF(44, 24), 6, 6);
-    p.setBrush(QColor(60, 150, 70));
-    p.drawPolygon(QPolygonF({ QPointF(6, 52), QPointF(26, 28), QPointF(40, 42), QPointF(48, 36), QPointF(58, 52) }));
-    return QIcon(pixmap);
+    // The installed icon theme first; the icon built into the program when it is not installed.
+    return QIcon::fromTheme(QStringLiteral(APP_ID), QIcon(QStringLiteral(":/icons/" APP_ID ".svg")));
 }

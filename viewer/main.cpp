@@ -1,6 +1,6 @@
-// The program: the application object, its command line, the JPEG unit's start-up before any
-// window, the main window with the user's settings and the message loop, then the shutdown in
-// reverse order.
+// The program: the application object, its languages and command line, the JPEG unit's
+// start-up before any window, the main window with the user's settings and the message loop,
+// then the shutdown in reverse order.
 
 #include "Application.h"
 #include "CommandLine.h"
@@ -8,6 +8,7 @@
 #include "JPEGImage.h"
 #include "Printer.h"
 #include "Settings.h"
+#include "Translations.h"
 
 #include <QSettings>
 #include <cstdio>
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
+    const TTranslations translations;
     const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
     if (commandLine.Exit) {
         std::fputs(commandLine.Output.toLocal8Bit().constData(), commandLine.ExitCode ? stderr : stdout);
