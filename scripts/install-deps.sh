@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libuemf-dev
+  libexif-dev liblcms2-dev libxcb1-dev
+  liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils
