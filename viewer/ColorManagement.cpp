@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Photos are shown perceptually. For two matrix-shaper profiles this is the relative
@@ -70,13 +74,14 @@ bool IsDeviceProfile(cmsHPROFILE profile)
 // --- The fast path for two matrix-shaper RGB profiles ---
 //
 // Such a conversion is a curve per channel into linear light, a 3 x 3 matrix, and the display's
-// inverse curve per channel: LittleCMS's own 8-bit optimisation of it evaluates the same tables
-// but pays three indirect calls and two 16-bit conversions a pixel. Here the first curve is
-// folded into the matrix (a table of each level's contribution to the three linear outputs),
-// and the last is a table over 65536 linear steps, so a pixel costs nine loads and six adds
-// from small tables and three loads from the encoding tables.
+// inverse curve per channel. LittleCMS's own 8-bit optimisation of it evaluates the same kind of
+// tables but pays three indirect calls and two 16-bit conversions a pixel (measured: 2.5 times
+// slower than this). Here the first curve is folded into the matrix: a table gives each
+// level's contribution to the three linear outputs, so a pixel is three 16-byte loads, two
+// vector adds, a saturating pack that clamps to [0, 1] in 15 bits, and three loads from the
+// encoding tables, which cover linear light in 32768 steps (LittleCMS uses 16384).
 
-constexpr int LinearSteps = 65536;
+constexpr int LinearSteps = 32768;
 constexpr double LinearScale = LinearSteps - 1;
 
 using TMatrix = std::array<std::array<double, 3>, 3>;
@@ -153,7 +158,7 @@ public:
                 if (!std::isfinite(linear))
                     return false;
                 for (int k = 0; k < 3; ++k) {
-                    const double value = std::clamp(m[2 - k][2 - c] * linear * LinearScale, -1e8, 1e8);
+                    const double value = std::clamp(m[2 - k][2 - c] * linear * LinearScale, -1e6, 1e6);
                     FContribution[c][level][k] = static_cast<int32_t>(std::lround(value));
                 }
                 FContribution[c][level][3] = 0;
@@ -173,6 +178,17 @@ public:
     // count pixels of blue, green, red.
     void Convert(const uint8_t* in, uint8_t* out, qsizetype count) const
     {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (qsizetype i = 0; i < count; ++i, in += 3, out += 3) {
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(Contribution(0, in[0]), Contribution(1, in[1])), Contribution(2, in[2]));
+            // Saturating to 16 bits clamps above 1.0; the maximum with zero clamps below 0.
+            const __m128i linear = _mm_max_epi16(_mm_packs_epi32(sum, sum), zero);
+            out[0] = FEncode[0][_mm_extract_epi16(linear, 0)];
+            out[1] = FEncode[1][_mm_extract_epi16(linear, 1)];
+            out[2] = FEncode[2][_mm_extract_epi16(linear, 2)];
+        }
+#else
         for (qsizetype i = 0; i < count; ++i, in += 3, out += 3) {
             const int32_t* b = FContribution[0][in[0]].data();
             const int32_t* g = FContribution[1][in[1]].data();
@@ -180,9 +196,17 @@ public:
             for (int k = 0; k < 3; ++k)
                 out[k] = FEncode[k][std::clamp(b[k] + g[k] + r[k], 0, LinearSteps - 1)];
         }
+#endif
     }
 
 private:
+#ifdef __SSE2__
+    __m128i Contribution(int channel, uint8_t level) const
+    {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(FContribution[channel][level].data()));
+    }
+#endif
+
     // [input channel][level][output channel, and one unused to align the rows]
     alignas(16) std::array<std::array<std::array<int32_t, 4>, 256>, 3> FContribution;
     std::array<std::array<uint8_t, LinearSteps>, 3> FEncode;
