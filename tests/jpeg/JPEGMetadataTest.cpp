@@ -114,9 +114,11 @@ TEST(JPEGMetadata, EveryOrientationTaggedByExiftool)
 {
     const QByteArray photo = Photo();
     EXPECT_EQ(MetadataOf(photo).Orientation, 1);
+    const QList<QByteArray> tagged = WithEveryExiftoolOrientation(photo);
+    ASSERT_EQ(tagged.size(), 8);
     for (int value = 1; value <= 8; ++value) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(MetadataOf(WithExiftoolOrientation(photo, value)).Orientation, value);
+        EXPECT_EQ(MetadataOf(tagged[value - 1]).Orientation, value);
     }
 }
 

@@ -119,36 +119,55 @@ QByteArray IccChunk(int number, int count, const QByteArray& data)
 
 namespace {
 
-// Runs exiftool on the bytes in a temporary file; returns the file it wrote.
-QByteArray Exiftool(const QByteArray& jpeg, const QStringList& args)
+// Runs exiftool once on the bytes in a temporary file, with one command for each list of
+// arguments (joined by -execute); returns the file each command wrote.
+QList<QByteArray> Exiftool(const QByteArray& jpeg, const QList<QStringList>& commands)
 {
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.jpg"));
-    const QString out = dir.filePath(QStringLiteral("out.jpg"));
     QFile file(in);
     if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
         return {};
     file.close();
+    QStringList args;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        if (i > 0)
+            args << QStringLiteral("-execute");
+        args << QStringLiteral("-q") << commands[i] << in << QStringLiteral("-o") << dir.filePath(QStringLiteral("%1.jpg").arg(i));
+    }
     QProcess process;
-    process.start(QStringLiteral("exiftool"), QStringList { QStringLiteral("-q") } << args << in << QStringLiteral("-o") << out);
+    process.start(QStringLiteral("exiftool"), args);
     if (!process.waitForStarted()) {
         ADD_FAILURE() << "exiftool is missing (package libimage-exiftool-perl)";
         return {};
     }
-    process.waitForFinished(60000);
-    return FileBytes(out);
+    process.waitForFinished(120000);
+    QList<QByteArray> outputs;
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        outputs.append(FileBytes(dir.filePath(QStringLiteral("%1.jpg").arg(i))));
+    return outputs;
 }
+
+QStringList OrientationArgs(int orientation) { return { QStringLiteral("-Orientation#=%1").arg(orientation) }; }
 
 } // namespace
 
 QByteArray WithExiftoolOrientation(const QByteArray& jpeg, int orientation)
 {
-    return Exiftool(jpeg, { QStringLiteral("-Orientation#=%1").arg(orientation) });
+    return Exiftool(jpeg, { OrientationArgs(orientation) }).value(0);
+}
+
+QList<QByteArray> WithEveryExiftoolOrientation(const QByteArray& jpeg)
+{
+    QList<QStringList> commands;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        commands.append(OrientationArgs(orientation));
+    return Exiftool(jpeg, commands);
 }
 
 QByteArray WithExiftoolProfile(const QByteArray& jpeg, const QString& profilePath)
 {
-    return Exiftool(jpeg, { QStringLiteral("-icc_profile<=") + profilePath });
+    return Exiftool(jpeg, { { QStringLiteral("-icc_profile<=") + profilePath } }).value(0);
 }
 
 QByteArray FileBytes(const QString& path)
