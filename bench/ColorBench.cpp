@@ -12,13 +12,11 @@
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 #include "Orientation.h"
-#include "Streams.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <cstring>
 #include <map>
 
 namespace {
@@ -72,29 +70,6 @@ const QByteArray* CmykPhoto(benchmark::State& state)
         { QStringLiteral("-o") + CmykProfile, QStringLiteral("-e"), QStringLiteral("-q95"), PhotoPath(Photo) });
 }
 
-std::unique_ptr<TJPEGImage> Loaded(const QByteArray& bytes, TJPEGScale scale)
-{
-    TMemoryStream source;
-    source.SetSize(bytes.size());
-    std::memcpy(source.Memory(), bytes.constData(), static_cast<size_t>(bytes.size()));
-    auto image = std::make_unique<TJPEGImage>();
-    image->ReadFromStream(source);
-    image->SetScale(scale);
-    image->SetPixelFormat(Format24Bit);
-    image->ProgressiveDisplay = false;
-    return image;
-}
-
-TJPEGScale ScaleOf(int denominator)
-{
-    switch (denominator) {
-    case 2: return ScaleHalf;
-    case 4: return ScaleQuarter;
-    case 8: return ScaleEighth;
-    default: return ScaleFull;
-    }
-}
-
 // The decode of a second image of the same bytes: the reference every step is measured against.
 std::function<TTiming()> Decode(TJPEGImage& image)
 {
@@ -113,8 +88,8 @@ void BM_DecodeAndConvert(benchmark::State& state, int denominator, int threads)
     const QByteArray* bytes = WideGamutPhoto(state);
     if (!bytes)
         return;
-    std::unique_ptr<TJPEGImage> shown = Loaded(*bytes, ScaleOf(denominator));
-    std::unique_ptr<TJPEGImage> decoded = Loaded(*bytes, ScaleOf(denominator));
+    std::unique_ptr<TJPEGImage> shown = LoadedImage(*bytes, ScaleOf(denominator));
+    std::unique_ptr<TJPEGImage> decoded = LoadedImage(*bytes, ScaleOf(denominator));
     const TColorManager colors(threads);
     const QByteArray display; // sRGB
     // Built once before timing, as for the second photo of a series (its cost is BM_Step/build_conversion).
@@ -145,8 +120,8 @@ void BM_Step(benchmark::State& state, TStep step)
     const QByteArray* bytes = cmyk ? CmykPhoto(state) : WideGamutPhoto(state);
     if (!bytes)
         return;
-    std::unique_ptr<TJPEGImage> decoded = Loaded(*bytes, ScaleFull);
-    std::unique_ptr<TJPEGImage> image = Loaded(*bytes, ScaleFull);
+    std::unique_ptr<TJPEGImage> decoded = LoadedImage(*bytes, ScaleFull);
+    std::unique_ptr<TJPEGImage> image = LoadedImage(*bytes, ScaleFull);
     const QImage bitmap = cmyk ? QImage() : image->DecodedBitmap()->Image();
     const TPictureMetadata metadata = ReadPictureMetadata(*image);
     const QImage samples = step == stCmykConvert ? DecodeCmykSamples(*image) : QImage();

@@ -7,7 +7,7 @@ packages=(
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libuemf-dev
   libexif-dev liblcms2-dev libxcb1-dev
-  liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common
+  liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils

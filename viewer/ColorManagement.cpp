@@ -23,9 +23,9 @@ namespace {
 // Photos are shown perceptually. For two matrix-shaper profiles this is the relative
 // colorimetric conversion, which the fast path below computes.
 constexpr cmsUInt32Number Intent = INTENT_PERCEPTUAL;
-// Without the one-pixel cache, cmsDoTransform only reads the transform, so that several threads
-// may use one transform at once (LittleCMS 2.14 otherwise keeps the last pixel in it); photos
-// rarely repeat a pixel, so the cache would only cost a comparison per pixel.
+// Without its one-pixel cache a transform holds nothing that cmsDoTransform changes, so several
+// threads may use one transform at once without relying on how LittleCMS (2.14 here) handles
+// that cache; photos rarely repeat a pixel, so the cache would only cost a comparison a pixel.
 constexpr cmsUInt32Number TransformFlags = cmsFLAGS_NOCACHE;
 // Below this many pixels a second thread costs more than it saves.
 constexpr qsizetype PixelsPerExtraThread = 256 * 1024;
