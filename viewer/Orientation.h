@@ -28,5 +28,5 @@ QSize OrientedSize(QSize stored, TOrientation orientation);
 // a painter with this transform draws the stored image upright at the origin.
 QTransform OrientationTransform(QSize stored, TOrientation orientation);
 // A new image turned and mirrored to stand upright; the image itself for orNormal (no copy).
-// Keeps the format and colour table.
+// Keeps the format and colour table; a null image when there is no memory for it.
 QImage OrientedImage(const QImage& image, TOrientation orientation);

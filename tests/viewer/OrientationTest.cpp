@@ -93,6 +93,19 @@ TEST(Orientation, EachExifValueShowsAsJpegtranTurnsIt)
     }
 }
 
+TEST(Orientation, SixteenBitPicturesTurnThroughQtAlike)
+{
+    const QImage picture = BlockPicture(24, 16);
+    const QImage sixteen = picture.convertToFormat(QImage::Format_RGB16);
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Exif);
+        const TOrientation orientation = OrientationOf(c.Exif);
+        const QImage turned = OrientedImage(sixteen, orientation);
+        EXPECT_EQ(turned.format(), QImage::Format_RGB16);
+        EXPECT_EQ(turned.convertToFormat(QImage::Format_RGB32), OrientedImage(sixteen.convertToFormat(QImage::Format_RGB32), orientation));
+    }
+}
+
 TEST(Orientation, NormalIsTheImageItselfAndOutOfRangeIsNormal)
 {
     const QImage picture = BlockPicture(16, 8);
