@@ -29,8 +29,10 @@ public:
     // profile is sRGB). Takes Format_BGR888, Format_Indexed8 (only the colour table is
     // converted) and Format_Grayscale8 (given back as Indexed8 with the converted levels as its
     // colour table). Gives back the image itself, without a copy, when the picture has no
-    // profile, when a profile is broken or does not fit the pixels (a CMYK or device-link
-    // profile, a colour profile on gray pixels of a 24-bit image), and for other formats.
+    // profile or the display's own, when its profile is broken or does not fit the pixels (a
+    // CMYK, Lab or device-link profile, a gray profile on 24-bit pixels), for other formats, and
+    // when there is no memory for the result. A display profile that is broken or not an RGB
+    // one counts as sRGB.
     QImage ToDisplay(const QImage& image, const QByteArray& pictureProfile, const QByteArray& displayProfile) const;
     // CMYK samples (see DecodeCmykSamples) converted through the picture's CMYK profile to the
     // display's, as a Format_BGR888 image; a null image when the profile is missing, broken or
