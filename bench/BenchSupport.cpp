@@ -1,10 +1,12 @@
 #include "BenchSupport.h"
 
 #include "JPEGImage.h"
+#include "Streams.h"
 
 #include <QFile>
 #include <QApplication>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -147,4 +149,27 @@ void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& our
     state.counters[std::string("cpu_") + names.Ratio] = RatioOf(Median(oursCpu), Median(referenceCpu));
     state.counters[names.OursFaults] = Median(oursFaults);
     state.counters[names.ReferenceFaults] = Median(referenceFaults);
+}
+
+TJPEGScale ScaleOf(int denominator)
+{
+    switch (denominator) {
+    case 2: return ScaleHalf;
+    case 4: return ScaleQuarter;
+    case 8: return ScaleEighth;
+    default: return ScaleFull;
+    }
+}
+
+std::unique_ptr<TJPEGImage> LoadedImage(const QByteArray& bytes, TJPEGScale scale)
+{
+    TMemoryStream source;
+    source.SetSize(bytes.size());
+    std::memcpy(source.Memory(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    auto image = std::make_unique<TJPEGImage>();
+    image->ReadFromStream(source);
+    image->SetScale(scale);
+    image->SetPixelFormat(Format24Bit);
+    image->ProgressiveDisplay = false;
+    return image;
 }

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include "JPEGImage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <chrono>
@@ -20,6 +22,12 @@ QString PhotoPath(const char* name);
 const QByteArray* PhotoBytes(const char* name);
 // Calls state.SkipWithError and returns nullptr when the photograph is missing.
 const QByteArray* PhotoOrSkip(benchmark::State& state, const char* name);
+
+// The scale that decodes at 1/denominator (1, 2, 4 or 8).
+TJPEGScale ScaleOf(int denominator);
+// A new image loaded from a copy of the bytes, with the scale, 24 bits and no progressive display;
+// its bitmap is not decoded yet.
+std::unique_ptr<TJPEGImage> LoadedImage(const QByteArray& bytes, TJPEGScale scale);
 
 // Creates the Qt application (offscreen unless QT_QPA_PLATFORM says otherwise), starts the JPEG
 // unit and runs the registered benchmarks. A handler that claims the command line (returns

@@ -49,16 +49,6 @@ const char* VariantName(TVariant variant)
     return "";
 }
 
-TJPEGScale ScaleOf(int denominator)
-{
-    switch (denominator) {
-    case 2: return ScaleHalf;
-    case 4: return ScaleQuarter;
-    case 8: return ScaleEighth;
-    default: return ScaleFull;
-    }
-}
-
 struct TFreeDeleter {
     void operator()(void* memory) const { std::free(memory); }
 };
@@ -67,16 +57,10 @@ using TBuffer = std::unique_ptr<uint8_t, TFreeDeleter>;
 // A loaded image with the options of a variant; its bitmap is not decoded yet.
 std::unique_ptr<TJPEGImage> LoadedImage(const QByteArray& bytes, TJPEGScale scale, TVariant variant)
 {
-    TMemoryStream source;
-    source.SetSize(bytes.size());
-    std::memcpy(source.Memory(), bytes.constData(), static_cast<size_t>(bytes.size()));
-    auto image = std::make_unique<TJPEGImage>();
-    image->ReadFromStream(source);
-    image->SetScale(scale);
+    std::unique_ptr<TJPEGImage> image = ::LoadedImage(bytes, scale);
     image->SetPixelFormat(variant == vColor8 ? Format8Bit : Format24Bit);
     image->SetGrayscale(variant == vGray);
     image->SetPerformance(variant == vFast ? PreferSpeed : PreferQuality);
-    image->ProgressiveDisplay = false;
     return image;
 }
 

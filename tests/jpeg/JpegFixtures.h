@@ -29,3 +29,30 @@ DecodedBmp Djpeg(const QByteArray& jpeg, const QStringList& args);
 // A memory stream holding the bytes, at position 0.
 std::unique_ptr<TMemoryStream> StreamOf(const QByteArray& bytes);
 QByteArray BytesOf(TMemoryStream& stream);
+
+// --- Metadata segments ---
+
+// The JPEG with each segment (a marker's whole bytes, from 0xFF on) inserted after the SOI.
+QByteArray WithSegments(const QByteArray& jpeg, const QList<QByteArray>& segments);
+// An APPn segment: the marker, the 16-bit length, the payload.
+QByteArray AppSegment(int n, const QByteArray& payload);
+// One APP2 chunk of an ICC profile: "ICC_PROFILE", its 1-based number, the count, the data.
+QByteArray IccChunk(int number, int count, const QByteArray& data);
+// The EXIF orientation set by exiftool (package libimage-exiftool-perl), as a camera writes it.
+QByteArray WithExiftoolOrientation(const QByteArray& jpeg, int orientation);
+// The file tagged with each orientation, 1 to 8 in order, by one run of exiftool.
+QList<QByteArray> WithEveryExiftoolOrientation(const QByteArray& jpeg);
+// The ICC profile file attached by exiftool.
+QByteArray WithExiftoolProfile(const QByteArray& jpeg, const QString& profilePath);
+QByteArray FileBytes(const QString& path);
+
+// --- Four-component files, written with libjpeg at quality 100 without subsampling ---
+
+// samples: four bytes a pixel (cyan, magenta, yellow, black; 0 for no ink) in a 32-bit image.
+// Adobe files store the samples inverted, as Adobe's programs do, and carry the APP14 marker
+// that says so; the others store them as they are, without the marker.
+enum TInkStorage { isAdobeInverted, isPlain };
+QByteArray CmykJpeg(const QImage& samples, TInkStorage storage, bool ycck = false, const QByteArray& profile = {});
+// w x h ink samples in flat 8 x 8 blocks (exact through JPEG at quality 100), each block its own
+// ink mix.
+QImage InkBlocks(int width, int height);

@@ -1,0 +1,32 @@
+#pragma once
+// What a JPEG says about how its picture is meant to be shown: the EXIF orientation, the
+// embedded ICC colour profile and the colour model of the stored components. Read from the
+// compressed bytes alone, without decoding a pixel. Every call uses only its own decompressor
+// and EXIF parser, so it may run on any thread.
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+class TJPEGImage;
+
+// The components as stored: gray, colour (YCbCr or RGB), or four ink components.
+enum TJPEGColorModel : uint8_t { cmUnknown, cmGray, cmColor, cmCMYK, cmYCCK };
+
+struct TPictureMetadata {
+    // The EXIF orientation, 1 to 8; 1 (the rows as stored) when the picture has no EXIF block,
+    // or a damaged one, or a value out of range.
+    uint8_t Orientation = 1;
+    // The embedded ICC profile reassembled from its APP2 chunks; empty when there is none, when
+    // the chunks do not fit together, or when the header cannot be read.
+    QByteArray IccProfile;
+    TJPEGColorModel ColorModel = cmUnknown;
+    // Four-component samples are stored inverted (255 for no ink), as an Adobe APP14 marker says.
+    bool AdobeInverted = false;
+};
+
+// Never raises: what cannot be read takes its default.
+TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size);
+// The image's compressed bytes read in place: neither the stream's position nor its bytes move.
+// Empty metadata for an image without compressed data.
+TPictureMetadata ReadPictureMetadata(const TJPEGImage& image);
