@@ -53,14 +53,17 @@ public:
     }
     TForm1& Form() { return *FForm; }
 
-    // Runs the event loop until nothing is decoding or on its way, and paints the picture once
-    // more, as the screen would show it.
+    // Runs the event loop until the picture selected is decoded and nothing more is on its
+    // way, and paints it once more, as the screen would show it.
     void Settle()
     {
+        const TImage& image = *FForm->Image1;
+        const auto shown = [&] {
+            return TDecodeService::AllIdle() && !image.DrawnSize().isEmpty() && image.DecodeState() != dsDecoding;
+        };
         do {
             QCoreApplication::processEvents();
-        } while (!TDecodeService::AllIdle() && (QThread::usleep(200), true));
-        QCoreApplication::processEvents();
+        } while (!shown() && (QThread::usleep(100), true));
         FForm->Image1->repaint();
     }
     void Select(const char* photo)
@@ -162,7 +165,7 @@ void BM_InputWaitDuringDecode(benchmark::State& state)
         bench.Form().Navigator().ShowFile(QDir::current().filePath(photo));
         do {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        } while (!TDecodeService::AllIdle());
+        } while (!TDecodeService::AllIdle() || bench.Form().Image1->DrawnSize().isEmpty());
         ticker.stop();
         gaps.push_back(double(longest));
         state.SetIterationTime(double(clock.elapsed()) / 1000);
@@ -201,10 +204,10 @@ int Walk()
         form.resize(1920, 1080);
         form.show();
         form.View()->Fit();
-        const auto settle = [] {
+        const auto settle = [&] {
             do
                 QCoreApplication::processEvents();
-            while (!TDecodeService::AllIdle() && (QThread::usleep(200), true));
+            while ((!TDecodeService::AllIdle() || form.Image1->DrawnSize().isEmpty()) && (QThread::usleep(200), true));
         };
         form.Navigator().Next();
         settle();

@@ -66,6 +66,10 @@ std::unique_ptr<TJPEGImage> TJPEGImage::DetachedCopy() const
         data.CompressedStream->SetSize(bytes->Size());
         std::copy_n(bytes->Memory(), bytes->Size(), data.CompressedStream->Memory());
     }
+    if (FCachedBitmap) {
+        copy->NewCachedBitmap();
+        copy->FCachedBitmap->CopyFrom(FCachedBitmap.get());
+    }
     return copy;
 }
 

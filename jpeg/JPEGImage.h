@@ -105,9 +105,9 @@ public:
     // Loads count bytes of the stream as the image's compressed data and reads the header.
     void ReadCompressedBytes(int32_t count, TStream& stream);
 
-    // A new image with this image's options, held palette and size, and its own copy of the
-    // compressed bytes: the two share nothing, so the copy may be decoded on another thread
-    // while this one is used on its own.
+    // A new image with this image's options, held palette and size, its own copy of the
+    // compressed bytes and of its cached bitmap (the pixels shared until either is written):
+    // the copy may be used on another thread while this one is used on its own.
     std::unique_ptr<TJPEGImage> DetachedCopy() const;
     // Whether the image holds compressed bytes (a load, or an encoding, gave it a stream).
     bool HasCompressedData() const { return FSharedData->CompressedStream != nullptr; }

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Icon.h"
+#include "JPEGMetadata.h"
 #include "Picture.h"
 
 #include <QSocketNotifier>
@@ -216,7 +217,9 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     TDecodeOutcome& outcome = job.Outcome;
     std::unique_ptr<TGraphic> graphic = request.Image ? std::move(request.Image) : TPicture::LoadGraphic(request.Path);
     auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get());
-    const QSize fullSize = jpeg ? QSize(jpeg->ImageWidth(), jpeg->ImageHeight()) : QSize(graphic->Width(), graphic->Height());
+    const TOrientation orientation = jpeg ? ShownOrientation(*jpeg, request.Display) : orNormal;
+    const QSize fullSize = jpeg ? OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), orientation)
+                                : QSize(graphic->Width(), graphic->Height());
     TDecodeOptions options = request.Options;
     if (jpeg && job.Ahead) {
         // A file loaded here takes the options of the shown picture and the scale its view needs.
@@ -229,7 +232,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     }
     if (!jpeg)
         options = TDecodeOptions {};
-    outcome.Key = { request.Path, request.Stamp, options };
+    outcome.Key = { request.Path, request.Stamp, options, request.Display };
     if (job.Ahead && FCache.Contains(outcome.Key))
         return;
 
@@ -237,38 +240,16 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     picture->FullSize = fullSize;
     picture->Denominator = options.Denominator;
     if (jpeg) {
-        jpeg->SetCancelFlag(&job.Cancel);
-        jpeg->OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
-            TProgressNote note { stage, percent, redraw, r, {}, 0, {} };
-            if (stage == prEnding) {
-                outcome.End = note; // it reaches the window with the outcome
-                return;
-            }
-            if (job.Ahead)
-                return;
-            if (request.Bands && stage == prRunning && redraw) {
-                // The rows since the last band; after a new output pass began, every row.
-                const QImage& rows = jpeg->CachedBitmap()->Image();
-                note.BandTop = r.Bottom >= rows.height() ? 0 : r.Top;
-                note.Band = rows.copy(0, note.BandTop, rows.width(), r.Bottom - note.BandTop);
-                note.BitmapSize = rows.size();
-            }
-            Post(jobRef, note);
-        };
-        try {
-            jpeg->DecodedBitmap();
-        } catch (...) {
-            outcome.Error = std::current_exception();
-        }
-        jpeg->OnProgress = nullptr;
-        // A decode that ended early without a failure was cancelled: nothing of it is kept.
-        outcome.Cancelled = !outcome.Error && outcome.End && outcome.End->PercentDone == 0;
+        Decode(jobRef, *jpeg);
         if (outcome.Cancelled || !jpeg->CachedBitmap())
             return;
         picture->Bitmap = std::make_unique<TBitmap>();
         picture->Bitmap->CopyFrom(jpeg->CachedBitmap());
         picture->PaletteModified = jpeg->PaletteModified();
-        picture->Display = picture->Bitmap->Image();
+        const TShownImage shown = ShownImageOf(*jpeg, *picture->Bitmap, request.Display, FColors);
+        picture->Display = shown.Image;
+        picture->Orientation = shown.Orientation;
+        picture->ProfileName = shown.ProfileName;
     } else {
         picture->Display = DisplayImageOf(*graphic);
         picture->Graphic = std::move(graphic);
@@ -276,8 +257,44 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     if (!outcome.Error)
         picture->Reduced = ReducedFor(picture->Display, request.View, fullSize);
     outcome.Picture = picture;
-    if (!outcome.Error)
+    // Only a whole picture of a file known on disk is kept.
+    if (!outcome.Error && outcome.Key.Stamp.IsValid())
         FCache.Insert(outcome.Key, outcome.Picture);
+}
+
+// Decodes the image (when it has no bitmap yet), with its progress events on their way to the
+// window for a decode the window asked for.
+void TDecodeService::Decode(const TJobRef& jobRef, TJPEGImage& jpeg)
+{
+    TJob& job = *jobRef;
+    TDecodeOutcome& outcome = job.Outcome;
+    jpeg.SetCancelFlag(&job.Cancel);
+    jpeg.OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
+        TProgressNote note { stage, percent, redraw, r, {}, 0, {} };
+        if (stage == prEnding) {
+            outcome.End = note; // it reaches the window with the outcome
+            return;
+        }
+        if (job.Ahead)
+            return;
+        if (job.Request.Bands && stage == prRunning && redraw) {
+            // The rows since the last band; after a new output pass began, every row.
+            const QImage& rows = jpeg.CachedBitmap()->Image();
+            note.BandTop = r.Bottom >= rows.height() ? 0 : r.Top;
+            note.Band = rows.copy(0, note.BandTop, rows.width(), r.Bottom - note.BandTop);
+            note.BitmapSize = rows.size();
+        }
+        Post(jobRef, note);
+    };
+    try {
+        jpeg.DecodedBitmap();
+    } catch (...) {
+        outcome.Error = std::current_exception();
+    }
+    jpeg.OnProgress = nullptr;
+    jpeg.SetCancelFlag(nullptr);
+    // A decode that ended early without a failure was cancelled: nothing of it is kept.
+    outcome.Cancelled = !outcome.Error && outcome.End && outcome.End->PercentDone == 0;
 }
 
 // --- The way to the window's thread ---

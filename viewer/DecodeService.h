@@ -33,6 +33,7 @@ struct TDecodeRequest {
     // For a file loaded on the worker, the scale is chosen there from the view and the
     // picture's size.
     TDecodeOptions Options;
+    TDisplayOptions Display;
     TViewGeometry View;
     // Running events that ask for a redraw carry the rows decoded since the last one.
     bool Bands = false;
@@ -73,6 +74,8 @@ public:
     TDecodeService& operator=(const TDecodeService&) = delete;
 
     TPictureCache& Cache() { return FCache; }
+    // Converts colours for the display, on the worker and on the window's thread alike.
+    const TColorManager& Colors() const { return FColors; }
 
     // Decodes for the window, before anything else; work done ahead is cancelled first. Notes
     // and the outcome arrive on the window's thread; a good outcome goes into the cache first.
@@ -108,11 +111,13 @@ private:
     TJobRef NextJob();
     void Run(const TJobRef& job);
     void RunDecode(const TJobRef& job);
+    void Decode(const TJobRef& job, TJPEGImage& jpeg);
     void Post(TJobRef job, std::optional<TProgressNote> note);
     void Deliver();
     void CancelAheadLocked();
 
     TPictureCache FCache;
+    TColorManager FColors;
     std::map<TTicket, TSinks> FSinks; // the window's thread only
     TTicket FNextTicket = 1;
 

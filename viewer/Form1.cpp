@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "DecodeService.h"
+#include "DisplayImage.h"
+#include "DisplayProfile.h"
 #include "Exceptions.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
@@ -184,6 +186,13 @@ void TForm1::CreateViewComponents()
     PreviousPicture1 = AddViewItem(tr("Ö&nceki Resim"), { Qt::Key_Backspace, Qt::Key_PageUp },
         [this] { Navigator().Previous(); });
     N5 = View1->addSeparator();
+    Orientation1 = AddViewItem(tr("EXIF Yönüne Göre &Döndür"), {}, [this] { DisplayOptionsChanged(); });
+    ColorManagement1 = AddViewItem(tr("&Renk Yönetimi"), {}, [this] { DisplayOptionsChanged(); });
+    for (QAction* choice : { Orientation1, ColorManagement1 }) {
+        choice->setCheckable(true);
+        choice->setChecked(true);
+    }
+    N6 = View1->addSeparator();
     Cancel1 = AddViewItem(tr("İ&ptal"), { Qt::Key_Escape }, [this] {
         if (Image1->DecodeState() == dsDecoding)
             Image1->CancelDecode();
@@ -204,6 +213,8 @@ void TForm1::CreateViewComponents()
 
     StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
     setAcceptDrops(true);
+    FDisplayProfile = ReadDisplayProfile();
+    DisplayOptionsChanged();
     connect(IncrementalDisplay, &QCheckBox::toggled, this, [this] { SaveSettings(); });
     Image1->OnStateChange = [this] { UpdateStatus(); };
     Image1->OnShown = [this] { Prefetch(); };
@@ -282,6 +293,16 @@ void TForm1::StripClicked(QObject* sender)
     Decoder().CancelPrefetch();
 }
 
+// Turning pictures upright and converting their colours, as the view menu says.
+void TForm1::DisplayOptionsChanged()
+{
+    const TDisplayOptions options { Orientation1->isChecked(), ColorManagement1->isChecked(), FDisplayProfile };
+    Image1->SetDisplayOptions(options);
+    Decoder().Cache().DropIf([&](const TDecodeKey& key) { return !(key.Display == options); });
+    Decoder().CancelPrefetch();
+    SaveSettings();
+}
+
 // The options the strip gives a JPEG; the denominator is the finest scale the view may decode.
 TDecodeOptions TForm1::StripOptions() const
 {
@@ -309,6 +330,7 @@ void TForm1::Prefetch()
         request.Path = path;
         request.Stamp = TFileStamp::Of(path);
         request.Options = options;
+        request.Display = Image1->DisplayOptions();
         request.View = view;
         if (request.Stamp.IsValid())
             requests.push_back(std::move(request));
@@ -326,6 +348,8 @@ void TForm1::UpdateStatus()
     info.Position = listed ? Navigator().Position() : 0;
     info.Count = Navigator().Count();
     if (Image1->Picture().Graphic()) {
+        info.Orientation = Image1->ShownOrientation();
+        info.Profile = Image1->ShownProfileName();
         info.FullSize = Image1->FullSize();
         info.DecodedSize = Image1->DrawnSize();
         info.Zoom = Image1->ShownScale();
@@ -476,6 +500,9 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
     ProgressiveDisplay->SetChecked(settings.ProgressiveDisplay);
     IncrementalDisplay->SetChecked(settings.IncrementalDisplay);
     Image1->SetIncrementalDisplay(settings.IncrementalDisplay);
+    Orientation1->setChecked(settings.Orientation);
+    ColorManagement1->setChecked(settings.ColorManagement);
+    DisplayOptionsChanged();
     Decoder().Cache().SetBudget(qint64(settings.CacheMiB) << 20);
     FView->SetMode(settings.ViewMode, settings.Zoom);
     if (settings.FullScreen)
@@ -499,6 +526,8 @@ TViewerSettings TForm1::CurrentSettings() const
     // In full screen the view is fitted for the while: the user's own view is the one before.
     settings.ViewMode = isFullScreen() ? FBeforeFullScreen.Mode : FView->Mode();
     settings.Zoom = isFullScreen() ? FBeforeFullScreen.Zoom : FView->Zoom();
+    settings.Orientation = Orientation1->isChecked();
+    settings.ColorManagement = ColorManagement1->isChecked();
     settings.CacheMiB = int(Decoder().Cache().Budget() >> 20);
     return settings;
 }
@@ -532,9 +561,29 @@ void TForm1::Print1Click(QObject*)
     QPrinter& printer = Printer();
     TPrintDocument document(printer);
     TPicture& picture = Image1->Picture();
+    // A photo prints as it is shown: upright and in the display's colours, when that changes it.
+    if (const QImage shown = ShownForPrint(); !shown.isNull()) {
+        const TRect target = PrintFitRect(printer.width(), printer.height(), shown.width(), shown.height());
+        QPainter& painter = document.Painter();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target.ToQRect(), shown);
+        return;
+    }
     const TRect target = PrintFitRect(printer.width(), printer.height(), picture.Width(), picture.Height());
     TCanvas canvas(document.Painter());
     canvas.StretchDraw(target, picture.Graphic());
+}
+
+// The JPEG's bitmap (decoded now when it has none) turned and coloured as the window shows
+// it; a null image when that changes nothing, or the picture is no JPEG.
+QImage TForm1::ShownForPrint()
+{
+    auto* jpeg = dynamic_cast<TJPEGImage*>(Image1->Picture().Graphic());
+    if (!jpeg || !jpeg->HasCompressedData())
+        return QImage();
+    const TBitmap& bitmap = *jpeg->DecodedBitmap();
+    const TShownImage shown = ShownImageOf(*jpeg, bitmap, Image1->DisplayOptions(), Decoder().Colors());
+    return shown.Image.cacheKey() == bitmap.Image().cacheKey() || shown.Image.isNull() ? QImage() : shown.Image;
 }
 
 void TForm1::PrinterSetup1Click(QObject*)

@@ -70,6 +70,9 @@ public:
     QAction* NextPicture1;
     QAction* PreviousPicture1;
     QAction* N5;
+    QAction* Orientation1;
+    QAction* ColorManagement1;
+    QAction* N6;
     QAction* Cancel1;
     TEdgeSplitter* Splitter2;
     std::unique_ptr<TStatusLine> StatusLine1;
@@ -114,6 +117,8 @@ private:
     QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));
     QAction* AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler);
     void StripClicked(QObject* sender);
+    void DisplayOptionsChanged();
+    QImage ShownForPrint();
     TDecodeOptions StripOptions() const;
     void Prefetch();
     void UpdateStatus();
@@ -122,6 +127,7 @@ private:
     TDecodeService* FDecoder = nullptr;
     TViewController* FView = nullptr;
     std::unique_ptr<TNavigator> FNavigator;
+    QByteArray FDisplayProfile; // the display's colour profile; empty for sRGB
     QString FCurrentFile; // the file last selected or opened
     QString FLoadError;   // why it could not be shown
     qint64 FFileBytes = -1;

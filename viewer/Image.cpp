@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "Icon.h"
 #include "JPEGImage.h"
+#include "DisplayImage.h"
 #include "PixelMemory.h"
 
 #include <QPaintEvent>
@@ -108,6 +109,24 @@ void TImage::SetDecodeService(TDecodeService* service)
 
 TJPEGImage* TImage::Jpeg() const { return dynamic_cast<TJPEGImage*>(FPicture.Graphic()); }
 
+void TImage::SetDisplayOptions(const TDisplayOptions& options)
+{
+    if (options == FDisplay)
+        return;
+    FDisplay = options;
+    // The picture is shown anew from its bitmap; a decode that runs goes on for it.
+    const bool decoding = FTrack.Ticket != 0;
+    if (!decoding)
+        ResetTrack();
+    else
+        FTrack.Result = nullptr;
+    if (const TJPEGImage* jpeg = Jpeg())
+        FTrack.Orientation = ::ShownOrientation(*jpeg, FDisplay);
+    UpdateGeometry();
+    update();
+    StateChanged();
+}
+
 void TImage::SetView(const TViewGeometry& view)
 {
     if (view == FView)
@@ -130,7 +149,7 @@ TViewGeometry TImage::EffectiveView()
 QSize TImage::FullSize()
 {
     if (TJPEGImage* jpeg = Jpeg())
-        return QSize(jpeg->ImageWidth(), jpeg->ImageHeight());
+        return OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), FTrack.Orientation);
     TGraphic* graphic = FPicture.Graphic();
     return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
 }
@@ -139,15 +158,14 @@ QRectF TImage::TargetRect() { return EffectiveView().TargetRect(FullSize(), size
 
 double TImage::ShownScale() { return EffectiveView().Scale(FullSize()); }
 
+TOrientation TImage::ShownOrientation() const { return FTrack.Result ? FTrack.Result->Orientation : orNormal; }
+
+QString TImage::ShownProfileName() const { return FTrack.Result ? FTrack.Result->ProfileName : QString(); }
+
 QSize TImage::DrawnSize() const
 {
-    if (TJPEGImage* jpeg = Jpeg()) {
-        if (FTrack.Result && FTrack.Result->Bitmap)
-            return QSize(FTrack.Result->Bitmap->Width(), FTrack.Result->Bitmap->Height());
-        if (TBitmap* bitmap = jpeg->CachedBitmap())
-            return QSize(bitmap->Width(), bitmap->Height());
-        return QSize();
-    }
+    if (Jpeg())
+        return FTrack.Result ? FTrack.Result->Display.size() : QSize();
     TGraphic* graphic = FPicture.Graphic();
     return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
 }
@@ -180,6 +198,7 @@ void TImage::ResetTrack()
     if (const TJPEGImage* jpeg = Jpeg()) {
         FTrack.Options = OptionsOf(*jpeg, 1);
         FTrack.Scale = jpeg->Scale();
+        FTrack.Orientation = ::ShownOrientation(*jpeg, FDisplay);
     }
     if (started)
         Progress(&FPicture, prEnding, 0, false, TRect {}, QString());
@@ -188,10 +207,11 @@ void TImage::ResetTrack()
 void TImage::UpdateGeometry()
 {
     if (FView.Mode == vmNatural) {
-        // The picture at its decoded size, one pixel per device pixel.
+        // The picture at its decoded size, upright, one pixel per device pixel.
         if (FAutoSize && FPicture.Width() > 0 && FPicture.Height() > 0) {
             const double dpr = FView.DevicePixelRatio;
-            resize(int(std::ceil(FPicture.Width() / dpr)), int(std::ceil(FPicture.Height() / dpr)));
+            const QSize shown = OrientedSize(QSize(FPicture.Width(), FPicture.Height()), FTrack.Orientation);
+            resize(int(std::ceil(shown.width() / dpr)), int(std::ceil(shown.height() / dpr)));
         }
         return;
     }
@@ -216,18 +236,22 @@ void TImage::StateChanged()
 
 // --- Decoding a JPEG for the view ---
 
+// Whether the JPEG shown lacks a picture fit for the view: at the image's own scale in natural
+// view, at the scale the view needs or finer otherwise (zooming out decodes nothing).
 bool TImage::NeedsDecode()
 {
     TJPEGImage* jpeg = Jpeg();
-    if (!jpeg || !jpeg->HasCompressedData() || jpeg->CachedBitmap())
+    if (!jpeg || !jpeg->HasCompressedData())
         return false;
     if (FTrack.State == dsCancelled || FTrack.State == dsFailed)
         return false;
+    if (!FService)
+        return !jpeg->CachedBitmap();
     const int wanted = EffectiveView().Denominator(FullSize());
     if (FTrack.Ticket)
         return FTrack.TicketDenominator > wanted;
-    // A picture decoded finer than the view needs serves it (zooming out decodes nothing).
-    return !(FView.Mode != vmNatural && FTrack.Result && FTrack.Result->Denominator <= wanted);
+    const TDecodedPictureRef& result = FTrack.Result;
+    return !(result && (FView.Mode == vmNatural ? result->Denominator == wanted : result->Denominator <= wanted));
 }
 
 // A JPEG image decodes when it is first drawn, on the next turn of the event loop: its
@@ -257,7 +281,9 @@ void TImage::Decode()
             FService->Abandon(FTrack.Ticket);
             FTrack.Ticket = 0;
         }
-        Request(jpeg, EffectiveView().Denominator(FullSize()));
+        // A bitmap the image has already (at its own scale, the finest) is only turned and
+        // coloured, not decoded again.
+        Request(jpeg, jpeg.CachedBitmap() ? DenominatorOf(jpeg.Scale()) : EffectiveView().Denominator(FullSize()));
     });
 }
 
@@ -266,7 +292,7 @@ void TImage::Request(TJPEGImage& jpeg, int denominator)
     const TDecodeOptions options = OptionsOf(jpeg, denominator);
     const TFileStamp stamp = FSourcePath.isEmpty() ? TFileStamp {} : TFileStamp::Of(FSourcePath);
     if (stamp.IsValid())
-        if (TDecodedPictureRef cached = FService->Cache().Find({ FSourcePath, stamp, options })) {
+        if (TDecodedPictureRef cached = FService->Cache().Find({ FSourcePath, stamp, options, FDisplay })) {
             Accept(jpeg, cached);
             Shown();
             return;
@@ -277,6 +303,7 @@ void TImage::Request(TJPEGImage& jpeg, int denominator)
     request.Path = FSourcePath;
     request.Stamp = stamp;
     request.Options = options;
+    request.Display = FDisplay;
     request.View = EffectiveView();
     request.Bands = FIncrementalDisplay;
     FTrack.TicketDenominator = denominator;
@@ -334,13 +361,14 @@ void TImage::Ended(TDecodeOutcome& outcome)
             jpeg->SetPaletteModified(true);
     }
     // The end steps of the decode, on the image shown: the end event, then a change notice
-    // when the palette changed.
-    if (FTrack.Started && outcome.End) {
+    // when the palette changed. (A picture only turned and coloured had no decode.)
+    if (outcome.End) {
+        if (FTrack.Started)
+            jpeg->Progress(jpeg, prEnding, outcome.End->PercentDone, outcome.End->RedrawNow, TRect {}, QString());
         FTrack.Started = false;
-        jpeg->Progress(jpeg, prEnding, outcome.End->PercentDone, outcome.End->RedrawNow, TRect {}, QString());
+        if (jpeg->PaletteModified())
+            jpeg->NotifyChange(jpeg);
     }
-    if (jpeg->PaletteModified())
-        jpeg->NotifyChange(jpeg);
     update();
     StateChanged();
     if (outcome.Error)
@@ -370,12 +398,11 @@ QImage TImage::BaseImage()
     TJPEGImage* jpeg = Jpeg();
     if (!jpeg)
         return graphic ? RasterOf(*graphic) : QImage();
+    if (!FService)
+        return jpeg->CachedBitmap() ? jpeg->CachedBitmap()->Image() : QImage();
     const TDecodedPictureRef& result = FTrack.Result;
-    const int scale = DenominatorOf(jpeg->Scale());
-    if (result && (FView.Mode != vmNatural || result->Denominator == scale))
+    if (result && (FView.Mode != vmNatural || result->Denominator == DenominatorOf(jpeg->Scale())))
         return result->Display;
-    if (TBitmap* bitmap = jpeg->CachedBitmap())
-        return bitmap->Image();
     if (!FTrack.Partial.isNull())
         return FTrack.Partial;
     // While a finer decode runs, the coarser picture enlarged.
@@ -423,6 +450,16 @@ void TImage::paintEvent(QPaintEvent* event)
         const QSize full = FullSize();
         const QRectF target = view.TargetRect(full, size());
         const QImage base = BaseImage();
+        if (!base.isNull() && base.cacheKey() == FTrack.Partial.cacheKey() && FTrack.Orientation != orNormal) {
+            // The rows decoded so far, as stored: turned upright while they are drawn.
+            const QSize shown = OrientedSize(base.size(), FTrack.Orientation);
+            painter.setTransform(OrientationTransform(base.size(), FTrack.Orientation)
+                * QTransform::fromScale(target.width() / shown.width(), target.height() / shown.height())
+                * QTransform::fromTranslate(target.left(), target.top()));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QPointF(0, 0), base);
+            return;
+        }
         if (!base.isNull()) {
             DrawImage(painter, ImageToDraw(base, view.ShownDeviceSize(full)), target, event->rect(), view.DevicePixelRatio);
             return;

@@ -45,6 +45,10 @@ public:
     void SetSourcePath(const QString& path) { FSourcePath = path; }
     QString SourcePath() const { return FSourcePath; }
 
+    // How a JPEG is turned and coloured for the screen; a change shows the picture anew.
+    const TDisplayOptions& DisplayOptions() const { return FDisplay; }
+    void SetDisplayOptions(const TDisplayOptions& options);
+
     const TViewGeometry& View() const { return FView; }
     void SetView(const TViewGeometry& view);
     // Scroll bars' extents, for the size the view needs in zoom mode.
@@ -59,6 +63,10 @@ public:
     QSize DrawnSize() const;
     // Device pixels per picture pixel of the full-size picture.
     double ShownScale();
+    // The orientation the shown picture was turned by, and the colour profile it was converted
+    // from (empty for none).
+    TOrientation ShownOrientation() const;
+    QString ShownProfileName() const;
 
     TDecodeState DecodeState() const { return FTrack.State; }
     // The percentage of the decode running, as its last event told.
@@ -82,6 +90,7 @@ private:
         const TGraphic* Graphic = nullptr;
         TDecodeOptions Options; // without the scale
         uint8_t Scale = 0;      // the image's own scale, the finest the view decodes
+        TOrientation Orientation = orNormal; // how the picture is turned to show
         TDecodedPictureRef Result;
         TDecodeService::TTicket Ticket = 0;
         int TicketDenominator = 0;
@@ -118,6 +127,7 @@ private:
     TDecodeService* FService = nullptr;
     QString FSourcePath;
     TViewGeometry FView;
+    TDisplayOptions FDisplay;
     QSize FScrollBarExtents;
     TDecodeTrack FTrack;
     // A reduction of the drawn image to the shown size, made by the service.

@@ -5,6 +5,7 @@
 // results are immutable once made, so any thread may read them.
 
 #include "Bitmap.h"
+#include "DisplayImage.h"
 #include "Graphic.h"
 
 #include <QDateTime>
@@ -43,6 +44,7 @@ struct TDecodeKey {
     QString Path;
     TFileStamp Stamp;
     TDecodeOptions Options;
+    TDisplayOptions Display;
     bool operator==(const TDecodeKey&) const = default;
 };
 
@@ -51,9 +53,11 @@ struct TDecodeKey {
 struct TDecodedPicture {
     std::unique_ptr<TBitmap> Bitmap;
     std::unique_ptr<TGraphic> Graphic;
-    QImage Display;        // what the window draws at the decoded resolution
+    QImage Display;        // what the window draws at the decoded resolution, upright and coloured
+    TOrientation Orientation = orNormal; // the orientation Display was turned by
+    QString ProfileName;   // the colour profile Display was converted from; empty for none
     QImage Reduced;        // Display reduced with area averaging to the shown size asked for, if smaller
-    QSize FullSize;        // the picture's size at full scale
+    QSize FullSize;        // the picture's size at full scale, as shown (upright)
     int Denominator = 1;   // the DCT scale of Bitmap
     bool PaletteModified = false;
 

@@ -3,6 +3,8 @@
 // and the size it was decoded at, the zoom, the file's size, a progress bar while a picture
 // decodes, and why a file could not be shown.
 
+#include "Orientation.h"
+
 #include <QCoreApplication>
 #include <QSize>
 #include <QString>
@@ -18,6 +20,8 @@ struct TStatusInfo {
     QSize FullSize;       // the picture's size
     QSize DecodedSize;    // the bitmap drawn; empty when nothing is decoded yet
     double Zoom = 0;      // device pixels per picture pixel; 0 for none
+    TOrientation Orientation = orNormal; // how the picture was turned upright
+    QString Profile;      // the colour profile it was converted from
     qint64 FileBytes = -1;
     bool Decoding = false;
     int Percent = 0;
@@ -30,17 +34,20 @@ public:
     explicit TStatusLine(QStatusBar& bar);
     void Show(const TStatusInfo& info);
 
-    // The texts shown, for tests: the fields in their order, then the message.
+    // The texts shown, for tests: name, place, size, zoom, file size, orientation and colour
+    // profile, then the message.
     QStringList Texts() const;
 
 private:
     static QString SizeText(QSize size);
+    static QString OrientationText(TOrientation orientation);
 
     QStatusBar& FBar;
     QLabel* FName;
     QLabel* FPosition;
     QLabel* FSize;
     QLabel* FZoom;
+    QLabel* FColour;
     QLabel* FFileSize;
     QProgressBar* FProgress;
     QLabel* FMessage;

@@ -54,7 +54,7 @@ TDecodeKey KeyOf(const QString& path, int denominator = 1)
     TDecodeOptions options;
     options.Jpeg = true;
     options.Denominator = denominator;
-    return { path, { 1, 1, 1 }, options };
+    return { path, { 1, 1, 1 }, options, {} };
 }
 
 // Runs the event loop until the condition holds (or ten seconds pass).

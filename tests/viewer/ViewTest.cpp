@@ -8,6 +8,7 @@
 #include "StatusLine.h"
 #include "View.h"
 #include "ViewController.h"
+#include "JpegFixtures.h"
 #include "ViewerFixtures.h"
 
 #include <QMenuBar>
@@ -299,7 +300,7 @@ TEST_F(ViewWindowTest, TheStatusBarSaysWhatIsShownAndWhyNot)
     EXPECT_EQ(status[2], QString::fromUtf8("1600 × 1200"));
     EXPECT_EQ(status[3], "100%");
     EXPECT_FALSE(status[4].isEmpty()) << "the file's size";
-    EXPECT_TRUE(status[5].isEmpty());
+    EXPECT_TRUE(status[6].isEmpty());
 
     View().Fit();
     Select("c-wide.jpg");
@@ -312,7 +313,7 @@ TEST_F(ViewWindowTest, TheStatusBarSaysWhatIsShownAndWhyNot)
     Select("fake.jpg");
     status = Status();
     EXPECT_EQ(status[0], "fake.jpg");
-    EXPECT_TRUE(status[5].startsWith("JPEG error #")) << status[5].toStdString();
+    EXPECT_TRUE(status[6].startsWith("JPEG error #")) << status[6].toStdString();
     EXPECT_TRUE(Errors.isEmpty()) << "no message box for it";
 }
 
@@ -389,4 +390,76 @@ TEST_F(ViewWindowTest, AReducedPictureIsAveragedNotSampled)
         for (int x = target.left(); x <= target.right(); ++x, ++count)
             deviation += std::abs(qGray(shown.pixel(x, y)) - 128);
     EXPECT_LT(deviation / count, 8) << "mean distance from the average gray";
+}
+
+// --- Photos as they were taken ---
+
+namespace {
+
+// An APP1 segment with the EXIF orientation, as a camera writes it (little-endian TIFF, one
+// entry in the first directory).
+QByteArray ExifOrientation(int value)
+{
+    QByteArray tiff("II*\0\x08\0\0\0", 8);                // byte order, magic, first directory at 8
+    tiff += QByteArray("\x01\0", 2);                       // one entry
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);     // tag 0x112 (orientation), SHORT, count 1
+    tiff += char(value) + QByteArray(3, '\0');             // the value, padded to four bytes
+    tiff += QByteArray(4, '\0');                           // no next directory
+    return AppSegment(1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
+void WriteWithSegments(const QString& path, const QImage& picture, const QList<QByteArray>& segments)
+{
+    WriteJpeg(path, picture, TJpegKind::Baseline);
+    WriteText(path, WithSegments(FileBytes(path), segments));
+}
+
+} // namespace
+
+TEST_F(ViewWindowTest, PhotosShowUprightByTheirExifOrientation)
+{
+    QImage picture = SolidPicture(64, 48, Qt::blue);
+    picture.setPixel(0, 0, qRgb(255, 0, 0)); // a red top-left corner, in a red 8 x 8 block
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    WriteWithSegments(Folder.filePath("turned.jpg"), picture, { ExifOrientation(6) });
+    Form->FileListBox1->Update();
+    Select("turned.jpg");
+    EXPECT_EQ(Form->Image1->size(), QSize(48, 64)) << "turned a quarter clockwise";
+    EXPECT_EQ(Jpeg()->CachedBitmap()->Width(), 64) << "the image's own bitmap is as stored";
+    EXPECT_TRUE(Status()[5].contains("Turned 90° clockwise")) << Status()[5].toStdString();
+    // The stored top-left corner is now at the top right.
+    const QImage shown = Form->Image1->grab().toImage();
+    EXPECT_GT(qRed(shown.pixel(44, 3)), 200);
+    EXPECT_LT(qRed(shown.pixel(3, 3)), 60);
+
+    Decodes = 0;
+    Form->Orientation1->trigger();
+    Settle();
+    EXPECT_FALSE(Form->Orientation1->isChecked());
+    EXPECT_EQ(Form->Image1->size(), QSize(64, 48)) << "shown as stored";
+    EXPECT_EQ(Decodes, 0) << "the bitmap is not decoded again";
+    EXPECT_TRUE(Status()[5].isEmpty());
+}
+
+TEST_F(ViewWindowTest, EmbeddedProfilesAreConvertedForTheDisplay)
+{
+    const QByteArray profile = FileBytes("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    ASSERT_FALSE(profile.isEmpty()) << "package icc-profiles-free";
+    // Large enough for the conversion to use more than one thread.
+    WriteWithSegments(Folder.filePath("wide.jpg"), SolidPicture(640, 480, QColor(200, 40, 40)), { IccChunk(1, 1, profile) });
+    Form->FileListBox1->Update();
+    Select("wide.jpg");
+    const QRgb stored = Jpeg()->CachedBitmap()->Image().pixel(320, 240);
+    const QRgb shown = Form->Image1->grab().toImage().pixel(320, 240);
+    const QRgb expected = Form->Decoder().Colors().ToDisplay(Jpeg()->CachedBitmap()->Image(), profile, {}).pixel(320, 240);
+    EXPECT_NE(shown, stored) << "a wide-gamut red is redder on an sRGB display";
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(Status()[5].contains("Adobe")) << Status()[5].toStdString();
+
+    Form->ColorManagement1->trigger();
+    Settle();
+    EXPECT_EQ(Form->Image1->grab().toImage().pixel(320, 240), stored);
+    EXPECT_TRUE(Status()[5].isEmpty());
 }
