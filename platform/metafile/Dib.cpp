@@ -7,9 +7,11 @@
 #include <QList>
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 extern "C" {
 #include <uemf.h>
+#include <uwmf.h>
 }
 
 namespace metafile {
@@ -38,33 +40,36 @@ struct TDibHeader {
 
 bool ReadHeader(const uint8_t* info, uint64_t size, uint32_t usage, TDibHeader& h)
 {
+    constexpr uint64_t CoreSize = sizeof(U_BITMAPCOREHEADER), InfoSize = sizeof(U_BITMAPINFOHEADER);
     try {
         const TRecordReader r(info, size);
-        const uint32_t headerSize = r.U32(0);
-        if (headerSize == 12) {
+        const uint32_t headerSize = r.U32(offsetof(U_BITMAPINFOHEADER, biSize));
+        if (headerSize == CoreSize) {
             // BITMAPCOREHEADER: 16-bit width and height, RGB triples.
-            h.Width = r.U16(4);
-            h.Height = r.U16(6);
-            h.BitCount = r.U16(10);
+            h.Width = r.U16(offsetof(U_BITMAPCOREHEADER, Width));
+            h.Height = r.U16(offsetof(U_BITMAPCOREHEADER, Height));
+            h.BitCount = r.U16(offsetof(U_BITMAPCOREHEADER, BitCount));
             h.EntrySize = 3;
-            h.TableOffset = 12;
-        } else if (headerSize >= 40 && headerSize <= size) {
+            h.TableOffset = CoreSize;
+        } else if (headerSize >= InfoSize && headerSize <= size) {
             // BITMAPINFOHEADER and its V4 and V5 extensions.
-            h.Width = r.I32(4);
-            h.Height = r.I32(8);
-            h.BitCount = r.U16(14);
-            h.Compression = r.U32(16);
-            h.TableEntries = r.U32(32);
+            h.Width = r.I32(offsetof(U_BITMAPINFOHEADER, biWidth));
+            h.Height = r.I32(offsetof(U_BITMAPINFOHEADER, biHeight));
+            h.BitCount = r.U16(offsetof(U_BITMAPINFOHEADER, biBitCount));
+            h.Compression = r.U32(offsetof(U_BITMAPINFOHEADER, biCompression));
+            h.TableEntries = r.U32(offsetof(U_BITMAPINFOHEADER, biClrUsed));
             h.TableOffset = headerSize;
             if (h.Compression == U_BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
                 h.HasMasks = true;
                 const uint64_t maskCount = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
-                // Masks live in the header from V2 (52 bytes) on, and follow a plain one.
-                const uint64_t at = headerSize >= 40 + 4 * maskCount ? 40 : headerSize;
+                // Masks live in the header from V2 (52 bytes) on, and follow a plain one; the
+                // V4 header's masks stand where a plain header's following masks would.
+                static_assert(offsetof(U_BITMAPV4HEADER, bV4RedMask) == InfoSize);
+                const uint64_t at = headerSize >= InfoSize + 4 * maskCount ? InfoSize : headerSize;
                 for (uint64_t i = 0; i < maskCount; ++i)
                     h.Masks[i] = r.U32(at + 4 * i);
-                if (headerSize >= 56)
-                    h.Masks[3] = r.U32(52);
+                if (headerSize >= offsetof(U_BITMAPV4HEADER, bV4AlphaMask) + 4)
+                    h.Masks[3] = r.U32(offsetof(U_BITMAPV4HEADER, bV4AlphaMask));
                 if (at == headerSize)
                     h.TableOffset += 4 * maskCount;
             }
@@ -74,7 +79,7 @@ bool ReadHeader(const uint8_t* info, uint64_t size, uint32_t usage, TDibHeader& 
         }
         if (h.BitCount <= 8 && h.TableEntries == 0 && h.BitCount > 0)
             h.TableEntries = uint64_t(1) << h.BitCount;
-        if (usage == U_DIB_PAL_INDICES && headerSize != 12)
+        if (usage == U_DIB_PAL_INDICES && headerSize != CoreSize)
             h.TableEntries = 0;
         return r.Fits(h.TableOffset, h.TableEntries, h.EntrySize);
     } catch (const TBadRecord&) {
