@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -72,6 +73,24 @@ private:
     const uint8_t* FData;
     uint64_t FSize;
 };
+
+// Geometry whose target-space bounds reach beyond this many pixels is clipped by us before it
+// reaches the paint engine, which handles coordinates of such size neither fast nor exactly.
+constexpr double MaxTargetCoordinate = 1 << 20;
+
+inline bool IsFinite(const QRectF& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+inline bool IsFinite(const QTransform& t)
+{
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) && std::isfinite(t.m22())
+        && std::isfinite(t.dx()) && std::isfinite(t.dy());
+}
+
+// How much the transform scales areas, as a length factor.
+inline double Scale(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
 
 // A COLORREF (0x00bbggrr); the high byte (palette index or palette RGB) is ignored.
 inline QColor ColorRef(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }

@@ -1,0 +1,128 @@
+// TPlaybackDC's text: ExtTextOut and TextOut in a font matched to the logical font.
+
+#include "PlaybackDC_p.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <uemf.h>
+}
+
+namespace metafile {
+
+namespace {
+
+// Text larger than this (pixels on the target) is not drawn.
+constexpr double MaxTextPixels = 16384;
+
+} // namespace
+
+void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_t options, const QRectF* rect,
+    const std::vector<double>& dx)
+{
+    if (FInPath || FState.Rop2 == U_R2_NOP)
+        return;
+    const QTransform lt = LogicalToTarget();
+    if (rect && (options & U_ETO_OPAQUE)) {
+        QPainterPath box;
+        box.addRect(rect->normalized());
+        const QBrush background(FState.BkColor);
+        Render(box, lt, 1.0, dpFill, &background);
+    }
+    if (text.isEmpty())
+        return;
+
+    const TFontInfo& info = FState.Font;
+    const QPointF ref = (FState.TextAlign & U_TA_UPDATECP) ? FState.Position : reference;
+    const QPointF origin = lt.map(ref);
+    const double sx = std::hypot(lt.m11(), lt.m12());
+    const double sy = std::hypot(lt.m21(), lt.m22());
+    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y()) || !std::isfinite(sx) || !std::isfinite(sy)
+        || std::abs(origin.x()) > MaxTargetCoordinate || std::abs(origin.y()) > MaxTargetCoordinate)
+        return;
+
+    // A height of 0 asks for the default font, about 12 device pixels; a negative one gives the
+    // character height, a positive one the cell height (character plus internal leading).
+    double pixels = info.Height == 0 ? 12 * Scale(FFit) : std::abs(info.Height) * sy;
+    QFont font(info.Face.isEmpty() ? QStringLiteral("Sans Serif") : info.Face);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setWeight(QFont::Weight(std::clamp(info.Weight == 0 ? 400 : info.Weight, 1, 1000)));
+    font.setItalic(info.Italic);
+    font.setUnderline(info.Underline);
+    font.setStrikeOut(info.StrikeOut);
+    if (info.Height > 0) {
+        font.setPixelSize(100);
+        const double cell = QFontMetricsF(font).height();
+        if (cell > 0)
+            pixels *= 100 / cell;
+    }
+    if (!(pixels >= 0.5) || pixels > MaxTextPixels)
+        return;
+    font.setPixelSize(std::max(1, qRound(pixels)));
+    if (info.Width > 0) {
+        const double average = QFontMetricsF(font).averageCharWidth();
+        if (average > 0)
+            font.setStretch(std::clamp(qRound(100 * info.Width * sx / average), 1, 4000));
+    }
+    const QFontMetricsF metrics(font);
+
+    double width = 0;
+    if (!dx.empty()) {
+        for (double d : dx)
+            width += d * sx;
+    } else {
+        width = metrics.horizontalAdvance(text);
+    }
+    double x = 0;
+    if ((FState.TextAlign & U_TA_CENTER) == U_TA_CENTER)
+        x = -width / 2;
+    else if (FState.TextAlign & U_TA_RIGHT)
+        x = -width;
+    double y = 0;
+    if ((FState.TextAlign & U_TA_BASELINE) == U_TA_BASELINE)
+        y = 0;
+    else if (FState.TextAlign & U_TA_BOTTOM)
+        y = -metrics.descent();
+    else
+        y = metrics.ascent();
+
+    ApplyClip();
+    FPainter.save();
+    if (rect && (options & U_ETO_CLIPPED)) {
+        FPainter.setTransform(lt * FBase);
+        FPainter.setClipRect(rect->normalized(), Qt::IntersectClip);
+    }
+    QTransform textSpace;
+    textSpace.translate(origin.x(), origin.y());
+    textSpace.rotate(-info.Escapement / 10.0);
+    FPainter.setTransform(textSpace * FBase);
+    FPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter.setFont(font);
+    FPainter.setPen(FState.TextColor);
+    FPainter.setBackgroundMode(Qt::TransparentMode);
+    if (FState.BkMode == U_OPAQUE)
+        FPainter.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.ascent() + metrics.descent()), FState.BkColor);
+    if (dx.empty()) {
+        FPainter.drawText(QPointF(x, y), text);
+    } else {
+        // Each character goes where the metafile put it, whatever the advances of our font.
+        double pen = x;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            qsizetype n = 1;
+            if (text[i].isHighSurrogate() && i + 1 < text.size())
+                n = 2;
+            FPainter.drawText(QPointF(pen, y), text.mid(i, n));
+            for (qsizetype k = 0; k < n; ++k)
+                if (size_t(i + k) < dx.size())
+                    pen += dx[size_t(i + k)] * sx;
+            i += n - 1;
+        }
+    }
+    FPainter.restore();
+    if ((FState.TextAlign & U_TA_UPDATECP) && sx > 0)
+        FState.Position = ref + QPointF(width / sx, 0);
+}
+
+} // namespace metafile
