@@ -344,10 +344,15 @@ void TPlaybackDC::OffsetClipRegion(const QPointF& logicalOffset)
     FClipDirty = true;
 }
 
+Qt::FillRule TPlaybackDC::FillRule() const
+{
+    return FState.PolyFillMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
 void TPlaybackDC::SelectClipPath(uint32_t mode)
 {
     QPainterPath path = FPath;
-    path.setFillRule(FState.PolyFillMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(FillRule());
     SetClip(path, mode);
     FPath = QPainterPath();
     FInPath = false;

@@ -173,7 +173,7 @@ void TPlaybackDC::DrawDevicePath(const QPainterPath& device, TParts parts)
     if (device.isEmpty())
         return;
     QPainterPath path = device;
-    path.setFillRule(FState.PolyFillMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(FillRule());
     Render(path, FFit, Scale(LogicalToDevice()), parts);
 }
 
@@ -197,9 +197,7 @@ void TPlaybackDC::Render(const QPainterPath& path, const QTransform& toTarget, d
     ApplyClip();
     FPainter.setBackgroundMode(FState.BkMode == U_OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     FPainter.setBackground(FState.BkColor);
-    const double limit = MaxTargetCoordinate;
-    if (std::abs(bounds.left()) > limit || std::abs(bounds.right()) > limit || std::abs(bounds.top()) > limit
-        || std::abs(bounds.bottom()) > limit) {
+    if (!InTargetRange(bounds)) {
         const double penWidth = pen.isCosmetic() ? 1.0 : pen.widthF() * targetPerUnit;
         DrawHuge(toTarget.map(path), pen, penWidth, brush);
         return;
@@ -327,7 +325,7 @@ void TPlaybackDC::Polygon(const QPolygonF& points)
     QPainterPath path;
     path.addPolygon(points);
     path.closeSubpath();
-    path.setFillRule(FState.PolyFillMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(FillRule());
     Draw(path, dpBoth);
 }
 
@@ -339,7 +337,7 @@ void TPlaybackDC::PolyPolygon(const QList<QPolygonF>& polygons)
             path.addPolygon(polygon);
             path.closeSubpath();
         }
-    path.setFillRule(FState.PolyFillMode == U_WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(FillRule());
     Draw(path, dpBoth);
 }
 
@@ -447,8 +445,7 @@ void TPlaybackDC::AngleArc(const QPointF& center, double radius, double startAng
 void TPlaybackDC::SetPixel(const QPointF& p, const QColor& color)
 {
     const QPointF t = LogicalToTarget().map(p);
-    if (!std::isfinite(t.x()) || !std::isfinite(t.y()) || std::abs(t.x()) > MaxTargetCoordinate
-        || std::abs(t.y()) > MaxTargetCoordinate)
+    if (!InTargetRange(t))
         return;
     ApplyClip();
     FPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -533,10 +530,7 @@ void TPlaybackDC::DrawImage(const QRectF& dest, const QImage& image, const QRect
     const double sx = dst.width() / src.width(), sy = dst.height() / src.height();
     const QTransform toDest(sx, 0, 0, sy, dst.x() - src.x() * sx, dst.y() - src.y() * sy);
     const QTransform toTarget = toDest * LogicalToTarget();
-    const QRectF bounds = toTarget.mapRect(visible);
-    if (!IsFinite(bounds) || std::abs(bounds.left()) > MaxTargetCoordinate
-        || std::abs(bounds.right()) > MaxTargetCoordinate || std::abs(bounds.top()) > MaxTargetCoordinate
-        || std::abs(bounds.bottom()) > MaxTargetCoordinate)
+    if (!InTargetRange(toTarget.mapRect(visible)))
         return;
     ApplyClip();
     FPainter.setCompositionMode(mode);

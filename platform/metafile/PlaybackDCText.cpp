@@ -39,8 +39,7 @@ void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_
     const QPointF origin = lt.map(ref);
     const double sx = std::hypot(lt.m11(), lt.m12());
     const double sy = std::hypot(lt.m21(), lt.m22());
-    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y()) || !std::isfinite(sx) || !std::isfinite(sy)
-        || std::abs(origin.x()) > MaxTargetCoordinate || std::abs(origin.y()) > MaxTargetCoordinate)
+    if (!InTargetRange(origin) || !std::isfinite(sx) || !std::isfinite(sy))
         return;
 
     // A height of 0 asks for the default font, about 12 device pixels; a negative one gives the

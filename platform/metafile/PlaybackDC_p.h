@@ -89,6 +89,19 @@ inline bool IsFinite(const QTransform& t)
         && std::isfinite(t.dx()) && std::isfinite(t.dy());
 }
 
+// True when the point, or every edge of the rectangle, lies within MaxTargetCoordinate of the
+// target's origin (and so is finite).
+inline bool InTargetRange(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) <= MaxTargetCoordinate
+        && std::abs(p.y()) <= MaxTargetCoordinate;
+}
+
+inline bool InTargetRange(const QRectF& r)
+{
+    return IsFinite(r) && InTargetRange(r.topLeft()) && InTargetRange(r.bottomRight());
+}
+
 // How much the transform scales areas, as a length factor.
 inline double Scale(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
 
@@ -245,6 +258,8 @@ public:
 private:
     enum TParts : uint8_t { dpStroke = 1, dpFill = 2, dpBoth = 3 };
     QTransform PageTransform() const;
+    // The fill rule of the polygon fill mode.
+    Qt::FillRule FillRule() const;
     QTransform LogicalToTarget() const { return LogicalToDevice() * FFit; }
     void Draw(const QPainterPath& logical, TParts parts);
     void StrokeFromPosition(const QPainterPath& logical);
