@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 extern "C" {
 #include <uemf.h>
@@ -19,29 +20,11 @@ constexpr double MaxTextPixels = 16384;
 
 } // namespace
 
-void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_t options, const QRectF* rect,
-    const std::vector<double>& dx)
+// The font for the logical font at sx and sy target pixels a logical unit, along the text and
+// across it; none when the text would be too small or too large to draw.
+std::optional<QFont> TPlaybackDC::TextFont(double sx, double sy) const
 {
-    if (FInPath || FState.Rop2 == U_R2_NOP)
-        return;
-    const QTransform lt = LogicalToTarget();
-    if (rect && (options & U_ETO_OPAQUE)) {
-        QPainterPath box;
-        box.addRect(rect->normalized());
-        const QBrush background(FState.BkColor);
-        Render(box, lt, 1.0, dpFill, &background);
-    }
-    if (text.isEmpty())
-        return;
-
     const TFontInfo& info = FState.Font;
-    const QPointF ref = (FState.TextAlign & U_TA_UPDATECP) ? FState.Position : reference;
-    const QPointF origin = lt.map(ref);
-    const double sx = std::hypot(lt.m11(), lt.m12());
-    const double sy = std::hypot(lt.m21(), lt.m22());
-    if (!InTargetRange(origin) || !std::isfinite(sx) || !std::isfinite(sy))
-        return;
-
     // A height of 0 asks for the default font, about 12 device pixels; a negative one gives the
     // character height, a positive one the cell height (character plus internal leading).
     double pixels = info.Height == 0 ? 12 * Scale(FFit) : std::abs(info.Height) * sy;
@@ -58,34 +41,91 @@ void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_
             pixels *= 100 / cell;
     }
     if (!(pixels >= 0.5) || pixels > MaxTextPixels)
-        return;
+        return std::nullopt;
     font.setPixelSize(std::max(1, qRound(pixels)));
     if (info.Width > 0) {
+        // The stretch that gives the average character the logical font's width.
         const double average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
             font.setStretch(std::clamp(qRound(100 * info.Width * sx / average), 1, 4000));
     }
-    const QFontMetricsF metrics(font);
+    return font;
+}
 
+// Where the text's baseline starts, in text space (the reference point at the origin), for the
+// text alignment: the left end, the centre or the right end of the text at the reference point,
+// and its top, baseline or bottom.
+QPointF TPlaybackDC::TextStart(const QFontMetricsF& metrics, double width) const
+{
+    const uint32_t align = FState.TextAlign;
+    double x = 0;
+    if ((align & U_TA_CENTER) == U_TA_CENTER)
+        x = -width / 2;
+    else if (align & U_TA_RIGHT)
+        x = -width;
+    double y = metrics.ascent();
+    if ((align & U_TA_BASELINE) == U_TA_BASELINE)
+        y = 0;
+    else if (align & U_TA_BOTTOM)
+        y = -metrics.descent();
+    return QPointF(x, y);
+}
+
+// Draws the characters from start along the baseline: at the metafile's advances (dx, logical
+// units, sx target pixels each) when it gives them, whatever the advances of our font.
+void TPlaybackDC::DrawCharacters(const QString& text, const QPointF& start, const std::vector<double>& dx, double sx)
+{
+    if (dx.empty()) {
+        FPainter.drawText(start, text);
+        return;
+    }
+    double pen = start.x();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype n = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size())
+            n = 2;
+        FPainter.drawText(QPointF(pen, start.y()), text.mid(i, n));
+        for (qsizetype k = 0; k < n; ++k)
+            if (size_t(i + k) < dx.size())
+                pen += dx[size_t(i + k)] * sx;
+        i += n - 1;
+    }
+}
+
+void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_t options, const QRectF* rect,
+    const std::vector<double>& dx)
+{
+    if (FInPath || FState.Rop2 == U_R2_NOP)
+        return;
+    const QTransform lt = LogicalToTarget();
+    if (rect && (options & U_ETO_OPAQUE)) {
+        QPainterPath box;
+        box.addRect(rect->normalized());
+        const QBrush background(FState.BkColor);
+        Render(box, lt, 1.0, dpFill, &background);
+    }
+    if (text.isEmpty())
+        return;
+
+    // The reference point on the target, and the target pixels a logical unit takes along the
+    // text (sx) and across it (sy).
+    const QPointF ref = (FState.TextAlign & U_TA_UPDATECP) ? FState.Position : reference;
+    const QPointF origin = lt.map(ref);
+    const double sx = std::hypot(lt.m11(), lt.m12());
+    const double sy = std::hypot(lt.m21(), lt.m22());
+    if (!InTargetRange(origin) || !std::isfinite(sx) || !std::isfinite(sy))
+        return;
+    const std::optional<QFont> font = TextFont(sx, sy);
+    if (!font)
+        return;
+    const QFontMetricsF metrics(*font);
     double width = 0;
-    if (!dx.empty()) {
+    if (dx.empty())
+        width = metrics.horizontalAdvance(text);
+    else
         for (double d : dx)
             width += d * sx;
-    } else {
-        width = metrics.horizontalAdvance(text);
-    }
-    double x = 0;
-    if ((FState.TextAlign & U_TA_CENTER) == U_TA_CENTER)
-        x = -width / 2;
-    else if (FState.TextAlign & U_TA_RIGHT)
-        x = -width;
-    double y = 0;
-    if ((FState.TextAlign & U_TA_BASELINE) == U_TA_BASELINE)
-        y = 0;
-    else if (FState.TextAlign & U_TA_BOTTOM)
-        y = -metrics.descent();
-    else
-        y = metrics.ascent();
+    const QPointF start = TextStart(metrics, width);
 
     ApplyClip();
     FPainter.save();
@@ -93,32 +133,19 @@ void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_
         FPainter.setTransform(lt * FBase);
         FPainter.setClipRect(rect->normalized(), Qt::IntersectClip);
     }
+    // Text space: the reference point at the origin, x along the escapement.
     QTransform textSpace;
     textSpace.translate(origin.x(), origin.y());
-    textSpace.rotate(-info.Escapement / 10.0);
+    textSpace.rotate(-FState.Font.Escapement / 10.0);
     FPainter.setTransform(textSpace * FBase);
     FPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    FPainter.setFont(font);
+    FPainter.setFont(*font);
     FPainter.setPen(FState.TextColor);
     FPainter.setBackgroundMode(Qt::TransparentMode);
     if (FState.BkMode == U_OPAQUE)
-        FPainter.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.ascent() + metrics.descent()), FState.BkColor);
-    if (dx.empty()) {
-        FPainter.drawText(QPointF(x, y), text);
-    } else {
-        // Each character goes where the metafile put it, whatever the advances of our font.
-        double pen = x;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            qsizetype n = 1;
-            if (text[i].isHighSurrogate() && i + 1 < text.size())
-                n = 2;
-            FPainter.drawText(QPointF(pen, y), text.mid(i, n));
-            for (qsizetype k = 0; k < n; ++k)
-                if (size_t(i + k) < dx.size())
-                    pen += dx[size_t(i + k)] * sx;
-            i += n - 1;
-        }
-    }
+        FPainter.fillRect(QRectF(start.x(), start.y() - metrics.ascent(), width, metrics.ascent() + metrics.descent()),
+            FState.BkColor);
+    DrawCharacters(text, start, dx, sx);
     FPainter.restore();
     if ((FState.TextAlign & U_TA_UPDATECP) && sx > 0)
         FState.Position = ref + QPointF(width / sx, 0);

@@ -4,6 +4,8 @@
 // modes, clipping, the path, the saved states) and draws with QPainter.
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace metafile {
@@ -279,6 +282,9 @@ private:
         bool moveToStart) const;
     void AppendToPath(const QPainterPath& logical, bool continueFigure);
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& src, QPainter::CompositionMode mode);
+    std::optional<QFont> TextFont(double sx, double sy) const;
+    QPointF TextStart(const QFontMetricsF& metrics, double width) const;
+    void DrawCharacters(const QString& text, const QPointF& start, const std::vector<double>& dx, double sx);
 
     QPainter& FPainter;
     QTransform FBase;
