@@ -363,7 +363,7 @@ void TBitmap::ClearRowsFrom(int32_t row)
 uint8_t* TBitmap::ScanLine(int32_t row)
 {
     if (row < 0 || row >= FHeight || FImage.isNull())
-        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
+        throw EInvalidGraphicOperation(SScanLine());
     return FImage.scanLine(row);
 }
 

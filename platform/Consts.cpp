@@ -70,3 +70,10 @@ QString SOutOfMemory() { return Tr("Out of memory"); }
 QString SUnknownClipboardFormat() { return Tr("Unsupported clipboard format"); }
 QString SOperationAborted() { return Tr("Operation aborted"); }
 QString SAllFilter() { return Tr("All"); }
+QString SScanLine() { return Tr("Scan line index out of range"); }
+QString SChangeIconSize() { return Tr("Cannot change the size of an icon"); }
+QString SIconToClipboard() { return Tr("Clipboard does not support Icons"); }
+QString SVMetafiles() { return Tr("Metafiles"); }
+QString SVEnhMetafiles() { return Tr("Enhanced Metafiles"); }
+QString SVIcons() { return Tr("Icons"); }
+QString SVBitmaps() { return Tr("Bitmaps"); }

@@ -5,8 +5,6 @@
 #include "Icon.h"
 #include "Metafile.h"
 
-#include <QCoreApplication>
-
 TFileFormatsList& TFileFormatsList::Instance()
 {
     static TFileFormatsList list;
@@ -15,11 +13,10 @@ TFileFormatsList& TFileFormatsList::Instance()
 
 TFileFormatsList::TFileFormatsList()
 {
-    auto tr = [](const char* text) { return QCoreApplication::translate("Consts", text); };
-    Add(QStringLiteral("wmf"), tr("Metafiles"), GraphicClassOf<TMetafile>());
-    Add(QStringLiteral("emf"), tr("Enhanced Metafiles"), GraphicClassOf<TMetafile>());
-    Add(QStringLiteral("ico"), tr("Icons"), GraphicClassOf<TIcon>());
-    Add(QStringLiteral("bmp"), tr("Bitmaps"), GraphicClassOf<TBitmap>());
+    Add(QStringLiteral("wmf"), SVMetafiles(), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("emf"), SVEnhMetafiles(), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("ico"), SVIcons(), GraphicClassOf<TIcon>());
+    Add(QStringLiteral("bmp"), SVBitmaps(), GraphicClassOf<TBitmap>());
 }
 
 void TFileFormatsList::Add(const QString& extension, const QString& description, const TGraphicClass& graphicClass)

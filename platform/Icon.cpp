@@ -7,7 +7,6 @@
 #include "Streams.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
@@ -41,7 +40,7 @@ void TIcon::DrawInto(TCanvas& canvas, const TRect& rect)
 
 void TIcon::SetWidth(int32_t)
 {
-    throw EInvalidGraphicOperation(QCoreApplication::translate("Consts", "Cannot change the size of an icon"));
+    throw EInvalidGraphicOperation(SChangeIconSize());
 }
 
 void TIcon::SetHeight(int32_t value) { SetWidth(value); }
@@ -180,10 +179,10 @@ void TIcon::WriteToStream(TStream& stream) { stream.WriteBuffer(FData.constData(
 
 void TIcon::ReadClipboardData(uint16_t, THandle, HPALETTE)
 {
-    throw EInvalidGraphic(QCoreApplication::translate("Consts", "Clipboard does not support Icons"));
+    throw EInvalidGraphic(SIconToClipboard());
 }
 
 void TIcon::WriteClipboardData(uint16_t&, THandle&, HPALETTE&)
 {
-    throw EInvalidGraphic(QCoreApplication::translate("Consts", "Clipboard does not support Icons"));
+    throw EInvalidGraphic(SIconToClipboard());
 }
