@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -197,7 +198,7 @@ int ScreenBitsPerPixel()
     return screen ? screen->depth() : 24;
 }
 
-void SetScreenBitsPerPixelOverride(int bits) { ScreenOverride = bits; }
+int SetScreenBitsPerPixelOverride(int bits) { return std::exchange(ScreenOverride, bits); }
 
 uint32_t GetTickCount()
 {
@@ -212,4 +213,7 @@ uint32_t GetTickCount()
     return static_cast<uint32_t>(timer.elapsed() + 1000);
 }
 
-void SetTickCountSource(std::function<uint32_t()> source) { TickSource = std::move(source); }
+std::function<uint32_t()> SetTickCountSource(std::function<uint32_t()> source)
+{
+    return std::exchange(TickSource, std::move(source));
+}
