@@ -59,7 +59,7 @@ void TPicture::AssignGraphic(const TGraphic* graphic)
     std::unique_ptr<TGraphic> copy;
     for (const TFileFormat& f : TFileFormatsList::Instance().Formats())
         if (f.GraphicClass.Info == &graphic->ClassInfo()) {
-            copy.reset(f.GraphicClass.Create());
+            copy = f.GraphicClass.Create();
             break;
         }
     if (!copy)
@@ -77,7 +77,7 @@ void TPicture::LoadFromFile(const QString& fileName)
     const auto graphicClass = TFileFormatsList::Instance().FindExtension(extension);
     if (!graphicClass)
         throw EInvalidGraphic(Format(SUnknownExtension(), { extension }));
-    std::unique_ptr<TGraphic> graphic(graphicClass->Create());
+    std::unique_ptr<TGraphic> graphic = graphicClass->Create();
     RouteProgress(*graphic);
     graphic->ReadFromFile(fileName);
     Install(std::move(graphic));
