@@ -282,6 +282,14 @@ QPainterPath TPlaybackDC::DeviceRect(const QRectF& logical) const
 
 void TPlaybackDC::SetClip(const QPainterPath& device, uint32_t mode)
 {
+    // The current clipping region; without one, everything there is to draw on.
+    auto current = [this] {
+        if (FState.HasClip)
+            return FState.Clip;
+        QPainterPath everything;
+        everything.addRect(FUniverse);
+        return everything;
+    };
     QPainterPath result;
     switch (mode) {
     case U_RGN_AND: result = FState.HasClip ? FState.Clip.intersected(device) : device; break;
@@ -291,23 +299,11 @@ void TPlaybackDC::SetClip(const QPainterPath& device, uint32_t mode)
         result = FState.Clip.united(device);
         break;
     case U_RGN_XOR: {
-        QPainterPath current;
-        if (FState.HasClip)
-            current = FState.Clip;
-        else
-            current.addRect(FUniverse);
-        result = current.united(device).subtracted(current.intersected(device));
+        const QPainterPath clip = current();
+        result = clip.united(device).subtracted(clip.intersected(device));
         break;
     }
-    case U_RGN_DIFF: {
-        QPainterPath current;
-        if (FState.HasClip)
-            current = FState.Clip;
-        else
-            current.addRect(FUniverse);
-        result = current.subtracted(device);
-        break;
-    }
+    case U_RGN_DIFF: result = current().subtracted(device); break;
     case U_RGN_COPY: result = device; break;
     default: return;
     }
