@@ -44,10 +44,12 @@ std::optional<QFont> TPlaybackDC::TextFont(double sx, double sy) const
         return std::nullopt;
     font.setPixelSize(std::max(1, qRound(pixels)));
     if (info.Width > 0) {
-        // The stretch that gives the average character the logical font's width.
+        // The stretch that gives the average character the logical font's width, kept to the
+        // range a font takes before it becomes an integer: a width from the file can ask for
+        // far more per cent than an int holds.
         const double average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
-            font.setStretch(std::clamp(qRound(100 * info.Width * sx / average), 1, 4000));
+            font.setStretch(qRound(std::clamp(100 * info.Width * sx / average, 1.0, 4000.0)));
     }
     return font;
 }

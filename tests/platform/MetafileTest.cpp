@@ -480,6 +480,47 @@ TEST(Metafile, TextIsDrawnInTheTextColourAtItsReferencePoint)
     }
 }
 
+// A font wider than the widest stretch is drawn at the widest stretch. The width of 1644167424
+// logical units asks for about 10^10 per cent; here an H centred on the picture, so stretched,
+// lays its crossbar across the whole width (at the narrowest stretch it would vanish).
+TEST(Metafile, FontWiderThanTheWidestStretchIsDrawnAtTheWidestStretch)
+{
+    constexpr int32_t HugeWidth = 1644167424; // 00 01 00 62
+    TEmfWriter emf;
+    QByteArray logfont;
+    for (int64_t v : { -40, HugeWidth, 0, 0, 400 }) // height, width, escapement, orientation, weight
+        Append32(logfont, v);
+    logfont.append(QByteArray(8, '\0'));    // italic .. pitch and family
+    logfont.append(QByteArray(64, '\0'));   // face name: the default font
+    QByteArray text;
+    Append16(text, 'H');
+    emf.Add(82 /* EXTCREATEFONTINDIRECTW */, { 1 }, logfont)
+        .Add(EMR_SELECTOBJECT, { 1 })
+        .Add(24 /* SETTEXTCOLOR */, { 0x0000FF })
+        .Add(18 /* SETBKMODE */, { 1 /* TRANSPARENT */ })
+        .Add(22 /* SETTEXTALIGN */, { 6 | 24 /* TA_CENTER | TA_BASELINE */ })
+        // rclBounds, graphics mode, scales; EMRTEXT: reference, count, offString, options, rect, offDx.
+        .Add(EMR_EXTTEXTOUTW, { 0, 0, 96, 96, 1, 0, 0, 48, 60, 1, 76, 0, 0, 0, 0, 0, 0 }, text);
+    TMetafile metafile;
+    Load(metafile, emf.Finish());
+    const QImage image = Draw(metafile);
+    EXPECT_GT(CountPixels(image, QRect(0, 0, 10, 96), Red), 0) << "the crossbar reaches the left edge";
+    EXPECT_GT(CountPixels(image, QRect(86, 0, 10, 96), Red), 0) << "and the right edge";
+
+    // The same width in two fonts of a real file.
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    QFile in(root + "/libemf2svg/emf/test-184.emf");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    for (qsizetype at : { 816, 1448 }) // lfWidth of its two EXTCREATEFONTINDIRECTW records
+        qToLittleEndian<qint32>(HugeWidth, bytes.data() + at);
+    TMetafile real;
+    Load(real, bytes);
+    Draw(real);
+}
+
 TEST(Metafile, NaturalSizeFollowsTheHeader)
 {
     struct TCase {
