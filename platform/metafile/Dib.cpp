@@ -18,8 +18,6 @@ namespace metafile {
 
 namespace {
 
-// No bitmap in a metafile gets more pixels than this (256 MiB as 32-bit pixels).
-constexpr int64_t MaxPixels = int64_t(1) << 26;
 // Run-length data may not claim more pixels than this per byte present: a run of 255 pixels
 // takes two bytes, and the end-of-line and delta escapes that skip more are rare in real files.
 constexpr int64_t MaxRlePixelsPerByte = 256;
@@ -131,7 +129,7 @@ QImage DecodeRle(const TDibHeader& h, const QList<QRgb>& colors, const uint8_t* 
     const bool four = h.Compression == U_BI_RLE4;
     if ((four ? 4u : 8u) != h.BitCount || h.Height <= 0)
         return QImage();
-    if (h.Width * h.Height > std::min<int64_t>(MaxPixels, MaxRlePixelsPerByte * int64_t(size) + 65536))
+    if (h.Width * h.Height > std::min<int64_t>(MaxBitmapPixels, MaxRlePixelsPerByte * int64_t(size) + 65536))
         return QImage();
     const int width = int(h.Width), height = int(h.Height);
     QImage image(width, height, QImage::Format_ARGB32);
@@ -188,9 +186,9 @@ QImage DecodeEmbedded(const TDibHeader& h, const uint8_t* bits, uint64_t size)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, h.Compression == U_BI_JPEG ? "jpeg" : "png");
     const QSize s = reader.size();
-    if (!s.isValid() || int64_t(s.width()) * s.height() > MaxPixels)
+    if (!s.isValid() || int64_t(s.width()) * s.height() > MaxBitmapPixels)
         return QImage();
-    reader.setAllocationLimit(int(MaxPixels * 4 >> 20));
+    reader.setAllocationLimit(int(MaxBitmapPixels * 4 >> 20));
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -211,7 +209,7 @@ QImage DecodeDib(const uint8_t* info, uint64_t infoSize, const uint8_t* bits, ui
     if (!info || !ReadHeader(info, infoSize, usage, h))
         return QImage();
     const int64_t fullHeight = h.Height < 0 ? -h.Height : h.Height;
-    if (h.Width <= 0 || fullHeight <= 0 || h.Width > MaxPixels || fullHeight > MaxPixels)
+    if (h.Width <= 0 || fullHeight <= 0 || h.Width > MaxBitmapPixels || fullHeight > MaxBitmapPixels)
         return QImage();
     if (!bits)
         return QImage();
@@ -232,7 +230,7 @@ QImage DecodeDib(const uint8_t* info, uint64_t infoSize, const uint8_t* bits, ui
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return QImage();
     const int64_t height = rows >= 0 ? std::min(rows, fullHeight) : fullHeight;
-    if (height <= 0 || h.Width * height > MaxPixels)
+    if (height <= 0 || h.Width * height > MaxBitmapPixels)
         return QImage();
     // Every scan line must be present: stride x height, in 64 bits, against the bytes there.
     const uint64_t stride = (uint64_t(h.Width) * bpp + 31) / 32 * 4;

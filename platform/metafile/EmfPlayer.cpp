@@ -798,7 +798,7 @@ void PlayEnhanced(const QByteArray& data, QPainter& painter, const QRectF& targe
         try {
             return player.Play(TRecordReader(record, size), type);
         } catch (const TBadRecord&) {
-            return false;
+            return true; // its size was sound: the records after it are still in step
         }
     });
 }

@@ -22,7 +22,7 @@
 
 namespace metafile {
 
-// Thrown when a record's fields do not fit the record; the player stops at that record.
+// Thrown when a record's fields do not fit the record; the player passes over that record.
 struct TBadRecord { };
 
 // A bounds-checked, little-endian view of one record. Every read is checked against the record

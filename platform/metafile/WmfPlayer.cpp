@@ -339,26 +339,54 @@ QImage TWmfPlayer::PackedDib(const TRecordReader& r, uint64_t at, uint32_t usage
     return DecodeDib(dib, header, dib + header, size - header, usage);
 }
 
-// A device-dependent Bitmap16 at the offset; only monochrome ones are drawn (in the text and
-// background colours, as a monochrome source takes them).
-QImage TWmfPlayer::Bitmap16(const TRecordReader& r, uint64_t at) const
+// The pixels of a device-dependent bitmap: its Bitmap16 header at headerAt, its bits from bitsAt
+// to the end of the record. Monochrome pixels take the colours zero and one; 24- and 32-bit
+// pixels are blue, green, red (and one unused byte). Pixels of 4 and 8 bits index the palette of
+// a device we do not know, and 16-bit ones have its channel layout: those bitmaps are not drawn.
+QImage DeviceBitmap(const TRecordReader& r, uint64_t headerAt, uint64_t bitsAt, QRgb zero, QRgb one)
 {
-    const int16_t width = r.I16(at + AT(U_BITMAP16, Width)), height = r.I16(at + AT(U_BITMAP16, Height)),
-                  widthBytes = r.I16(at + AT(U_BITMAP16, WidthBytes));
-    const uint8_t planes = r.U8(at + AT(U_BITMAP16, Planes)), bitsPixel = r.U8(at + AT(U_BITMAP16, BitsPixel));
-    if (width <= 0 || height <= 0 || planes != 1 || bitsPixel != 1 || widthBytes < (width + 7) / 8)
+    const int16_t width = r.I16(headerAt + AT(U_BITMAP16, Width)), height = r.I16(headerAt + AT(U_BITMAP16, Height)),
+                  widthBytes = r.I16(headerAt + AT(U_BITMAP16, WidthBytes));
+    const uint8_t planes = r.U8(headerAt + AT(U_BITMAP16, Planes)),
+                  bitsPixel = r.U8(headerAt + AT(U_BITMAP16, BitsPixel));
+    if (width <= 0 || height <= 0 || planes != 1 || (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32)
+        || int64_t(width) * height > MaxBitmapPixels)
         return QImage();
-    const uint64_t bitsAt = at + U_SIZE_BITMAP16;
-    r.Require(bitsAt, uint64_t(widthBytes), uint64_t(height));
-    QImage image(width, height, QImage::Format_RGB32);
-    const QRgb zero = FDC.State().TextColor.rgb(), one = FDC.State().BkColor.rgb();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* line = r.Data() + bitsAt + uint64_t(y) * uint64_t(widthBytes);
+    // The format sizes the bits with each row padded to 16 bits, as a device bitmap's rows are
+    // (a DIB's are padded to 32): at least that much must be there.
+    const uint64_t rowBytes = (uint64_t(width) * bitsPixel + 7) / 8;
+    const uint64_t padded = (uint64_t(width) * bitsPixel + 15) / 16 * 2;
+    r.Require(bitsAt, padded, uint64_t(height));
+    // The rows lie WidthBytes apart when that holds a row. Some writers fill the bits from a DIB,
+    // rows 32-bit padded, say so there, and yet size the record as above: their last rows fall
+    // short of the record's end and are left out.
+    const uint64_t stride = widthBytes > 0 && uint64_t(widthBytes) >= rowBytes ? uint64_t(widthBytes) : padded;
+    const uint64_t available = r.Size() - bitsAt;
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    const int bytes = bitsPixel / 8;
+    for (int y = 0; y < height && uint64_t(y) * stride + rowBytes <= available; ++y) {
+        const uint8_t* line = r.Data() + bitsAt + uint64_t(y) * stride;
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+        for (int x = 0; x < width; ++x) {
+            if (bitsPixel == 1) {
+                out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+            } else {
+                const uint8_t* pixel = line + x * bytes;
+                out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+            }
+        }
     }
     return image;
+}
+
+// A Bitmap16 at the offset, its bits right after it; a monochrome one takes the text and
+// background colours, as a monochrome source does.
+QImage TWmfPlayer::Bitmap16(const TRecordReader& r, uint64_t at) const
+{
+    return DeviceBitmap(r, at, at + U_SIZE_BITMAP16, FDC.State().TextColor.rgb(), FDC.State().BkColor.rgb());
 }
 
 const TGdiObject* TWmfPlayer::ObjectOf(uint16_t index, TObjectKind kind) const
@@ -536,26 +564,12 @@ void TWmfPlayer::Create(const TRecordReader& r, uint16_t function)
         break;
     }
     case META_CREATEPATTERNBRUSH: {
-        // A Bitmap16, 18 reserved bytes, then the bits; drawn when monochrome.
+        // A Bitmap16, 18 reserved bytes, then the bits.
         object.Kind = okBrush;
         object.Brush.Style = U_BS_PATTERN;
         object.Brush.Color = Qt::gray;
-        const int16_t width = r.I16(ParamsAt + AT(U_BITMAP16, Width)),
-                      height = r.I16(ParamsAt + AT(U_BITMAP16, Height)),
-                      widthBytes = r.I16(ParamsAt + AT(U_BITMAP16, WidthBytes));
-        const uint8_t bitsPixel = r.U8(ParamsAt + AT(U_BITMAP16, BitsPixel));
         const uint64_t bitsAt = ParamsAt + U_SIZE_BITMAP16 + 18;
-        if (bitsPixel == 1 && width > 0 && height > 0 && widthBytes >= (width + 7) / 8) {
-            r.Require(bitsAt, uint64_t(widthBytes), uint64_t(height));
-            QImage pattern(width, height, QImage::Format_RGB32);
-            for (int y = 0; y < height; ++y) {
-                const uint8_t* line = r.Data() + bitsAt + uint64_t(y) * uint64_t(widthBytes);
-                QRgb* out = reinterpret_cast<QRgb*>(pattern.scanLine(y));
-                for (int x = 0; x < width; ++x)
-                    out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-            }
-            object.Brush.Pattern = pattern;
-        }
+        object.Brush.Pattern = DeviceBitmap(r, ParamsAt, bitsAt, qRgb(0, 0, 0), qRgb(255, 255, 255));
         break;
     }
     case META_CREATEREGION:
@@ -683,7 +697,17 @@ bool TWmfPlayer::Play(const TRecordReader& r, uint16_t function)
     case META_DIBCREATEPATTERNBRUSH:
     case META_CREATEPATTERNBRUSH:
     case META_CREATEREGION:
-    case META_CREATEPALETTE: Create(r, function); break;
+    case META_CREATEPALETTE:
+        try {
+            Create(r, function);
+        } catch (const TBadRecord&) {
+            // The object still takes its slot, so that the objects after it keep their indexes.
+            TGdiObject placeholder;
+            placeholder.Kind = okOther;
+            FDC.AddObject(placeholder);
+            throw;
+        }
+        break;
 
     case META_MOVETO: FDC.MoveTo(Point(r, param::Y)); break;
     case META_LINETO: FDC.LineTo(Point(r, param::Y)); break;
@@ -817,7 +841,7 @@ void PlayWindows(const QByteArray& data, QPainter& painter, const QRectF& target
         try {
             return player.Play(r, function);
         } catch (const TBadRecord&) {
-            return false;
+            return true; // its size was sound: the records after it are still in step
         }
     });
 }

@@ -329,7 +329,7 @@ enum : uint16_t {
     META_RECTANGLE = 0x041B, META_ELLIPSE = 0x0418, META_POLYGON = 0x0324, META_SELECTOBJECT = 0x012D,
     META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC, META_CREATEREGION = 0x06FF,
     META_SELECTCLIPREGION = 0x012C, META_DIBSTRETCHBLT = 0x0B41, META_SAVEDC = 0x001E, META_RESTOREDC = 0x0127,
-    META_INTERSECTCLIPRECT = 0x0416,
+    META_INTERSECTCLIPRECT = 0x0416, META_STRETCHBLT = 0x0B23, META_SETTEXTCOLOR = 0x0209, META_SETBKCOLOR = 0x0201,
 };
 
 // Creates a solid brush of the colour (0x00bbggrr) and a null pen in slots 0 and 1 and selects them.
@@ -411,6 +411,31 @@ const std::vector<TDrawCase>& WmfCases()
                 return w.Finish();
             },
             { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "24-bit device bitmap stretched over the picture",
+            [] {
+                TWmfWriter w;
+                // Rows top-down, blue, green, red a pixel: red, green; blue, white.
+                const QByteArray bits("\x00\x00\xFF\x00\xFF\x00" "\xFF\x00\x00\xFF\xFF\xFF", 12);
+                // rop, source height, width, y, x, destination height, width, y, x; Bitmap16: type,
+                // width, height, bytes a row, one plane and 24 bits a pixel.
+                w.Add(META_STRETCHBLT, { 0x0020, 0x00CC, 2, 2, 0, 0, 96, 96, 0, 0, 0, 2, 2, 6, 0x1801 }, bits);
+                return w.Finish();
+            },
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "monochrome device bitmap whose rows outrun the record",
+            [] {
+                // The bits are sized for rows padded to 16 bits, as the format sizes them, but laid
+                // out 4 bytes a row as WidthBytes says: the first row is there, the second is not.
+                // Clear bits take the text colour, set bits the background colour.
+                TWmfWriter w;
+                w.Add(META_SETTEXTCOLOR, { 0x00FF, 0 })
+                    .Add(META_SETBKCOLOR, { 0, 0x00FF })
+                    .Add(META_STRETCHBLT, { 0x0020, 0x00CC, 2, 2, 0, 0, 96, 96, 0, 0, 0, 2, 2, 4, 0x0101 },
+                        QByteArray("\x40\x00\x00\x00", 4));
+                WmfSolidBrush(w, 0x00FF00).Add(META_RECTANGLE, { 96, 20, 80, 0 });
+                return w.Finish();
+            },
+            { { { 20, 20 }, Red }, { { 76, 20 }, Blue }, { { 76, 76 }, White }, { { 10, 88 }, Green } } },
     };
     return cases;
 }
@@ -591,7 +616,9 @@ TEST(Metafile, RefusesWhatIsNotAMetafileOrCannotBeParsed)
     }
 }
 
-TEST(Metafile, BadRecordEndsTheDrawingWithWhatCameBefore)
+// A record whose fields do not fit it is passed over and the records after it are drawn. One that
+// makes a WMF object still takes its slot, so that the objects after it keep their indexes.
+TEST(Metafile, BadRecordIsPassedOverAndTheRecordsAfterItDrawn)
 {
     // The polyline claims 0x20000001 points, whose byte size wraps 32 bits; only one is there.
     TEmfWriter emf;
@@ -599,19 +626,42 @@ TEST(Metafile, BadRecordEndsTheDrawingWithWhatCameBefore)
         .Add(EMR_RECTANGLE, { 0, 0, 48, 96 })
         .Add(EMR_POLYLINE, { 0, 0, 96, 96, 0x20000001, 5, 5 })
         .Add(EMR_RECTANGLE, { 48, 0, 96, 96 });
-    // The polygon claims 60000 points and holds two.
+    // The polygon claims 60000 points and holds two; the first brush record ends after its style.
     TWmfWriter wmf;
     WmfSolidBrush(wmf, 0x0000FF)
         .Add(META_RECTANGLE, { 96, 48, 0, 0 })
         .Add(META_POLYGON, { -5536 /* 60000 */, 1, 1, 2, 2 })
+        .Add(META_CREATEBRUSHINDIRECT, { 0 })                   // slot 2
+        .Add(META_CREATEBRUSHINDIRECT, { 0, int32_t(0xFF00), 0, 0 }) // slot 3: green
+        .Add(META_SELECTOBJECT, { 3 })
         .Add(META_RECTANGLE, { 96, 96, 0, 48 });
-    for (const QByteArray& bytes : { emf.Finish(), wmf.Finish() }) {
+    const std::pair<QByteArray, QRgb> cases[] = { { emf.Finish(), Red }, { wmf.Finish(), Green } };
+    for (const auto& [bytes, right] : cases) {
         TMetafile metafile;
         ASSERT_NO_THROW(Load(metafile, bytes));
         const QImage image = Draw(metafile);
         EXPECT_EQ(image.pixel(20, 48), Red);
-        EXPECT_EQ(image.pixel(76, 48), White);
+        EXPECT_EQ(image.pixel(76, 48), right);
     }
+}
+
+// libUEMF's reference WMF: its device bitmaps, from record 407 on, are followed by the ExtTextOut
+// and TextOut lines at the top left and the column of stars at the right, which must be drawn.
+TEST(Metafile, ReferenceWmfIsDrawnPastItsDeviceBitmaps)
+{
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    TMetafile metafile;
+    TFileStream stream(root + "/libuemf/test_libuemf_ref.wmf", fmOpenRead);
+    metafile.ReadFromStream(stream);
+    ASSERT_EQ(metafile.Width(), 1122);
+    ASSERT_EQ(metafile.Height(), 794);
+    const QImage image = Draw(metafile, 1122, 794);
+    const QRgb page = image.pixel(1100, 780);
+    auto drawn = [&](const QRect& area) { return area.width() * area.height() - CountPixels(image, area, page); };
+    EXPECT_GT(drawn(QRect(0, 0, 270, 50)), 500) << "the text lines";
+    EXPECT_GT(drawn(QRect(740, 70, 50, 350)), 500) << "the right-hand column";
 }
 
 TEST(Metafile, DrawsInsideTheCallersClipAndLeavesThePainterAsItWas)
