@@ -1,6 +1,7 @@
 // Windows Metafiles, with or without the placeable header: the check of a whole file and the
 // playing of its records.
 
+#include "BoundsDevice_p.h"
 #include "Dib_p.h"
 #include "MetafilePlayer_p.h"
 #include "PlaybackDC_p.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr uint64_t PlaceableSize = U_SIZE_WMRPLACEABLE; // 22
 constexpr uint64_t HeaderSize = U_SIZE_WMRHEADER;       // 18
-// Logical units a side of a plain WMF that sets no window extent, taken as pixels.
+// Logical units a side of a plain WMF that sets no window extent and draws nothing, taken as pixels.
 constexpr double DefaultExtent = 1000;
 
 // Function numbers of the records (RecordType enumeration).
@@ -151,7 +152,8 @@ enum TScan : uint64_t { ScanLength, ScanTop, ScanBottom, ScanSides };
 
 struct TWmfGeometry {
     uint64_t FirstRecord = 0;
-    QRectF Frame;          // logical units of the picture at the start
+    QRectF Frame;          // the picture, in the units the player starts in
+    QPointF Origin;        // the window's and the viewport's origin at the start
     double UnitsPerInch = 96;
     uint16_t Objects = 0;
     bool HasFrame = false; // from the placeable header
@@ -200,6 +202,7 @@ bool ReadHeader(const QByteArray& data, TWmfGeometry& g)
         g.UnitsPerInch = inch ? inch : 1440;
         if (box.width() != 0 && box.height() != 0) {
             g.Frame = box.normalized();
+            g.Origin = g.Frame.topLeft();
             g.HasFrame = true;
         }
     }
@@ -229,8 +232,9 @@ bool WalkRecords(const QByteArray& data, uint64_t first, Visit&& visit)
     return false;
 }
 
-// The frame of a plain WMF: the window that its first SetWindowOrg and SetWindowExt set.
-void FindWindow(const QByteArray& data, TWmfGeometry& g)
+// The window of a plain WMF: the origin of its first SetWindowOrg becomes the start's origin and,
+// when a SetWindowExt follows with an extent, the window the frame (true).
+bool FindWindow(const QByteArray& data, TWmfGeometry& g)
 {
     QPointF origin;
     QSizeF extent;
@@ -246,9 +250,12 @@ void FindWindow(const QByteArray& data, TWmfGeometry& g)
         }
         return !(haveOrigin && haveExtent);
     });
+    g.Origin = origin;
     if (!haveExtent)
-        extent = QSizeF(DefaultExtent, DefaultExtent);
+        return false;
     g.Frame = QRectF(origin, extent).normalized();
+    g.Origin = g.Frame.topLeft();
+    return true;
 }
 
 class TWmfPlayer {
@@ -798,6 +805,54 @@ bool TWmfPlayer::Play(const TRecordReader& r, uint16_t function)
 
 } // namespace
 
+namespace {
+
+// Plays the records so that the frame fills target. The player stands where a program playing a
+// placeable file stands: an anisotropic window on the picture's frame, mapped onto the frame
+// (moved to the start's origin, which a plain file's first SetWindowOrg gives). The file's own
+// window records replace it.
+void PlayRecords(const QByteArray& data, const TWmfGeometry& g, QPainter& painter, const QRectF& target)
+{
+    TPlaybackDC dc(painter, g.Frame, target, QSizeF(g.UnitsPerInch / 25.4, g.UnitsPerInch / 25.4));
+    dc.SetObjectTableSize(g.Objects);
+    dc.SetMapMode(U_MM_ANISOTROPIC);
+    dc.SetWindowOrg(g.Origin);
+    dc.SetWindowExt(g.Frame.size());
+    dc.SetViewportOrg(g.Origin);
+    dc.SetViewportExt(g.Frame.size());
+    TWmfPlayer player(dc);
+    WalkRecords(data, g.FirstRecord, [&](const TRecordReader& r, uint16_t function) {
+        try {
+            return player.Play(r, function);
+        } catch (const TBadRecord&) {
+            return true; // its size was sound: the records after it are still in step
+        }
+    });
+}
+
+// Where the picture is: the placeable header's box; for a plain WMF its first window or, when it
+// sets no window extent, the bounds of what it draws, one logical unit to the pixel (found by
+// playing it once onto a device that only keeps them); DefaultExtent when it draws nothing.
+bool ReadGeometry(const QByteArray& data, TWmfGeometry& g)
+{
+    if (!ReadHeader(data, g))
+        return false;
+    if (g.HasFrame || FindWindow(data, g))
+        return true;
+    TWmfGeometry unscaled = g;
+    unscaled.Frame = QRectF(g.Origin, QSizeF(1, 1));
+    TBoundsDevice device;
+    {
+        QPainter painter(&device);
+        PlayRecords(data, unscaled, painter, unscaled.Frame);
+    }
+    const QRectF drawn = device.Bounds();
+    g.Frame = drawn.isEmpty() ? QRectF(g.Origin, QSizeF(DefaultExtent, DefaultExtent)) : drawn;
+    return true;
+}
+
+} // namespace
+
 bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
 {
     TWmfGeometry g;
@@ -805,12 +860,9 @@ bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
         return false;
     if (!WalkRecords(data, g.FirstRecord, [](const TRecordReader&, uint16_t) { return true; }))
         return false;
-    double pixelsPerUnit = 96.0 / g.UnitsPerInch;
-    if (!g.HasFrame) {
-        // A plain WMF: its first window, one logical unit to the pixel.
-        FindWindow(data, g);
-        pixelsPerUnit = 1;
-    }
+    if (!ReadGeometry(data, g))
+        return false;
+    const double pixelsPerUnit = 96.0 / g.UnitsPerInch;
     info.Kind = mkWindows;
     info.Frame = g.Frame;
     info.Width = NaturalPixels(g.Frame.width() * pixelsPerUnit);
@@ -821,29 +873,8 @@ bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
 void PlayWindows(const QByteArray& data, QPainter& painter, const QRectF& target)
 {
     TWmfGeometry g;
-    if (!ReadHeader(data, g))
-        return;
-    if (!g.HasFrame) {
-        FindWindow(data, g);
-        g.UnitsPerInch = 96;
-    }
-    TPlaybackDC dc(painter, g.Frame, target, QSizeF(g.UnitsPerInch / 25.4, g.UnitsPerInch / 25.4));
-    dc.SetObjectTableSize(g.Objects);
-    // The player stands where a program playing a placeable file stands: an anisotropic window
-    // on the picture's frame, mapped onto the frame. The file's own window records replace it.
-    dc.SetMapMode(U_MM_ANISOTROPIC);
-    dc.SetWindowOrg(g.Frame.topLeft());
-    dc.SetWindowExt(g.Frame.size());
-    dc.SetViewportOrg(g.Frame.topLeft());
-    dc.SetViewportExt(g.Frame.size());
-    TWmfPlayer player(dc);
-    WalkRecords(data, g.FirstRecord, [&](const TRecordReader& r, uint16_t function) {
-        try {
-            return player.Play(r, function);
-        } catch (const TBadRecord&) {
-            return true; // its size was sound: the records after it are still in step
-        }
-    });
+    if (ReadGeometry(data, g))
+        PlayRecords(data, g, painter, target);
 }
 
 } // namespace metafile

@@ -546,6 +546,14 @@ TEST(Metafile, FontWiderThanTheWidestStretchIsDrawnAtTheWidestStretch)
     Draw(real);
 }
 
+// A plain WMF that sets no window: a red rectangle from (100, 50) to (300, 250), without a pen.
+QByteArray PlainWmfOfOneRectangle()
+{
+    TWmfWriter w;
+    WmfSolidBrush(w, 0x0000FF).Add(META_RECTANGLE, { 250, 300, 50, 100 }); // bottom, right, top, left
+    return w.Finish(false);
+}
+
 TEST(Metafile, NaturalSizeFollowsTheHeader)
 {
     struct TCase {
@@ -561,6 +569,7 @@ TEST(Metafile, NaturalSizeFollowsTheHeader)
         { "placeable WMF box in its units per inch", TWmfWriter().Finish(true, 1440, 720, 1440), 96, 48 },
         { "plain WMF takes its window extent", windowExt.Finish(false), 300, 200 },
         { "plain WMF with no window gets the default", TWmfWriter().Finish(false), 1000, 1000 },
+        { "plain WMF with no window extent takes the bounds of what it draws", PlainWmfOfOneRectangle(), 200, 200 },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -568,6 +577,35 @@ TEST(Metafile, NaturalSizeFollowsTheHeader)
         ASSERT_NO_THROW(Load(metafile, c.Bytes));
         EXPECT_EQ(metafile.Width(), c.Width);
         EXPECT_EQ(metafile.Height(), c.Height);
+    }
+}
+
+// A plain WMF that sets no window extent is the size of what it draws, and its picture shows that.
+TEST(Metafile, PlainWmfWithoutAWindowIsFramedByWhatItDraws)
+{
+    TMetafile rectangle;
+    Load(rectangle, PlainWmfOfOneRectangle());
+    const QImage image = Draw(rectangle);
+    for (const QPoint corner : { QPoint(2, 2), QPoint(93, 2), QPoint(2, 93), QPoint(93, 93) })
+        EXPECT_EQ(image.pixel(corner), Red) << corner.x() << "," << corner.y();
+
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    for (const char* file : { "libwmf/text.wmf", "libwmf/bitblt.wmf" }) {
+        SCOPED_TRACE(file);
+        TMetafile metafile;
+        TFileStream stream(root + "/" + file, fmOpenRead);
+        metafile.ReadFromStream(stream);
+        const QImage drawn = Draw(metafile, metafile.Width(), metafile.Height());
+        // The box around every pixel that is not the white of the canvas.
+        QRect ink;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != White)
+                    ink |= QRect(x, y, 1, 1);
+        EXPECT_GE(ink.width(), drawn.width() * 9 / 10);
+        EXPECT_GE(ink.height(), drawn.height() * 9 / 10);
     }
 }
 
