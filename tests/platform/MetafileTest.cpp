@@ -169,6 +169,12 @@ void Load(TMetafile& metafile, const QByteArray& bytes)
     metafile.ReadFromStream(stream);
 }
 
+void LoadFile(TMetafile& metafile, const QString& path)
+{
+    TFileStream stream(path, fmOpenRead);
+    metafile.ReadFromStream(stream);
+}
+
 struct TPixel {
     QPoint At;
     QRgb Color;
@@ -592,20 +598,19 @@ TEST(Metafile, PlainWmfWithoutAWindowIsFramedByWhatItDraws)
     const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
     if (root.isEmpty())
         GTEST_SKIP() << "no shared metafile corpus";
-    for (const char* file : { "libwmf/text.wmf", "libwmf/bitblt.wmf" }) {
-        SCOPED_TRACE(file);
+    // The box around every pixel of the picture that is not the white of the canvas reaches
+    // near all four sides.
+    for (const QString& name : { QStringLiteral("text.wmf"), QStringLiteral("bitblt.wmf") }) {
         TMetafile metafile;
-        TFileStream stream(root + "/" + file, fmOpenRead);
-        metafile.ReadFromStream(stream);
+        LoadFile(metafile, root + "/libwmf/" + name);
         const QImage drawn = Draw(metafile, metafile.Width(), metafile.Height());
-        // The box around every pixel that is not the white of the canvas.
         QRect ink;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x)
                 if (drawn.pixel(x, y) != White)
                     ink |= QRect(x, y, 1, 1);
-        EXPECT_GE(ink.width(), drawn.width() * 9 / 10);
-        EXPECT_GE(ink.height(), drawn.height() * 9 / 10);
+        EXPECT_GE(ink.width(), drawn.width() * 9 / 10) << name.toStdString();
+        EXPECT_GE(ink.height(), drawn.height() * 9 / 10) << name.toStdString();
     }
 }
 
@@ -691,8 +696,7 @@ TEST(Metafile, ReferenceWmfIsDrawnPastItsDeviceBitmaps)
     if (root.isEmpty())
         GTEST_SKIP() << "no shared metafile corpus";
     TMetafile metafile;
-    TFileStream stream(root + "/libuemf/test_libuemf_ref.wmf", fmOpenRead);
-    metafile.ReadFromStream(stream);
+    LoadFile(metafile, root + "/libuemf/test_libuemf_ref.wmf");
     ASSERT_EQ(metafile.Width(), 1122);
     ASSERT_EQ(metafile.Height(), 794);
     const QImage image = Draw(metafile, 1122, 794);
