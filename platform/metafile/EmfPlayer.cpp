@@ -448,7 +448,9 @@ void TEmfPlayer::Blt(const TRecordReader& r, uint32_t type)
             FDC.PatBlt(dest, rop);
             return;
         }
-        const QSizeF size = type == U_EMR_BITBLT ? dest.size() : SizeL(r, AT(R, cSrc));
+        // Only StretchBlt names the source's size; BitBlt and MaskBlt do not scale, so theirs is
+        // the destination's, in logical units that xformSrc takes into the bitmap.
+        const QSizeF size = type == U_EMR_STRETCHBLT ? SizeL(r, AT(R, cSrc)) : dest.size();
         const QImage image = Bitmap(r, SourceDib<R>());
         FDC.StretchBlt(dest, image, SourceRect<R>(r, QRectF(PointL(r, AT(R, Src)), size)), rop);
         return;

@@ -614,6 +614,53 @@ TEST(Metafile, PlainWmfWithoutAWindowIsFramedByWhatItDraws)
     }
 }
 
+// BitBlt and MaskBlt do not scale: their source rectangle is the destination's size in logical
+// units, which xformSrc takes into the bitmap's pixels. With the identity a 2 x 2 bitmap covers
+// 2 x 2 units of a 96-unit box; scaled by 1/48 it fills the box.
+TEST(Metafile, BitBltCopiesTheDestinationsSizeFromTheBitmapThroughTheSourceTransform)
+{
+    auto fields = [](std::initializer_list<int64_t> values) {
+        QByteArray out;
+        for (int64_t v : values)
+            Append32(out, v);
+        return out;
+    };
+    // rclBounds, destination, its size, raster operation, source, then xformSrc.
+    auto blt = [&](float scale) {
+        return fields({ 0, 0, 96, 96, 0, 0, 96, 96, 0x00CC0020, 0, 0 }) + FloatBits({ scale, 0, 0, scale, 0, 0 });
+    };
+    // Background colour and usage, then offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc.
+    auto source = [&](int64_t offBmi) { return fields({ 0, 0, offBmi, 40, offBmi + 40, 16 }); };
+    const QByteArray bitBlt = blt(1) + source(100) + TwoByTwoDib();
+    const QByteArray stretched = blt(1.0f / 48) + source(100) + TwoByTwoDib();
+    // MaskBlt: the mask's place and its bitmap fields (none) follow the source's.
+    const QByteArray maskBlt = blt(1.0f / 48) + source(128) + fields({ 0, 0, 0, 0, 0, 0, 0 }) + TwoByTwoDib();
+    const struct {
+        const char* Name;
+        uint32_t Type;
+        QByteArray Body;
+        std::vector<TPixel> Expect;
+    } cases[] = {
+        { "BitBlt, identity", 76, bitBlt,
+            { { { 0, 0 }, Red }, { { 1, 0 }, Green }, { { 0, 1 }, Blue }, { { 1, 1 }, White }, { { 20, 20 }, White },
+                { { 76, 76 }, White } } },
+        { "BitBlt, scaled by xformSrc", 76, stretched,
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "MaskBlt, scaled by xformSrc", 78, maskBlt,
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEmfWriter w;
+        w.Add(c.Type, {}, c.Body);
+        TMetafile metafile;
+        ASSERT_NO_THROW(Load(metafile, w.Finish()));
+        const QImage image = Draw(metafile);
+        for (const TPixel& p : c.Expect)
+            EXPECT_EQ(image.pixel(p.At), p.Color) << "at " << p.At.x() << "," << p.At.y();
+    }
+}
+
 TEST(Metafile, ReadsFromTheStreamPositionAndWritesTheSameBytesBack)
 {
     const QByteArray bytes = TWmfWriter().Add(META_RECTANGLE, { 10, 10, 0, 0 }).Finish();
