@@ -5,7 +5,7 @@ packages=(
   g++ cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
-  libuemf-dev
+  libuemf-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils

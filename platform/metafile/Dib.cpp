@@ -1,6 +1,7 @@
 #include "Dib_p.h"
 
 #include "PlaybackDC_p.h"
+#include "Png_p.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -179,12 +180,14 @@ QImage DecodeRle(const TDibHeader& h, const QList<QRgb>& colors, const uint8_t* 
 
 QImage DecodeEmbedded(const TDibHeader& h, const uint8_t* bits, uint64_t size)
 {
+    if (h.Compression == U_BI_PNG)
+        return DecodePng(bits, size, MaxBitmapPixels);
     if (size > uint64_t(INT32_MAX))
         return QImage();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bits), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, h.Compression == U_BI_JPEG ? "jpeg" : "png");
+    QImageReader reader(&buffer, "jpeg");
     const QSize s = reader.size();
     if (!s.isValid() || int64_t(s.width()) * s.height() > MaxBitmapPixels)
         return QImage();

@@ -108,6 +108,33 @@ bool ReadGeometry(const QByteArray& data, TEmfGeometry& g)
     return true;
 }
 
+// Whether libUEMF has a check of the record type's contents. For the other types, unknown ones
+// among them, libUEMF 0.2.8's U_emf_record_safe prints a warning on the terminal and passes the
+// record (tried with every type up to 259), so it is not asked about them.
+bool LibraryChecks(uint32_t type)
+{
+    switch (type) {
+    case U_EMR_UNDEF69:
+    case U_EMR_POLYTEXTOUTA:
+    case U_EMR_POLYTEXTOUTW:
+    case U_EMR_GLSRECORD:
+    case U_EMR_GLSBOUNDEDRECORD:
+    case U_EMR_DRAWESCAPE:
+    case U_EMR_EXTESCAPE:
+    case U_EMR_UNDEF107:
+    case U_EMR_FORCEUFIMAPPING:
+    case U_EMR_NAMEDESCAPE:
+    case U_EMR_COLORCORRECTPALETTE:
+    case U_EMR_SETICMPROFILEA:
+    case U_EMR_SETICMPROFILEW:
+    case U_EMR_UNDEF117:
+    case U_EMR_SETLINKEDUFIS:
+    case U_EMR_SETTEXTJUSTIFICATION:
+    case U_EMR_COLORMATCHTOTARGETW: return false;
+    default: return type >= U_EMR_MIN && type <= U_EMR_MAX;
+    }
+}
+
 // Walks the records with libUEMF's checks; calls visit(record, size, type) for each and stops
 // after EMR_EOF. False when a record does not pass or the file ends without EMR_EOF.
 template <typename Visit>
@@ -123,7 +150,7 @@ bool WalkRecords(const QByteArray& data, Visit&& visit)
             return false;
         if (size < 8 || size % 4 != 0 || size > uint64_t(limit - record))
             return false;
-        if (!U_emf_record_safe(record))
+        if (LibraryChecks(type) && !U_emf_record_safe(record))
             return false;
         if (!visit(reinterpret_cast<const uint8_t*>(record), size, type))
             return true;

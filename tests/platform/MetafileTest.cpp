@@ -4,6 +4,7 @@
 #include "Streams.h"
 #include "TestSetup.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
@@ -656,6 +657,68 @@ TEST(Metafile, BitBltCopiesTheDestinationsSizeFromTheBitmapThroughTheSourceTrans
         TMetafile metafile;
         ASSERT_NO_THROW(Load(metafile, w.Finish()));
         const QImage image = Draw(metafile);
+        for (const TPixel& p : c.Expect)
+            EXPECT_EQ(image.pixel(p.At), p.Color) << "at " << p.At.x() << "," << p.At.y();
+    }
+}
+
+// A PNG whose pixels are whole but whose end chunk is damaged (a stray byte before IEND, as in
+// libUEMF's reference EMFs) draws in full; one cut inside its pixels draws nothing. Neither, nor
+// a record of a type libUEMF has no check for, prints anything on the terminal.
+TEST(Metafile, EmbeddedPngsDrawWhatTheyHoldAndTheLibrariesStayQuiet)
+{
+    QImage picture(2, 2, QImage::Format_RGB32); // the picture of TwoByTwoDib
+    picture.setPixel(0, 0, Red);
+    picture.setPixel(1, 0, Green);
+    picture.setPixel(0, 1, Blue);
+    picture.setPixel(1, 1, White);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    auto stretchPng = [](const QByteArray& bytes) {
+        QByteArray header;
+        for (int64_t v : { 40, 2, -2 }) // biSize, biWidth, biHeight (top-down)
+            Append32(header, v);
+        Append16(header, 1); // biPlanes
+        Append16(header, 0); // biBitCount: given by the PNG
+        for (int64_t v : { int64_t(5) /* BI_PNG */, int64_t(bytes.size()), int64_t(0), int64_t(0), int64_t(0), int64_t(0) })
+            Append32(header, v);
+        TEmfWriter w;
+        // rclBounds, Dest, Src, cSrc, offBmi, cbBmi, offBits, cbBits, usage, rop, cDest.
+        w.Add(EMR_STRETCHDIBITS,
+            { 0, 0, 96, 96, 0, 0, 0, 0, 2, 2, 80, 40, 120, bytes.size(), 0, 0x00CC0020, 96, 96 }, header + bytes);
+        return w.Finish();
+    };
+    const QByteArray strayByte = png.left(png.size() - 12) + '\0' + png.right(12);
+    TEmfWriter unchecked;
+    SolidBrush(unchecked, 0x0000FF)
+        .Add(106 /* EXTESCAPE: no bytes for the driver */, { 0, 0 })
+        .Add(EMR_RECTANGLE, { 0, 0, 96, 96 });
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        std::vector<TPixel> Expect;
+    } cases[] = {
+        { "PNG with a stray byte before its end chunk", stretchPng(strayByte),
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "PNG cut inside its pixels", stretchPng(png.left(png.size() - 20)), { { { 20, 20 }, White } } },
+        { "record of a type libUEMF does not check", unchecked.Finish(), { { { 48, 48 }, Red } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMetafile metafile;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        QImage image;
+        try {
+            Load(metafile, c.Bytes);
+            image = Draw(metafile);
+        } catch (const EInvalidGraphic&) {
+        }
+        const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out + err, "");
+        ASSERT_FALSE(image.isNull()) << "refused";
         for (const TPixel& p : c.Expect)
             EXPECT_EQ(image.pixel(p.At), p.Color) << "at " << p.At.x() << "," << p.At.y();
     }
