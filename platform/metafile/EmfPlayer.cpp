@@ -417,9 +417,6 @@ void TEmfPlayer::Text(const TRecordReader& r, bool wide)
         for (uint64_t i = 0; i < count; ++i)
             dx.push_back(r.I32(offDx + i * step));
     }
-    // Glyph indexes belong to the font of the machine that wrote the file; they are not text.
-    if (options & U_ETO_GLYPH_INDEX)
-        text.clear();
     FDC.TextOut(reference, text, options, hasRect ? &rect : nullptr, dx);
 }
 
@@ -442,8 +439,6 @@ void TEmfPlayer::SmallText(const TRecordReader& r)
     QString text;
     for (uint64_t i = 0; i < count; ++i)
         text.append(small ? QChar(r.U8(at + i)) : QChar(r.U16(at + 2 * i)));
-    if (options & U_ETO_GLYPH_INDEX)
-        text.clear();
     FDC.TextOut(reference, text, options, hasRect ? &rect : nullptr, {});
 }
 

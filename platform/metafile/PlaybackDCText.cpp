@@ -2,7 +2,9 @@
 
 #include "PlaybackDC_p.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -17,6 +19,28 @@ namespace {
 
 // Text larger than this (pixels on the target) is not drawn.
 constexpr double MaxTextPixels = 16384;
+
+// TrueType fonts made for Windows put their first 258 glyphs in the standard Macintosh order
+// (the order of the 'post' table's standard names), so a file's glyph indexes below this mean the
+// same characters in any font that does the same.
+constexpr quint32 StandardGlyphs = 258;
+
+// Whether the font follows the standard order: space, exclamation mark, A, a and 0 at the
+// indexes that order gives them.
+bool FollowsStandardOrder(const QRawFont& font)
+{
+    return font.glyphIndexesForString(QStringLiteral(" !Aa0")) == QList<quint32> { 3, 4, 36, 68, 19 };
+}
+
+// Whether the font Qt gives for the logical font is the one the logical font names (its family
+// without a foundry in brackets, in any letter case).
+bool IsNamedFont(const QFont& font)
+{
+    QString family = QFontInfo(font).family();
+    if (const qsizetype bracket = family.indexOf(QStringLiteral(" ["), 1); bracket > 0)
+        family.truncate(bracket);
+    return family.compare(font.family(), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -94,6 +118,105 @@ void TPlaybackDC::DrawCharacters(const QString& text, const QPointF& start, cons
     }
 }
 
+// The characters that glyph indexes of a font we do not have stand for, where that can be known:
+// indexes in the standard order, read back through the cmap of the font Qt gave for it, or of
+// the default font, whichever follows that order. The others become spaces, which keep their
+// advances and draw nothing.
+QString TPlaybackDC::CharactersOfGlyphs(const QString& glyphs, const QFont& font)
+{
+    const QHash<quint32, QChar>* standard = nullptr;
+    QFont fallback(QStringLiteral("Sans Serif"));
+    fallback.setPixelSize(font.pixelSize());
+    for (const QFont& candidate : { font, fallback }) {
+        const QString family = QFontInfo(candidate).family();
+        if (const auto known = FStandardGlyphs.constFind(family); known != FStandardGlyphs.constEnd()) {
+            if (!known->isEmpty()) {
+                standard = &*known;
+                break;
+            }
+            continue;
+        }
+        // The cmap read backwards, for the glyphs of the standard order only.
+        QHash<quint32, QChar> characters;
+        const QRawFont raw = QRawFont::fromFont(candidate);
+        if (raw.isValid() && FollowsStandardOrder(raw)) {
+            QString all;
+            for (char16_t c = 0x20; c < 0xFFFE; ++c)
+                if (!QChar::isSurrogate(c))
+                    all.append(QChar(c));
+            const QList<quint32> indexes = raw.glyphIndexesForString(all);
+            for (qsizetype i = 0; i < indexes.size() && i < all.size(); ++i)
+                if (indexes[i] != 0 && indexes[i] < StandardGlyphs && !characters.contains(indexes[i]))
+                    characters.insert(indexes[i], all[i]);
+        }
+        const auto made = FStandardGlyphs.insert(family, characters);
+        if (!made->isEmpty()) {
+            standard = &*made;
+            break;
+        }
+    }
+    QString text;
+    text.reserve(glyphs.size());
+    for (const QChar glyph : glyphs)
+        text.append(standard ? standard->value(glyph.unicode(), QLatin1Char(' ')) : QLatin1Char(' '));
+    return text;
+}
+
+// The run of a text record in the font: glyph indexes are drawn through the font they index when
+// that is the font here, and otherwise turned back into characters as far as that can be done.
+TPlaybackDC::TTextRun TPlaybackDC::MakeTextRun(const QString& text, uint32_t options, const QFont& font,
+    const std::vector<double>& dx, double sx)
+{
+    TTextRun run;
+    run.Characters = text;
+    if (options & U_ETO_GLYPH_INDEX) {
+        if (IsNamedFont(font))
+            run.GlyphFont = QRawFont::fromFont(font);
+        if (run.GlyphFont.isValid())
+            for (const QChar glyph : text)
+                run.Glyphs.append(glyph.unicode());
+        else
+            run.Characters = CharactersOfGlyphs(text, font);
+    }
+    // The advances: the metafile's when it gives them, else the font's.
+    if (!dx.empty()) {
+        for (double d : dx)
+            run.Advances.append(d * sx);
+    } else if (!run.Glyphs.isEmpty()) {
+        for (const QPointF& advance : run.GlyphFont.advancesForGlyphIndexes(run.Glyphs))
+            run.Advances.append(advance.x());
+    }
+    if (run.Advances.isEmpty())
+        run.Width = QFontMetricsF(font).horizontalAdvance(run.Characters);
+    else
+        for (double advance : run.Advances)
+            run.Width += advance;
+    return run;
+}
+
+// Draws the run from start along the baseline, in text space.
+void TPlaybackDC::DrawTextRun(const TTextRun& run, const QPointF& start, const std::vector<double>& dx, double sx)
+{
+    if (run.Glyphs.isEmpty()) {
+        DrawCharacters(run.Characters, start, dx, sx);
+        return;
+    }
+    QList<QPointF> positions;
+    double pen = start.x();
+    for (qsizetype i = 0; i < run.Glyphs.size(); ++i) {
+        positions.append(QPointF(pen, start.y()));
+        if (i < run.Advances.size())
+            pen += run.Advances[i];
+    }
+    QGlyphRun glyphs;
+    glyphs.setRawFont(run.GlyphFont);
+    glyphs.setGlyphIndexes(run.Glyphs);
+    glyphs.setPositions(positions);
+    glyphs.setUnderline(FState.Font.Underline);
+    glyphs.setStrikeOut(FState.Font.StrikeOut);
+    FPainter.drawGlyphRun(QPointF(0, 0), glyphs);
+}
+
 void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_t options, const QRectF* rect,
     const std::vector<double>& dx)
 {
@@ -121,13 +244,8 @@ void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_
     if (!font)
         return;
     const QFontMetricsF metrics(*font);
-    double width = 0;
-    if (dx.empty())
-        width = metrics.horizontalAdvance(text);
-    else
-        for (double d : dx)
-            width += d * sx;
-    const QPointF start = TextStart(metrics, width);
+    const TTextRun run = MakeTextRun(text, options, *font, dx, sx);
+    const QPointF start = TextStart(metrics, run.Width);
 
     ApplyClip();
     FPainter.save();
@@ -145,12 +263,13 @@ void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_
     FPainter.setPen(FState.TextColor);
     FPainter.setBackgroundMode(Qt::TransparentMode);
     if (FState.BkMode == U_OPAQUE)
-        FPainter.fillRect(QRectF(start.x(), start.y() - metrics.ascent(), width, metrics.ascent() + metrics.descent()),
+        FPainter.fillRect(
+            QRectF(start.x(), start.y() - metrics.ascent(), run.Width, metrics.ascent() + metrics.descent()),
             FState.BkColor);
-    DrawCharacters(text, start, dx, sx);
+    DrawTextRun(run, start, dx, sx);
     FPainter.restore();
     if ((FState.TextAlign & U_TA_UPDATECP) && sx > 0)
-        FState.Position = ref + QPointF(width / sx, 0);
+        FState.Position = ref + QPointF(run.Width / sx, 0);
 }
 
 } // namespace metafile

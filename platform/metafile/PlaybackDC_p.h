@@ -6,11 +6,13 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -252,7 +254,8 @@ public:
     void StretchBlt(const QRectF& dest, const QImage& image, const QRectF& src, uint32_t rop);
     void AlphaBlend(const QRectF& dest, const QImage& image, const QRectF& src, uint8_t constantAlpha);
     // Text at the reference point; dx holds per-character advances in logical units (may be
-    // empty); rect is the clipping or opaquing rectangle when the options ask for it.
+    // empty); rect is the clipping or opaquing rectangle when the options ask for it. With
+    // ETO_GLYPH_INDEX in the options each QChar of text is a glyph index of the logical font.
     void TextOut(const QPointF& reference, const QString& text, uint32_t options, const QRectF* rect,
         const std::vector<double>& dx);
     void GradientFill(const QRectF& logical, const QColor& from, const QColor& to, bool vertical);
@@ -284,6 +287,19 @@ private:
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& src, QPainter::CompositionMode mode);
     std::optional<QFont> TextFont(double sx, double sy) const;
     QPointF TextStart(const QFontMetricsF& metrics, double width) const;
+    // What a text record draws: characters, or glyphs of a font by index; the advance of each
+    // (target pixels; none: the font's own) and their sum.
+    struct TTextRun {
+        QString Characters;
+        QRawFont GlyphFont; // valid when the run is drawn by glyph index
+        QList<quint32> Glyphs;
+        QList<double> Advances;
+        double Width = 0;
+    };
+    TTextRun MakeTextRun(const QString& text, uint32_t options, const QFont& font, const std::vector<double>& dx,
+        double sx);
+    QString CharactersOfGlyphs(const QString& glyphs, const QFont& font);
+    void DrawTextRun(const TTextRun& run, const QPointF& start, const std::vector<double>& dx, double sx);
     void DrawCharacters(const QString& text, const QPointF& start, const std::vector<double>& dx, double sx);
 
     QPainter& FPainter;
@@ -305,6 +321,10 @@ private:
     bool FInPath = false;
     bool FFigureOpen = false;
     QPainterPath FPath; // device units
+
+    // For each font family that follows the standard glyph order, the character of each of
+    // those glyphs (made when glyph indexes first need it).
+    QHash<QString, QHash<quint32, QChar>> FStandardGlyphs;
 };
 
 } // namespace metafile

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
@@ -559,6 +560,62 @@ QByteArray PlainWmfOfOneRectangle()
     TWmfWriter w;
     WmfSolidBrush(w, 0x0000FF).Add(META_RECTANGLE, { 250, 300, 50, 100 }); // bottom, right, top, left
     return w.Finish(false);
+}
+
+// ExtTextOut with ETO_GLYPH_INDEX: "HH" as glyph indexes of the font the record names draws as
+// the characters do. When that font is here the indexes are its own; when it is not, indexes of
+// the standard glyph order that Windows fonts follow (H is 43) are read back into characters,
+// and indexes past that order draw nothing.
+TEST(Metafile, GlyphIndexTextDrawsTheGlyphsItNames)
+{
+    auto textRecord = [](const QString& face, const QList<quint32>& codes, uint32_t options) {
+        TEmfWriter emf;
+        QByteArray logfont;
+        for (int64_t v : { -40, 0, 0, 0, 400 }) // height, width, escapement, orientation, weight
+            Append32(logfont, v);
+        logfont.append(QByteArray(8, '\0'));    // italic .. pitch and family
+        QByteArray name(64, '\0');
+        for (qsizetype i = 0; i < face.size(); ++i)
+            name[2 * i] = char(face[i].unicode());
+        logfont.append(name);
+        QByteArray text, dx;
+        for (quint32 code : codes) {
+            Append16(text, int32_t(code));
+            Append32(dx, 30);
+        }
+        while (text.size() % 4)
+            text.append('\0');
+        const int64_t offDx = 76 + text.size();
+        emf.Add(82 /* EXTCREATEFONTINDIRECTW */, { 1 }, logfont)
+            .Add(EMR_SELECTOBJECT, { 1 })
+            .Add(24 /* SETTEXTCOLOR */, { 0x0000FF })
+            .Add(18 /* SETBKMODE */, { 1 /* TRANSPARENT */ })
+            // rclBounds, graphics mode, scales; EMRTEXT: reference, count, offString, options, rect, offDx.
+            .Add(EMR_EXTTEXTOUTW, { 0, 0, 96, 96, 1, 0, 0, 10, 30, codes.size(), 76, options, 0, 0, 0, 0, offDx },
+                text + dx);
+        TMetafile metafile;
+        Load(metafile, emf.Finish());
+        return Draw(metafile);
+    };
+    constexpr uint32_t GlyphIndex = 0x10;
+    const QString present = QStringLiteral("DejaVu Sans"), absent = QStringLiteral("Zarvenko Absent Sans");
+    QFont dejaVu(present);
+    dejaVu.setPixelSize(40);
+    const QList<quint32> dejaVuH = QRawFont::fromFont(dejaVu).glyphIndexesForString(QStringLiteral("HH"));
+    ASSERT_EQ(dejaVuH.size(), 2);
+    const QImage characters = textRecord(present, { 'H', 'H' }, 0);
+    ASSERT_GT(CountPixels(characters, characters.rect(), Red), 100);
+
+    const QImage named = textRecord(present, dejaVuH, GlyphIndex);
+    int differ = 0;
+    for (int y = 0; y < characters.height(); ++y)
+        for (int x = 0; x < characters.width(); ++x)
+            differ += named.pixel(x, y) != characters.pixel(x, y);
+    EXPECT_LT(differ, 20) << "the font's own glyphs, where the characters put them";
+
+    EXPECT_EQ(textRecord(absent, { 43, 43 }, GlyphIndex), textRecord(absent, { 'H', 'H' }, 0));
+    const QImage unknown = textRecord(absent, { 300, 301 }, GlyphIndex);
+    EXPECT_EQ(CountPixels(unknown, unknown.rect(), White), unknown.width() * unknown.height());
 }
 
 TEST(Metafile, NaturalSizeFollowsTheHeader)
