@@ -7,6 +7,7 @@
 #include "PlaybackDC_p.h"
 #include "Players_p.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -369,12 +370,15 @@ QImage DeviceBitmap(const TRecordReader& r, uint64_t headerAt, uint64_t bitsAt, 
     // short of the record's end and are left out.
     const uint64_t stride = widthBytes > 0 && uint64_t(widthBytes) >= rowBytes ? uint64_t(widthBytes) : padded;
     const uint64_t available = r.Size() - bitsAt;
-    QImage image(width, height, QImage::Format_ARGB32);
+    const int rows = int(std::min<uint64_t>(height, available >= rowBytes ? (available - rowBytes) / stride + 1 : 0));
+    // Rows that are not there stay transparent.
+    QImage image(width, height, rows < height ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    image.fill(Qt::transparent);
+    if (rows < height)
+        image.fill(Qt::transparent);
     const int bytes = bitsPixel / 8;
-    for (int y = 0; y < height && uint64_t(y) * stride + rowBytes <= available; ++y) {
+    for (int y = 0; y < rows; ++y) {
         const uint8_t* line = r.Data() + bitsAt + uint64_t(y) * stride;
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {

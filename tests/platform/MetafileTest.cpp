@@ -739,8 +739,10 @@ TEST(Metafile, EmbeddedPngsDrawWhatTheyHoldAndTheLibrariesStayQuiet)
             Append32(header, v);
         Append16(header, 1); // biPlanes
         Append16(header, 0); // biBitCount: given by the PNG
-        for (int64_t v : { int64_t(5) /* BI_PNG */, int64_t(bytes.size()), int64_t(0), int64_t(0), int64_t(0), int64_t(0) })
-            Append32(header, v);
+        Append32(header, 5);            // biCompression: BI_PNG
+        Append32(header, bytes.size()); // biSizeImage
+        for (int i = 0; i < 4; ++i)
+            Append32(header, 0);        // resolution, colours
         TEmfWriter w;
         // rclBounds, Dest, Src, cSrc, offBmi, cbBmi, offBits, cbBits, usage, rop, cDest.
         w.Add(EMR_STRETCHDIBITS,
