@@ -77,21 +77,67 @@ TPixelFormat PixelFormatOf(const QImage& image)
     }
 }
 
-uint32_t ReadU32(const QByteArray& data, qsizetype offset)
+// Byte offsets in a BMP file: the 14-byte file header, then the info header.
+constexpr qsizetype BmpPixelOffset = 10;
+constexpr qsizetype BmpInfoHeader = 14;
+// In the info header: the OS/2 version 1 header (12 bytes) keeps its bit count at 10; the
+// Windows header (40 bytes or more) at 14, then the compression. Bit-field masks follow a 40-byte
+// header and lie inside the longer ones at the same offset, the alpha mask from 56 bytes on.
+constexpr qsizetype InfoSize = 0, CoreBitCount = 10, InfoBitCount = 14, InfoCompression = 16, InfoMasks = 40,
+                    InfoAlphaMask = 52;
+constexpr uint32_t CoreHeaderSize = 12;
+constexpr uint32_t BI_BITFIELDS = 3;
+
+// The fields of a BMP file's headers that decide how it is read, parsed once. A field the file is
+// too short to hold reads as 0.
+struct TBmpHeader {
+    bool IsBmp = false;         // starts with "BM" and is long enough to hold its bit count
+    uint32_t PixelOffset = 0;   // where the pixels start
+    uint32_t InfoSize = 0;      // the info header's size
+    int BitCount = 0;
+    uint32_t Compression = 0;   // BI_RGB unless a Windows header says otherwise
+    uint32_t Red = 0, Green = 0, Blue = 0, Alpha = 0; // bit-field masks
+
+    bool IsCore() const { return InfoSize == CoreHeaderSize; }
+    bool HasBitFields() const { return InfoSize >= 40 && Compression == BI_BITFIELDS; }
+    // The two 16-bit layouts that keep their own pixel formats.
+    bool Is555() const { return Alpha == 0 && Blue == 0x001F && Green == 0x03E0 && Red == 0x7C00; }
+    bool Is565() const { return Alpha == 0 && Blue == 0x001F && Green == 0x07E0 && Red == 0xF800; }
+};
+
+TBmpHeader ReadBmpHeader(const QByteArray& data)
 {
-    return data.size() >= offset + 4 ? qFromLittleEndian<quint32>(data.constData() + offset) : 0;
+    auto u32 = [&](qsizetype offset) {
+        return data.size() >= offset + 4 ? qFromLittleEndian<quint32>(data.constData() + offset) : 0;
+    };
+    auto u16 = [&](qsizetype offset) {
+        return data.size() >= offset + 2 ? qFromLittleEndian<quint16>(data.constData() + offset) : 0;
+    };
+    TBmpHeader h;
+    h.PixelOffset = u32(BmpPixelOffset);
+    h.InfoSize = u32(BmpInfoHeader + InfoSize);
+    const qsizetype bitCountAt = BmpInfoHeader + (h.IsCore() ? CoreBitCount : InfoBitCount);
+    h.BitCount = u16(bitCountAt);
+    h.IsBmp = data.size() >= 30 && data[0] == 'B' && data[1] == 'M';
+    if (h.InfoSize >= 40) {
+        h.Compression = u32(BmpInfoHeader + InfoCompression);
+        h.Red = u32(BmpInfoHeader + InfoMasks);
+        h.Green = u32(BmpInfoHeader + InfoMasks + 4);
+        h.Blue = u32(BmpInfoHeader + InfoMasks + 8);
+        if (h.InfoSize >= 56)
+            h.Alpha = u32(BmpInfoHeader + InfoAlphaMask);
+    }
+    return h;
 }
 
 // The pixel format for a loaded BMP, from the bit count and colour masks that its header
 // declares. 16-bit files with the 5-5-5 or 5-6-5 layout keep it; any other 16-bit layout (or
 // one with alpha) is held at 32 bits so that no colour or alpha bit is lost.
-TPixelFormat BmpPixelFormat(const QByteArray& data, const QImage& image)
+TPixelFormat BmpPixelFormat(const TBmpHeader& h, const QImage& image)
 {
-    if (data.size() < 30 || data[0] != 'B' || data[1] != 'M')
+    if (!h.IsBmp)
         return PixelFormatOf(image);
-    const uint32_t headerSize = ReadU32(data, 14);
-    const int bits = qFromLittleEndian<quint16>(data.constData() + (headerSize == 12 ? 24 : 28));
-    switch (bits) {
+    switch (h.BitCount) {
     case 1: return pf1bit;
     case 4: return pf4bit;
     case 8: return pf8bit;
@@ -100,16 +146,11 @@ TPixelFormat BmpPixelFormat(const QByteArray& data, const QImage& image)
     case 16: break;
     default: return PixelFormatOf(image);
     }
-    constexpr uint32_t BI_BITFIELDS = 3;
-    const uint32_t compression = headerSize >= 40 ? ReadU32(data, 30) : 0;
-    if (compression != BI_BITFIELDS)
+    if (!h.HasBitFields())
         return pf15bit; // the default 16-bit layout is 5-5-5
-    // The masks follow a 40-byte header and lie inside the longer ones, at the same offset.
-    const uint32_t red = ReadU32(data, 54), green = ReadU32(data, 58), blue = ReadU32(data, 62);
-    const uint32_t alpha = headerSize >= 56 ? ReadU32(data, 66) : 0;
-    if (alpha == 0 && blue == 0x001F && green == 0x03E0 && red == 0x7C00)
+    if (h.Is555())
         return pf15bit;
-    if (alpha == 0 && blue == 0x001F && green == 0x07E0 && red == 0xF800)
+    if (h.Is565())
         return pf16bit;
     return PixelFormatOf(image);
 }
@@ -118,41 +159,32 @@ TPixelFormat BmpPixelFormat(const QByteArray& data, const QImage& image)
 // then takes the pixels from the end of that palette, not from the file's pixel offset: a
 // shorter palette, which such files may have, shifts every pixel. Pads the palette with black
 // entries, so that Qt finds the pixels where the file has them.
-void PadShortOs2Palette(QByteArray& data)
+void PadShortOs2Palette(QByteArray& data, const TBmpHeader& h)
 {
-    if (data.size() < 26 || ReadU32(data, 14) != 12)
+    constexpr qsizetype paletteAt = BmpInfoHeader + CoreHeaderSize;
+    const int bits = h.BitCount;
+    if (!h.IsCore() || bits < 1 || bits > 8 || h.PixelOffset < paletteAt || h.PixelOffset > uint32_t(data.size()))
         return;
-    const int bits = qFromLittleEndian<quint16>(data.constData() + 24);
-    const uint32_t pixelOffset = ReadU32(data, 10);
-    if (bits < 1 || bits > 8 || pixelOffset < 26 || pixelOffset > uint32_t(data.size()))
-        return;
-    const int64_t entries = (pixelOffset - 26) / 3;
+    const int64_t entries = (h.PixelOffset - paletteAt) / 3;
     const int64_t full = int64_t(1) << bits;
     if (entries >= full)
         return;
     const auto missing = static_cast<qsizetype>((full - entries) * 3);
-    data.insert(26 + entries * 3, missing, '\0');
-    qToLittleEndian<quint32>(pixelOffset + uint32_t(missing), data.data() + 10);
+    data.insert(paletteAt + entries * 3, missing, '\0');
+    qToLittleEndian<quint32>(h.PixelOffset + uint32_t(missing), data.data() + BmpPixelOffset);
 }
 
 // True when the masks of a BI_BITFIELDS file are ones that Qt 6.4 turns into 8-bit channels
 // exactly: the 16-bit 5-5-5 and 5-6-5 layouts, and channels of 8 contiguous bits (checked
 // against the reference renderings of the BMP suite). Others, like 2-3-1 or 10-10-10-2,
 // come out darkened or wrong, so such files are refused rather than shown falsely.
-bool HasMasksQtReadsExactly(const QByteArray& data)
+bool HasMasksQtReadsExactly(const TBmpHeader& h)
 {
-    const uint32_t headerSize = ReadU32(data, 14);
-    if (data.size() < 34 || headerSize < 40)
+    if (!h.HasBitFields() || (h.BitCount != 16 && h.BitCount != 32))
         return true;
-    const int bits = qFromLittleEndian<quint16>(data.constData() + 28);
-    constexpr uint32_t BI_BITFIELDS = 3;
-    if (ReadU32(data, 30) != BI_BITFIELDS || (bits != 16 && bits != 32))
+    if (h.BitCount == 16 && (h.Is555() || h.Is565()))
         return true;
-    const uint32_t red = ReadU32(data, 54), green = ReadU32(data, 58), blue = ReadU32(data, 62);
-    const uint32_t alpha = headerSize >= 56 ? ReadU32(data, 66) : 0;
-    if (bits == 16 && alpha == 0 && blue == 0x001F && ((green == 0x03E0 && red == 0x7C00) || (green == 0x07E0 && red == 0xF800)))
-        return true;
-    for (uint32_t mask : { red, green, blue, alpha }) {
+    for (uint32_t mask : { h.Red, h.Green, h.Blue, h.Alpha }) {
         if (mask == 0)
             continue;
         const uint32_t lowest = mask >> std::countr_zero(mask);
@@ -319,7 +351,7 @@ void TBitmap::SetImage(const QImage& image)
 uint8_t* TBitmap::ScanLine(int32_t row)
 {
     if (row < 0 || row >= FHeight || FImage.isNull())
-        throw EInvalidGraphicOperation(QStringLiteral("Scan line index out of range"));
+        throw EInvalidGraphicOperation(SScanLine());
     return FImage.scanLine(row);
 }
 
@@ -394,8 +426,9 @@ void TBitmap::ReadFromStream(TStream& stream)
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
 
-    PadShortOs2Palette(data);
-    if (!HasMasksQtReadsExactly(data))
+    const TBmpHeader header = ReadBmpHeader(data);
+    PadShortOs2Palette(data, header);
+    if (!HasMasksQtReadsExactly(header))
         throw EInvalidGraphic(SInvalidBitmap());
 
     QBuffer buffer(&data);
@@ -425,7 +458,7 @@ void TBitmap::ReadFromStream(TStream& stream)
     if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic(SInvalidBitmap());
 
-    const TPixelFormat format = BmpPixelFormat(data, image);
+    const TPixelFormat format = BmpPixelFormat(header, image);
     QImage converted = ConvertedTo(image, format);
     if (converted.isNull())
         throw EOutOfMemory();

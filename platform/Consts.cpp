@@ -66,3 +66,10 @@ QString SOutOfMemory() { return Consts::tr("Out of memory"); }
 QString SUnknownClipboardFormat() { return Consts::tr("Unsupported clipboard format"); }
 QString SOperationAborted() { return Consts::tr("Operation aborted"); }
 QString SAllFilter() { return Consts::tr("All"); }
+QString SScanLine() { return Consts::tr("Scan line index out of range"); }
+QString SChangeIconSize() { return Consts::tr("Cannot change the size of an icon"); }
+QString SIconToClipboard() { return Consts::tr("Clipboard does not support Icons"); }
+QString SVMetafiles() { return Consts::tr("Metafiles"); }
+QString SVEnhMetafiles() { return Consts::tr("Enhanced Metafiles"); }
+QString SVIcons() { return Consts::tr("Icons"); }
+QString SVBitmaps() { return Consts::tr("Bitmaps"); }

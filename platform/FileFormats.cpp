@@ -5,8 +5,6 @@
 #include "Icon.h"
 #include "Metafile.h"
 
-#include <QCoreApplication>
-
 TFileFormatsList& TFileFormatsList::Instance()
 {
     static TFileFormatsList list;
@@ -15,10 +13,10 @@ TFileFormatsList& TFileFormatsList::Instance()
 
 TFileFormatsList::TFileFormatsList()
 {
-    Add(QStringLiteral("wmf"), Consts::tr("Metafiles"), GraphicClassOf<TMetafile>());
-    Add(QStringLiteral("emf"), Consts::tr("Enhanced Metafiles"), GraphicClassOf<TMetafile>());
-    Add(QStringLiteral("ico"), Consts::tr("Icons"), GraphicClassOf<TIcon>());
-    Add(QStringLiteral("bmp"), Consts::tr("Bitmaps"), GraphicClassOf<TBitmap>());
+    Add(QStringLiteral("wmf"), SVMetafiles(), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("emf"), SVEnhMetafiles(), GraphicClassOf<TMetafile>());
+    Add(QStringLiteral("ico"), SVIcons(), GraphicClassOf<TIcon>());
+    Add(QStringLiteral("bmp"), SVBitmaps(), GraphicClassOf<TBitmap>());
 }
 
 void TFileFormatsList::Add(const QString& extension, const QString& description, const TGraphicClass& graphicClass)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -219,7 +220,7 @@ int ScreenBitsPerPixel()
     return screen ? screen->depth() : 24;
 }
 
-void SetScreenBitsPerPixelOverride(int bits) { ScreenOverride = bits; }
+int SetScreenBitsPerPixelOverride(int bits) { return ScreenOverride.exchange(bits); }
 
 uint32_t GetTickCount()
 {
@@ -237,8 +238,8 @@ uint32_t GetTickCount()
     return static_cast<uint32_t>(timer.elapsed() + 1000);
 }
 
-void SetTickCountSource(std::function<uint32_t()> source)
+std::function<uint32_t()> SetTickCountSource(std::function<uint32_t()> source)
 {
     std::lock_guard<std::mutex> lock(TickMutex);
-    TickSource = std::move(source);
+    return std::exchange(TickSource, std::move(source));
 }

@@ -61,11 +61,12 @@ int GetDeviceCaps(HDC dc, int index);
 HDC CreateDeviceContext(int width, int height, int bitsPerPixel);
 
 // The screen's bits per pixel: from the primary screen, or the override when one is set
-// (0 removes the override). Tests use it to stand for an 8-bit display.
+// (0 removes the override). Tests use it to stand for an 8-bit display. Setting the override
+// returns the one it replaces.
 int ScreenBitsPerPixel();
-void SetScreenBitsPerPixelOverride(int bits);
+int SetScreenBitsPerPixelOverride(int bits);
 
 // Milliseconds since an arbitrary start, 32 bits, wrapping. Tests may install their own
-// source; an empty function restores the system clock.
+// source; an empty function restores the system clock. Installing one returns the one it replaces.
 uint32_t GetTickCount();
-void SetTickCountSource(std::function<uint32_t()> source);
+std::function<uint32_t()> SetTickCountSource(std::function<uint32_t()> source);

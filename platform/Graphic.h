@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TCanvas;
 class TStream;
@@ -69,12 +70,12 @@ protected:
 // The class of a graphic: its descriptor and a way to make a new, empty instance.
 struct TGraphicClass {
     const TClassInfo* Info;
-    std::function<TGraphic*()> Create;
+    std::function<std::unique_ptr<TGraphic>()> Create;
     bool operator==(const TGraphicClass& other) const { return Info == other.Info; }
 };
 
 template <typename T>
 TGraphicClass GraphicClassOf()
 {
-    return { &T::StaticClassInfo(), [] { return static_cast<TGraphic*>(new T); } };
+    return { &T::StaticClassInfo(), [] { return std::unique_ptr<TGraphic>(std::make_unique<T>()); } };
 }

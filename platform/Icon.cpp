@@ -7,7 +7,6 @@
 #include "Streams.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
@@ -41,7 +40,7 @@ void TIcon::DrawInto(TCanvas& canvas, const TRect& rect)
 
 void TIcon::SetWidth(int32_t)
 {
-    throw EInvalidGraphicOperation(QCoreApplication::translate("Consts", "Cannot change the size of an icon"));
+    throw EInvalidGraphicOperation(SChangeIconSize());
 }
 
 void TIcon::SetHeight(int32_t value) { SetWidth(value); }
@@ -59,6 +58,10 @@ struct IconImage {
     int64_t Height;
     int Bits;
     bool Png;
+
+    // The number of pixels; 0 for a side that is not positive. Sides come from 32-bit fields,
+    // so the product fits in 64 unsigned bits (a signed product could overflow).
+    uint64_t Area() const { return Width > 0 && Height > 0 ? uint64_t(Width) * uint64_t(Height) : 0; }
 };
 
 QList<IconImage> IconImages(const QByteArray& data)
@@ -158,8 +161,7 @@ void TIcon::ReadFromStream(TStream& stream)
     // When it cannot be read the next one is tried.
     QList<IconImage> images = IconImages(data);
     std::stable_sort(images.begin(), images.end(), [](const IconImage& a, const IconImage& b) {
-        const int64_t areaA = a.Width * a.Height, areaB = b.Width * b.Height;
-        return areaA != areaB ? areaA > areaB : a.Bits > b.Bits;
+        return a.Area() != b.Area() ? a.Area() > b.Area() : a.Bits > b.Bits;
     });
     QImage best;
     for (const IconImage& icon : images) {
@@ -180,10 +182,10 @@ void TIcon::WriteToStream(TStream& stream) { stream.WriteBuffer(FData.constData(
 
 void TIcon::ReadClipboardData(uint16_t, THandle, HPALETTE)
 {
-    throw EInvalidGraphic(QCoreApplication::translate("Consts", "Clipboard does not support Icons"));
+    throw EInvalidGraphic(SIconToClipboard());
 }
 
 void TIcon::WriteClipboardData(uint16_t&, THandle&, HPALETTE&)
 {
-    throw EInvalidGraphic(QCoreApplication::translate("Consts", "Clipboard does not support Icons"));
+    throw EInvalidGraphic(SIconToClipboard());
 }

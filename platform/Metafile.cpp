@@ -50,8 +50,8 @@ void TMetafile::SetHeight(int32_t value)
 // - EMF: the frame rectangle (hundredths of a millimetre) at 96 pixels per inch, or the bounds
 //   rectangle when the frame is empty;
 // - placeable WMF: the bounding box in its units per inch, at 96 pixels per inch;
-// - plain WMF: the extent of its first SetWindowExt, one logical unit to the pixel, or
-//   1000 x 1000 when it sets none.
+// - plain WMF: the extent of its first SetWindowExt, one logical unit to the pixel, or when it
+//   sets none the bounds of what it draws (1000 x 1000 when it draws nothing).
 // Each side is kept between 1 and 32767 pixels.
 void TMetafile::ReadFromStream(TStream& stream)
 {

@@ -59,7 +59,7 @@ void TPicture::AssignGraphic(const TGraphic* graphic)
     std::unique_ptr<TGraphic> copy;
     for (const TFileFormat& f : TFileFormatsList::Instance().Formats())
         if (f.GraphicClass.Info == &graphic->ClassInfo()) {
-            copy.reset(f.GraphicClass.Create());
+            copy = f.GraphicClass.Create();
             break;
         }
     if (!copy)
@@ -78,7 +78,7 @@ std::unique_ptr<TGraphic> TPicture::NewGraphicFor(const QString& fileName)
     const auto graphicClass = TFileFormatsList::Instance().FindExtension(extension);
     if (!graphicClass)
         throw EInvalidGraphic(Format(SUnknownExtension(), { extension }));
-    return std::unique_ptr<TGraphic>(graphicClass->Create());
+    return graphicClass->Create();
 }
 
 std::unique_ptr<TGraphic> TPicture::LoadGraphic(const QString& fileName)

@@ -42,7 +42,7 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count)
     }
     const int64_t total = count;
     constexpr int64_t BlockSize = 61440;
-    std::unique_ptr<uint8_t[]> block(new uint8_t[BlockSize]);
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(BlockSize);
     while (count > 0) {
         const int64_t n = std::min(count, BlockSize);
         source.ReadBuffer(block.get(), n);

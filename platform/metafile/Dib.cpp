@@ -1,23 +1,24 @@
 #include "Dib_p.h"
 
 #include "PlaybackDC_p.h"
+#include "Png_p.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QList>
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 extern "C" {
 #include <uemf.h>
+#include <uwmf.h>
 }
 
 namespace metafile {
 
 namespace {
 
-// No bitmap in a metafile gets more pixels than this (256 MiB as 32-bit pixels).
-constexpr int64_t MaxPixels = int64_t(1) << 26;
 // Run-length data may not claim more pixels than this per byte present: a run of 255 pixels
 // takes two bytes, and the end-of-line and delta escapes that skip more are rare in real files.
 constexpr int64_t MaxRlePixelsPerByte = 256;
@@ -38,33 +39,36 @@ struct TDibHeader {
 
 bool ReadHeader(const uint8_t* info, uint64_t size, uint32_t usage, TDibHeader& h)
 {
+    constexpr uint64_t CoreSize = sizeof(U_BITMAPCOREHEADER), InfoSize = sizeof(U_BITMAPINFOHEADER);
     try {
         const TRecordReader r(info, size);
-        const uint32_t headerSize = r.U32(0);
-        if (headerSize == 12) {
+        const uint32_t headerSize = r.U32(offsetof(U_BITMAPINFOHEADER, biSize));
+        if (headerSize == CoreSize) {
             // BITMAPCOREHEADER: 16-bit width and height, RGB triples.
-            h.Width = r.U16(4);
-            h.Height = r.U16(6);
-            h.BitCount = r.U16(10);
+            h.Width = r.U16(offsetof(U_BITMAPCOREHEADER, Width));
+            h.Height = r.U16(offsetof(U_BITMAPCOREHEADER, Height));
+            h.BitCount = r.U16(offsetof(U_BITMAPCOREHEADER, BitCount));
             h.EntrySize = 3;
-            h.TableOffset = 12;
-        } else if (headerSize >= 40 && headerSize <= size) {
+            h.TableOffset = CoreSize;
+        } else if (headerSize >= InfoSize && headerSize <= size) {
             // BITMAPINFOHEADER and its V4 and V5 extensions.
-            h.Width = r.I32(4);
-            h.Height = r.I32(8);
-            h.BitCount = r.U16(14);
-            h.Compression = r.U32(16);
-            h.TableEntries = r.U32(32);
+            h.Width = r.I32(offsetof(U_BITMAPINFOHEADER, biWidth));
+            h.Height = r.I32(offsetof(U_BITMAPINFOHEADER, biHeight));
+            h.BitCount = r.U16(offsetof(U_BITMAPINFOHEADER, biBitCount));
+            h.Compression = r.U32(offsetof(U_BITMAPINFOHEADER, biCompression));
+            h.TableEntries = r.U32(offsetof(U_BITMAPINFOHEADER, biClrUsed));
             h.TableOffset = headerSize;
             if (h.Compression == U_BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
                 h.HasMasks = true;
                 const uint64_t maskCount = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
-                // Masks live in the header from V2 (52 bytes) on, and follow a plain one.
-                const uint64_t at = headerSize >= 40 + 4 * maskCount ? 40 : headerSize;
+                // Masks live in the header from V2 (52 bytes) on, and follow a plain one; the
+                // V4 header's masks stand where a plain header's following masks would.
+                static_assert(offsetof(U_BITMAPV4HEADER, bV4RedMask) == InfoSize);
+                const uint64_t at = headerSize >= InfoSize + 4 * maskCount ? InfoSize : headerSize;
                 for (uint64_t i = 0; i < maskCount; ++i)
                     h.Masks[i] = r.U32(at + 4 * i);
-                if (headerSize >= 56)
-                    h.Masks[3] = r.U32(52);
+                if (headerSize >= offsetof(U_BITMAPV4HEADER, bV4AlphaMask) + 4)
+                    h.Masks[3] = r.U32(offsetof(U_BITMAPV4HEADER, bV4AlphaMask));
                 if (at == headerSize)
                     h.TableOffset += 4 * maskCount;
             }
@@ -74,7 +78,7 @@ bool ReadHeader(const uint8_t* info, uint64_t size, uint32_t usage, TDibHeader& 
         }
         if (h.BitCount <= 8 && h.TableEntries == 0 && h.BitCount > 0)
             h.TableEntries = uint64_t(1) << h.BitCount;
-        if (usage == U_DIB_PAL_INDICES && headerSize != 12)
+        if (usage == U_DIB_PAL_INDICES && headerSize != CoreSize)
             h.TableEntries = 0;
         return r.Fits(h.TableOffset, h.TableEntries, h.EntrySize);
     } catch (const TBadRecord&) {
@@ -126,7 +130,7 @@ QImage DecodeRle(const TDibHeader& h, const QList<QRgb>& colors, const uint8_t* 
     const bool four = h.Compression == U_BI_RLE4;
     if ((four ? 4u : 8u) != h.BitCount || h.Height <= 0)
         return QImage();
-    if (h.Width * h.Height > std::min<int64_t>(MaxPixels, MaxRlePixelsPerByte * int64_t(size) + 65536))
+    if (h.Width * h.Height > std::min<int64_t>(MaxBitmapPixels, MaxRlePixelsPerByte * int64_t(size) + 65536))
         return QImage();
     const int width = int(h.Width), height = int(h.Height);
     QImage image(width, height, QImage::Format_ARGB32);
@@ -176,16 +180,18 @@ QImage DecodeRle(const TDibHeader& h, const QList<QRgb>& colors, const uint8_t* 
 
 QImage DecodeEmbedded(const TDibHeader& h, const uint8_t* bits, uint64_t size)
 {
+    if (h.Compression == U_BI_PNG)
+        return DecodePng(bits, size, MaxBitmapPixels);
     if (size > uint64_t(INT32_MAX))
         return QImage();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bits), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, h.Compression == U_BI_JPEG ? "jpeg" : "png");
+    QImageReader reader(&buffer, "jpeg");
     const QSize s = reader.size();
-    if (!s.isValid() || int64_t(s.width()) * s.height() > MaxPixels)
+    if (!s.isValid() || int64_t(s.width()) * s.height() > MaxBitmapPixels)
         return QImage();
-    reader.setAllocationLimit(int(MaxPixels * 4 >> 20));
+    reader.setAllocationLimit(int(MaxBitmapPixels * 4 >> 20));
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -206,7 +212,7 @@ QImage DecodeDib(const uint8_t* info, uint64_t infoSize, const uint8_t* bits, ui
     if (!info || !ReadHeader(info, infoSize, usage, h))
         return QImage();
     const int64_t fullHeight = h.Height < 0 ? -h.Height : h.Height;
-    if (h.Width <= 0 || fullHeight <= 0 || h.Width > MaxPixels || fullHeight > MaxPixels)
+    if (h.Width <= 0 || fullHeight <= 0 || h.Width > MaxBitmapPixels || fullHeight > MaxBitmapPixels)
         return QImage();
     if (!bits)
         return QImage();
@@ -227,7 +233,7 @@ QImage DecodeDib(const uint8_t* info, uint64_t infoSize, const uint8_t* bits, ui
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return QImage();
     const int64_t height = rows >= 0 ? std::min(rows, fullHeight) : fullHeight;
-    if (height <= 0 || h.Width * height > MaxPixels)
+    if (height <= 0 || h.Width * height > MaxBitmapPixels)
         return QImage();
     // Every scan line must be present: stride x height, in 64 bits, against the bytes there.
     const uint64_t stride = (uint64_t(h.Width) * bpp + 31) / 32 * 4;

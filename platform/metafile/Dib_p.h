@@ -8,6 +8,9 @@ namespace metafile {
 
 enum TDibAlpha : uint8_t { daOpaque, daKeepAlpha };
 
+// No bitmap in a metafile gets more pixels than this (256 MiB as 32-bit pixels).
+constexpr int64_t MaxBitmapPixels = int64_t(1) << 26;
+
 // The bytes of a DIB's header and colour table, as laid out in a packed DIB whose pixels follow
 // directly; 0 when the header is not one we know or does not fit in size.
 uint64_t DibHeaderSize(const uint8_t* info, uint64_t size, uint32_t usage);

@@ -27,8 +27,10 @@ struct TMetafileInfo {
 bool InspectMetafile(const QByteArray& data, TMetafileInfo& info);
 
 // Plays the records so that the picture's frame fills target (in the painter's current
-// coordinates). Records are re-checked as they are played; a bad one ends the drawing with what
-// was drawn so far. The painter is left as it was found.
+// coordinates). Records are re-checked as they are played: one whose fields do not fit it, or
+// that cannot be drawn, is passed over and the drawing goes on with the next; it ends where the
+// record stream itself breaks (a record size that does not fit). The painter is left as it was
+// found.
 void PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target);
 
 } // namespace metafile

@@ -4,21 +4,27 @@
 // modes, clipping, the path, the saved states) and draws with QPainter.
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace metafile {
 
-// Thrown when a record's fields do not fit the record; the player stops at that record.
+// Thrown when a record's fields do not fit the record; the player passes over that record.
 struct TBadRecord { };
 
 // A bounds-checked, little-endian view of one record. Every read is checked against the record
@@ -72,6 +78,37 @@ private:
     const uint8_t* FData;
     uint64_t FSize;
 };
+
+// Geometry whose target-space bounds reach beyond this many pixels is clipped by us before it
+// reaches the paint engine, which handles coordinates of such size neither fast nor exactly.
+constexpr double MaxTargetCoordinate = 1 << 20;
+
+inline bool IsFinite(const QRectF& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+inline bool IsFinite(const QTransform& t)
+{
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) && std::isfinite(t.m22())
+        && std::isfinite(t.dx()) && std::isfinite(t.dy());
+}
+
+// True when the point, or every edge of the rectangle, lies within MaxTargetCoordinate of the
+// target's origin (and so is finite).
+inline bool InTargetRange(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) <= MaxTargetCoordinate
+        && std::abs(p.y()) <= MaxTargetCoordinate;
+}
+
+inline bool InTargetRange(const QRectF& r)
+{
+    return IsFinite(r) && InTargetRange(r.topLeft()) && InTargetRange(r.bottomRight());
+}
+
+// How much the transform scales areas, as a length factor.
+inline double Scale(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
 
 // A COLORREF (0x00bbggrr); the high byte (palette index or palette RGB) is ignored.
 inline QColor ColorRef(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
@@ -217,7 +254,8 @@ public:
     void StretchBlt(const QRectF& dest, const QImage& image, const QRectF& src, uint32_t rop);
     void AlphaBlend(const QRectF& dest, const QImage& image, const QRectF& src, uint8_t constantAlpha);
     // Text at the reference point; dx holds per-character advances in logical units (may be
-    // empty); rect is the clipping or opaquing rectangle when the options ask for it.
+    // empty); rect is the clipping or opaquing rectangle when the options ask for it. With
+    // ETO_GLYPH_INDEX in the options each QChar of text is a glyph index of the logical font.
     void TextOut(const QPointF& reference, const QString& text, uint32_t options, const QRectF* rect,
         const std::vector<double>& dx);
     void GradientFill(const QRectF& logical, const QColor& from, const QColor& to, bool vertical);
@@ -226,6 +264,8 @@ public:
 private:
     enum TParts : uint8_t { dpStroke = 1, dpFill = 2, dpBoth = 3 };
     QTransform PageTransform() const;
+    // The fill rule of the polygon fill mode.
+    Qt::FillRule FillRule() const;
     QTransform LogicalToTarget() const { return LogicalToDevice() * FFit; }
     void Draw(const QPainterPath& logical, TParts parts);
     void StrokeFromPosition(const QPainterPath& logical);
@@ -245,6 +285,22 @@ private:
         bool moveToStart) const;
     void AppendToPath(const QPainterPath& logical, bool continueFigure);
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& src, QPainter::CompositionMode mode);
+    std::optional<QFont> TextFont(double sx, double sy) const;
+    QPointF TextStart(const QFontMetricsF& metrics, double width) const;
+    // What a text record draws: characters, or glyphs of a font by index; the advance of each
+    // (target pixels; none: the font's own) and their sum.
+    struct TTextRun {
+        QString Characters;
+        QRawFont GlyphFont; // valid when the run is drawn by glyph index
+        QList<quint32> Glyphs;
+        QList<double> Advances;
+        double Width = 0;
+    };
+    TTextRun MakeTextRun(const QString& text, uint32_t options, const QFont& font, const std::vector<double>& dx,
+        double sx);
+    QString CharactersOfGlyphs(const QString& glyphs, const QFont& font);
+    void DrawTextRun(const TTextRun& run, const QPointF& start, const std::vector<double>& dx, double sx);
+    void DrawCharacters(const QString& text, const QPointF& start, const std::vector<double>& dx, double sx);
 
     QPainter& FPainter;
     QTransform FBase;
@@ -265,6 +321,10 @@ private:
     bool FInPath = false;
     bool FFigureOpen = false;
     QPainterPath FPath; // device units
+
+    // For each font family that follows the standard glyph order, the character of each of
+    // those glyphs (made when glyph indexes first need it).
+    QHash<QString, QHash<quint32, QChar>> FStandardGlyphs;
 };
 
 } // namespace metafile

@@ -1,12 +1,15 @@
 // Windows Metafiles, with or without the placeable header: the check of a whole file and the
 // playing of its records.
 
+#include "BoundsDevice_p.h"
 #include "Dib_p.h"
 #include "MetafilePlayer_p.h"
 #include "PlaybackDC_p.h"
 #include "Players_p.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 extern "C" {
 #include <uwmf.h>
@@ -19,7 +22,7 @@ namespace {
 constexpr uint32_t PlaceableKey = 0x9AC6CDD7;
 constexpr uint64_t PlaceableSize = U_SIZE_WMRPLACEABLE; // 22
 constexpr uint64_t HeaderSize = U_SIZE_WMRHEADER;       // 18
-// Logical units a side of a plain WMF that sets no window extent, taken as pixels.
+// Logical units a side of a plain WMF that sets no window extent and draws nothing, taken as pixels.
 constexpr double DefaultExtent = 1000;
 
 // Function numbers of the records (RecordType enumeration).
@@ -82,9 +85,76 @@ enum : uint16_t {
     META_CREATEREGION = 0x06FF,
 };
 
+// The byte offset of a field in one of libUEMF's structures. The reads themselves go through
+// TRecordReader, so a record shorter than the structure fails at the first field it lacks.
+#define AT(Struct, field) uint64_t(offsetof(Struct, field))
+
+// A record's parameters are the 16-bit words after its size and function number. The records'
+// own layouts are named below by parameter index, in the order the records store them (often the
+// reverse of the drawing call's arguments); a 32-bit value takes two indexes, low word first.
+constexpr uint64_t ParamsAt = sizeof(U_METARECORD);
+constexpr uint64_t ParamAt(uint64_t index) { return ParamsAt + 2 * index; }
+
+namespace param {
+// A single value: a mode, an object index, a saved-state level.
+enum TValue : uint64_t { Value };
+// SETBKCOLOR, SETTEXTCOLOR: a COLORREF.
+enum TColor : uint64_t { Color };
+// A point or an extent, y first: the window and viewport records, MOVETO, LINETO, OFFSETCLIPRGN.
+enum TPoint : uint64_t { Y, X };
+// SCALEWINDOWEXT, SCALEVIEWPORTEXT.
+enum TScale : uint64_t { YDenom, YNum, XDenom, XNum };
+// A rectangle, bottom first: RECTANGLE, ELLIPSE, EXCLUDECLIPRECT, INTERSECTCLIPRECT.
+enum TBox : uint64_t { Bottom, Right, Top, Left };
+// ROUNDRECT: the corner's ellipse, then the box.
+enum TRoundRect : uint64_t { CornerHeight, CornerWidth, RoundBox };
+// ARC, PIE, CHORD: the end and start radials' points, then the box.
+enum TArc : uint64_t { YEnd, XEnd, YStart, XStart, ArcBox };
+// SETPIXEL.
+enum TSetPixel : uint64_t { PixelColor, PixelY = 2, PixelX };
+// POLYGON, POLYLINE: the count, then the points (x, y pairs).
+enum TPoly : uint64_t { PointCount, Points };
+// POLYPOLYGON: the count of polygons, their point counts, then all the points.
+enum TPolyPoly : uint64_t { PolygonCount, PolygonPointCounts };
+// FILLREGION, FRAMEREGION (whose frame size follows), PAINTREGION, INVERTREGION.
+enum TRegionUse : uint64_t { Region, Brush, FrameHeight, FrameWidth };
+// PATBLT.
+enum TPatBlt : uint64_t { PatRop, PatHeight = 2, PatWidth, PatY, PatX };
+// TEXTOUT: the length and the string, padded to a word; y and x follow it.
+enum TTextOut : uint64_t { TextLength, TextString };
+// EXTTEXTOUT: the rectangle (left, top, right, bottom) is there only when the options name one;
+// the string follows it, then the advances.
+enum TExtTextOut : uint64_t { ExtY, ExtX, ExtLength, ExtOptions, ExtRect };
+// BITBLT and DIBBITBLT with a bitmap; without one a reserved word follows XSrc.
+enum TBitBlt : uint64_t { BitRop, BitYSrc = 2, BitXSrc, BitHeight, BitWidth, BitYDest, BitXDest, BitBitmap };
+// STRETCHBLT and DIBSTRETCHBLT with a bitmap; without one a reserved word follows XSrc.
+enum TStretchBlt : uint64_t {
+    StretchRop, StretchSrcHeight = 2, StretchSrcWidth, StretchYSrc, StretchXSrc, StretchDestHeight, StretchDestWidth,
+    StretchYDest, StretchXDest, StretchBitmap
+};
+// STRETCHDIB.
+enum TStretchDib : uint64_t {
+    DibRop, DibUsage = 2, DibSrcHeight, DibSrcWidth, DibYSrc, DibXSrc, DibDestHeight, DibDestWidth, DibYDest,
+    DibXDest, DibBitmap
+};
+// SETDIBTODEV.
+enum TSetDibToDev : uint64_t {
+    DevUsage, DevScanCount, DevStartScan, DevYDib, DevXDib, DevHeight, DevWidth, DevYDest, DevXDest, DevBitmap
+};
+// DIBCREATEPATTERNBRUSH.
+enum TDibPatternBrush : uint64_t { PatternStyle, PatternUsage, PatternDib };
+// A Region object (CREATEREGION): ObjectCount takes two words, the bounds four.
+enum TRegion : uint64_t {
+    RegionNext, RegionType, RegionObjectCount, RegionSize = 4, ScanCount, MaxScan, Bounds, Scans = 11
+};
+// A Scan of a region: count, top, bottom, then count left/right values and the count again.
+enum TScan : uint64_t { ScanLength, ScanTop, ScanBottom, ScanSides };
+} // namespace param
+
 struct TWmfGeometry {
     uint64_t FirstRecord = 0;
-    QRectF Frame;          // logical units of the picture at the start
+    QRectF Frame;          // the picture, in the units the player starts in
+    QPointF Origin;        // the window's and the viewport's origin at the start
     double UnitsPerInch = 96;
     uint16_t Objects = 0;
     bool HasFrame = false; // from the placeable header
@@ -95,13 +165,15 @@ struct TWmfGeometry {
 // checked here instead.
 bool ShortPlaceable(const TRecordReader& r, TWmfGeometry& g)
 {
-    if (r.Size() < PlaceableSize + HeaderSize || r.Size() - PlaceableSize >= 40 || r.U32(0) != PlaceableKey)
+    if (r.Size() < PlaceableSize + HeaderSize || r.Size() - PlaceableSize >= 40
+        || r.U32(AT(U_WMRPLACEABLE, Key)) != PlaceableKey)
         return false;
-    const uint16_t type = r.U16(PlaceableSize), words = r.U16(PlaceableSize + 2),
-                   version = r.U16(PlaceableSize + 4);
+    const uint16_t type = r.U16(PlaceableSize + AT(U_WMRHEADER, iType)),
+                   words = r.U16(PlaceableSize + AT(U_WMRHEADER, Size16w)),
+                   version = r.U16(PlaceableSize + AT(U_WMRHEADER, version));
     if ((type != 1 && type != 2) || words != HeaderSize / 2 || (version != 0x0100 && version != 0x0300))
         return false;
-    g.Objects = r.U16(PlaceableSize + 10);
+    g.Objects = r.U16(PlaceableSize + AT(U_WMRHEADER, nObjects));
     return true;
 }
 
@@ -123,13 +195,15 @@ bool ReadHeader(const QByteArray& data, TWmfGeometry& g)
     } else {
         return false;
     }
-    if (r.U32(0) == PlaceableKey) {
+    if (r.U32(AT(U_WMRPLACEABLE, Key)) == PlaceableKey) {
         // The placeable header: a bounding box in logical units and the units per inch.
-        const QRectF box(QPointF(r.I16(6), r.I16(8)), QPointF(r.I16(10), r.I16(12)));
-        const uint16_t inch = r.U16(14);
+        const QRectF box(QPointF(r.I16(AT(U_WMRPLACEABLE, Dst.left)), r.I16(AT(U_WMRPLACEABLE, Dst.top))),
+            QPointF(r.I16(AT(U_WMRPLACEABLE, Dst.right)), r.I16(AT(U_WMRPLACEABLE, Dst.bottom))));
+        const uint16_t inch = r.U16(AT(U_WMRPLACEABLE, Inch));
         g.UnitsPerInch = inch ? inch : 1440;
         if (box.width() != 0 && box.height() != 0) {
             g.Frame = box.normalized();
+            g.Origin = g.Frame.topLeft();
             g.HasFrame = true;
         }
     }
@@ -149,7 +223,7 @@ bool WalkRecords(const QByteArray& data, uint64_t first, Visit&& visit)
         if (size < U_SIZE_METARECORD || size > size_t(limit - record))
             return false;
         const TRecordReader r(reinterpret_cast<const uint8_t*>(record), size);
-        const uint16_t function = r.U16(4);
+        const uint16_t function = r.U16(AT(U_METARECORD, iType));
         if (!visit(r, function))
             return true;
         if (function == META_EOF)
@@ -159,25 +233,30 @@ bool WalkRecords(const QByteArray& data, uint64_t first, Visit&& visit)
     return false;
 }
 
-// The frame of a plain WMF: the window that its first SetWindowOrg and SetWindowExt set.
-void FindWindow(const QByteArray& data, TWmfGeometry& g)
+// The window of a plain WMF: the origin of its first SetWindowOrg becomes the start's origin and,
+// when a SetWindowExt follows with an extent, the window the frame (true).
+bool FindWindow(const QByteArray& data, TWmfGeometry& g)
 {
     QPointF origin;
     QSizeF extent;
     bool haveOrigin = false, haveExtent = false;
     WalkRecords(data, g.FirstRecord, [&](const TRecordReader& r, uint16_t function) {
-        if (r.Size() >= 10 && function == META_SETWINDOWORG && !haveOrigin) {
-            origin = QPointF(r.I16(8), r.I16(6));
+        const bool hasPoint = r.Size() >= ParamAt(param::X + 1);
+        if (hasPoint && function == META_SETWINDOWORG && !haveOrigin) {
+            origin = QPointF(r.I16(ParamAt(param::X)), r.I16(ParamAt(param::Y)));
             haveOrigin = true;
-        } else if (r.Size() >= 10 && function == META_SETWINDOWEXT && !haveExtent) {
-            extent = QSizeF(r.I16(8), r.I16(6));
+        } else if (hasPoint && function == META_SETWINDOWEXT && !haveExtent) {
+            extent = QSizeF(r.I16(ParamAt(param::X)), r.I16(ParamAt(param::Y)));
             haveExtent = extent.width() != 0 && extent.height() != 0;
         }
         return !(haveOrigin && haveExtent);
     });
+    g.Origin = origin;
     if (!haveExtent)
-        extent = QSizeF(DefaultExtent, DefaultExtent);
+        return false;
     g.Frame = QRectF(origin, extent).normalized();
+    g.Origin = g.Frame.topLeft();
+    return true;
 }
 
 class TWmfPlayer {
@@ -190,12 +269,24 @@ public:
     bool Play(const TRecordReader& r, uint16_t function);
 
 private:
-    double P(const TRecordReader& r, uint64_t index) const { return r.I16(6 + 2 * index); }
-    QPointF Point(const TRecordReader& r, uint64_t yIndex) const { return QPointF(P(r, yIndex + 1), P(r, yIndex)); }
-    // Four parameters bottom, right, top, left from index.
+    // The parameter at the index, signed, unsigned, and a 32-bit one from the index on.
+    double P(const TRecordReader& r, uint64_t index) const { return r.I16(ParamAt(index)); }
+    uint16_t U(const TRecordReader& r, uint64_t index) const { return r.U16(ParamAt(index)); }
+    uint32_t U32(const TRecordReader& r, uint64_t index) const { return r.U32(ParamAt(index)); }
+    // A point (y, x) or a size (height, width) from the index on.
+    QPointF Point(const TRecordReader& r, uint64_t yIndex) const
+    {
+        return QPointF(P(r, yIndex + param::X), P(r, yIndex + param::Y));
+    }
+    QSizeF Size(const TRecordReader& r, uint64_t heightIndex) const
+    {
+        return QSizeF(P(r, heightIndex + param::X), P(r, heightIndex + param::Y));
+    }
+    // A rectangle (bottom, right, top, left) from the index on.
     QRectF Box(const TRecordReader& r, uint64_t index) const
     {
-        return QRectF(QPointF(P(r, index + 3), P(r, index + 2)), QPointF(P(r, index + 1), P(r, index)));
+        return QRectF(QPointF(P(r, index + param::Left), P(r, index + param::Top)),
+            QPointF(P(r, index + param::Right), P(r, index + param::Bottom)));
     }
     QPolygonF Points(const TRecordReader& r, uint64_t at, uint64_t count) const;
     QPainterPath RegionPath(const TRecordReader& r) const;
@@ -224,20 +315,21 @@ QPolygonF TWmfPlayer::Points(const TRecordReader& r, uint64_t at, uint64_t count
 // A Region object: a header, then scans of (count, top, bottom, count left/right values, count).
 QPainterPath TWmfPlayer::RegionPath(const TRecordReader& r) const
 {
-    const int16_t scans = r.I16(16);
+    const int16_t scans = r.I16(ParamAt(param::ScanCount));
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    uint64_t at = 28;
+    uint64_t at = ParamAt(param::Scans);
+    auto scanAt = [&](uint64_t index) { return at + 2 * index; };
     for (int s = 0; s < scans; ++s) {
-        const uint16_t count = r.U16(at);
-        const double top = r.I16(at + 2), bottom = r.I16(at + 4);
-        r.Require(at + 6, count, 2);
+        const uint16_t count = r.U16(scanAt(param::ScanLength));
+        const double top = r.I16(scanAt(param::ScanTop)), bottom = r.I16(scanAt(param::ScanBottom));
+        r.Require(scanAt(param::ScanSides), count, 2);
         for (uint64_t i = 0; i + 1 < count; i += 2) {
-            const double left = r.I16(at + 6 + 2 * i), right = r.I16(at + 8 + 2 * i);
+            const double left = r.I16(scanAt(param::ScanSides + i)), right = r.I16(scanAt(param::ScanSides + i + 1));
             if (right > left && bottom > top)
                 path.addRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
         }
-        at += 6 + 2 * uint64_t(count) + 2;
+        at = scanAt(param::ScanSides + count + 1);
     }
     return path;
 }
@@ -255,24 +347,57 @@ QImage TWmfPlayer::PackedDib(const TRecordReader& r, uint64_t at, uint32_t usage
     return DecodeDib(dib, header, dib + header, size - header, usage);
 }
 
-// A device-dependent Bitmap16; only monochrome ones are drawn (in the text and background colours,
-// as a monochrome source takes them).
-QImage TWmfPlayer::Bitmap16(const TRecordReader& r, uint64_t at) const
+// The pixels of a device-dependent bitmap: its Bitmap16 header at headerAt, its bits from bitsAt
+// to the end of the record. Monochrome pixels take the colours zero and one; 24- and 32-bit
+// pixels are blue, green, red (and one unused byte). Pixels of 4 and 8 bits index the palette of
+// a device we do not know, and 16-bit ones have its channel layout: those bitmaps are not drawn.
+QImage DeviceBitmap(const TRecordReader& r, uint64_t headerAt, uint64_t bitsAt, QRgb zero, QRgb one)
 {
-    const int16_t width = r.I16(at + 2), height = r.I16(at + 4), widthBytes = r.I16(at + 6);
-    const uint8_t planes = r.U8(at + 8), bitsPixel = r.U8(at + 9);
-    if (width <= 0 || height <= 0 || planes != 1 || bitsPixel != 1 || widthBytes < (width + 7) / 8)
+    const int16_t width = r.I16(headerAt + AT(U_BITMAP16, Width)), height = r.I16(headerAt + AT(U_BITMAP16, Height)),
+                  widthBytes = r.I16(headerAt + AT(U_BITMAP16, WidthBytes));
+    const uint8_t planes = r.U8(headerAt + AT(U_BITMAP16, Planes)),
+                  bitsPixel = r.U8(headerAt + AT(U_BITMAP16, BitsPixel));
+    if (width <= 0 || height <= 0 || planes != 1 || (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32)
+        || int64_t(width) * height > MaxBitmapPixels)
         return QImage();
-    r.Require(at + 10, uint64_t(widthBytes), uint64_t(height));
-    QImage image(width, height, QImage::Format_RGB32);
-    const QRgb zero = FDC.State().TextColor.rgb(), one = FDC.State().BkColor.rgb();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* line = r.Data() + at + 10 + uint64_t(y) * uint64_t(widthBytes);
+    // The format sizes the bits with each row padded to 16 bits, as a device bitmap's rows are
+    // (a DIB's are padded to 32): at least that much must be there.
+    const uint64_t rowBytes = (uint64_t(width) * bitsPixel + 7) / 8;
+    const uint64_t padded = (uint64_t(width) * bitsPixel + 15) / 16 * 2;
+    r.Require(bitsAt, padded, uint64_t(height));
+    // The rows lie WidthBytes apart when that holds a row. Some writers fill the bits from a DIB,
+    // rows 32-bit padded, say so there, and yet size the record as above: their last rows fall
+    // short of the record's end and are left out.
+    const uint64_t stride = widthBytes > 0 && uint64_t(widthBytes) >= rowBytes ? uint64_t(widthBytes) : padded;
+    const uint64_t available = r.Size() - bitsAt;
+    const int rows = int(std::min<uint64_t>(height, available >= rowBytes ? (available - rowBytes) / stride + 1 : 0));
+    // Rows that are not there stay transparent.
+    QImage image(width, height, rows < height ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    if (rows < height)
+        image.fill(Qt::transparent);
+    const int bytes = bitsPixel / 8;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* line = r.Data() + bitsAt + uint64_t(y) * stride;
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+        for (int x = 0; x < width; ++x) {
+            if (bitsPixel == 1) {
+                out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+            } else {
+                const uint8_t* pixel = line + x * bytes;
+                out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+            }
+        }
     }
     return image;
+}
+
+// A Bitmap16 at the offset, its bits right after it; a monochrome one takes the text and
+// background colours, as a monochrome source does.
+QImage TWmfPlayer::Bitmap16(const TRecordReader& r, uint64_t at) const
+{
+    return DeviceBitmap(r, at, at + U_SIZE_BITMAP16, FDC.State().TextColor.rgb(), FDC.State().BkColor.rgb());
 }
 
 const TGdiObject* TWmfPlayer::ObjectOf(uint16_t index, TObjectKind kind) const
@@ -289,23 +414,22 @@ void TWmfPlayer::Text(const TRecordReader& r, bool extended)
     QRectF rect;
     bool hasRect = false;
     if (!extended) {
-        // TEXTOUT: length, the string padded to a word, then y and x.
-        length = r.U16(6);
-        at = 8;
+        // TEXTOUT: y and x follow the string.
+        length = U(r, param::TextLength);
+        at = ParamAt(param::TextString);
         const uint64_t padded = (length + 1) & ~uint64_t(1);
         r.Require(at, padded + 4, 1);
         reference = QPointF(r.I16(at + padded + 2), r.I16(at + padded));
     } else {
-        // EXTTEXTOUT: y, x, length, options, the rectangle when the options name one, the string,
-        // then the advances.
-        reference = QPointF(r.I16(8), r.I16(6));
-        length = r.U16(10);
-        options = r.U16(12);
-        at = 14;
+        reference = Point(r, param::ExtY);
+        length = U(r, param::ExtLength);
+        options = U(r, param::ExtOptions);
+        at = ParamAt(param::ExtRect);
         if (options & (U_ETO_OPAQUE | U_ETO_CLIPPED)) {
-            rect = QRectF(QPointF(r.I16(14), r.I16(16)), QPointF(r.I16(18), r.I16(20)));
+            rect = QRectF(QPointF(r.I16(at + AT(U_RECT16, left)), r.I16(at + AT(U_RECT16, top))),
+                QPointF(r.I16(at + AT(U_RECT16, right)), r.I16(at + AT(U_RECT16, bottom))));
             hasRect = true;
-            at += 8;
+            at += sizeof(U_RECT16);
         }
     }
     r.Require(at, length, 1);
@@ -325,66 +449,76 @@ void TWmfPlayer::Text(const TRecordReader& r, bool extended)
 
 void TWmfPlayer::Blt(const TRecordReader& r, uint16_t function)
 {
-    const uint32_t rop = r.U32(6);
+    static_assert(uint64_t(param::BitRop) == uint64_t(param::StretchRop));
+    const uint32_t rop = U32(r, param::BitRop);
     // The forms without a bitmap carry one more (ignored) word and are exactly this long.
     const bool noBitmap = r.Size() / 2 == uint64_t(function >> 8) + 3;
     switch (function) {
     case META_DIBBITBLT:
     case META_BITBLT: {
         const uint64_t k = noBitmap ? 1 : 0;
-        const QSizeF size(P(r, 5 + k), P(r, 4 + k));
-        const QRectF dest(Point(r, 6 + k), size);
+        const QRectF dest(Point(r, param::BitYDest + k), Size(r, param::BitHeight + k));
         if (noBitmap) {
             FDC.PatBlt(dest, rop);
             return;
         }
-        const QImage image = function == META_DIBBITBLT ? PackedDib(r, 22, U_DIB_RGB_COLORS) : Bitmap16(r, 22);
-        FDC.StretchBlt(dest, image, QRectF(Point(r, 2), size), rop);
+        const uint64_t bitmapAt = ParamAt(param::BitBitmap);
+        const QImage image
+            = function == META_DIBBITBLT ? PackedDib(r, bitmapAt, U_DIB_RGB_COLORS) : Bitmap16(r, bitmapAt);
+        FDC.StretchBlt(dest, image, QRectF(Point(r, param::BitYSrc), dest.size()), rop);
         return;
     }
     case META_DIBSTRETCHBLT:
     case META_STRETCHBLT: {
         const uint64_t k = noBitmap ? 1 : 0;
-        const QRectF dest(Point(r, 8 + k), QSizeF(P(r, 7 + k), P(r, 6 + k)));
+        const QRectF dest(Point(r, param::StretchYDest + k), Size(r, param::StretchDestHeight + k));
         if (noBitmap) {
             FDC.PatBlt(dest, rop);
             return;
         }
-        const QRectF src(Point(r, 4), QSizeF(P(r, 3), P(r, 2)));
-        const QImage image = function == META_DIBSTRETCHBLT ? PackedDib(r, 26, U_DIB_RGB_COLORS) : Bitmap16(r, 26);
+        const QRectF src(Point(r, param::StretchYSrc), Size(r, param::StretchSrcHeight));
+        const uint64_t bitmapAt = ParamAt(param::StretchBitmap);
+        const QImage image
+            = function == META_DIBSTRETCHBLT ? PackedDib(r, bitmapAt, U_DIB_RGB_COLORS) : Bitmap16(r, bitmapAt);
         FDC.StretchBlt(dest, image, src, rop);
         return;
     }
     case META_STRETCHDIB: {
-        // rop, usage, source height, width, y, x, destination height, width, y, x, DIB.
-        const QRectF dest(Point(r, 9), QSizeF(P(r, 8), P(r, 7)));
-        const QImage image = PackedDib(r, 28, r.U16(10));
+        const QRectF dest(Point(r, param::DibYDest), Size(r, param::DibDestHeight));
+        const uint64_t dibAt = ParamAt(param::DibBitmap);
+        const QImage image = PackedDib(r, dibAt, U(r, param::DibUsage));
         if (image.isNull())
             return;
-        const double x = P(r, 6), y = P(r, 5), w = P(r, 4), h = P(r, 3);
+        const QPointF at = Point(r, param::DibYSrc);
+        const QSizeF size = Size(r, param::DibSrcHeight);
         // The source of a bottom-up DIB counts from its lower-left corner.
-        const bool bottomUp = r.Fits(28 + 8, 1, 4) && r.I32(28 + 8) > 0;
-        FDC.StretchBlt(dest, image, QRectF(x, bottomUp ? image.height() - y - h : y, w, h), rop);
+        const uint64_t heightAt = dibAt + AT(U_BITMAPINFOHEADER, biHeight);
+        const bool bottomUp = r.Fits(heightAt, 1, 4) && r.I32(heightAt) > 0;
+        const double top = bottomUp ? image.height() - at.y() - size.height() : at.y();
+        FDC.StretchBlt(dest, image, QRectF(QPointF(at.x(), top), size), rop);
         return;
     }
     case META_SETDIBTODEV: {
-        // usage, scan count, start scan, source y, x, height, width, destination y, x, DIB.
-        const double x = P(r, 4), y = P(r, 3), w = P(r, 6), h = P(r, 5);
-        const QRectF dest(Point(r, 7), QSizeF(w, h));
-        const uint16_t usage = r.U16(6), scans = r.U16(8), start = r.U16(10);
-        if (24 >= r.Size())
+        const QPointF at = Point(r, param::DevYDib);
+        const QSizeF size = Size(r, param::DevHeight);
+        const QRectF dest(Point(r, param::DevYDest), size);
+        const uint16_t usage = U(r, param::DevUsage), scans = U(r, param::DevScanCount),
+                       start = U(r, param::DevStartScan);
+        const uint64_t dibAt = ParamAt(param::DevBitmap);
+        if (dibAt >= r.Size())
             return;
-        const uint8_t* dib = r.Data() + 24;
-        const uint64_t size = r.Size() - 24;
-        const uint64_t header = DibHeaderSize(dib, size, usage);
-        if (header == 0 || header > size)
+        const uint8_t* dib = r.Data() + dibAt;
+        const uint64_t bytes = r.Size() - dibAt;
+        const uint64_t header = DibHeaderSize(dib, bytes, usage);
+        if (header == 0 || header > bytes)
             return;
-        const QImage image = DecodeDib(dib, header, dib + header, size - header, usage, daOpaque, scans);
+        const QImage image = DecodeDib(dib, header, dib + header, bytes - header, usage, daOpaque, scans);
         if (image.isNull())
             return;
-        const bool bottomUp = r.Fits(24 + 8, 1, 4) && r.I32(24 + 8) > 0;
-        const double top = bottomUp ? double(start) + image.height() - y - h : y - double(start);
-        FDC.StretchBlt(dest, image, QRectF(x, top, w, h), 0x00CC0020);
+        const uint64_t heightAt = dibAt + AT(U_BITMAPINFOHEADER, biHeight);
+        const bool bottomUp = r.Fits(heightAt, 1, 4) && r.I32(heightAt) > 0;
+        const double top = bottomUp ? double(start) + image.height() - at.y() - size.height() : at.y() - double(start);
+        FDC.StretchBlt(dest, image, QRectF(QPointF(at.x(), top), size), 0x00CC0020);
         return;
     }
     default: return;
@@ -396,19 +530,19 @@ void TWmfPlayer::Create(const TRecordReader& r, uint16_t function)
     TGdiObject object;
     switch (function) {
     case META_CREATEPENINDIRECT: {
-        // Style, width as a POINTS (x counts), colour.
+        // The width is a POINTS whose x counts.
         object.Kind = okPen;
-        object.Pen.Style = r.U16(6);
-        object.Pen.Width = r.I16(8);
-        object.Pen.Color = ColorRef(r.U32(12));
+        object.Pen.Style = r.U16(ParamsAt + AT(U_PEN, Style));
+        object.Pen.Width = r.I16(ParamsAt + AT(U_PEN, Widthw));
+        object.Pen.Color = ColorRef(r.U32(ParamsAt + AT(U_PEN, Color)));
         object.Pen.Cosmetic = object.Pen.Width <= 0;
         break;
     }
     case META_CREATEBRUSHINDIRECT: {
         object.Kind = okBrush;
-        object.Brush.Style = r.U16(6);
-        object.Brush.Color = ColorRef(r.U32(8));
-        object.Brush.Hatch = r.U16(12);
+        object.Brush.Style = r.U16(ParamsAt + AT(U_WLOGBRUSH, Style));
+        object.Brush.Color = ColorRef(r.U32(ParamsAt + AT(U_WLOGBRUSH, Color)));
+        object.Brush.Hatch = r.U16(ParamsAt + AT(U_WLOGBRUSH, Hatch));
         if (object.Brush.Style != U_BS_SOLID && object.Brush.Style != U_BS_NULL && object.Brush.Style != U_BS_HATCHED)
             object.Brush.Style = U_BS_SOLID;
         break;
@@ -416,16 +550,17 @@ void TWmfPlayer::Create(const TRecordReader& r, uint16_t function)
     case META_CREATEFONTINDIRECT: {
         object.Kind = okFont;
         TFontInfo& font = object.Font;
-        font.Height = r.I16(6);
-        font.Width = r.I16(8);
-        font.Escapement = r.I16(10);
-        font.Weight = r.I16(14);
-        font.Italic = r.U8(16) != 0;
-        font.Underline = r.U8(17) != 0;
-        font.StrikeOut = r.U8(18) != 0;
-        font.CharSet = r.U8(19);
-        for (uint64_t i = 0; i < 32 && r.Fits(24 + i, 1, 1); ++i) {
-            const uint8_t c = r.U8(24 + i);
+        font.Height = r.I16(ParamsAt + AT(U_FONT, Height));
+        font.Width = r.I16(ParamsAt + AT(U_FONT, Width));
+        font.Escapement = r.I16(ParamsAt + AT(U_FONT, Escapement));
+        font.Weight = r.I16(ParamsAt + AT(U_FONT, Weight));
+        font.Italic = r.U8(ParamsAt + AT(U_FONT, Italic)) != 0;
+        font.Underline = r.U8(ParamsAt + AT(U_FONT, Underline)) != 0;
+        font.StrikeOut = r.U8(ParamsAt + AT(U_FONT, StrikeOut)) != 0;
+        font.CharSet = r.U8(ParamsAt + AT(U_FONT, CharSet));
+        const uint64_t faceAt = ParamsAt + AT(U_FONT, FaceName);
+        for (uint64_t i = 0; i < 32 && r.Fits(faceAt + i, 1, 1); ++i) {
+            const uint8_t c = r.U8(faceAt + i);
             if (c == 0)
                 break;
             font.Face.append(QChar(c));
@@ -436,26 +571,16 @@ void TWmfPlayer::Create(const TRecordReader& r, uint16_t function)
         object.Kind = okBrush;
         object.Brush.Style = U_BS_DIBPATTERNPT;
         object.Brush.Color = Qt::gray;
-        object.Brush.Pattern = PackedDib(r, 10, r.U16(8));
+        object.Brush.Pattern = PackedDib(r, ParamAt(param::PatternDib), U(r, param::PatternUsage));
         break;
     }
     case META_CREATEPATTERNBRUSH: {
-        // Bitmap16, 18 reserved bytes, then the bits; drawn when monochrome.
+        // A Bitmap16, 18 reserved bytes, then the bits.
         object.Kind = okBrush;
         object.Brush.Style = U_BS_PATTERN;
         object.Brush.Color = Qt::gray;
-        const int16_t width = r.I16(8), height = r.I16(10), widthBytes = r.I16(12);
-        if (r.U8(15) == 1 && width > 0 && height > 0 && widthBytes >= (width + 7) / 8) {
-            r.Require(34, uint64_t(widthBytes), uint64_t(height));
-            QImage pattern(width, height, QImage::Format_RGB32);
-            for (int y = 0; y < height; ++y) {
-                const uint8_t* line = r.Data() + 34 + uint64_t(y) * uint64_t(widthBytes);
-                QRgb* out = reinterpret_cast<QRgb*>(pattern.scanLine(y));
-                for (int x = 0; x < width; ++x)
-                    out[x] = (line[x >> 3] >> (7 - (x & 7))) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-            }
-            object.Brush.Pattern = pattern;
-        }
+        const uint64_t bitsAt = ParamsAt + U_SIZE_BITMAP16 + 18;
+        object.Brush.Pattern = DeviceBitmap(r, ParamsAt, bitsAt, qRgb(0, 0, 0), qRgb(255, 255, 255));
         break;
     }
     case META_CREATEREGION:
@@ -551,54 +676,72 @@ bool TWmfPlayer::Play(const TRecordReader& r, uint16_t function)
     switch (function) {
     case META_EOF: return false;
 
-    case META_SETBKCOLOR: s.BkColor = ColorRef(r.U32(6)); break;
-    case META_SETTEXTCOLOR: s.TextColor = ColorRef(r.U32(6)); break;
-    case META_SETBKMODE: s.BkMode = r.U16(6); break;
-    case META_SETMAPMODE: FDC.SetMapMode(r.U16(6)); break;
-    case META_SETROP2: s.Rop2 = r.U16(6); break;
-    case META_SETPOLYFILLMODE: s.PolyFillMode = r.U16(6); break;
-    case META_SETTEXTALIGN: s.TextAlign = r.U16(6); break;
+    case META_SETBKCOLOR: s.BkColor = ColorRef(U32(r, param::Color)); break;
+    case META_SETTEXTCOLOR: s.TextColor = ColorRef(U32(r, param::Color)); break;
+    case META_SETBKMODE: s.BkMode = U(r, param::Value); break;
+    case META_SETMAPMODE: FDC.SetMapMode(U(r, param::Value)); break;
+    case META_SETROP2: s.Rop2 = U(r, param::Value); break;
+    case META_SETPOLYFILLMODE: s.PolyFillMode = U(r, param::Value); break;
+    case META_SETTEXTALIGN: s.TextAlign = U(r, param::Value); break;
 
-    case META_SETWINDOWORG: FDC.SetWindowOrg(Point(r, 0)); break;
-    case META_SETWINDOWEXT: FDC.SetWindowExt(QSizeF(P(r, 1), P(r, 0))); break;
-    case META_SETVIEWPORTORG: FDC.SetViewportOrg(Point(r, 0)); break;
-    case META_SETVIEWPORTEXT: FDC.SetViewportExt(QSizeF(P(r, 1), P(r, 0))); break;
-    case META_OFFSETWINDOWORG: FDC.SetWindowOrg(s.WindowOrg + Point(r, 0)); break;
-    case META_OFFSETVIEWPORTORG: FDC.SetViewportOrg(s.ViewportOrg + Point(r, 0)); break;
-    case META_SCALEWINDOWEXT: FDC.ScaleWindowExt(P(r, 3), P(r, 2), P(r, 1), P(r, 0)); break;
-    case META_SCALEVIEWPORTEXT: FDC.ScaleViewportExt(P(r, 3), P(r, 2), P(r, 1), P(r, 0)); break;
+    case META_SETWINDOWORG: FDC.SetWindowOrg(Point(r, param::Y)); break;
+    case META_SETWINDOWEXT: FDC.SetWindowExt(Size(r, param::Y)); break;
+    case META_SETVIEWPORTORG: FDC.SetViewportOrg(Point(r, param::Y)); break;
+    case META_SETVIEWPORTEXT: FDC.SetViewportExt(Size(r, param::Y)); break;
+    case META_OFFSETWINDOWORG: FDC.SetWindowOrg(s.WindowOrg + Point(r, param::Y)); break;
+    case META_OFFSETVIEWPORTORG: FDC.SetViewportOrg(s.ViewportOrg + Point(r, param::Y)); break;
+    case META_SCALEWINDOWEXT:
+        FDC.ScaleWindowExt(P(r, param::XNum), P(r, param::XDenom), P(r, param::YNum), P(r, param::YDenom));
+        break;
+    case META_SCALEVIEWPORTEXT:
+        FDC.ScaleViewportExt(P(r, param::XNum), P(r, param::XDenom), P(r, param::YNum), P(r, param::YDenom));
+        break;
 
     case META_SAVEDC: FDC.SaveDC(); break;
-    case META_RESTOREDC: FDC.RestoreDC(r.I16(6)); break;
+    case META_RESTOREDC: FDC.RestoreDC(r.I16(ParamAt(param::Value))); break;
 
-    case META_SELECTOBJECT: FDC.SelectObject(r.U16(6)); break;
-    case META_DELETEOBJECT: FDC.DeleteObject(r.U16(6)); break;
+    case META_SELECTOBJECT: FDC.SelectObject(U(r, param::Value)); break;
+    case META_DELETEOBJECT: FDC.DeleteObject(U(r, param::Value)); break;
     case META_CREATEPENINDIRECT:
     case META_CREATEBRUSHINDIRECT:
     case META_CREATEFONTINDIRECT:
     case META_DIBCREATEPATTERNBRUSH:
     case META_CREATEPATTERNBRUSH:
     case META_CREATEREGION:
-    case META_CREATEPALETTE: Create(r, function); break;
+    case META_CREATEPALETTE:
+        try {
+            Create(r, function);
+        } catch (const TBadRecord&) {
+            // The object still takes its slot, so that the objects after it keep their indexes.
+            TGdiObject placeholder;
+            placeholder.Kind = okOther;
+            FDC.AddObject(placeholder);
+            throw;
+        }
+        break;
 
-    case META_MOVETO: FDC.MoveTo(Point(r, 0)); break;
-    case META_LINETO: FDC.LineTo(Point(r, 0)); break;
-    case META_RECTANGLE: FDC.Rectangle(Box(r, 0)); break;
-    case META_ELLIPSE: FDC.Ellipse(Box(r, 0)); break;
-    case META_ROUNDRECT: FDC.RoundRect(Box(r, 2), QSizeF(P(r, 1), P(r, 0))); break;
-    case META_ARC: FDC.Arc(Box(r, 4), Point(r, 2), Point(r, 0), akArc); break;
-    case META_PIE: FDC.Arc(Box(r, 4), Point(r, 2), Point(r, 0), akPie); break;
-    case META_CHORD: FDC.Arc(Box(r, 4), Point(r, 2), Point(r, 0), akChord); break;
-    case META_SETPIXEL: FDC.SetPixel(Point(r, 2), ColorRef(r.U32(6))); break;
-    case META_POLYGON: FDC.Polygon(Points(r, 8, r.U16(6))); break;
-    case META_POLYLINE: FDC.Polyline(Points(r, 8, r.U16(6))); break;
+    case META_MOVETO: FDC.MoveTo(Point(r, param::Y)); break;
+    case META_LINETO: FDC.LineTo(Point(r, param::Y)); break;
+    case META_RECTANGLE: FDC.Rectangle(Box(r, param::Bottom)); break;
+    case META_ELLIPSE: FDC.Ellipse(Box(r, param::Bottom)); break;
+    case META_ROUNDRECT: FDC.RoundRect(Box(r, param::RoundBox), Size(r, param::CornerHeight)); break;
+    case META_ARC:
+    case META_PIE:
+    case META_CHORD:
+        FDC.Arc(Box(r, param::ArcBox), Point(r, param::YStart), Point(r, param::YEnd),
+            function == META_ARC ? akArc : function == META_PIE ? akPie : akChord);
+        break;
+    case META_SETPIXEL: FDC.SetPixel(Point(r, param::PixelY), ColorRef(U32(r, param::PixelColor))); break;
+    case META_POLYGON: FDC.Polygon(Points(r, ParamAt(param::Points), U(r, param::PointCount))); break;
+    case META_POLYLINE: FDC.Polyline(Points(r, ParamAt(param::Points), U(r, param::PointCount))); break;
     case META_POLYPOLYGON: {
-        const uint16_t polys = r.U16(6);
-        r.Require(8, polys, 2);
-        uint64_t at = 8 + 2 * uint64_t(polys);
+        const uint16_t polys = U(r, param::PolygonCount);
+        const uint64_t countsAt = ParamAt(param::PolygonPointCounts);
+        r.Require(countsAt, polys, 2);
+        uint64_t at = countsAt + 2 * uint64_t(polys);
         QList<QPolygonF> polygons;
         for (uint64_t i = 0; i < polys; ++i) {
-            const uint16_t count = r.U16(8 + 2 * i);
+            const uint16_t count = r.U16(countsAt + 2 * i);
             polygons.append(Points(r, at, count));
             at += 4 * uint64_t(count);
         }
@@ -606,14 +749,14 @@ bool TWmfPlayer::Play(const TRecordReader& r, uint16_t function)
         break;
     }
     case META_PATBLT:
-        FDC.PatBlt(QRectF(Point(r, 4), QSizeF(P(r, 3), P(r, 2))), r.U32(6));
+        FDC.PatBlt(QRectF(Point(r, param::PatY), Size(r, param::PatHeight)), U32(r, param::PatRop));
         break;
 
-    case META_EXCLUDECLIPRECT: FDC.ExcludeClipRect(Box(r, 0)); break;
-    case META_INTERSECTCLIPRECT: FDC.IntersectClipRect(Box(r, 0)); break;
-    case META_OFFSETCLIPRGN: FDC.OffsetClipRegion(Point(r, 0)); break;
+    case META_EXCLUDECLIPRECT: FDC.ExcludeClipRect(Box(r, param::Bottom)); break;
+    case META_INTERSECTCLIPRECT: FDC.IntersectClipRect(Box(r, param::Bottom)); break;
+    case META_OFFSETCLIPRGN: FDC.OffsetClipRegion(Point(r, param::Y)); break;
     case META_SELECTCLIPREGION: {
-        if (const TGdiObject* region = ObjectOf(r.U16(6), okRegion)) {
+        if (const TGdiObject* region = ObjectOf(U(r, param::Region), okRegion)) {
             const QPainterPath device = FDC.LogicalToDevice().map(region->Region);
             FDC.SelectClipRegion(&device, U_RGN_COPY);
         }
@@ -621,20 +764,20 @@ bool TWmfPlayer::Play(const TRecordReader& r, uint16_t function)
     }
     case META_FILLREGION:
     case META_FRAMEREGION: {
-        const TGdiObject* region = ObjectOf(r.U16(6), okRegion);
-        const TGdiObject* brush = ObjectOf(r.U16(8), okBrush);
+        const TGdiObject* region = ObjectOf(U(r, param::Region), okRegion);
+        const TGdiObject* brush = ObjectOf(U(r, param::Brush), okBrush);
         if (!region || !brush)
             break;
         const QPainterPath device = FDC.LogicalToDevice().map(region->Region);
         if (function == META_FILLREGION)
             FDC.FillRegion(device, brush->Brush);
         else
-            FDC.FrameRegion(device, brush->Brush, QSizeF(P(r, 3), P(r, 2)));
+            FDC.FrameRegion(device, brush->Brush, Size(r, param::FrameHeight));
         break;
     }
     case META_PAINTREGION:
     case META_INVERTREGION: {
-        if (const TGdiObject* region = ObjectOf(r.U16(6), okRegion)) {
+        if (const TGdiObject* region = ObjectOf(U(r, param::Region), okRegion)) {
             const QPainterPath device = FDC.LogicalToDevice().map(region->Region);
             if (function == META_PAINTREGION)
                 FDC.FillRegion(device, s.Brush);
@@ -662,6 +805,56 @@ bool TWmfPlayer::Play(const TRecordReader& r, uint16_t function)
     return true;
 }
 
+#undef AT
+
+} // namespace
+
+namespace {
+
+// Plays the records so that the frame fills target. The player stands where a program playing a
+// placeable file stands: an anisotropic window on the picture's frame, mapped onto the frame
+// (moved to the start's origin, which a plain file's first SetWindowOrg gives). The file's own
+// window records replace it.
+void PlayRecords(const QByteArray& data, const TWmfGeometry& g, QPainter& painter, const QRectF& target)
+{
+    TPlaybackDC dc(painter, g.Frame, target, QSizeF(g.UnitsPerInch / 25.4, g.UnitsPerInch / 25.4));
+    dc.SetObjectTableSize(g.Objects);
+    dc.SetMapMode(U_MM_ANISOTROPIC);
+    dc.SetWindowOrg(g.Origin);
+    dc.SetWindowExt(g.Frame.size());
+    dc.SetViewportOrg(g.Origin);
+    dc.SetViewportExt(g.Frame.size());
+    TWmfPlayer player(dc);
+    WalkRecords(data, g.FirstRecord, [&](const TRecordReader& r, uint16_t function) {
+        try {
+            return player.Play(r, function);
+        } catch (const TBadRecord&) {
+            return true; // its size was sound: the records after it are still in step
+        }
+    });
+}
+
+// Where the picture is: the placeable header's box; for a plain WMF its first window or, when it
+// sets no window extent, the bounds of what it draws, one logical unit to the pixel (found by
+// playing it once onto a device that only keeps them); DefaultExtent when it draws nothing.
+bool ReadGeometry(const QByteArray& data, TWmfGeometry& g)
+{
+    if (!ReadHeader(data, g))
+        return false;
+    if (g.HasFrame || FindWindow(data, g))
+        return true;
+    TWmfGeometry unscaled = g;
+    unscaled.Frame = QRectF(g.Origin, QSizeF(1, 1));
+    TBoundsDevice device;
+    {
+        QPainter painter(&device);
+        PlayRecords(data, unscaled, painter, unscaled.Frame);
+    }
+    const QRectF drawn = device.Bounds();
+    g.Frame = drawn.isEmpty() ? QRectF(g.Origin, QSizeF(DefaultExtent, DefaultExtent)) : drawn;
+    return true;
+}
+
 } // namespace
 
 bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
@@ -671,12 +864,9 @@ bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
         return false;
     if (!WalkRecords(data, g.FirstRecord, [](const TRecordReader&, uint16_t) { return true; }))
         return false;
-    double pixelsPerUnit = 96.0 / g.UnitsPerInch;
-    if (!g.HasFrame) {
-        // A plain WMF: its first window, one logical unit to the pixel.
-        FindWindow(data, g);
-        pixelsPerUnit = 1;
-    }
+    if (!ReadGeometry(data, g))
+        return false;
+    const double pixelsPerUnit = 96.0 / g.UnitsPerInch;
     info.Kind = mkWindows;
     info.Frame = g.Frame;
     info.Width = NaturalPixels(g.Frame.width() * pixelsPerUnit);
@@ -687,29 +877,8 @@ bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
 void PlayWindows(const QByteArray& data, QPainter& painter, const QRectF& target)
 {
     TWmfGeometry g;
-    if (!ReadHeader(data, g))
-        return;
-    if (!g.HasFrame) {
-        FindWindow(data, g);
-        g.UnitsPerInch = 96;
-    }
-    TPlaybackDC dc(painter, g.Frame, target, QSizeF(g.UnitsPerInch / 25.4, g.UnitsPerInch / 25.4));
-    dc.SetObjectTableSize(g.Objects);
-    // The player stands where a program playing a placeable file stands: an anisotropic window
-    // on the picture's frame, mapped onto the frame. The file's own window records replace it.
-    dc.SetMapMode(U_MM_ANISOTROPIC);
-    dc.SetWindowOrg(g.Frame.topLeft());
-    dc.SetWindowExt(g.Frame.size());
-    dc.SetViewportOrg(g.Frame.topLeft());
-    dc.SetViewportExt(g.Frame.size());
-    TWmfPlayer player(dc);
-    WalkRecords(data, g.FirstRecord, [&](const TRecordReader& r, uint16_t function) {
-        try {
-            return player.Play(r, function);
-        } catch (const TBadRecord&) {
-            return false;
-        }
-    });
+    if (ReadGeometry(data, g))
+        PlayRecords(data, g, painter, target);
 }
 
 } // namespace metafile

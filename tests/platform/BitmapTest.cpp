@@ -2,6 +2,7 @@
 #include "BmpBuilder.h"
 #include "Canvas.h"
 #include "Exceptions.h"
+#include "PlatformGuards.h"
 #include "Streams.h"
 
 #include <QPainter>
@@ -17,13 +18,6 @@ static std::string FormatName(TPixelFormat f)
 void PrintTo(TPixelFormat f, std::ostream* os) { *os << FormatName(f); }
 
 namespace {
-
-// Lowers the bitmap memory limit for one test and restores it afterwards.
-struct MaxBytesGuard {
-    explicit MaxBytesGuard(int64_t bytes) { TBitmap::SetMaxBytes(bytes); }
-    ~MaxBytesGuard() { TBitmap::SetMaxBytes(Saved); }
-    int64_t Saved = TBitmap::MaxBytes();
-};
 
 // Bit i of a row, counting from the most significant bit of the first byte; for formats of
 // whole bytes this walks the bytes in memory order.

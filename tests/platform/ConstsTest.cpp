@@ -44,6 +44,13 @@ TEST(Consts, MessageTextsAreExact)
         { SInvalidMetafile(), "Metafile is not valid" },
         { SInvalidOp(), "Invalid floating point operation" },
         { SZeroDivide(), "Floating point division by zero" },
+        { SScanLine(), "Scan line index out of range" },
+        { SChangeIconSize(), "Cannot change the size of an icon" },
+        { SIconToClipboard(), "Clipboard does not support Icons" },
+        { SVMetafiles(), "Metafiles" },
+        { SVEnhMetafiles(), "Enhanced Metafiles" },
+        { SVIcons(), "Icons" },
+        { SVBitmaps(), "Bitmaps" },
     };
     for (const auto& [text, expected] : texts)
         EXPECT_EQ(text, QString::fromUtf8(expected));

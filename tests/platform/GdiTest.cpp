@@ -1,4 +1,5 @@
 #include "Gdi.h"
+#include "PlatformGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -98,25 +99,26 @@ TEST(Gdi, ScreenDepthCanBeOverridden)
 {
     const int real = ScreenBitsPerPixel();
     EXPECT_GT(real, 0);
-    SetScreenBitsPerPixelOverride(8);
-    EXPECT_EQ(ScreenBitsPerPixel(), 8);
-    const HDC screen = GetDC(0);
-    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
-    ReleaseDC(0, screen);
-    SetScreenBitsPerPixelOverride(0);
+    {
+        ScreenDepthGuard depth(8);
+        EXPECT_EQ(ScreenBitsPerPixel(), 8);
+        const HDC screen = GetDC(0);
+        EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+        ReleaseDC(0, screen);
+    }
     EXPECT_EQ(ScreenBitsPerPixel(), real);
 }
 
 TEST(Gdi, TickCountComesFromTheInstalledSourceAndWraps)
 {
     uint32_t now = 0xFFFFFF00u;
-    SetTickCountSource([&] { return now; });
-    const uint32_t start = GetTickCount();
-    now += 0x200; // past 2^32
-    EXPECT_EQ(GetTickCount(), 0x100u);
-    EXPECT_EQ(GetTickCount() - start, 0x200u) << "elapsed time survives the wrap in 32-bit arithmetic";
-
-    SetTickCountSource({});
+    {
+        TickSourceGuard clock([&] { return now; });
+        const uint32_t start = GetTickCount();
+        now += 0x200; // past 2^32
+        EXPECT_EQ(GetTickCount(), 0x100u);
+        EXPECT_EQ(GetTickCount() - start, 0x200u) << "elapsed time survives the wrap in 32-bit arithmetic";
+    }
     const uint32_t a = GetTickCount();
     const uint32_t b = GetTickCount();
     EXPECT_NE(a, 0u);

@@ -137,6 +137,11 @@ TEST(Icon, BadDataIsNotValidAndKeepsTheOldImage)
         { "zero height", zeroHeight },
         { "a bitmap file", QByteArray("BM\x3e\0\0\0\0\0\0\0\x36\0\0\0", 14) + QByteArray(50, '\0') },
         { "cut in the image header", good.left(30) },
+        // Two PNG entries whose images would be 0xC0000000 pixels a side: their areas exceed
+        // 2^63 and must still compare.
+        { "PNG entries of 0xC0000000 x 0xC0000000",
+            QByteArray::fromHex("000001000200000000000100200018000000260000000000000001002000180000003e00000089504e47"
+                                "0d0a1a0a0000000d49484452c0000000c000000089504e470d0a1a0a0000000d49484452c0000000c0000000") },
     };
     TIcon icon;
     LoadIcon(icon, good);

@@ -4,10 +4,12 @@
 #include "Streams.h"
 #include "TestSetup.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
@@ -166,6 +168,12 @@ void Load(TMetafile& metafile, const QByteArray& bytes)
     TMemoryStream stream;
     stream.WriteBuffer(bytes.constData(), bytes.size());
     stream.SetPosition(0);
+    metafile.ReadFromStream(stream);
+}
+
+void LoadFile(TMetafile& metafile, const QString& path)
+{
+    TFileStream stream(path, fmOpenRead);
     metafile.ReadFromStream(stream);
 }
 
@@ -329,7 +337,7 @@ enum : uint16_t {
     META_RECTANGLE = 0x041B, META_ELLIPSE = 0x0418, META_POLYGON = 0x0324, META_SELECTOBJECT = 0x012D,
     META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC, META_CREATEREGION = 0x06FF,
     META_SELECTCLIPREGION = 0x012C, META_DIBSTRETCHBLT = 0x0B41, META_SAVEDC = 0x001E, META_RESTOREDC = 0x0127,
-    META_INTERSECTCLIPRECT = 0x0416,
+    META_INTERSECTCLIPRECT = 0x0416, META_STRETCHBLT = 0x0B23, META_SETTEXTCOLOR = 0x0209, META_SETBKCOLOR = 0x0201,
 };
 
 // Creates a solid brush of the colour (0x00bbggrr) and a null pen in slots 0 and 1 and selects them.
@@ -411,6 +419,31 @@ const std::vector<TDrawCase>& WmfCases()
                 return w.Finish();
             },
             { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "24-bit device bitmap stretched over the picture",
+            [] {
+                TWmfWriter w;
+                // Rows top-down, blue, green, red a pixel: red, green; blue, white.
+                const QByteArray bits("\x00\x00\xFF\x00\xFF\x00" "\xFF\x00\x00\xFF\xFF\xFF", 12);
+                // rop, source height, width, y, x, destination height, width, y, x; Bitmap16: type,
+                // width, height, bytes a row, one plane and 24 bits a pixel.
+                w.Add(META_STRETCHBLT, { 0x0020, 0x00CC, 2, 2, 0, 0, 96, 96, 0, 0, 0, 2, 2, 6, 0x1801 }, bits);
+                return w.Finish();
+            },
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "monochrome device bitmap whose rows outrun the record",
+            [] {
+                // The bits are sized for rows padded to 16 bits, as the format sizes them, but laid
+                // out 4 bytes a row as WidthBytes says: the first row is there, the second is not.
+                // Clear bits take the text colour, set bits the background colour.
+                TWmfWriter w;
+                w.Add(META_SETTEXTCOLOR, { 0x00FF, 0 })
+                    .Add(META_SETBKCOLOR, { 0, 0x00FF })
+                    .Add(META_STRETCHBLT, { 0x0020, 0x00CC, 2, 2, 0, 0, 96, 96, 0, 0, 0, 2, 2, 4, 0x0101 },
+                        QByteArray("\x40\x00\x00\x00", 4));
+                WmfSolidBrush(w, 0x00FF00).Add(META_RECTANGLE, { 96, 20, 80, 0 });
+                return w.Finish();
+            },
+            { { { 20, 20 }, Red }, { { 76, 20 }, Blue }, { { 76, 76 }, White }, { { 10, 88 }, Green } } },
     };
     return cases;
 }
@@ -480,6 +513,111 @@ TEST(Metafile, TextIsDrawnInTheTextColourAtItsReferencePoint)
     }
 }
 
+// A font wider than the widest stretch is drawn at the widest stretch. The width of 1644167424
+// logical units asks for about 10^10 per cent; here an H centred on the picture, so stretched,
+// lays its crossbar across the whole width (at the narrowest stretch it would vanish).
+TEST(Metafile, FontWiderThanTheWidestStretchIsDrawnAtTheWidestStretch)
+{
+    constexpr int32_t HugeWidth = 1644167424; // 00 01 00 62
+    TEmfWriter emf;
+    QByteArray logfont;
+    for (int64_t v : { -40, HugeWidth, 0, 0, 400 }) // height, width, escapement, orientation, weight
+        Append32(logfont, v);
+    logfont.append(QByteArray(8, '\0'));    // italic .. pitch and family
+    logfont.append(QByteArray(64, '\0'));   // face name: the default font
+    QByteArray text;
+    Append16(text, 'H');
+    emf.Add(82 /* EXTCREATEFONTINDIRECTW */, { 1 }, logfont)
+        .Add(EMR_SELECTOBJECT, { 1 })
+        .Add(24 /* SETTEXTCOLOR */, { 0x0000FF })
+        .Add(18 /* SETBKMODE */, { 1 /* TRANSPARENT */ })
+        .Add(22 /* SETTEXTALIGN */, { 6 | 24 /* TA_CENTER | TA_BASELINE */ })
+        // rclBounds, graphics mode, scales; EMRTEXT: reference, count, offString, options, rect, offDx.
+        .Add(EMR_EXTTEXTOUTW, { 0, 0, 96, 96, 1, 0, 0, 48, 60, 1, 76, 0, 0, 0, 0, 0, 0 }, text);
+    TMetafile metafile;
+    Load(metafile, emf.Finish());
+    const QImage image = Draw(metafile);
+    EXPECT_GT(CountPixels(image, QRect(0, 0, 10, 96), Red), 0) << "the crossbar reaches the left edge";
+    EXPECT_GT(CountPixels(image, QRect(86, 0, 10, 96), Red), 0) << "and the right edge";
+
+    // The same width in two fonts of a real file.
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    QFile in(root + "/libemf2svg/emf/test-184.emf");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    for (qsizetype at : { 816, 1448 }) // lfWidth of its two EXTCREATEFONTINDIRECTW records
+        qToLittleEndian<qint32>(HugeWidth, bytes.data() + at);
+    TMetafile real;
+    Load(real, bytes);
+    Draw(real);
+}
+
+// A plain WMF that sets no window: a red rectangle from (100, 50) to (300, 250), without a pen.
+QByteArray PlainWmfOfOneRectangle()
+{
+    TWmfWriter w;
+    WmfSolidBrush(w, 0x0000FF).Add(META_RECTANGLE, { 250, 300, 50, 100 }); // bottom, right, top, left
+    return w.Finish(false);
+}
+
+// ExtTextOut with ETO_GLYPH_INDEX: "HH" as glyph indexes of the font the record names draws as
+// the characters do. When that font is here the indexes are its own; when it is not, indexes of
+// the standard glyph order that Windows fonts follow (H is 43) are read back into characters,
+// and indexes past that order draw nothing.
+TEST(Metafile, GlyphIndexTextDrawsTheGlyphsItNames)
+{
+    auto textRecord = [](const QString& face, const QList<quint32>& codes, uint32_t options) {
+        TEmfWriter emf;
+        QByteArray logfont;
+        for (int64_t v : { -40, 0, 0, 0, 400 }) // height, width, escapement, orientation, weight
+            Append32(logfont, v);
+        logfont.append(QByteArray(8, '\0'));    // italic .. pitch and family
+        QByteArray name(64, '\0');
+        for (qsizetype i = 0; i < face.size(); ++i)
+            name[2 * i] = char(face[i].unicode());
+        logfont.append(name);
+        QByteArray text, dx;
+        for (quint32 code : codes) {
+            Append16(text, int32_t(code));
+            Append32(dx, 30);
+        }
+        while (text.size() % 4)
+            text.append('\0');
+        const int64_t offDx = 76 + text.size();
+        emf.Add(82 /* EXTCREATEFONTINDIRECTW */, { 1 }, logfont)
+            .Add(EMR_SELECTOBJECT, { 1 })
+            .Add(24 /* SETTEXTCOLOR */, { 0x0000FF })
+            .Add(18 /* SETBKMODE */, { 1 /* TRANSPARENT */ })
+            // rclBounds, graphics mode, scales; EMRTEXT: reference, count, offString, options, rect, offDx.
+            .Add(EMR_EXTTEXTOUTW, { 0, 0, 96, 96, 1, 0, 0, 10, 30, codes.size(), 76, options, 0, 0, 0, 0, offDx },
+                text + dx);
+        TMetafile metafile;
+        Load(metafile, emf.Finish());
+        return Draw(metafile);
+    };
+    constexpr uint32_t GlyphIndex = 0x10;
+    const QString present = QStringLiteral("DejaVu Sans"), absent = QStringLiteral("Zarvenko Absent Sans");
+    QFont dejaVu(present);
+    dejaVu.setPixelSize(40);
+    const QList<quint32> dejaVuH = QRawFont::fromFont(dejaVu).glyphIndexesForString(QStringLiteral("HH"));
+    ASSERT_EQ(dejaVuH.size(), 2);
+    const QImage characters = textRecord(present, { 'H', 'H' }, 0);
+    ASSERT_GT(CountPixels(characters, characters.rect(), Red), 100);
+
+    const QImage named = textRecord(present, dejaVuH, GlyphIndex);
+    int differ = 0;
+    for (int y = 0; y < characters.height(); ++y)
+        for (int x = 0; x < characters.width(); ++x)
+            differ += named.pixel(x, y) != characters.pixel(x, y);
+    EXPECT_LT(differ, 20) << "the font's own glyphs, where the characters put them";
+
+    EXPECT_EQ(textRecord(absent, { 43, 43 }, GlyphIndex), textRecord(absent, { 'H', 'H' }, 0));
+    const QImage unknown = textRecord(absent, { 300, 301 }, GlyphIndex);
+    EXPECT_EQ(CountPixels(unknown, unknown.rect(), White), unknown.width() * unknown.height());
+}
+
 TEST(Metafile, NaturalSizeFollowsTheHeader)
 {
     struct TCase {
@@ -495,6 +633,7 @@ TEST(Metafile, NaturalSizeFollowsTheHeader)
         { "placeable WMF box in its units per inch", TWmfWriter().Finish(true, 1440, 720, 1440), 96, 48 },
         { "plain WMF takes its window extent", windowExt.Finish(false), 300, 200 },
         { "plain WMF with no window gets the default", TWmfWriter().Finish(false), 1000, 1000 },
+        { "plain WMF with no window extent takes the bounds of what it draws", PlainWmfOfOneRectangle(), 200, 200 },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -502,6 +641,145 @@ TEST(Metafile, NaturalSizeFollowsTheHeader)
         ASSERT_NO_THROW(Load(metafile, c.Bytes));
         EXPECT_EQ(metafile.Width(), c.Width);
         EXPECT_EQ(metafile.Height(), c.Height);
+    }
+}
+
+// A plain WMF that sets no window extent is the size of what it draws, and its picture shows that.
+TEST(Metafile, PlainWmfWithoutAWindowIsFramedByWhatItDraws)
+{
+    TMetafile rectangle;
+    Load(rectangle, PlainWmfOfOneRectangle());
+    const QImage image = Draw(rectangle);
+    for (const QPoint corner : { QPoint(2, 2), QPoint(93, 2), QPoint(2, 93), QPoint(93, 93) })
+        EXPECT_EQ(image.pixel(corner), Red) << corner.x() << "," << corner.y();
+
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    // The box around every pixel of the picture that is not the white of the canvas reaches
+    // near all four sides.
+    for (const QString& name : { QStringLiteral("text.wmf"), QStringLiteral("bitblt.wmf") }) {
+        TMetafile metafile;
+        LoadFile(metafile, root + "/libwmf/" + name);
+        const QImage drawn = Draw(metafile, metafile.Width(), metafile.Height());
+        QRect ink;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) != White)
+                    ink |= QRect(x, y, 1, 1);
+        EXPECT_GE(ink.width(), drawn.width() * 9 / 10) << name.toStdString();
+        EXPECT_GE(ink.height(), drawn.height() * 9 / 10) << name.toStdString();
+    }
+}
+
+// BitBlt and MaskBlt do not scale: their source rectangle is the destination's size in logical
+// units, which xformSrc takes into the bitmap's pixels. With the identity a 2 x 2 bitmap covers
+// 2 x 2 units of a 96-unit box; scaled by 1/48 it fills the box.
+TEST(Metafile, BitBltCopiesTheDestinationsSizeFromTheBitmapThroughTheSourceTransform)
+{
+    auto fields = [](std::initializer_list<int64_t> values) {
+        QByteArray out;
+        for (int64_t v : values)
+            Append32(out, v);
+        return out;
+    };
+    // rclBounds, destination, its size, raster operation, source, then xformSrc.
+    auto blt = [&](float scale) {
+        return fields({ 0, 0, 96, 96, 0, 0, 96, 96, 0x00CC0020, 0, 0 }) + FloatBits({ scale, 0, 0, scale, 0, 0 });
+    };
+    // Background colour and usage, then offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc.
+    auto source = [&](int64_t offBmi) { return fields({ 0, 0, offBmi, 40, offBmi + 40, 16 }); };
+    const QByteArray bitBlt = blt(1) + source(100) + TwoByTwoDib();
+    const QByteArray stretched = blt(1.0f / 48) + source(100) + TwoByTwoDib();
+    // MaskBlt: the mask's place and its bitmap fields (none) follow the source's.
+    const QByteArray maskBlt = blt(1.0f / 48) + source(128) + fields({ 0, 0, 0, 0, 0, 0, 0 }) + TwoByTwoDib();
+    const struct {
+        const char* Name;
+        uint32_t Type;
+        QByteArray Body;
+        std::vector<TPixel> Expect;
+    } cases[] = {
+        { "BitBlt, identity", 76, bitBlt,
+            { { { 0, 0 }, Red }, { { 1, 0 }, Green }, { { 0, 1 }, Blue }, { { 1, 1 }, White }, { { 20, 20 }, White },
+                { { 76, 76 }, White } } },
+        { "BitBlt, scaled by xformSrc", 76, stretched,
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "MaskBlt, scaled by xformSrc", 78, maskBlt,
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEmfWriter w;
+        w.Add(c.Type, {}, c.Body);
+        TMetafile metafile;
+        ASSERT_NO_THROW(Load(metafile, w.Finish()));
+        const QImage image = Draw(metafile);
+        for (const TPixel& p : c.Expect)
+            EXPECT_EQ(image.pixel(p.At), p.Color) << "at " << p.At.x() << "," << p.At.y();
+    }
+}
+
+// A PNG whose pixels are whole but whose end chunk is damaged (a stray byte before IEND, as in
+// libUEMF's reference EMFs) draws in full; one cut inside its pixels draws nothing. Neither, nor
+// a record of a type libUEMF has no check for, prints anything on the terminal.
+TEST(Metafile, EmbeddedPngsDrawWhatTheyHoldAndTheLibrariesStayQuiet)
+{
+    QImage picture(2, 2, QImage::Format_RGB32); // the picture of TwoByTwoDib
+    picture.setPixel(0, 0, Red);
+    picture.setPixel(1, 0, Green);
+    picture.setPixel(0, 1, Blue);
+    picture.setPixel(1, 1, White);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    auto stretchPng = [](const QByteArray& bytes) {
+        QByteArray header;
+        for (int64_t v : { 40, 2, -2 }) // biSize, biWidth, biHeight (top-down)
+            Append32(header, v);
+        Append16(header, 1); // biPlanes
+        Append16(header, 0); // biBitCount: given by the PNG
+        Append32(header, 5);            // biCompression: BI_PNG
+        Append32(header, bytes.size()); // biSizeImage
+        for (int i = 0; i < 4; ++i)
+            Append32(header, 0);        // resolution, colours
+        TEmfWriter w;
+        // rclBounds, Dest, Src, cSrc, offBmi, cbBmi, offBits, cbBits, usage, rop, cDest.
+        w.Add(EMR_STRETCHDIBITS,
+            { 0, 0, 96, 96, 0, 0, 0, 0, 2, 2, 80, 40, 120, bytes.size(), 0, 0x00CC0020, 96, 96 }, header + bytes);
+        return w.Finish();
+    };
+    const QByteArray strayByte = png.left(png.size() - 12) + '\0' + png.right(12);
+    TEmfWriter unchecked;
+    SolidBrush(unchecked, 0x0000FF)
+        .Add(106 /* EXTESCAPE: no bytes for the driver */, { 0, 0 })
+        .Add(EMR_RECTANGLE, { 0, 0, 96, 96 });
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        std::vector<TPixel> Expect;
+    } cases[] = {
+        { "PNG with a stray byte before its end chunk", stretchPng(strayByte),
+            { { { 20, 20 }, Red }, { { 76, 20 }, Green }, { { 20, 76 }, Blue }, { { 76, 76 }, White } } },
+        { "PNG cut inside its pixels", stretchPng(png.left(png.size() - 20)), { { { 20, 20 }, White } } },
+        { "record of a type libUEMF does not check", unchecked.Finish(), { { { 48, 48 }, Red } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMetafile metafile;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        QImage image;
+        try {
+            Load(metafile, c.Bytes);
+            image = Draw(metafile);
+        } catch (const EInvalidGraphic&) {
+        }
+        const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out + err, "");
+        ASSERT_FALSE(image.isNull()) << "refused";
+        for (const TPixel& p : c.Expect)
+            EXPECT_EQ(image.pixel(p.At), p.Color) << "at " << p.At.x() << "," << p.At.y();
     }
 }
 
@@ -550,7 +828,9 @@ TEST(Metafile, RefusesWhatIsNotAMetafileOrCannotBeParsed)
     }
 }
 
-TEST(Metafile, BadRecordEndsTheDrawingWithWhatCameBefore)
+// A record whose fields do not fit it is passed over and the records after it are drawn. One that
+// makes a WMF object still takes its slot, so that the objects after it keep their indexes.
+TEST(Metafile, BadRecordIsPassedOverAndTheRecordsAfterItDrawn)
 {
     // The polyline claims 0x20000001 points, whose byte size wraps 32 bits; only one is there.
     TEmfWriter emf;
@@ -558,19 +838,41 @@ TEST(Metafile, BadRecordEndsTheDrawingWithWhatCameBefore)
         .Add(EMR_RECTANGLE, { 0, 0, 48, 96 })
         .Add(EMR_POLYLINE, { 0, 0, 96, 96, 0x20000001, 5, 5 })
         .Add(EMR_RECTANGLE, { 48, 0, 96, 96 });
-    // The polygon claims 60000 points and holds two.
+    // The polygon claims 60000 points and holds two; the first brush record ends after its style.
     TWmfWriter wmf;
     WmfSolidBrush(wmf, 0x0000FF)
         .Add(META_RECTANGLE, { 96, 48, 0, 0 })
         .Add(META_POLYGON, { -5536 /* 60000 */, 1, 1, 2, 2 })
+        .Add(META_CREATEBRUSHINDIRECT, { 0 })                   // slot 2
+        .Add(META_CREATEBRUSHINDIRECT, { 0, int32_t(0xFF00), 0, 0 }) // slot 3: green
+        .Add(META_SELECTOBJECT, { 3 })
         .Add(META_RECTANGLE, { 96, 96, 0, 48 });
-    for (const QByteArray& bytes : { emf.Finish(), wmf.Finish() }) {
+    const std::pair<QByteArray, QRgb> cases[] = { { emf.Finish(), Red }, { wmf.Finish(), Green } };
+    for (const auto& [bytes, right] : cases) {
         TMetafile metafile;
         ASSERT_NO_THROW(Load(metafile, bytes));
         const QImage image = Draw(metafile);
         EXPECT_EQ(image.pixel(20, 48), Red);
-        EXPECT_EQ(image.pixel(76, 48), White);
+        EXPECT_EQ(image.pixel(76, 48), right);
     }
+}
+
+// libUEMF's reference WMF: its device bitmaps, from record 407 on, are followed by the ExtTextOut
+// and TextOut lines at the top left and the column of stars at the right, which must be drawn.
+TEST(Metafile, ReferenceWmfIsDrawnPastItsDeviceBitmaps)
+{
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    TMetafile metafile;
+    LoadFile(metafile, root + "/libuemf/test_libuemf_ref.wmf");
+    ASSERT_EQ(metafile.Width(), 1122);
+    ASSERT_EQ(metafile.Height(), 794);
+    const QImage image = Draw(metafile, 1122, 794);
+    const QRgb page = image.pixel(1100, 780);
+    auto drawn = [&](const QRect& area) { return area.width() * area.height() - CountPixels(image, area, page); };
+    EXPECT_GT(drawn(QRect(0, 0, 270, 50)), 500) << "the text lines";
+    EXPECT_GT(drawn(QRect(740, 70, 50, 350)), 500) << "the right-hand column";
 }
 
 TEST(Metafile, DrawsInsideTheCallersClipAndLeavesThePainterAsItWas)
