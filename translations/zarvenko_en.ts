@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>A picture viewer for JPEG photographs.</source>
+        <translation>A picture viewer for JPEG photographs.</translation>
+    </message>
+    <message>
+        <source>A picture to show, or a folder to browse.</source>
+        <translation>A picture to show, or a folder to browse.</translation>
+    </message>
+    <message>
+        <source>Only one file or folder can be opened.</source>
+        <translation>Only one file or folder can be opened.</translation>
+    </message>
+</context>
+<context>
     <name>Consts</name>
     <message>
         <source>Cannot assign a %s to a %s</source>
@@ -102,6 +117,10 @@
         <source>Clipboard does not support Icons</source>
         <translation>Clipboard does not support Icons</translation>
     </message>
+    <message>
+        <source>Scan line index out of range</source>
+        <translation>Scan line index out of range</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -179,6 +198,109 @@
     <message>
         <source>Çı&amp;kış</source>
         <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Görünüm</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Pencereye Sığdır</source>
+        <translation>&amp;Fit to Window</translation>
+    </message>
+    <message>
+        <source>&amp;Gerçek Boyut</source>
+        <translation>&amp;Actual Size</translation>
+    </message>
+    <message>
+        <source>&amp;Yakınlaştır</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>&amp;Uzaklaştır</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>&amp;Tam Ekran</source>
+        <translation>F&amp;ull Screen</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Resim</source>
+        <translation>&amp;Next Picture</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Resim</source>
+        <translation>&amp;Previous Picture</translation>
+    </message>
+    <message>
+        <source>EXIF Yönüne Göre &amp;Döndür</source>
+        <translation>&amp;Rotate by EXIF Orientation</translation>
+    </message>
+    <message>
+        <source>&amp;Renk Yönetimi</source>
+        <translation>&amp;Colour Management</translation>
+    </message>
+    <message>
+        <source>Decoding cancelled</source>
+        <translation>Decoding cancelled</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: permission denied</source>
+        <translation>Cannot open %1: permission denied</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: no such file or folder</source>
+        <translation>Cannot open %1: no such file or folder</translation>
+    </message>
+    <message>
+        <source>İpt&amp;al</source>
+        <translation>Cance&amp;l</translation>
+    </message>
+</context>
+<context>
+    <name>TStatusLine</name>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>Mirrored</source>
+        <translation>Mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>Turned 180°</translation>
+    </message>
+    <message>
+        <source>Turned 180°, mirrored</source>
+        <translation>Turned 180°, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise, mirrored</source>
+        <translation>Turned 90° clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>Turned 90° clockwise</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise, mirrored</source>
+        <translation>Turned 90° counter-clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise</source>
+        <translation>Turned 90° counter-clockwise</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>%1 (decoded %2)</source>
+        <translation>%1 (decoded %2)</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>A picture viewer for JPEG photographs.</source>
+        <translation>JPEG fotoğrafları için bir resim görüntüleyici.</translation>
+    </message>
+    <message>
+        <source>A picture to show, or a folder to browse.</source>
+        <translation>Gösterilecek bir resim ya da göz atılacak bir klasör.</translation>
+    </message>
+    <message>
+        <source>Only one file or folder can be opened.</source>
+        <translation>Yalnızca bir dosya ya da klasör açılabilir.</translation>
+    </message>
+</context>
+<context>
     <name>Consts</name>
     <message>
         <source>Cannot assign a %s to a %s</source>
@@ -102,6 +117,10 @@
         <source>Clipboard does not support Icons</source>
         <translation>Pano simgeleri desteklemiyor</translation>
     </message>
+    <message>
+        <source>Scan line index out of range</source>
+        <translation>Tarama satırı dizini aralığın dışında</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -179,6 +198,109 @@
     <message>
         <source>Çı&amp;kış</source>
         <translation>Çı&amp;kış</translation>
+    </message>
+    <message>
+        <source>&amp;Görünüm</source>
+        <translation>&amp;Görünüm</translation>
+    </message>
+    <message>
+        <source>&amp;Pencereye Sığdır</source>
+        <translation>&amp;Pencereye Sığdır</translation>
+    </message>
+    <message>
+        <source>&amp;Gerçek Boyut</source>
+        <translation>&amp;Gerçek Boyut</translation>
+    </message>
+    <message>
+        <source>&amp;Yakınlaştır</source>
+        <translation>&amp;Yakınlaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Uzaklaştır</source>
+        <translation>&amp;Uzaklaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Tam Ekran</source>
+        <translation>&amp;Tam Ekran</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Resim</source>
+        <translation>&amp;Sonraki Resim</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Resim</source>
+        <translation>Ö&amp;nceki Resim</translation>
+    </message>
+    <message>
+        <source>EXIF Yönüne Göre &amp;Döndür</source>
+        <translation>EXIF Yönüne Göre &amp;Döndür</translation>
+    </message>
+    <message>
+        <source>&amp;Renk Yönetimi</source>
+        <translation>&amp;Renk Yönetimi</translation>
+    </message>
+    <message>
+        <source>İpt&amp;al</source>
+        <translation>İpt&amp;al</translation>
+    </message>
+    <message>
+        <source>Decoding cancelled</source>
+        <translation>Çözme iptal edildi</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: permission denied</source>
+        <translation>%1 açılamıyor: erişim izni yok</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: no such file or folder</source>
+        <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
+    </message>
+</context>
+<context>
+    <name>TStatusLine</name>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>Mirrored</source>
+        <translation>Aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>180° döndürüldü</translation>
+    </message>
+    <message>
+        <source>Turned 180°, mirrored</source>
+        <translation>180° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise, mirrored</source>
+        <translation>Saat yönünde 90° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>Saat yönünde 90° döndürüldü</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise, mirrored</source>
+        <translation>Saat yönünün tersine 90° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise</source>
+        <translation>Saat yönünün tersine 90° döndürüldü</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>%1 (decoded %2)</source>
+        <translation>%1 (çözülen %2)</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%%1</translation>
     </message>
 </context>
 <context>

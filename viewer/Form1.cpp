@@ -193,7 +193,7 @@ void TForm1::CreateViewComponents()
         choice->setChecked(true);
     }
     N6 = View1->addSeparator();
-    Cancel1 = AddViewItem(tr("İ&ptal"), { Qt::Key_Escape }, [this] {
+    Cancel1 = AddViewItem(tr("İpt&al"), { Qt::Key_Escape }, [this] {
         if (Image1->DecodeState() == dsDecoding)
             Image1->CancelDecode();
         else if (isFullScreen())

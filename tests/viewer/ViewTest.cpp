@@ -359,7 +359,7 @@ TEST_F(ViewWindowTest, TheViewMenuFollowsTheFileMenu)
         { Form->FullScreen1, "&Tam Ekran", QKeySequence(Qt::Key_F11) },
         { Form->NextPicture1, "&Sonraki Resim", QKeySequence(Qt::Key_Space) },
         { Form->PreviousPicture1, "Ö&nceki Resim", QKeySequence(Qt::Key_Backspace) },
-        { Form->Cancel1, "İ&ptal", QKeySequence(Qt::Key_Escape) },
+        { Form->Cancel1, "İpt&al", QKeySequence(Qt::Key_Escape) },
     };
     for (const auto& i : items) {
         SCOPED_TRACE(i.Caption);
