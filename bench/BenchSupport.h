@@ -58,6 +58,13 @@ private:
 
 double Median(std::vector<double> values);
 
+// Resident memory of this process, for runs in a fresh process of their own: a "Name:   123 kB"
+// line of /proc/self/status in bytes (-1 when absent); lowering the peak resident size to the
+// current one, so that the peak read later belongs to what ran in between; and that peak.
+int64_t StatusBytes(const char* field);
+void ResetPeak();
+int64_t PeakResidentBytes();
+
 // Runs both operations once per iteration, alternating which goes first so that neither gains
 // from the other's warm caches, and times each on its own. Each callable does its untimed
 // preparation itself and returns the timing of its timed part. The iteration time reported to

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -215,36 +214,6 @@ void BM_Draw(benchmark::State& state, TDrawMode mode)
 
 // --- Peak memory, one fresh process per photograph ---
 
-// Reads a "Name:   123 kB" line of /proc/self/status, in bytes.
-int64_t StatusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Lowers the peak resident size to the current one, so that the peak read later belongs to
-// what ran in between.
-void ResetPeak()
-{
-    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", file);
-        std::fclose(file);
-    }
-}
-
-int64_t MaxRssBytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
-}
-
 // The bytes of the coefficient buffer a multi-scan file needs: every block of every component,
 // 64 coefficients of 2 bytes, with the sampled sizes rounded up to whole MCUs.
 int64_t CoefficientBytes(int width, int height, int subsampling)
@@ -289,7 +258,7 @@ int MeasureOneDecode(const QString& path, const QString& who)
             return 1;
         benchmark::DoNotOptimize(pixels.get());
     }
-    const int64_t peak = std::max(StatusBytes("VmHWM"), MaxRssBytes());
+    const int64_t peak = PeakResidentBytes();
     std::printf("%lld %lld\n", static_cast<long long>(baseline), static_cast<long long>(peak));
     return 0;
 }

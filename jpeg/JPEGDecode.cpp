@@ -276,10 +276,13 @@ private:
     // The bitmap takes the output size before the library starts: a picture too large for
     // memory is refused before the library allocates its whole-image buffers, and the bitmap
     // lies below them in memory. Its memory comes zeroed from the system, so rows not decoded
-    // yet show as black without a pass that clears them.
+    // yet show as black without a pass that clears them. A decode the library would refuse,
+    // or that the data cannot justify, is refused before the bitmap is allocated.
     void SizeBitmap()
     {
         Guarded(FCodec.Error(), [&] { jpeg_calc_output_dimensions(&d); });
+        TMemoryStream& bytes = *FImage.FSharedData->CompressedStream;
+        RefuseHopelessDecode(d, bytes.Memory(), static_cast<size_t>(bytes.Size()));
         FBitmap.SetWidth(static_cast<int32_t>(d.output_width));
         FBitmap.SetHeight(static_cast<int32_t>(d.output_height));
     }

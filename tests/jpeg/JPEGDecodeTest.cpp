@@ -54,6 +54,38 @@ std::unique_ptr<TJPEGImage> Loaded(const QByteArray& bytes)
     return image;
 }
 
+// The JPEG with the size in its frame header replaced: the data stays that of the old size.
+QByteArray WithClaimedSize(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype pos = 2; pos + 9 < jpeg.size();) {
+        const auto marker = static_cast<uint8_t>(jpeg[pos + 1]);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            jpeg[pos + 5] = char(height >> 8);
+            jpeg[pos + 6] = char(height);
+            jpeg[pos + 7] = char(width >> 8);
+            jpeg[pos + 8] = char(width);
+            return jpeg;
+        }
+        pos += 2 + (static_cast<uint8_t>(jpeg[pos + 2]) << 8 | static_cast<uint8_t>(jpeg[pos + 3]));
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// A progressive JPEG with its last scan repeated until it has the given number of scans (the
+// library warns of the repeated refinements and goes on).
+QByteArray WithScans(const QByteArray& progressive, int scans)
+{
+    const QByteArray start("\xFF\xDA", 2);
+    const qsizetype last = progressive.lastIndexOf(start);
+    const qsizetype end = progressive.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray scan = progressive.mid(last, end - last);
+    QByteArray out = progressive.left(end);
+    for (qsizetype n = progressive.count(start); n < scans; ++n)
+        out += scan;
+    return out + progressive.mid(end);
+}
+
 void ExpectSameAsOracle(TBitmap& bitmap, const DecodedBmp& oracle)
 {
     ASSERT_EQ(bitmap.Width(), oracle.Width);
@@ -396,6 +428,97 @@ TEST(JPEGDecode, HugeHeadersAreRefusedQuickly)
         } catch (const EJPEG&) {
         }
         EXPECT_NO_THROW(image.DecodedBitmap());
+    }
+}
+
+// A header that claims 65500 x 65500 over a few kilobytes of data is refused with every option
+// before the bitmap is allocated and before a row is decoded: whatever the scale, the library's
+// whole-image buffers or the bitmap would be too large, or the data could not hold the picture.
+// A large picture of few bytes is no bomb and decodes.
+TEST(JPEGDecode, BombsAreRefusedWithEveryOptionBeforeTheBitmapExists)
+{
+    const QImage picture = TestPicture(64, 48);
+    struct Bomb {
+        const char* Name;
+        QByteArray Bytes;
+    };
+    const Bomb bombs[] = {
+        { "baseline", WithClaimedSize(Cjpeg(picture), 65500, 65500) },
+        { "progressive", WithClaimedSize(Cjpeg(picture, { "-progressive" }), 65500, 65500) },
+    };
+    SteppingClock clock(600); // every monitor call raises an event
+    for (const Bomb& bomb : bombs)
+        for (auto format : { Format24Bit, Format8Bit })
+            for (auto scale : { ScaleFull, ScaleHalf, ScaleQuarter, ScaleEighth })
+                for (bool gray : { false, true })
+                    for (auto performance : { PreferQuality, PreferSpeed })
+                        for (bool passes : { false, true }) {
+                            SCOPED_TRACE(QStringLiteral("%1: %2 bits, 1:%3, gray %4, fast %5, passes %6")
+                                             .arg(bomb.Name)
+                                             .arg(format == Format8Bit ? 8 : 24)
+                                             .arg(1 << scale)
+                                             .arg(gray)
+                                             .arg(performance == PreferSpeed)
+                                             .arg(passes)
+                                             .toStdString());
+                            auto image = Loaded(bomb.Bytes);
+                            image->SetPixelFormat(format);
+                            image->SetScale(scale);
+                            image->SetGrayscale(gray);
+                            image->SetPerformance(performance);
+                            image->ProgressiveDisplay = passes;
+                            EventLog log;
+                            log.Attach(*image);
+                            log.OnEvent = [](const Event& e) {
+                                if (e.Stage == prRunning)
+                                    throw EConvertError(QStringLiteral("decoding started"));
+                            };
+                            try {
+                                image->DecodedBitmap();
+                                ADD_FAILURE() << "decoded";
+                            } catch (const EJPEG&) {
+                            } catch (const EOutOfMemory&) {
+                            } catch (const Exception& e) {
+                                ADD_FAILURE() << e.what();
+                            }
+                            ASSERT_NE(image->CachedBitmap(), nullptr);
+                            EXPECT_EQ(image->CachedBitmap()->Height(), 0) << "the bitmap was allocated";
+                        }
+
+    QImage plain(2048, 2048, QImage::Format_RGB32);
+    plain.fill(qRgb(90, 140, 200));
+    const QByteArray small = Cjpeg(plain);
+    ASSERT_LT(small.size() * 50, 2048 * 2048) << "under a fiftieth of a byte a pixel";
+    auto image = Loaded(small);
+    EXPECT_EQ(image->DecodedBitmap()->Height(), 2048);
+}
+
+// The scans of a file are counted before any is decoded: one with more than 256 is refused at
+// once, with or without its passes shown. Marker bytes inside a segment (an embedded thumbnail)
+// are no scans.
+TEST(JPEGDecode, FilesWithTooManyScansAreRefusedBeforeDecoding)
+{
+    const QByteArray progressive = Cjpeg(TestPicture(64, 48), { "-progressive" });
+    QByteArray segment("\xFF\xE1\x04\xB2", 4);
+    for (int i = 0; i < 300; ++i)
+        segment += QByteArray("\xFF\xDA\x00\x0C", 4);
+    const QByteArray withThumbnailBytes = progressive.left(2) + segment + WithScans(progressive, 256).mid(2);
+    SteppingClock clock(600); // every monitor call raises an event
+    for (bool passes : { false, true }) {
+        SCOPED_TRACE(passes ? "passes shown" : "plain");
+        for (const QByteArray& bytes : { WithScans(progressive, 256), withThumbnailBytes }) {
+            auto within = Loaded(bytes);
+            within->ProgressiveDisplay = passes;
+            EXPECT_EQ(within->DecodedBitmap()->Height(), 48);
+        }
+        auto beyond = Loaded(WithScans(progressive, 257));
+        beyond->ProgressiveDisplay = passes;
+        EventLog log;
+        log.Attach(*beyond);
+        EXPECT_THROW(beyond->DecodedBitmap(), EJPEG);
+        EXPECT_EQ(beyond->CachedBitmap()->Height(), 0) << "refused before the bitmap";
+        for (const Event& e : log.Events)
+            EXPECT_NE(e.Stage, prRunning) << "refused before a scan was decoded";
     }
 }
 
