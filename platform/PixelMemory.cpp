@@ -9,22 +9,24 @@ namespace {
 
 struct Mapping {
     void* Base;
-    size_t Length;
+    size_t Bytes;
 };
 
 void Unmap(void* info)
 {
     auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->Base, mapping->Length);
+    UnmapHugePageBlock(mapping->Base, mapping->Bytes);
     delete mapping;
 }
 
 size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
-// Maps length bytes (a multiple of 2 MiB) at an address aligned to 2 MiB: a larger mapping is
-// made and the parts before and after the aligned block are given back.
-void* MapAligned(size_t length)
+} // namespace
+
+// A larger mapping is made and the parts before and after the aligned block are given back.
+void* MapHugePageBlock(size_t bytes)
 {
+    const size_t length = RoundUp(bytes, HugePageSize);
     const size_t padded = length + HugePageSize;
     void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED)
@@ -42,7 +44,11 @@ void* MapAligned(size_t length)
     return block;
 }
 
-} // namespace
+void UnmapHugePageBlock(void* block, size_t bytes)
+{
+    if (block)
+        munmap(block, RoundUp(bytes, HugePageSize));
+}
 
 QImage AllocateZeroedImage(int width, int height, qsizetype bytesPerLine, QImage::Format format)
 {
@@ -56,13 +62,12 @@ QImage AllocateZeroedImage(int width, int height, qsizetype bytesPerLine, QImage
             std::free(memory);
         return image;
     }
-    const size_t length = RoundUp(bytes, HugePageSize);
-    void* block = MapAligned(length);
+    void* block = MapHugePageBlock(bytes);
     if (!block)
         return QImage();
-    auto* mapping = new (std::nothrow) Mapping { block, length };
+    auto* mapping = new (std::nothrow) Mapping { block, bytes };
     if (!mapping) {
-        munmap(block, length);
+        UnmapHugePageBlock(block, bytes);
         return QImage();
     }
     QImage image(static_cast<uchar*>(block), width, height, bytesPerLine, format, Unmap, mapping);

@@ -11,6 +11,12 @@
 
 constexpr size_t HugePageSize = size_t(2) << 20;
 
+// A block of bytes rounded up to whole huge pages, mapped fresh (so zero), aligned to 2 MiB and
+// advised for transparent huge pages; nullptr when the system has no memory for it. Given back
+// with UnmapHugePageBlock and the same byte count.
+void* MapHugePageBlock(size_t bytes);
+void UnmapHugePageBlock(void* block, size_t bytes);
+
 // An image over new, zeroed memory of bytesPerLine * height bytes; a null image when the
 // system has no memory for it.
 QImage AllocateZeroedImage(int width, int height, qsizetype bytesPerLine, QImage::Format format);

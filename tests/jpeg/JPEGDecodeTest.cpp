@@ -8,6 +8,7 @@
 #include "TestSetup.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
@@ -520,6 +521,91 @@ TEST(JPEGDecode, FilesWithTooManyScansAreRefusedBeforeDecoding)
         for (const Event& e : log.Events)
             EXPECT_NE(e.Stage, prRunning) << "refused before a scan was decoded";
     }
+}
+
+// A mapping of the process, as /proc/self/smaps lists it.
+struct Mapping {
+    uintptr_t Start = 0;
+    uintptr_t End = 0;
+    bool HugePageAdvice = false; // madvise(MADV_HUGEPAGE)
+};
+
+std::vector<Mapping> Mappings()
+{
+    std::vector<Mapping> mappings;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return mappings;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.startsWith("VmFlags:") && !mappings.empty()) {
+            mappings.back().HugePageAdvice = line.split(' ').contains("hg");
+            continue;
+        }
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash <= 0 || space < dash)
+            continue;
+        bool startOk = false, endOk = false;
+        const uintptr_t start = line.left(dash).toULongLong(&startOk, 16);
+        const uintptr_t end = line.mid(dash + 1, space - dash - 1).toULongLong(&endOk, 16);
+        if (startOk && endOk)
+            mappings.push_back({ start, end });
+    }
+    return mappings;
+}
+
+bool AdvisedForHugePages(const std::vector<Mapping>& mappings, const void* address)
+{
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    for (const Mapping& m : mappings)
+        if (m.Start <= a && a < m.End)
+            return m.HugePageAdvice;
+    return false;
+}
+
+// The large buffers of a decode lie on memory advised for transparent huge pages: the bitmap on
+// a mapping of its own that starts at a 2 MiB boundary, and, when the system gives huge pages
+// on advice, the library's coefficient buffer too (malloc advises them once the program's
+// start-up has set glibc's tunable).
+TEST(JPEGDecode, LargeBuffersLieOnHugePages)
+{
+    QFile modeFile(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const QByteArray mode = modeFile.open(QIODevice::ReadOnly) ? modeFile.readAll() : QByteArray();
+    if (mode.isEmpty() || mode.contains("[never]"))
+        GTEST_SKIP() << "no transparent huge pages";
+    // 11.7 MB of coefficients (three full-size components) and a 5.8 MB bitmap.
+    auto image = Loaded(Cjpeg(TestPicture(1600, 1200), { "-progressive", "-sample", "1x1" }));
+    const int64_t coefficients = int64_t(1600 / 8) * (1200 / 8) * 3 * 128;
+    SteppingClock clock(600);
+    EventLog log;
+    log.Attach(*image);
+    std::vector<Mapping> during;
+    log.OnEvent = [&](const Event& e) {
+        if (e.Stage == prRunning && during.empty())
+            during = Mappings();
+    };
+    TBitmap* bitmap = image->DecodedBitmap();
+    ASSERT_FALSE(during.empty());
+    const int64_t bitmapBytes = int64_t(bitmap->BytesPerLine()) * bitmap->Height();
+    const uint8_t* first = bitmap->ScanLine(0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % (2 << 20), 0u);
+    EXPECT_TRUE(AdvisedForHugePages(during, first));
+    EXPECT_TRUE(AdvisedForHugePages(during, first + bitmapBytes - 1));
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator takes no tunables";
+#endif
+    if (!mode.contains("[madvise]"))
+        GTEST_SKIP() << "huge pages without advice";
+    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    ASSERT_FALSE(tunables.isEmpty()) << "the start-up did not set glibc's tunable";
+    if (!tunables.contains("glibc.malloc.hugetlb=1"))
+        GTEST_SKIP() << "tunables set by the user: " << tunables.constData();
+    int64_t advised = 0;
+    for (const Mapping& m : during)
+        if (m.HugePageAdvice)
+            advised += int64_t(m.End - m.Start);
+    EXPECT_GE(advised, bitmapBytes + coefficients);
 }
 
 // With the passes of a progressive file shown, a band that would run backwards (a new output
