@@ -147,10 +147,10 @@ int CountScans(const uint8_t* data, size_t size, int limit);
 // multi-scan or buffered decode, the picture and histogram of two-pass quantisation.
 int64_t WholeImageBytes(jpeg_decompress_struct& d);
 // Raises EJPEG, before anything large is allocated, for a decode of the data that is bound to
-// fail or that the data cannot justify: more scans than MaxScans, whole-image buffers beyond
-// MaxLibraryMemory (the library's own refusal, earlier), or Huffman data too short to hold a
-// code for every block of the picture.
-void RefuseHopelessDecode(jpeg_decompress_struct& d, const uint8_t* data, size_t size);
+// fail or that the data cannot justify: more scans than MaxScans, whole-image buffers (the
+// library's and the decoder's own, ownBytes) beyond MaxLibraryMemory (the library's own
+// refusal, earlier), or Huffman data too short to hold a code for every block of the picture.
+void RefuseHopelessDecode(jpeg_decompress_struct& d, const uint8_t* data, size_t size, int64_t ownBytes);
 
 // The progress monitor installed on every decode and encode.
 void ProgressMonitor(j_common_ptr cinfo);

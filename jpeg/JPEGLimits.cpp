@@ -86,11 +86,11 @@ int64_t WholeImageBytes(jpeg_decompress_struct& d)
     return bytes;
 }
 
-void RefuseHopelessDecode(jpeg_decompress_struct& d, const uint8_t* data, size_t size)
+void RefuseHopelessDecode(jpeg_decompress_struct& d, const uint8_t* data, size_t size, int64_t ownBytes)
 {
     if (CountScans(data, size, MaxScans) > MaxScans)
         throw EJPEG::WithCode(JERR_BAD_PROGRESSION);
-    if (WholeImageBytes(d) > MaxLibraryMemory)
+    if (WholeImageBytes(d) + ownBytes > MaxLibraryMemory)
         throw EJPEG::WithCode(JERR_NO_BACKING_STORE);
     // Huffman coding spends at least one bit on every block of every component (its DC code),
     // so data with fewer bits than the picture has blocks ends early. Past that bound the

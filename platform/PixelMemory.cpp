@@ -7,19 +7,9 @@
 
 namespace {
 
-struct Mapping {
-    void* Base;
-    size_t Bytes;
-};
-
-void Unmap(void* info)
-{
-    auto* mapping = static_cast<Mapping*>(info);
-    UnmapHugePageBlock(mapping->Base, mapping->Bytes);
-    delete mapping;
-}
-
 size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
+
+void DeleteBlock(void* block) { delete static_cast<TPixelBlock*>(block); }
 
 } // namespace
 
@@ -50,28 +40,29 @@ void UnmapHugePageBlock(void* block, size_t bytes)
         munmap(block, RoundUp(bytes, HugePageSize));
 }
 
+TPixelBlock::TPixelBlock(size_t bytes)
+    : FBytes(bytes)
+{
+    FData = static_cast<uint8_t*>(bytes < HugePageSize ? std::calloc(bytes, 1) : MapHugePageBlock(bytes));
+}
+
+TPixelBlock::~TPixelBlock()
+{
+    if (FBytes < HugePageSize)
+        std::free(FData);
+    else
+        UnmapHugePageBlock(FData, FBytes);
+}
+
 QImage AllocateZeroedImage(int width, int height, qsizetype bytesPerLine, QImage::Format format)
 {
-    const size_t bytes = size_t(bytesPerLine) * size_t(height);
-    if (bytes < HugePageSize) {
-        void* memory = std::calloc(bytes, 1);
-        if (!memory)
-            return QImage();
-        QImage image(static_cast<uchar*>(memory), width, height, bytesPerLine, format, std::free, memory);
-        if (image.isNull())
-            std::free(memory);
-        return image;
-    }
-    void* block = MapHugePageBlock(bytes);
-    if (!block)
-        return QImage();
-    auto* mapping = new (std::nothrow) Mapping { block, bytes };
-    if (!mapping) {
-        UnmapHugePageBlock(block, bytes);
+    auto* block = new (std::nothrow) TPixelBlock(size_t(bytesPerLine) * size_t(height));
+    if (!block || !block->Data()) {
+        delete block;
         return QImage();
     }
-    QImage image(static_cast<uchar*>(block), width, height, bytesPerLine, format, Unmap, mapping);
+    QImage image(block->Data(), width, height, bytesPerLine, format, DeleteBlock, block);
     if (image.isNull())
-        Unmap(mapping);
+        delete block;
     return image;
 }

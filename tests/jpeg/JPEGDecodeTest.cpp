@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
@@ -367,35 +368,10 @@ TEST(JPEGDecode, PaletteReadAndWrite)
 // A four-component file shows in colour (Adobe CMYK, stored inverted).
 TEST(JPEGDecode, FourComponentFilesAreConverted)
 {
-    // Write a CMYK JPEG with the library: every pixel pure cyan (C=255, M=Y=K=0, inverted).
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = 16;
-    c.image_height = 16;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    unsigned char row[16 * 4];
-    for (int x = 0; x < 16; ++x) {
-        row[4 * x] = 0;       // cyan, inverted
-        row[4 * x + 1] = 255; // magenta
-        row[4 * x + 2] = 255; // yellow
-        row[4 * x + 3] = 255; // black
-    }
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row;
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    free(out);
+    // Every pixel pure cyan: C=255, M=Y=K=0, stored inverted.
+    QImage cyan(16, 16, QImage::Format_RGB32);
+    cyan.fill(qRgb(0, 255, 255));
+    const QByteArray bytes = CmykJpeg(cyan);
 
     for (auto format : { Format24Bit, Format8Bit }) {
         auto image = Loaded(bytes);
@@ -408,6 +384,87 @@ TEST(JPEGDecode, FourComponentFilesAreConverted)
     auto gray = Loaded(bytes);
     gray->SetGrayscale(true);
     EXPECT_EQ(gray->DecodedBitmap()->PixelFormat(), pf8bit);
+}
+
+// CMYK and YCCK files decode at 24 bits to exactly djpeg's pixels: C, M, Y times K over 255,
+// rounded.
+TEST(JPEGDecode, FourComponentFilesMatchDjpeg)
+{
+    const QImage picture = TestPicture(101, 75);
+    for (bool ycck : { false, true }) {
+        const QByteArray bytes = CmykJpeg(picture, ycck);
+        for (const QStringList& args : { QStringList { "-scale", "1/1" }, QStringList { "-scale", "1/2" },
+                 QStringList { "-scale", "1/8" }, QStringList { "-dct", "fast" } }) {
+            SCOPED_TRACE(QStringLiteral("%1: djpeg %2").arg(ycck ? "YCCK" : "CMYK", args.join(' ')).toStdString());
+            auto image = Loaded(bytes);
+            image->SetPixelFormat(Format24Bit);
+            image->SetScale(args[1] == QLatin1String("1/2") ? ScaleHalf : args[1] == QLatin1String("1/8") ? ScaleEighth : ScaleFull);
+            image->SetPerformance(args[0] == QLatin1String("-dct") ? PreferSpeed : PreferQuality);
+            ExpectSameAsOracle(*image->DecodedBitmap(), Djpeg(bytes, args));
+        }
+    }
+}
+
+namespace {
+
+// The mean difference of each component of an 8-bit decode from the 24-bit decode of the same
+// file, in steps of 0 to 255; gray decodes are compared with the luminance of the 24-bit one.
+double MeanError(const QByteArray& bytes, bool gray)
+{
+    auto full = Loaded(bytes);
+    full->SetPixelFormat(Format24Bit);
+    auto reduced = Loaded(bytes);
+    reduced->SetPixelFormat(Format8Bit);
+    reduced->SetGrayscale(gray);
+    const QImage truth = full->DecodedBitmap()->Image().convertToFormat(QImage::Format_RGB32);
+    TBitmap* bitmap = reduced->DecodedBitmap();
+    EXPECT_EQ(bitmap->PixelFormat(), pf8bit);
+    EXPECT_LE(ColorTableFromPalette(bitmap->Palette()).size(), 236);
+    const QImage shown = bitmap->Image().convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < truth.height(); ++y)
+        for (int x = 0; x < truth.width(); ++x) {
+            const QRgb a = truth.pixel(x, y), b = shown.pixel(x, y);
+            if (gray)
+                sum += 3 * std::abs((19595 * qRed(a) + 38470 * qGreen(a) + 7471 * qBlue(a) + 32768) / 65536 - qRed(b));
+            else
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    return sum / (3.0 * truth.width() * truth.height());
+}
+
+} // namespace
+
+// A CMYK photo at 8 bits and in gray is as close to its 24-bit decode as an RGB photo of the
+// same picture is to its own: an adaptive palette with error diffusion, gray levels with error
+// diffusion. A held palette is the one the pixels are mapped onto.
+TEST(JPEGDecode, FourComponentFilesReduceAsWellAsOtherPhotos)
+{
+    const QString photos = SharedFolder(QStringLiteral("photos"));
+    if (photos.isEmpty())
+        GTEST_SKIP() << "no photos";
+    TJPEGImage source;
+    source.ReadFromFile(QDir(photos).filePath(QStringLiteral("glow-2560x1600-baseline-420.jpg")));
+    source.SetScale(ScaleEighth);
+    source.SetPixelFormat(Format24Bit);
+    const QImage picture = source.DecodedBitmap()->Image();
+    const QByteArray rgb = Cjpeg(picture);
+    const QByteArray cmyk = CmykJpeg(picture);
+    for (bool gray : { false, true }) {
+        SCOPED_TRACE(gray ? "gray" : "colour");
+        const double rgbError = MeanError(rgb, gray);
+        const double cmykError = MeanError(cmyk, gray);
+        std::cout << "[ mean err ] " << (gray ? "gray" : "8-bit") << ": RGB photo " << rgbError << ", CMYK photo " << cmykError << "\n";
+        EXPECT_LE(cmykError, rgbError);
+    }
+
+    auto held = Loaded(cmyk);
+    held->SetPixelFormat(Format8Bit);
+    const HPALETTE halftone = CreateHalftonePalette(GetDC(0));
+    held->SetPalette(halftone);
+    TBitmap* bitmap = held->DecodedBitmap();
+    EXPECT_EQ(ColorTableFromPalette(bitmap->Palette()), ColorTableFromPalette(halftone));
+    EXPECT_NE(bitmap->Palette(), halftone) << "the bitmap holds a copy";
 }
 
 // A small file whose header claims 65500 x 65500 fails fast with a clear error, and the image
