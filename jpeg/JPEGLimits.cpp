@@ -5,6 +5,8 @@
 
 #include "JPEGCodec_p.h"
 
+#include <cstring>
+
 namespace {
 
 int64_t RoundUp(int64_t value, int64_t unit) { return (value + unit - 1) / unit * unit; }
@@ -19,10 +21,10 @@ bool IsStandalone(uint8_t marker) { return marker == 0x01 || marker == 0xD8 || (
 size_t SkipEntropyData(const uint8_t* data, size_t size, size_t pos)
 {
     while (pos + 1 < size) {
-        if (data[pos] != 0xFF) {
-            ++pos;
-            continue;
-        }
+        const auto* found = static_cast<const uint8_t*>(std::memchr(data + pos, 0xFF, size - pos - 1));
+        if (!found)
+            return size;
+        pos = size_t(found - data);
         const uint8_t next = data[pos + 1];
         if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
             pos += 2;
@@ -88,7 +90,10 @@ int64_t WholeImageBytes(jpeg_decompress_struct& d)
 
 void RefuseHopelessDecode(jpeg_decompress_struct& d, const uint8_t* data, size_t size, int64_t ownBytes)
 {
-    if (CountScans(data, size, MaxScans) > MaxScans)
+    // A file whose first scan holds every component of a sequential picture is read as one
+    // scan, and the library refuses a second: only the others need counting, which takes a
+    // pass over all of the data.
+    if (jpeg_has_multiple_scans(&d) && CountScans(data, size, MaxScans) > MaxScans)
         throw EJPEG::WithCode(JERR_BAD_PROGRESSION);
     if (WholeImageBytes(d) + ownBytes > MaxLibraryMemory)
         throw EJPEG::WithCode(JERR_NO_BACKING_STORE);
