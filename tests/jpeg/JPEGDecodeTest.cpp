@@ -56,6 +56,11 @@ std::unique_ptr<TJPEGImage> Loaded(const QByteArray& bytes)
     return image;
 }
 
+struct NamedJpeg {
+    const char* Name;
+    QByteArray Bytes;
+};
+
 // The JPEG with the size in its frame header replaced: the data stays that of the old size.
 QByteArray WithClaimedSize(QByteArray jpeg, int width, int height)
 {
@@ -112,11 +117,7 @@ void ExpectSameAsOracle(TBitmap& bitmap, const DecodedBmp& oracle)
 TEST(JPEGDecode, MatchesDjpegForEveryOption)
 {
     const QImage picture = TestPicture(101, 75);
-    struct File {
-        const char* Name;
-        QByteArray Bytes;
-    };
-    const File files[] = {
+    const NamedJpeg files[] = {
         { "baseline 4:2:0", Cjpeg(picture) },
         { "progressive", Cjpeg(picture, { "-progressive", "-sample", "1x1" }) },
         { "grayscale", Cjpeg(picture, { "-grayscale" }) },
@@ -139,7 +140,7 @@ TEST(JPEGDecode, MatchesDjpegForEveryOption)
         { Format8Bit, false, PreferSpeed, ScaleHalf },
         { Format24Bit, true, PreferSpeed, ScaleEighth },
     };
-    for (const File& file : files)
+    for (const NamedJpeg& file : files)
         for (const Options& o : options) {
             QStringList args;
             const bool oneComponent = QByteArray(file.Name) == "grayscale";
@@ -496,16 +497,12 @@ TEST(JPEGDecode, HugeHeadersAreRefusedQuickly)
 TEST(JPEGDecode, BombsAreRefusedWithEveryOptionBeforeTheBitmapExists)
 {
     const QImage picture = TestPicture(64, 48);
-    struct Bomb {
-        const char* Name;
-        QByteArray Bytes;
-    };
-    const Bomb bombs[] = {
+    const NamedJpeg bombs[] = {
         { "baseline", WithClaimedSize(Cjpeg(picture), 65500, 65500) },
         { "progressive", WithClaimedSize(Cjpeg(picture, { "-progressive" }), 65500, 65500) },
     };
     SteppingClock clock(600); // every monitor call raises an event
-    for (const Bomb& bomb : bombs)
+    for (const NamedJpeg& bomb : bombs)
         for (auto format : { Format24Bit, Format8Bit })
             for (auto scale : { ScaleFull, ScaleHalf, ScaleQuarter, ScaleEighth })
                 for (bool gray : { false, true })
