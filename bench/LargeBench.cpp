@@ -104,8 +104,13 @@ void BM_FirstEvent(benchmark::State& state, const QByteArray* bytes)
         state.SkipWithError(tjGetErrorStr2(handle.get()));
         return;
     }
+    // Loaded once: only the decode is timed, and the bitmap is let go after each.
     TMemoryStream source;
     source.WriteBuffer(bytes->constData(), bytes->size());
+    source.SetPosition(0);
+    TJPEGImage image;
+    image.ReadFromStream(source);
+    image.SetPixelFormat(Format24Bit);
     const auto clockStart = std::chrono::steady_clock::now();
     // The progress monitor reads the tick count once a call: the first reading marks the first
     // call.
@@ -117,30 +122,31 @@ void BM_FirstEvent(benchmark::State& state, const QByteArray* bytes)
         return static_cast<uint32_t>(Seconds(clockStart) * 1000) + 1;
     });
     std::vector<double> starting, monitor, running, percent;
+    std::optional<double> startEvent, runningEvent;
+    int firstPercent = 0;
+    image.OnProgress = [&](TObject*, TProgressStage stage, uint8_t done, bool, const TRect&, const QString&) {
+        if (stage == prStarting && !startEvent)
+            startEvent = Seconds(decodeStart);
+        if (stage == prRunning && !runningEvent) {
+            runningEvent = Seconds(decodeStart);
+            firstPercent = done;
+        }
+    };
     auto ours = [&] {
-        source.SetPosition(0);
-        auto image = std::make_unique<TJPEGImage>();
-        image->ReadFromStream(source);
-        image->SetPixelFormat(Format24Bit);
-        std::optional<double> startEvent, runningEvent;
-        int firstPercent = 0;
-        image->OnProgress = [&](TObject*, TProgressStage stage, uint8_t done, bool, const TRect&, const QString&) {
-            if (stage == prStarting && !startEvent)
-                startEvent = Seconds(decodeStart);
-            if (stage == prRunning && !runningEvent) {
-                runningEvent = Seconds(decodeStart);
-                firstPercent = done;
-            }
-        };
+        startEvent.reset();
+        runningEvent.reset();
         firstMonitorCall.reset();
         const TStopwatch stopwatch;
         decodeStart = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(image->DecodedBitmap()->Image().constBits());
+        benchmark::DoNotOptimize(image.DecodedBitmap()->Image().constBits());
         const TTiming timing = stopwatch.Elapsed();
+        image.ReleaseBitmap();
         starting.push_back(startEvent.value_or(-1));
         monitor.push_back(firstMonitorCall.value_or(-1));
-        running.push_back(runningEvent.value_or(-1));
-        percent.push_back(firstPercent);
+        if (runningEvent) {
+            running.push_back(*runningEvent);
+            percent.push_back(firstPercent);
+        }
         return timing;
     };
     bool failed = false;
@@ -161,8 +167,11 @@ void BM_FirstEvent(benchmark::State& state, const QByteArray* bytes)
         state.SkipWithError("tjDecompress2 failed");
     state.counters["starting_event_ms"] = Median(starting) * 1e3;
     state.counters["first_monitor_call_ms"] = Median(monitor) * 1e3;
-    state.counters["first_running_event_ms"] = Median(running) * 1e3;
-    state.counters["first_percent"] = Median(percent);
+    // A decode shorter than the progress interval raises no running event.
+    if (!running.empty()) {
+        state.counters["first_running_event_ms"] = Median(running) * 1e3;
+        state.counters["first_percent"] = Median(percent);
+    }
     state.counters["file_MiB"] = bytes->size() / (1024.0 * 1024.0);
 }
 
@@ -173,7 +182,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_FirstEvent/20000x20000_baseline_420/24bit",
         [](benchmark::State& state) { BM_FirstEvent(state, LargePicture()); })
         ->UseManualTime()
-        ->Iterations(4)
+        ->Iterations(8)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_FirstEvent/flow_5120x2880_progressive_444/24bit",
         [](benchmark::State& state) { BM_FirstEvent(state, PhotoBytes("flow-5120x2880-progressive.jpg")); })
