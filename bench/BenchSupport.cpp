@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "HugePages.h"
 #include "JPEGImage.h"
 #include "Streams.h"
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -39,6 +41,7 @@ const QByteArray* PhotoOrSkip(benchmark::State& state, const char* name)
 
 int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationKind kind)
 {
+    UseHugePagesForLargeAllocations(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window's benchmarks need the widgets' application object.
@@ -81,6 +84,33 @@ double Median(std::vector<double> values)
     return (lower + upper) / 2;
 }
 
+int64_t StatusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void ResetPeak()
+{
+    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
+}
+
+int64_t PeakResidentBytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::max(StatusBytes("VmHWM"), static_cast<int64_t>(usage.ru_maxrss) * 1024);
+}
+
 namespace {
 
 double ThreadCpuSeconds()
@@ -117,38 +147,37 @@ TTiming TStopwatch::Elapsed() const
     return timing;
 }
 
+void RunRotated(benchmark::State& state, const std::vector<TSide>& sides)
+{
+    const size_t count = sides.size();
+    std::vector<std::vector<double>> wall(count), cpu(count), faults(count);
+    size_t first = 0;
+    for (auto _ : state) {
+        for (size_t n = 0; n < count; ++n) {
+            const size_t i = (first + n) % count;
+            const TTiming timing = sides[i].Run();
+            wall[i].push_back(timing.Wall);
+            cpu[i].push_back(timing.Cpu);
+            faults[i].push_back(timing.Faults);
+            if (i == 0)
+                state.SetIterationTime(timing.Wall);
+        }
+        first = (first + 1) % count;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        state.counters[sides[i].Name + "_ms"] = Median(wall[i]) * 1e3;
+        state.counters[sides[i].Name + "_faults"] = Median(faults[i]);
+        if (i > 0) {
+            state.counters[sides[i].Ratio] = RatioOf(Median(wall[0]), Median(wall[i]));
+            state.counters["cpu_" + sides[i].Ratio] = RatioOf(Median(cpu[0]), Median(cpu[i]));
+        }
+    }
+}
+
 void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& ours, const std::function<TTiming()>& reference,
     const TCounterNames& names)
 {
-    std::vector<double> oursWall, oursCpu, oursFaults, referenceWall, referenceCpu, referenceFaults;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        TTiming oursTiming;
-        TTiming referenceTiming;
-        if (oursFirst) {
-            oursTiming = ours();
-            referenceTiming = reference();
-        } else {
-            referenceTiming = reference();
-            oursTiming = ours();
-        }
-        oursFirst = !oursFirst;
-        oursWall.push_back(oursTiming.Wall);
-        oursCpu.push_back(oursTiming.Cpu);
-        oursFaults.push_back(oursTiming.Faults);
-        referenceWall.push_back(referenceTiming.Wall);
-        referenceCpu.push_back(referenceTiming.Cpu);
-        referenceFaults.push_back(referenceTiming.Faults);
-        state.SetIterationTime(oursTiming.Wall);
-    }
-    const double oursMedian = Median(oursWall);
-    const double referenceMedian = Median(referenceWall);
-    state.counters[names.Ours] = oursMedian * 1e3;
-    state.counters[names.Reference] = referenceMedian * 1e3;
-    state.counters[names.Ratio] = RatioOf(oursMedian, referenceMedian);
-    state.counters[std::string("cpu_") + names.Ratio] = RatioOf(Median(oursCpu), Median(referenceCpu));
-    state.counters[names.OursFaults] = Median(oursFaults);
-    state.counters[names.ReferenceFaults] = Median(referenceFaults);
+    RunRotated(state, { { names.Ours, "", ours }, { names.Reference, names.Ratio, reference } });
 }
 
 TJPEGScale ScaleOf(int denominator)

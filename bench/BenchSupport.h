@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The full path of a photograph in the shared photo folder.
@@ -29,7 +30,9 @@ TJPEGScale ScaleOf(int denominator);
 // its bitmap is not decoded yet.
 std::unique_ptr<TJPEGImage> LoadedImage(const QByteArray& bytes, TJPEGScale scale);
 
-// Creates the Qt application (offscreen unless QT_QPA_PLATFORM says otherwise), starts the JPEG
+// Puts large allocations on huge pages as the program does (GLIBC_TUNABLES=glibc.malloc.hugetlb=0
+// in the environment runs without), creates the Qt application (offscreen unless QT_QPA_PLATFORM
+// says otherwise), starts the JPEG
 // unit and runs the registered benchmarks. A handler that claims the command line (returns
 // true) runs instead of the benchmarks, for the modes that need a fresh process.
 using TModeHandler = std::function<bool(int argc, char** argv, int& exitCode)>;
@@ -67,19 +70,34 @@ private:
 
 double Median(std::vector<double> values);
 
-// Runs both operations once per iteration, alternating which goes first so that neither gains
-// from the other's warm caches, and times each on its own. Each callable does its untimed
-// preparation itself and returns the timing of its timed part. The iteration time reported to
-// the library is our wall time (use UseManualTime). The counters give both wall-time medians in
-// milliseconds and their ratio, ours over the reference, under the given names, and the same
-// ratio of processor-time medians as "cpu_" followed by the ratio's name, and the median minor
-// page faults of each side.
+// Resident memory of this process, for runs in a fresh process of their own: a "Name:   123 kB"
+// line of /proc/self/status in bytes (-1 when absent); lowering the peak resident size to the
+// current one, so that the peak read later belongs to what ran in between; and that peak.
+int64_t StatusBytes(const char* field);
+void ResetPeak();
+int64_t PeakResidentBytes();
+
+// One of the operations a benchmark runs in turn: its counter names and the callable, which does
+// its untimed preparation itself and returns the timing of its timed part.
+struct TSide {
+    std::string Name;  // the counters "<Name>_ms" (median wall time) and "<Name>_faults"
+    std::string Ratio; // for a side after the first: the counter of the first's median over its own
+    std::function<TTiming()> Run;
+};
+
+// Runs every side once per iteration, the order rotating from one iteration to the next so that
+// none gains from another's warm caches, and times each on its own. The iteration time reported
+// to the library is the first side's wall time (use UseManualTime). Counters: each side's median
+// wall time in milliseconds and median minor page faults; for each later side the ratio of the
+// first side's median wall time over its own, and the same ratio of processor-time medians
+// under "cpu_" followed by the ratio's name.
+void RunRotated(benchmark::State& state, const std::vector<TSide>& sides);
+
+// RunRotated with two sides: ours, then the reference, under the given names.
 struct TCounterNames {
-    const char* Ours = "ours_ms";
-    const char* Reference = "ref_ms";
+    const char* Ours = "ours";
+    const char* Reference = "ref";
     const char* Ratio = "ratio";
-    const char* OursFaults = "ours_faults";
-    const char* ReferenceFaults = "ref_faults";
 };
 void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& ours, const std::function<TTiming()>& reference,
     const TCounterNames& names = {});

@@ -1,13 +1,15 @@
 // Decoding: DecodedBitmap of a loaded image against TurboJPEG's tjDecompress2 into a newly
 // allocated buffer, for each photograph and scale, interleaved in one loop; the 8-bit, grayscale
-// and fast options beside their nearest TurboJPEG counterpart; drawing a cached full-size bitmap
-// into a window-sized image against the decode; and, with --memory, the peak memory of one
-// full-size decode in a fresh process per photograph.
+// and fast options beside their nearest TurboJPEG counterpart; a fresh decode (a new image
+// loaded and decoded) against tjDecompress2 into fresh memory on 4 KiB and on huge pages;
+// drawing a cached full-size bitmap into a window-sized image against the decode; and, with
+// --memory, the peak memory of one full-size decode in a fresh process per photograph.
 
 #include "BenchSupport.h"
 
 #include "Canvas.h"
 #include "JPEGImage.h"
+#include "PixelMemory.h"
 #include "Streams.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -97,41 +99,55 @@ bool SamePixels(TBitmap& bitmap, const TReferenceDecode& reference, const uint8_
     return true;
 }
 
-void BM_Decode(benchmark::State& state, const TPhotoCase& photo, int denominator, TVariant variant)
+// Reads the header with TurboJPEG and fills in the reference decode for the scale and variant;
+// false (after state.SkipWithError) when TurboJPEG fails.
+bool PrepareReference(benchmark::State& state, const QByteArray* bytes, int denominator, TVariant variant,
+    tjhandle handle, TReferenceDecode& reference)
 {
-    const QByteArray* bytes = PhotoOrSkip(state, photo.File);
-    if (!bytes)
-        return;
-    std::unique_ptr<TJPEGImage> image = LoadedImage(*bytes, ScaleOf(denominator), variant);
-
-    TTurboHandle handle(tjInitDecompress());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes->constData()),
+    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes->constData()),
             static_cast<unsigned long>(bytes->size()), &width, &height, &subsampling, &colorspace)
         != 0) {
-        state.SkipWithError(tjGetErrorStr2(handle.get()));
-        return;
+        state.SkipWithError(tjGetErrorStr2(handle));
+        return false;
     }
     const tjscalingfactor factor = ScalingFactor(denominator);
-    TReferenceDecode reference;
-    reference.Handle = handle.get();
+    reference.Handle = handle;
     reference.Bytes = bytes;
     reference.Width = TJSCALED(width, factor);
     reference.Height = TJSCALED(height, factor);
     reference.PixelFormat = variant == vGray ? TJPF_GRAY : TJPF_BGR;
     reference.Flags = variant == vFast ? TJFLAG_FASTDCT : 0;
     reference.Pitch = TJPAD(reference.Width * tjPixelSize[reference.PixelFormat]);
+    return true;
+}
 
-    // Once, untimed: the two decodes agree where the options make them comparable.
-    {
-        TBuffer pixels(static_cast<uint8_t*>(std::malloc(reference.Size())));
-        if (!pixels || !reference.Into(pixels.get())) {
-            state.SkipWithError("tjDecompress2 failed");
-            return;
-        }
-        if (variant == vColor24 || variant == vFast)
-            state.counters["identical"] = SamePixels(*image->DecodedBitmap(), reference, pixels.get()) ? 1 : 0;
+// Once, untimed: whether our bitmap holds exactly the pixels of the reference decode; false
+// (after state.SkipWithError) when TurboJPEG fails.
+bool CompareOnce(benchmark::State& state, TBitmap& bitmap, const TReferenceDecode& reference)
+{
+    TBuffer pixels(static_cast<uint8_t*>(std::malloc(reference.Size())));
+    if (!pixels || !reference.Into(pixels.get())) {
+        state.SkipWithError("tjDecompress2 failed");
+        return false;
     }
+    state.counters["identical"] = SamePixels(bitmap, reference, pixels.get()) ? 1 : 0;
+    return true;
+}
+
+void BM_Decode(benchmark::State& state, const TPhotoCase& photo, int denominator, TVariant variant)
+{
+    const QByteArray* bytes = PhotoOrSkip(state, photo.File);
+    if (!bytes)
+        return;
+    std::unique_ptr<TJPEGImage> image = LoadedImage(*bytes, ScaleOf(denominator), variant);
+    TTurboHandle handle(tjInitDecompress());
+    TReferenceDecode reference;
+    if (!PrepareReference(state, bytes, denominator, variant, handle.get(), reference))
+        return;
+    // The two decodes agree where the options make them comparable.
+    if ((variant == vColor24 || variant == vFast) && !CompareOnce(state, *image->DecodedBitmap(), reference))
+        return;
 
     auto ours = [&] {
         image->ReleaseBitmap();
@@ -155,6 +171,89 @@ void BM_Decode(benchmark::State& state, const TPhotoCase& photo, int denominator
         state.SkipWithError("tjDecompress2 failed");
     state.counters["width"] = reference.Width;
     state.counters["height"] = reference.Height;
+}
+
+// Fresh memory for a reference decode, mapped for it alone and given back after it: on 4 KiB
+// pages, as a default allocation of a large block gets it (the advice keeps it so even where
+// malloc advises huge pages), or on huge pages as our bitmaps get it.
+class TFreshMemory {
+public:
+    TFreshMemory(size_t bytes, bool hugePages)
+        : FBytes(bytes)
+        , FHugePages(hugePages)
+    {
+        if (hugePages) {
+            FMemory = MapHugePageBlock(bytes);
+            return;
+        }
+        FMemory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (FMemory == MAP_FAILED)
+            FMemory = nullptr;
+        else
+            madvise(FMemory, bytes, MADV_NOHUGEPAGE);
+    }
+    ~TFreshMemory()
+    {
+        if (FHugePages)
+            UnmapHugePageBlock(FMemory, FBytes);
+        else if (FMemory)
+            munmap(FMemory, FBytes);
+    }
+    TFreshMemory(const TFreshMemory&) = delete;
+    TFreshMemory& operator=(const TFreshMemory&) = delete;
+    uint8_t* Bytes() const { return static_cast<uint8_t*>(FMemory); }
+
+private:
+    void* FMemory = nullptr;
+    size_t FBytes;
+    bool FHugePages;
+};
+
+// A fresh decode as the viewer makes one for a newly selected picture: loading a new image from
+// the file's bytes and decoding it (24-bit), against tjDecompress2 into fresh memory on 4 KiB
+// pages and on huge pages. Giving the memory back is not timed on any side.
+void BM_FreshDecode(benchmark::State& state, const TPhotoCase& photo, int denominator)
+{
+    const QByteArray* bytes = PhotoOrSkip(state, photo.File);
+    if (!bytes)
+        return;
+    TMemoryStream source;
+    source.SetSize(bytes->size());
+    std::memcpy(source.Memory(), bytes->constData(), static_cast<size_t>(bytes->size()));
+    auto decodeFresh = [&] {
+        source.SetPosition(0);
+        auto image = std::make_unique<TJPEGImage>();
+        image->ReadFromStream(source);
+        image->SetScale(ScaleOf(denominator));
+        image->SetPixelFormat(Format24Bit);
+        image->DecodedBitmap();
+        return image;
+    };
+    TTurboHandle handle(tjInitDecompress());
+    TReferenceDecode reference;
+    if (!PrepareReference(state, bytes, denominator, vColor24, handle.get(), reference)
+        || !CompareOnce(state, *decodeFresh()->DecodedBitmap(), reference))
+        return;
+
+    auto ours = [&] {
+        const TStopwatch stopwatch;
+        std::unique_ptr<TJPEGImage> image = decodeFresh();
+        benchmark::DoNotOptimize(image->DecodedBitmap()->Image().constBits());
+        return stopwatch.Elapsed();
+    };
+    bool failed = false;
+    auto theirs = [&](bool hugePages) {
+        const TStopwatch stopwatch;
+        const TFreshMemory pixels(reference.Size(), hugePages);
+        failed = failed || !pixels.Bytes() || !reference.Into(pixels.Bytes());
+        benchmark::DoNotOptimize(pixels.Bytes());
+        return stopwatch.Elapsed();
+    };
+    RunRotated(state,
+        { { "ours", "", ours }, { "tj_4k", "ratio_4k", [&] { return theirs(false); } },
+            { "tj_huge", "ratio_huge", [&] { return theirs(true); } } });
+    if (failed)
+        state.SkipWithError("tjDecompress2 failed");
 }
 
 // Drawing the cached full-size bitmap of the large baseline photograph into a 1280 x 720 image,
@@ -194,40 +293,10 @@ void BM_Draw(benchmark::State& state, TDrawMode mode)
         benchmark::DoNotOptimize(decoded->DecodedBitmap()->Image().constBits());
         return stopwatch.Elapsed();
     };
-    RunInterleaved(state, draw, decode, { "draw_ms", "decode_ms", "draw/decode", "draw_faults", "decode_faults" });
+    RunInterleaved(state, draw, decode, { "draw", "decode", "draw/decode" });
 }
 
 // --- Peak memory, one fresh process per photograph ---
-
-// Reads a "Name:   123 kB" line of /proc/self/status, in bytes.
-int64_t StatusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Lowers the peak resident size to the current one, so that the peak read later belongs to
-// what ran in between.
-void ResetPeak()
-{
-    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", file);
-        std::fclose(file);
-    }
-}
-
-int64_t MaxRssBytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
-}
 
 // The bytes of the coefficient buffer a multi-scan file needs: every block of every component,
 // 64 coefficients of 2 bytes, with the sampled sizes rounded up to whole MCUs.
@@ -273,7 +342,7 @@ int MeasureOneDecode(const QString& path, const QString& who)
             return 1;
         benchmark::DoNotOptimize(pixels.get());
     }
-    const int64_t peak = std::max(StatusBytes("VmHWM"), MaxRssBytes());
+    const int64_t peak = PeakResidentBytes();
     std::printf("%lld %lld\n", static_cast<long long>(baseline), static_cast<long long>(peak));
     return 0;
 }
@@ -345,6 +414,13 @@ void RegisterBenchmarks()
             benchmark::RegisterBenchmark(
                 ("BM_Decode/" + std::string(photo.Label) + "/" + VariantName(variant) + "/1:1").c_str(),
                 [&photo, variant](benchmark::State& state) { BM_Decode(state, photo, 1, variant); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    for (const TPhotoCase& photo : Photos)
+        for (int denominator : { 1, 2 })
+            benchmark::RegisterBenchmark(
+                ("BM_FreshDecode/" + std::string(photo.Label) + "/1:" + std::to_string(denominator)).c_str(),
+                [&photo, denominator](benchmark::State& state) { BM_FreshDecode(state, photo, denominator); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     // Fixed iterations: each also runs a full decode, which would otherwise take most of the time.

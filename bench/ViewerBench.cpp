@@ -44,7 +44,7 @@ public:
         FForm->resize(1920, 1080);
         FForm->show();
         FForm->View()->Fit();
-        Settle();
+        QCoreApplication::processEvents();
     }
     ~TViewerBench()
     {

@@ -139,5 +139,18 @@ void Guarded(ErrorManager& error, Step&& step)
         std::rethrow_exception(pending);
 }
 
+// The scans of compressed data, counted from its markers up to the end of the first image
+// without decoding; counting stops once the count exceeds limit.
+int CountScans(const uint8_t* data, size_t size, int limit);
+// The bytes of the whole-image buffers the library allocates when a decompression starts with
+// the decompressor's present settings (output dimensions calculated): the coefficients of a
+// multi-scan or buffered decode, the picture and histogram of two-pass quantisation.
+int64_t WholeImageBytes(jpeg_decompress_struct& d);
+// Raises EJPEG, before anything large is allocated, for a decode of the data that is bound to
+// fail or that the data cannot justify: more scans than MaxScans, whole-image buffers (the
+// library's and the decoder's own, ownBytes) beyond MaxLibraryMemory (the library's own
+// refusal, earlier), or Huffman data too short to hold a code for every block of the picture.
+void RefuseHopelessDecode(jpeg_decompress_struct& d, const uint8_t* data, size_t size, int64_t ownBytes);
+
 // The progress monitor installed on every decode and encode.
 void ProgressMonitor(j_common_ptr cinfo);

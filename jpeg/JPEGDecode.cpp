@@ -2,10 +2,14 @@
 // rules, and drawing.
 
 #include "JPEGCodec_p.h"
+#include "JPEGQuantize_p.h"
 
 #include "Canvas.h"
+#include "PixelMemory.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -30,8 +34,9 @@ void PrepareDecompressor(TJPEGImage& image, CodecContext& context)
         d.scale_denom = 1u << image.FScale;
         d.do_block_smoothing = image.FBlockSmoothing ? TRUE : FALSE;
         if (IsFourComponent(d)) {
-            // The library has no conversion from four components to colour or gray: the
-            // decoder converts CMYK rows itself (see ReadFourComponentRows).
+            // The library has no conversion from four components to colour or gray, and
+            // quantises three components only: the decoder converts CMYK rows itself and
+            // reduces them to gray levels or a palette (see ReadFinalRows).
             d.out_color_space = JCS_CMYK;
         } else {
             if (image.FGrayscale)
@@ -155,62 +160,30 @@ void ReadRows(CodecContext& context, RowCursor& cursor)
     });
 }
 
-// Four-component rows (Adobe CMYK, stored inverted) go through one row buffer of the library
-// and are converted to blue, green, red in the bitmap.
-void ReadFourComponentRows(CodecContext& context, RowCursor& cursor)
+// One row of Adobe CMYK (stored inverted, as the library gives it) to blue, green, red: each of
+// C, M, Y times K over 255, rounded, as the reference decoder converts it.
+void CmykToBgr(const JSAMPLE* in, uint8_t* out, JDIMENSION width)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned k = in[3];
+        out[0] = static_cast<uint8_t>((in[2] * k + 127) / 255);
+        out[1] = static_cast<uint8_t>((in[1] * k + 127) / 255);
+        out[2] = static_cast<uint8_t>((in[0] * k + 127) / 255);
+    }
+}
+
+// Four-component rows go through one row buffer of the library; take(row) gets each in turn.
+// take runs between library calls: it must not throw.
+template <typename Take>
+void ReadFourComponentRows(CodecContext& context, Take&& take)
 {
     jpeg_decompress_struct& d = context.Decompressor;
     Guarded(context.Error, [&] {
         JSAMPARRAY buffer = (*d.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d), JPOOL_IMAGE, d.output_width * 4, 1);
-        while (d.output_scanline < d.output_height) {
-            if (jpeg_read_scanlines(&d, buffer, 1) != 1)
-                continue;
-            const JSAMPLE* in = buffer[0];
-            uint8_t* out = cursor.Row;
-            for (JDIMENSION x = 0; x < d.output_width; ++x, in += 4, out += 3) {
-                const unsigned k = in[3];
-                out[0] = static_cast<uint8_t>(in[2] * k / 255);
-                out[1] = static_cast<uint8_t>(in[1] * k / 255);
-                out[2] = static_cast<uint8_t>(in[0] * k / 255);
-            }
-            cursor.Row += cursor.Stride;
-        }
+        while (d.output_scanline < d.output_height)
+            if (jpeg_read_scanlines(&d, buffer, 1) == 1)
+                take(static_cast<const JSAMPLE*>(buffer[0]));
     });
-}
-
-// The colours an 8-bit bitmap made from a four-component file uses: a 6 x 6 x 6 cube and 20
-// grays, 236 in all.
-QList<QRgb> CubePalette()
-{
-    QList<QRgb> colors;
-    for (int r = 0; r < 6; ++r)
-        for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b)
-                colors.append(qRgb(r * 51, g * 51, b * 51));
-    for (int i = 0; i < 20; ++i) {
-        const int v = 6 + i * 12;
-        colors.append(qRgb(v, v, v));
-    }
-    return colors;
-}
-
-// After a four-component decode into 24 bits: the gray or 8-bit result the options ask for.
-void ReduceFourComponentBitmap(TBitmap& bitmap, bool grayscale, bool eightBit)
-{
-    if (!grayscale && !eightBit)
-        return;
-    QImage image = bitmap.Image();
-    if (grayscale) {
-        QList<QRgb> grays;
-        for (int i = 0; i < 236; ++i) {
-            const int v = i * 255 / 235;
-            grays.append(qRgb(v, v, v));
-        }
-        image = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_Indexed8, grays);
-    } else {
-        image = image.convertToFormat(QImage::Format_Indexed8, CubePalette(), Qt::OrderedDither);
-    }
-    bitmap.SetImage(image);
 }
 
 } // namespace
@@ -228,11 +201,12 @@ public:
     {
         PrepareDecompressor(image, FCodec.Context());
         FFourComponent = d.out_color_space == JCS_CMYK;
+        FGrayOutput = FFourComponent ? image.FGrayscale : d.out_color_space == JCS_GRAYSCALE;
     }
 
     void Run()
     {
-        const bool eightBit = !FFourComponent && (FImage.FPixelFormat == Format8Bit || d.out_color_space == JCS_GRAYSCALE);
+        const bool eightBit = FImage.FPixelFormat == Format8Bit || FGrayOutput;
         FBitmap.SetPixelFormat(eightBit ? pf8bit : pf24bit);
         FImage.Progress(&FImage, prStarting, 0, false, TRect {}, QString());
         try {
@@ -262,9 +236,13 @@ private:
         if (!held)
             return;
         // The library takes an external colormap only for three output components; for gray
-        // output it chooses its own, and the bitmap takes that one.
-        if (FImage.FPixelFormat == Format8Bit && d.out_color_space != JCS_GRAYSCALE && !FFourComponent) {
-            Guarded(FCodec.Error(), [&] { ColormapFromPalette(&d, held); });
+        // output it chooses its own, and the bitmap takes that one. The colours of a
+        // four-component picture are mapped onto the held palette by the decoder itself.
+        if (FImage.FPixelFormat == Format8Bit && !FGrayOutput) {
+            if (FFourComponent)
+                FHeldColors = ColorTableFromPalette(held);
+            else
+                Guarded(FCodec.Error(), [&] { ColormapFromPalette(&d, held); });
             FBitmap.SetPalette(CopyPalette(held));
             FColormapPalette = false;
         } else if (FImage.FPixelFormat == Format24Bit) {
@@ -276,10 +254,13 @@ private:
     // The bitmap takes the output size before the library starts: a picture too large for
     // memory is refused before the library allocates its whole-image buffers, and the bitmap
     // lies below them in memory. Its memory comes zeroed from the system, so rows not decoded
-    // yet show as black without a pass that clears them.
+    // yet show as black without a pass that clears them. A decode the library would refuse,
+    // or that the data cannot justify, is refused before the bitmap is allocated.
     void SizeBitmap()
     {
         Guarded(FCodec.Error(), [&] { jpeg_calc_output_dimensions(&d); });
+        TMemoryStream& bytes = *FImage.FSharedData->CompressedStream;
+        RefuseHopelessDecode(d, bytes.Memory(), static_cast<size_t>(bytes.Size()), OwnWholeImageBytes());
         FBitmap.SetWidth(static_cast<int32_t>(d.output_width));
         FBitmap.SetHeight(static_cast<int32_t>(d.output_height));
     }
@@ -332,18 +313,80 @@ private:
         }
     }
 
-    void TakePaletteOfColormap()
+    void TakePaletteOfColormap() { TakePalette(PaletteFromColormap(&d)); }
+
+    void TakePalette(HPALETTE palette)
     {
-        FBitmap.SetPalette(PaletteFromColormap(&d));
+        FBitmap.SetPalette(palette);
         FImage.FPaletteModified = true;
     }
 
     void ReadFinalRows()
     {
-        if (FFourComponent)
-            ReadFourComponentRows(FCodec.Context(), FCursor);
-        else
+        if (!FFourComponent)
             ReadRows(FCodec.Context(), FCursor);
+        else if (FBitmap.PixelFormat() == pf24bit)
+            ReadFourComponentRows(FCodec.Context(), [&](const JSAMPLE* cmyk) {
+                CmykToBgr(cmyk, FCursor.Row, d.output_width);
+                FCursor.Row += FCursor.Stride;
+            });
+        else if (FGrayOutput)
+            ReadFourComponentGrays();
+        else
+            ReadFourComponentColors();
+    }
+
+    // The library quantises three components only: a four-component picture's gray levels and
+    // colours are reduced here, as well as the library does it for other pictures.
+    void ReadFourComponentGrays()
+    {
+        TakePalette(PaletteFromColorTable(GrayLevels()));
+        FCursor = FirstRow(FBitmap, d);
+        std::vector<uint8_t> bgr(size_t(d.output_width) * 3);
+        TGrayDither dither(static_cast<int>(d.output_width));
+        ReadFourComponentRows(FCodec.Context(), [&](const JSAMPLE* cmyk) {
+            CmykToBgr(cmyk, bgr.data(), d.output_width);
+            dither.MapRow(bgr.data(), FCursor.Row);
+            FCursor.Row += FCursor.Stride;
+        });
+    }
+
+    // Two passes, as two-pass quantisation has: the picture in colour and the histogram of its
+    // colours, then each row mapped onto the palette made from it (or the held one).
+    void ReadFourComponentColors()
+    {
+        const size_t rowBytes = size_t(d.output_width) * 3;
+        const TPixelBlock picture(rowBytes * d.output_height);
+        if (!picture.Data())
+            throw EOutOfMemory();
+        std::optional<TColorHistogram> histogram;
+        if (FColormapPalette)
+            histogram.emplace();
+        uint8_t* row = picture.Data();
+        ReadFourComponentRows(FCodec.Context(), [&](const JSAMPLE* cmyk) {
+            CmykToBgr(cmyk, row, d.output_width);
+            if (histogram)
+                histogram->AddRow(row, static_cast<int>(d.output_width));
+            row += rowBytes;
+        });
+        const QList<QRgb> palette = histogram ? histogram->Palette(ReducedColors) : FHeldColors;
+        if (histogram) {
+            TakePalette(PaletteFromColorTable(palette));
+            FCursor = FirstRow(FBitmap, d);
+        }
+        TPaletteDither dither(palette, static_cast<int>(d.output_width));
+        for (JDIMENSION y = 0; y < d.output_height; ++y) {
+            dither.MapRow(picture.Data() + rowBytes * y, FCursor.Row);
+            FCursor.Row += FCursor.Stride;
+        }
+    }
+
+    // The bytes of the whole-image buffers the decoder allocates itself.
+    int64_t OwnWholeImageBytes() const
+    {
+        if (!FFourComponent || FImage.FPixelFormat != Format8Bit || FGrayOutput)
+            return 0;
+        return int64_t(d.output_width) * 3 * d.output_height + (FColormapPalette ? TColorHistogram::Bytes() : 0);
     }
 
     void Finish()
@@ -353,10 +396,6 @@ private:
                 jpeg_finish_output(&d);
             jpeg_finish_decompress(&d);
         });
-        if (FFourComponent && (FImage.FGrayscale || FImage.FPixelFormat == Format8Bit)) {
-            ReduceFourComponentBitmap(FBitmap, FImage.FGrayscale, FImage.FPixelFormat == Format8Bit);
-            FImage.FPaletteModified = true;
-        }
     }
 
     // The end event, and a change notice when the palette changed.
@@ -373,6 +412,9 @@ private:
     jpeg_decompress_struct& d;
     RowCursor FCursor {};
     bool FFourComponent = false;
+    bool FGrayOutput = false;
+    // The entries of the held palette, for a four-component picture mapped onto it.
+    QList<QRgb> FHeldColors;
     // Whether the bitmap's palette may be made from the library's colormap (no external one).
     bool FColormapPalette = true;
 };

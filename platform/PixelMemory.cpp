@@ -7,24 +7,16 @@
 
 namespace {
 
-struct Mapping {
-    void* Base;
-    size_t Length;
-};
-
-void Unmap(void* info)
-{
-    auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->Base, mapping->Length);
-    delete mapping;
-}
-
 size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
-// Maps length bytes (a multiple of 2 MiB) at an address aligned to 2 MiB: a larger mapping is
-// made and the parts before and after the aligned block are given back.
-void* MapAligned(size_t length)
+void DeleteBlock(void* block) { delete static_cast<TPixelBlock*>(block); }
+
+} // namespace
+
+// A larger mapping is made and the parts before and after the aligned block are given back.
+void* MapHugePageBlock(size_t bytes)
 {
+    const size_t length = RoundUp(bytes, HugePageSize);
     const size_t padded = length + HugePageSize;
     void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED)
@@ -42,31 +34,35 @@ void* MapAligned(size_t length)
     return block;
 }
 
-} // namespace
+void UnmapHugePageBlock(void* block, size_t bytes)
+{
+    if (block)
+        munmap(block, RoundUp(bytes, HugePageSize));
+}
+
+TPixelBlock::TPixelBlock(size_t bytes)
+    : FBytes(bytes)
+{
+    FData = static_cast<uint8_t*>(bytes < HugePageSize ? std::calloc(bytes, 1) : MapHugePageBlock(bytes));
+}
+
+TPixelBlock::~TPixelBlock()
+{
+    if (FBytes < HugePageSize)
+        std::free(FData);
+    else
+        UnmapHugePageBlock(FData, FBytes);
+}
 
 QImage AllocateZeroedImage(int width, int height, qsizetype bytesPerLine, QImage::Format format)
 {
-    const size_t bytes = size_t(bytesPerLine) * size_t(height);
-    if (bytes < HugePageSize) {
-        void* memory = std::calloc(bytes, 1);
-        if (!memory)
-            return QImage();
-        QImage image(static_cast<uchar*>(memory), width, height, bytesPerLine, format, std::free, memory);
-        if (image.isNull())
-            std::free(memory);
-        return image;
-    }
-    const size_t length = RoundUp(bytes, HugePageSize);
-    void* block = MapAligned(length);
-    if (!block)
-        return QImage();
-    auto* mapping = new (std::nothrow) Mapping { block, length };
-    if (!mapping) {
-        munmap(block, length);
+    auto* block = new (std::nothrow) TPixelBlock(size_t(bytesPerLine) * size_t(height));
+    if (!block || !block->Data()) {
+        delete block;
         return QImage();
     }
-    QImage image(static_cast<uchar*>(block), width, height, bytesPerLine, format, Unmap, mapping);
+    QImage image(block->Data(), width, height, bytesPerLine, format, DeleteBlock, block);
     if (image.isNull())
-        Unmap(mapping);
+        delete block;
     return image;
 }

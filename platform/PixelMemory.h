@@ -8,8 +8,30 @@
 
 #include <QImage>
 #include <cstddef>
+#include <cstdint>
 
 constexpr size_t HugePageSize = size_t(2) << 20;
+
+// A block of bytes rounded up to whole huge pages, mapped fresh (so zero), aligned to 2 MiB and
+// advised for transparent huge pages; nullptr when the system has no memory for it. Given back
+// with UnmapHugePageBlock and the same byte count.
+void* MapHugePageBlock(size_t bytes);
+void UnmapHugePageBlock(void* block, size_t bytes);
+
+// Zeroed memory for pixels that is freed with its owner: a huge-page block from 2 MiB up,
+// calloc below. Data() is nullptr when the system had no memory for it.
+class TPixelBlock {
+public:
+    explicit TPixelBlock(size_t bytes);
+    ~TPixelBlock();
+    TPixelBlock(const TPixelBlock&) = delete;
+    TPixelBlock& operator=(const TPixelBlock&) = delete;
+    uint8_t* Data() const { return FData; }
+
+private:
+    uint8_t* FData = nullptr;
+    size_t FBytes;
+};
 
 // An image over new, zeroed memory of bytesPerLine * height bytes; a null image when the
 // system has no memory for it.

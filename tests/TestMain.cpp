@@ -1,13 +1,16 @@
-// The tests' entry point: a Qt application on the offscreen platform (real widgets, no
-// display), then the start-up of the graphic units, as the program does.
+// The tests' entry point: large allocations on huge pages, a Qt application on the offscreen
+// platform (real widgets, no display), then the start-up of the graphic units, as the program
+// does.
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "HugePages.h"
 #include "TestSetup.h"
 
 int main(int argc, char** argv)
 {
+    UseHugePagesForLargeAllocations(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

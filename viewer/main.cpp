@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "Form1.h"
+#include "HugePages.h"
 #include "JPEGImage.h"
 #include "Printer.h"
 #include "Settings.h"
@@ -15,6 +16,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything is allocated: this may start the program afresh with large allocations
+    // on huge pages.
+    UseHugePagesForLargeAllocations(argv);
     TApplication application(argc, argv);
     const TTranslations translations;
     const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());

@@ -8,7 +8,9 @@
 #include "TestSetup.h"
 
 #include <QDir>
+#include <QFile>
 #include <atomic>
+#include <iostream>
 #include <thread>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -56,6 +58,43 @@ std::unique_ptr<TJPEGImage> Loaded(const QByteArray& bytes)
     return image;
 }
 
+struct NamedJpeg {
+    const char* Name;
+    QByteArray Bytes;
+};
+
+// The JPEG with the size in its frame header replaced: the data stays that of the old size.
+QByteArray WithClaimedSize(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype pos = 2; pos + 9 < jpeg.size();) {
+        const auto marker = static_cast<uint8_t>(jpeg[pos + 1]);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            jpeg[pos + 5] = char(height >> 8);
+            jpeg[pos + 6] = char(height);
+            jpeg[pos + 7] = char(width >> 8);
+            jpeg[pos + 8] = char(width);
+            return jpeg;
+        }
+        pos += 2 + (static_cast<uint8_t>(jpeg[pos + 2]) << 8 | static_cast<uint8_t>(jpeg[pos + 3]));
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// A progressive JPEG with its last scan repeated until it has the given number of scans (the
+// library warns of the repeated refinements and goes on).
+QByteArray WithScans(const QByteArray& progressive, int scans)
+{
+    const QByteArray start("\xFF\xDA", 2);
+    const qsizetype last = progressive.lastIndexOf(start);
+    const qsizetype end = progressive.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray scan = progressive.mid(last, end - last);
+    QByteArray out = progressive.left(end);
+    for (qsizetype n = progressive.count(start); n < scans; ++n)
+        out += scan;
+    return out + progressive.mid(end);
+}
+
 void ExpectSameAsOracle(TBitmap& bitmap, const DecodedBmp& oracle)
 {
     ASSERT_EQ(bitmap.Width(), oracle.Width);
@@ -80,11 +119,7 @@ void ExpectSameAsOracle(TBitmap& bitmap, const DecodedBmp& oracle)
 TEST(JPEGDecode, MatchesDjpegForEveryOption)
 {
     const QImage picture = TestPicture(101, 75);
-    struct File {
-        const char* Name;
-        QByteArray Bytes;
-    };
-    const File files[] = {
+    const NamedJpeg files[] = {
         { "baseline 4:2:0", Cjpeg(picture) },
         { "progressive", Cjpeg(picture, { "-progressive", "-sample", "1x1" }) },
         { "grayscale", Cjpeg(picture, { "-grayscale" }) },
@@ -107,7 +142,7 @@ TEST(JPEGDecode, MatchesDjpegForEveryOption)
         { Format8Bit, false, PreferSpeed, ScaleHalf },
         { Format24Bit, true, PreferSpeed, ScaleEighth },
     };
-    for (const File& file : files)
+    for (const NamedJpeg& file : files)
         for (const Options& o : options) {
             QStringList args;
             const bool oneComponent = QByteArray(file.Name) == "grayscale";
@@ -379,35 +414,10 @@ TEST(JPEGDecode, PaletteReadAndWrite)
 // A four-component file shows in colour (Adobe CMYK, stored inverted).
 TEST(JPEGDecode, FourComponentFilesAreConverted)
 {
-    // Write a CMYK JPEG with the library: every pixel pure cyan (C=255, M=Y=K=0, inverted).
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = 16;
-    c.image_height = 16;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    unsigned char row[16 * 4];
-    for (int x = 0; x < 16; ++x) {
-        row[4 * x] = 0;       // cyan, inverted
-        row[4 * x + 1] = 255; // magenta
-        row[4 * x + 2] = 255; // yellow
-        row[4 * x + 3] = 255; // black
-    }
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row;
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    free(out);
+    // Every pixel pure cyan: C=255, M=Y=K=0, stored inverted.
+    QImage cyan(16, 16, QImage::Format_RGB32);
+    cyan.fill(qRgb(0, 255, 255));
+    const QByteArray bytes = CmykJpeg(cyan);
 
     for (auto format : { Format24Bit, Format8Bit }) {
         auto image = Loaded(bytes);
@@ -420,6 +430,87 @@ TEST(JPEGDecode, FourComponentFilesAreConverted)
     auto gray = Loaded(bytes);
     gray->SetGrayscale(true);
     EXPECT_EQ(gray->DecodedBitmap()->PixelFormat(), pf8bit);
+}
+
+// CMYK and YCCK files decode at 24 bits to exactly djpeg's pixels: C, M, Y times K over 255,
+// rounded.
+TEST(JPEGDecode, FourComponentFilesMatchDjpeg)
+{
+    const QImage picture = TestPicture(101, 75);
+    for (bool ycck : { false, true }) {
+        const QByteArray bytes = CmykJpeg(picture, ycck);
+        for (const QStringList& args : { QStringList { "-scale", "1/1" }, QStringList { "-scale", "1/2" },
+                 QStringList { "-scale", "1/8" }, QStringList { "-dct", "fast" } }) {
+            SCOPED_TRACE(QStringLiteral("%1: djpeg %2").arg(ycck ? "YCCK" : "CMYK", args.join(' ')).toStdString());
+            auto image = Loaded(bytes);
+            image->SetPixelFormat(Format24Bit);
+            image->SetScale(args[1] == QLatin1String("1/2") ? ScaleHalf : args[1] == QLatin1String("1/8") ? ScaleEighth : ScaleFull);
+            image->SetPerformance(args[0] == QLatin1String("-dct") ? PreferSpeed : PreferQuality);
+            ExpectSameAsOracle(*image->DecodedBitmap(), Djpeg(bytes, args));
+        }
+    }
+}
+
+namespace {
+
+// The mean difference of each component of an 8-bit decode from the 24-bit decode of the same
+// file, in steps of 0 to 255; gray decodes are compared with the luminance of the 24-bit one.
+double MeanError(const QByteArray& bytes, bool gray)
+{
+    auto full = Loaded(bytes);
+    full->SetPixelFormat(Format24Bit);
+    auto reduced = Loaded(bytes);
+    reduced->SetPixelFormat(Format8Bit);
+    reduced->SetGrayscale(gray);
+    const QImage truth = full->DecodedBitmap()->Image().convertToFormat(QImage::Format_RGB32);
+    TBitmap* bitmap = reduced->DecodedBitmap();
+    EXPECT_EQ(bitmap->PixelFormat(), pf8bit);
+    EXPECT_LE(ColorTableFromPalette(bitmap->Palette()).size(), 236);
+    const QImage shown = bitmap->Image().convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < truth.height(); ++y)
+        for (int x = 0; x < truth.width(); ++x) {
+            const QRgb a = truth.pixel(x, y), b = shown.pixel(x, y);
+            if (gray)
+                sum += 3 * std::abs((19595 * qRed(a) + 38470 * qGreen(a) + 7471 * qBlue(a) + 32768) / 65536 - qRed(b));
+            else
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    return sum / (3.0 * truth.width() * truth.height());
+}
+
+} // namespace
+
+// A CMYK photo at 8 bits and in gray is as close to its 24-bit decode as an RGB photo of the
+// same picture is to its own: an adaptive palette with error diffusion, gray levels with error
+// diffusion. A held palette is the one the pixels are mapped onto.
+TEST(JPEGDecode, FourComponentFilesReduceAsWellAsOtherPhotos)
+{
+    const QString photos = SharedFolder(QStringLiteral("photos"));
+    if (photos.isEmpty())
+        GTEST_SKIP() << "no photos";
+    TJPEGImage source;
+    source.ReadFromFile(QDir(photos).filePath(QStringLiteral("glow-2560x1600-baseline-420.jpg")));
+    source.SetScale(ScaleEighth);
+    source.SetPixelFormat(Format24Bit);
+    const QImage picture = source.DecodedBitmap()->Image();
+    const QByteArray rgb = Cjpeg(picture);
+    const QByteArray cmyk = CmykJpeg(picture);
+    for (bool gray : { false, true }) {
+        SCOPED_TRACE(gray ? "gray" : "colour");
+        const double rgbError = MeanError(rgb, gray);
+        const double cmykError = MeanError(cmyk, gray);
+        std::cout << "[ mean err ] " << (gray ? "gray" : "8-bit") << ": RGB photo " << rgbError << ", CMYK photo " << cmykError << "\n";
+        EXPECT_LE(cmykError, rgbError);
+    }
+
+    auto held = Loaded(cmyk);
+    held->SetPixelFormat(Format8Bit);
+    const HPALETTE halftone = CreateHalftonePalette(GetDC(0));
+    held->SetPalette(halftone);
+    TBitmap* bitmap = held->DecodedBitmap();
+    EXPECT_EQ(ColorTableFromPalette(bitmap->Palette()), ColorTableFromPalette(halftone));
+    EXPECT_NE(bitmap->Palette(), halftone) << "the bitmap holds a copy";
 }
 
 // A small file whose header claims 65500 x 65500 fails fast with a clear error, and the image
@@ -442,6 +533,178 @@ TEST(JPEGDecode, HugeHeadersAreRefusedQuickly)
         }
         EXPECT_NO_THROW(image.DecodedBitmap());
     }
+}
+
+// A header that claims 65500 x 65500 over a few kilobytes of data is refused with every option
+// before the bitmap is allocated and before a row is decoded: whatever the scale, the library's
+// whole-image buffers or the bitmap would be too large, or the data could not hold the picture.
+// A large picture of few bytes is no bomb and decodes.
+TEST(JPEGDecode, BombsAreRefusedWithEveryOptionBeforeTheBitmapExists)
+{
+    const QImage picture = TestPicture(64, 48);
+    const NamedJpeg bombs[] = {
+        { "baseline", WithClaimedSize(Cjpeg(picture), 65500, 65500) },
+        { "progressive", WithClaimedSize(Cjpeg(picture, { "-progressive" }), 65500, 65500) },
+    };
+    SteppingClock clock(600); // every monitor call raises an event
+    for (const NamedJpeg& bomb : bombs)
+        for (auto format : { Format24Bit, Format8Bit })
+            for (auto scale : { ScaleFull, ScaleHalf, ScaleQuarter, ScaleEighth })
+                for (bool gray : { false, true })
+                    for (auto performance : { PreferQuality, PreferSpeed })
+                        for (bool passes : { false, true }) {
+                            SCOPED_TRACE(QStringLiteral("%1: %2 bits, 1:%3, gray %4, fast %5, passes %6")
+                                             .arg(bomb.Name)
+                                             .arg(format == Format8Bit ? 8 : 24)
+                                             .arg(1 << scale)
+                                             .arg(gray)
+                                             .arg(performance == PreferSpeed)
+                                             .arg(passes)
+                                             .toStdString());
+                            auto image = Loaded(bomb.Bytes);
+                            image->SetPixelFormat(format);
+                            image->SetScale(scale);
+                            image->SetGrayscale(gray);
+                            image->SetPerformance(performance);
+                            image->ProgressiveDisplay = passes;
+                            EventLog log;
+                            log.Attach(*image);
+                            log.OnEvent = [](const Event& e) {
+                                if (e.Stage == prRunning)
+                                    throw EConvertError(QStringLiteral("decoding started"));
+                            };
+                            try {
+                                image->DecodedBitmap();
+                                ADD_FAILURE() << "decoded";
+                            } catch (const EJPEG&) {
+                            } catch (const EOutOfMemory&) {
+                            } catch (const Exception& e) {
+                                ADD_FAILURE() << e.what();
+                            }
+                            ASSERT_NE(image->CachedBitmap(), nullptr);
+                            EXPECT_EQ(image->CachedBitmap()->Height(), 0) << "the bitmap was allocated";
+                        }
+
+    QImage plain(2048, 2048, QImage::Format_RGB32);
+    plain.fill(qRgb(90, 140, 200));
+    const QByteArray small = Cjpeg(plain);
+    ASSERT_LT(small.size() * 50, 2048 * 2048) << "under a fiftieth of a byte a pixel";
+    auto image = Loaded(small);
+    EXPECT_EQ(image->DecodedBitmap()->Height(), 2048);
+}
+
+// The scans of a file are counted before any is decoded: one with more than 256 is refused at
+// once, with or without its passes shown. Marker bytes inside a segment (an embedded thumbnail)
+// are no scans.
+TEST(JPEGDecode, FilesWithTooManyScansAreRefusedBeforeDecoding)
+{
+    const QByteArray progressive = Cjpeg(TestPicture(64, 48), { "-progressive" });
+    QByteArray segment("\xFF\xE1\x04\xB2", 4);
+    for (int i = 0; i < 300; ++i)
+        segment += QByteArray("\xFF\xDA\x00\x0C", 4);
+    const QByteArray withThumbnailBytes = progressive.left(2) + segment + WithScans(progressive, 256).mid(2);
+    SteppingClock clock(600); // every monitor call raises an event
+    for (bool passes : { false, true }) {
+        SCOPED_TRACE(passes ? "passes shown" : "plain");
+        for (const QByteArray& bytes : { WithScans(progressive, 256), withThumbnailBytes }) {
+            auto within = Loaded(bytes);
+            within->ProgressiveDisplay = passes;
+            EXPECT_EQ(within->DecodedBitmap()->Height(), 48);
+        }
+        auto beyond = Loaded(WithScans(progressive, 257));
+        beyond->ProgressiveDisplay = passes;
+        EventLog log;
+        log.Attach(*beyond);
+        EXPECT_THROW(beyond->DecodedBitmap(), EJPEG);
+        EXPECT_EQ(beyond->CachedBitmap()->Height(), 0) << "refused before the bitmap";
+        for (const Event& e : log.Events)
+            EXPECT_NE(e.Stage, prRunning) << "refused before a scan was decoded";
+    }
+}
+
+// A mapping of the process, as /proc/self/smaps lists it.
+struct Mapping {
+    uintptr_t Start = 0;
+    uintptr_t End = 0;
+    bool HugePageAdvice = false; // madvise(MADV_HUGEPAGE)
+};
+
+std::vector<Mapping> Mappings()
+{
+    std::vector<Mapping> mappings;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return mappings;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.startsWith("VmFlags:") && !mappings.empty()) {
+            mappings.back().HugePageAdvice = line.split(' ').contains("hg");
+            continue;
+        }
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash <= 0 || space < dash)
+            continue;
+        bool startOk = false, endOk = false;
+        const uintptr_t start = line.left(dash).toULongLong(&startOk, 16);
+        const uintptr_t end = line.mid(dash + 1, space - dash - 1).toULongLong(&endOk, 16);
+        if (startOk && endOk)
+            mappings.push_back({ start, end });
+    }
+    return mappings;
+}
+
+bool AdvisedForHugePages(const std::vector<Mapping>& mappings, const void* address)
+{
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    for (const Mapping& m : mappings)
+        if (m.Start <= a && a < m.End)
+            return m.HugePageAdvice;
+    return false;
+}
+
+// The large buffers of a decode lie on memory advised for transparent huge pages: the bitmap on
+// a mapping of its own that starts at a 2 MiB boundary, and, when the system gives huge pages
+// on advice, the library's coefficient buffer too (malloc advises them once the program's
+// start-up has set glibc's tunable).
+TEST(JPEGDecode, LargeBuffersLieOnHugePages)
+{
+    QFile modeFile(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const QByteArray mode = modeFile.open(QIODevice::ReadOnly) ? modeFile.readAll() : QByteArray();
+    if (mode.isEmpty() || mode.contains("[never]"))
+        GTEST_SKIP() << "no transparent huge pages";
+    // 11.7 MB of coefficients (three full-size components) and a 5.8 MB bitmap.
+    auto image = Loaded(Cjpeg(TestPicture(1600, 1200), { "-progressive", "-sample", "1x1" }));
+    const int64_t coefficients = int64_t(1600 / 8) * (1200 / 8) * 3 * 128;
+    SteppingClock clock(600);
+    EventLog log;
+    log.Attach(*image);
+    std::vector<Mapping> during;
+    log.OnEvent = [&](const Event& e) {
+        if (e.Stage == prRunning && during.empty())
+            during = Mappings();
+    };
+    TBitmap* bitmap = image->DecodedBitmap();
+    ASSERT_FALSE(during.empty());
+    const int64_t bitmapBytes = int64_t(bitmap->BytesPerLine()) * bitmap->Height();
+    const uint8_t* first = bitmap->ScanLine(0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % (2 << 20), 0u);
+    EXPECT_TRUE(AdvisedForHugePages(during, first));
+    EXPECT_TRUE(AdvisedForHugePages(during, first + bitmapBytes - 1));
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator takes no tunables";
+#endif
+    if (!mode.contains("[madvise]"))
+        GTEST_SKIP() << "huge pages without advice";
+    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    ASSERT_FALSE(tunables.isEmpty()) << "the start-up did not set glibc's tunable";
+    if (!tunables.contains("glibc.malloc.hugetlb=1"))
+        GTEST_SKIP() << "tunables set by the user: " << tunables.constData();
+    int64_t advised = 0;
+    for (const Mapping& m : during)
+        if (m.HugePageAdvice)
+            advised += int64_t(m.End - m.Start);
+    EXPECT_GE(advised, bitmapBytes + coefficients);
 }
 
 // With the passes of a progressive file shown, a band that would run backwards (a new output

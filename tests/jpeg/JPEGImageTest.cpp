@@ -11,6 +11,7 @@
 #include "TestSetup.h"
 
 #include <QDir>
+#include <map>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -450,25 +451,68 @@ TEST(JPEGImage, PictureLoadsJpegFilesByExtensionInAnyCase)
     QFile::remove(path);
 }
 
-// Every adversarial file either loads or raises EJPEG, and a decode either completes or raises
-// a clear error, in bounded time and memory.
+// Every adversarial file gives what the corpus's CASES.tsv says of it: refused at load, decoded
+// to full size without an error (truncated data), refused at the first decode before the bitmap
+// is allocated, or either decoded or refused with a clear error; in bounded time and memory.
 TEST(JPEGImage, AdversarialCorpus)
 {
     const QString folder = SharedFolder(QStringLiteral("testdata/jpeg-testimages/adversarial"));
     if (folder.isEmpty())
         GTEST_SKIP() << "corpus absent";
+    enum Expect { RefusedAtLoad, DecodesToFullSize, RefusedAtDecode, DecodesOrRefused };
+    struct Case {
+        Expect What;
+        int Code = 0; // the library's code of the decode's error, when CASES.tsv names one
+    };
+    const std::map<QString, Case> cases = {
+        { "empty.jpg", { RefusedAtDecode, JERR_INPUT_EMPTY } },
+        { "not_jpeg.jpg", { RefusedAtLoad } },
+        { "soi_then_garbage.jpg", { RefusedAtLoad } },
+        { "trunc_header_only.jpg", { RefusedAtLoad } },
+        { "trunc_after_sos_hdr.jpg", { DecodesToFullSize } },
+        { "trunc_half.jpg", { DecodesToFullSize } },
+        { "trunc_no_eoi.jpg", { DecodesToFullSize } },
+        { "trunc_prog_half.jpg", { DecodesToFullSize } },
+        { "sof_height0.jpg", { RefusedAtLoad } },
+        { "sof_width0.jpg", { RefusedAtLoad } },
+        { "sof_65535x65535.jpg", { RefusedAtLoad } },
+        { "sof_65500x65500_bomb.jpg", { RefusedAtDecode } },
+        { "sof_1x65500.jpg", { DecodesOrRefused } },
+        { "sof2_prog_65500x65500_bomb.jpg", { RefusedAtDecode } },
+        { "many_scans_2010.jpg", { DecodesOrRefused } },
+        { "many_scans_16MP_1000.jpg", { DecodesOrRefused } },
+    };
     for (const QFileInfo& info : QDir(folder).entryInfoList({ "*.jpg" }, QDir::Files, QDir::Name)) {
         SCOPED_TRACE(info.fileName().toStdString());
+        const auto found = cases.find(info.fileName());
+        ASSERT_NE(found, cases.end()) << "a file of the corpus without an expectation here";
+        const Case& c = found->second;
         TJPEGImage image;
         try {
             image.ReadFromFile(info.filePath());
         } catch (const EJPEG&) {
+            EXPECT_EQ(c.What, RefusedAtLoad);
             continue;
         }
+        EXPECT_NE(c.What, RefusedAtLoad) << "loaded";
         try {
-            image.DecodedBitmap();
-        } catch (const EJPEG&) {
+            TBitmap* bitmap = image.DecodedBitmap();
+            EXPECT_TRUE(c.What == DecodesToFullSize || c.What == DecodesOrRefused) << "decoded";
+            if (c.What == DecodesToFullSize) {
+                EXPECT_EQ(bitmap->Width(), image.SharedData()->ImageWidth);
+                EXPECT_EQ(bitmap->Height(), image.SharedData()->ImageHeight);
+            }
+        } catch (const EJPEG& e) {
+            EXPECT_TRUE(c.What == RefusedAtDecode || c.What == DecodesOrRefused) << e.what();
+            if (c.Code) {
+                EXPECT_EQ(e.Message(), JpegError(c.Code));
+            }
         } catch (const EOutOfMemory&) {
+            EXPECT_EQ(c.What, RefusedAtDecode);
+        }
+        if (c.What == RefusedAtDecode) {
+            ASSERT_NE(image.CachedBitmap(), nullptr);
+            EXPECT_EQ(image.CachedBitmap()->Height(), 0) << "the bitmap was allocated";
         }
     }
 }

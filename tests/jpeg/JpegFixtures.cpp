@@ -6,6 +6,11 @@
 #include <QProcess>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <vector>
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -49,6 +54,44 @@ QByteArray Bmp24(const QImage& picture)
 QByteArray Cjpeg(const QImage& picture, const QStringList& args)
 {
     return RunTool(QStringLiteral("cjpeg"), args, Bmp24(picture));
+}
+
+QByteArray CmykJpeg(const QImage& picture, bool ycck)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(picture.width());
+    c.image_height = static_cast<JDIMENSION>(picture.height());
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    if (ycck)
+        jpeg_set_colorspace(&c, JCS_YCCK);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(picture.width()) * 4);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb rgb = picture.pixel(x, static_cast<int>(c.next_scanline));
+            const int k = std::max({ qRed(rgb), qGreen(rgb), qBlue(rgb) });
+            JSAMPLE* p = &row[size_t(x) * 4];
+            p[0] = static_cast<JSAMPLE>(k ? (qRed(rgb) * 255 + k / 2) / k : 255);
+            p[1] = static_cast<JSAMPLE>(k ? (qGreen(rgb) * 255 + k / 2) / k : 255);
+            p[2] = static_cast<JSAMPLE>(k ? (qBlue(rgb) * 255 + k / 2) / k : 255);
+            p[3] = static_cast<JSAMPLE>(k);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return bytes;
 }
 
 DecodedBmp Djpeg(const QByteArray& jpeg, const QStringList& args)

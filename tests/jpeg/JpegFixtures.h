@@ -16,6 +16,11 @@ QByteArray RunTool(const QString& tool, const QStringList& args, const QByteArra
 QByteArray Cjpeg(const QImage& picture, const QStringList& args = {});
 QByteArray Bmp24(const QImage& picture);
 
+// A four-component JPEG of the picture, written by the library: Adobe CMYK as it is stored (each
+// component inverted), with K from the brightest component of each pixel, so that C, M, Y
+// times K give back the colour; stored as YCCK when asked for.
+QByteArray CmykJpeg(const QImage& picture, bool ycck = false);
+
 // A BMP as djpeg writes it: 8 or 24 bits, rows bottom-up, no compression.
 struct DecodedBmp {
     int Width = 0;
