@@ -105,7 +105,7 @@ void BM_DecodeAndConvert(benchmark::State& state, int denominator, int threads)
         benchmark::DoNotOptimize(result.constBits());
         return stopwatch.Elapsed();
     };
-    RunInterleaved(state, ours, Decode(*decoded), { "shown_ms", "decode_ms", "shown/decode", "shown_faults", "decode_faults" });
+    RunInterleaved(state, ours, Decode(*decoded), { "shown", "decode", "shown/decode" });
     state.counters["matrix_shaper"] = colors.LastBuiltIsMatrixShaper() ? 1 : 0;
     if (!converted)
         state.SkipWithError("the colours were not converted");
@@ -145,7 +145,7 @@ void BM_Step(benchmark::State& state, TStep step)
         }
         return stopwatch.Elapsed();
     };
-    RunInterleaved(state, ours, Decode(*decoded), { "step_ms", "decode_ms", "step/decode", "step_faults", "decode_faults" });
+    RunInterleaved(state, ours, Decode(*decoded), { "step", "decode", "step/decode" });
 }
 
 void RegisterBenchmarks()

@@ -137,7 +137,7 @@ void BM_NextToPrefetchedPicture(benchmark::State& state)
     };
     RunInterleaved(
         state, [&] { return step(TPictureCache::DefaultBudget); }, [&] { return step(0); },
-        { "cached_ms", "uncached_ms", "ratio", "cached_faults", "uncached_faults" });
+        { "cached", "uncached", "ratio" });
     decoder.Cache().SetBudget(TPictureCache::DefaultBudget);
 }
 BENCHMARK(BM_NextToPrefetchedPicture)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
