@@ -21,23 +21,27 @@ TFileFormatsList::TFileFormatsList()
 
 void TFileFormatsList::Add(const QString& extension, const QString& description, const TGraphicClass& graphicClass)
 {
+    std::lock_guard lock(FMutex);
     FFormats.append({ extension.toLower(), description, graphicClass });
 }
 
 void TFileFormatsList::Remove(const TClassInfo& graphicClass)
 {
+    std::lock_guard lock(FMutex);
     FFormats.removeIf([&](const TFileFormat& f) { return f.GraphicClass.Info->InheritsFrom(graphicClass); });
     FClipboardFormats.removeIf([&](const TClipboardFormat& f) { return f.GraphicClass.Info->InheritsFrom(graphicClass); });
 }
 
 void TFileFormatsList::AddClipboardFormat(uint16_t format, const TGraphicClass& graphicClass)
 {
+    std::lock_guard lock(FMutex);
     FClipboardFormats.append({ format, graphicClass });
 }
 
 std::optional<TGraphicClass> TFileFormatsList::FindExtension(const QString& extension) const
 {
     const QString wanted = extension.toLower();
+    std::lock_guard lock(FMutex);
     for (qsizetype i = FFormats.size() - 1; i >= 0; --i)
         if (FFormats[i].Extension == wanted)
             return FFormats[i].GraphicClass;
@@ -46,6 +50,7 @@ std::optional<TGraphicClass> TFileFormatsList::FindExtension(const QString& exte
 
 std::optional<TGraphicClass> TFileFormatsList::FindClipboardFormat(uint16_t format) const
 {
+    std::lock_guard lock(FMutex);
     for (qsizetype i = FClipboardFormats.size() - 1; i >= 0; --i)
         if (FClipboardFormats[i].Format == format)
             return FClipboardFormats[i].GraphicClass;
@@ -56,6 +61,7 @@ void TFileFormatsList::BuildFilterStrings(const TClassInfo& graphicClass, QStrin
 {
     mask.clear();
     filter.clear();
+    std::lock_guard lock(FMutex);
     int count = 0;
     for (qsizetype i = FFormats.size() - 1; i >= 0; --i) {
         const TFileFormat& f = FFormats[i];
@@ -71,6 +77,12 @@ void TFileFormatsList::BuildFilterStrings(const TClassInfo& graphicClass, QStrin
     }
     if (count > 1)
         filter = Format(QStringLiteral("%s (%s)|%1:s|%s"), { SAllFilter(), mask, filter });
+}
+
+QList<TFileFormat> TFileFormatsList::Formats() const
+{
+    std::lock_guard lock(FMutex);
+    return FFormats;
 }
 
 QString TFileFormatsList::Filter(const TClassInfo& graphicClass) const

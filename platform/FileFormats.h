@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <mutex>
 #include <optional>
 
 struct TFileFormat {
@@ -40,12 +41,14 @@ public:
     QString Filter(const TClassInfo& graphicClass) const;
     QString Mask(const TClassInfo& graphicClass) const;
 
-    const QList<TFileFormat>& Formats() const { return FFormats; }
+    // A copy: the registry may be read on any thread (a decoding thread loads files through it).
+    QList<TFileFormat> Formats() const;
 
 private:
     TFileFormatsList();
     void BuildFilterStrings(const TClassInfo& graphicClass, QString& mask, QString& filter) const;
 
+    mutable std::mutex FMutex;
     QList<TFileFormat> FFormats;
     QList<TClipboardFormat> FClipboardFormats;
 };

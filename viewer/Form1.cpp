@@ -397,7 +397,8 @@ void TForm1::LoadPicture(const QString& FileName)
     FCurrentFile = FileName;
     FLoadError.clear();
     try {
-        Image1->Picture().LoadFromFile(FileName);
+        if (!LoadDecodedAhead(FileName))
+            Image1->Picture().LoadFromFile(FileName);
         Image1->SetSourcePath(FileName);
         FFileBytes = QFileInfo(FileName).size();
     } catch (const EInvalidGraphic& e) {
@@ -412,6 +413,19 @@ void TForm1::LoadPicture(const QString& FileName)
     }
     SetJPEGOptions(this);
     UpdateStatus();
+}
+
+// A bitmap or icon decoded ahead is shown as it was loaded then, without reading the file again.
+bool TForm1::LoadDecodedAhead(const QString& path)
+{
+    const TFileStamp stamp = TFileStamp::Of(path);
+    if (!stamp.IsValid())
+        return false;
+    const TDecodedPictureRef cached = Decoder().Cache().Find({ path, stamp, TDecodeOptions {}, Image1->DisplayOptions() });
+    if (!cached || !cached->Graphic)
+        return false;
+    Image1->Picture().AssignGraphic(cached->Graphic.get());
+    return true;
 }
 
 void TForm1::FileListBox1DblClick(QObject*) { LoadPicture(FileListBox1->FileName()); }

@@ -112,6 +112,7 @@ protected:
 
 private:
     void LoadPicture(const QString& FileName);
+    bool LoadDecodedAhead(const QString& path);
     void CreateComponents();
     void CreateViewComponents();
     QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));

@@ -3,6 +3,7 @@
 
 #include "JPEGCmyk.h"
 #include "JpegFixtures.h"
+#include "PlatformGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,6 @@ QImage EveryNth(const QImage& samples, int factor)
             std::memcpy(out.scanLine(y) + 4 * x, samples.constScanLine(y * factor) + 4 * x * factor, 4);
     return out;
 }
-
-struct MaxBytesGuard {
-    explicit MaxBytesGuard(int64_t bytes) { TBitmap::SetMaxBytes(bytes); }
-    ~MaxBytesGuard() { TBitmap::SetMaxBytes(Saved); }
-    int64_t Saved = TBitmap::MaxBytes();
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "JpegFixtures.h"
 
 #include "Gdi.h"
+#include "PlatformGuards.h"
 #include "TestSetup.h"
 
 #include <QDir>
@@ -39,17 +40,6 @@ struct EventLog {
 };
 
 // A fake clock that advances by a step on every reading.
-struct SteppingClock {
-    uint32_t Now = 100000;
-    uint32_t Step;
-    explicit SteppingClock(uint32_t step)
-        : Step(step)
-    {
-        SetTickCountSource([this] { return Now += Step; });
-    }
-    ~SteppingClock() { SetTickCountSource(nullptr); }
-};
-
 std::unique_ptr<TJPEGImage> Loaded(const QByteArray& bytes)
 {
     auto image = std::make_unique<TJPEGImage>();
@@ -371,16 +361,20 @@ TEST(JPEGDecode, OutputSizeIsComputedWithoutEvents)
 TEST(JPEGDecode, PaletteReadAndWrite)
 {
     auto image = Loaded(Cjpeg(TestPicture(32, 32)));
-    SetScreenBitsPerPixelOverride(8);
-    const HPALETTE halftone = image->Palette();
-    EXPECT_NE(halftone, 0u);
-    EXPECT_EQ(image->Palette(), halftone) << "held and given again";
-    SetScreenBitsPerPixelOverride(16);
-    auto deep = Loaded(Cjpeg(TestPicture(32, 32)));
-    EXPECT_EQ(deep->Palette(), 0u);
-    deep->SetPixelFormat(Format8Bit);
-    EXPECT_EQ(deep->Palette(), 0u);
-    SetScreenBitsPerPixelOverride(0);
+    HPALETTE halftone = 0;
+    {
+        ScreenDepthGuard screen(8);
+        halftone = image->Palette();
+        EXPECT_NE(halftone, 0u);
+        EXPECT_EQ(image->Palette(), halftone) << "held and given again";
+    }
+    {
+        ScreenDepthGuard screen(16);
+        auto deep = Loaded(Cjpeg(TestPicture(32, 32)));
+        EXPECT_EQ(deep->Palette(), 0u);
+        deep->SetPixelFormat(Format8Bit);
+        EXPECT_EQ(deep->Palette(), 0u);
+    }
 
     // A 24-bit decode deletes the held palette; the bitmap answers from then on.
     image->DecodedBitmap();

@@ -2,6 +2,7 @@
 
 #include "JPEGImage.h"
 #include "JpegFixtures.h"
+#include "PlatformGuards.h"
 
 #include "Gdi.h"
 
@@ -37,12 +38,6 @@ QByteArray Written(TJPEGImage& image)
     image.WriteToStream(out);
     return BytesOf(out);
 }
-
-struct SteppingClock {
-    uint32_t Now = 500000;
-    SteppingClock() { SetTickCountSource([this] { return Now += 600; }); }
-    ~SteppingClock() { SetTickCountSource(nullptr); }
-};
 
 // A BMP of 24-bit pixels whose rows are stored top-down (negative height) or bottom-up.
 QByteArray Bmp24Rows(const QImage& picture, bool topDown)
@@ -165,7 +160,7 @@ TEST(JPEGEncode, WrittenJpegDecodesToTheSamePicture)
 TEST(JPEGEncode, EventsOfAnEncoding)
 {
     auto image = BitmapOnly(TestPicture(64, 600), pf24bit);
-    SteppingClock clock;
+    SteppingClock clock(600, 500000);
     std::vector<std::pair<TProgressStage, int>> events;
     image->OnProgress = [&](TObject* sender, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
         EXPECT_EQ(sender, image.get());
@@ -183,7 +178,7 @@ TEST(JPEGEncode, EventsOfAnEncoding)
 TEST(JPEGEncode, AbortDropsThePartlyWrittenBytes)
 {
     auto image = BitmapOnly(TestPicture(64, 600), pf24bit);
-    SteppingClock clock;
+    SteppingClock clock(600, 500000);
     std::vector<std::pair<TProgressStage, int>> events;
     image->OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString&) {
         events.push_back({ stage, percent });
@@ -203,7 +198,7 @@ TEST(JPEGEncode, OtherFailuresDropTheBytesAndPassOn)
     auto image = BitmapOnly(TestPicture(64, 600), pf24bit);
     TJPEGImage sharer;
     sharer.CopyFrom(image.get()); // shares the stream-less holder
-    SteppingClock clock;
+    SteppingClock clock(600, 500000);
     image->OnProgress = [&](TObject*, TProgressStage stage, uint8_t, bool, const TRect&, const QString&) {
         if (stage == prRunning)
             throw EConvertError(QStringLiteral("handler failed"));

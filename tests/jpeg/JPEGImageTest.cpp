@@ -3,6 +3,7 @@
 
 #include "JPEGImage.h"
 #include "JpegFixtures.h"
+#include "PlatformGuards.h"
 
 #include "Consts.h"
 #include "FileFormats.h"
@@ -86,11 +87,10 @@ TEST(JPEGImage, DefaultPixelFormatFollowsTheScreenAtStartUp)
     const TJPEGDefaults saved = DefaultOptions;
     for (auto [bits, expected] : { std::pair { 8, Format8Bit }, { 4, Format8Bit }, { 16, Format24Bit }, { 32, Format24Bit } }) {
         SCOPED_TRACE(bits);
-        SetScreenBitsPerPixelOverride(bits);
+        ScreenDepthGuard screen(bits);
         ChooseDefaultPixelFormat();
         EXPECT_EQ(TJPEGImage().PixelFormat(), expected);
     }
-    SetScreenBitsPerPixelOverride(0);
     DefaultOptions = saved;
 }
 

@@ -27,16 +27,16 @@ namespace {
 class SlowDecodes {
 public:
     explicit SlowDecodes(int milliseconds)
-    {
-        SetTickCountSource([this, milliseconds] {
+        : FGuard([this, milliseconds] {
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
             return ++FNow;
-        });
+        })
+    {
     }
-    ~SlowDecodes() { SetTickCountSource(nullptr); }
 
 private:
     uint32_t FNow = 100000;
+    TickSourceGuard FGuard;
 };
 
 TDecodedPictureRef PictureOf(int width, int height)
@@ -200,6 +200,23 @@ TEST_F(DecodingWindowTest, TheNextPictureComesFromTheCacheExactlyAsADecodeGivesI
         ASSERT_NE(Jpeg()->CachedBitmap(), nullptr);
         ExpectSameAsOwnDecode("PHOTO.JPG", Jpeg()->CachedBitmap()->Image());
     }
+}
+
+TEST_F(DecodingWindowTest, ABitmapDecodedAheadIsShownWithoutReadingItAgain)
+{
+    Select("PHOTO.JPG"); // picture.bmp follows it
+    ASSERT_TRUE(WaitFor([&] { return Decoder().IsIdle(); }));
+    const QString bmp = Folder.filePath("picture.bmp");
+    const TDecodedPictureRef ahead
+        = Decoder().Cache().Find({ bmp, TFileStamp::Of(bmp), TDecodeOptions {}, Form->Image1->DisplayOptions() });
+    ASSERT_NE(ahead, nullptr);
+    Form->NextPicture1->trigger();
+    Settle();
+    auto* shown = dynamic_cast<TBitmap*>(Form->Image1->Picture().Graphic());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Image().constBits(), static_cast<const TBitmap&>(*ahead->Graphic).Image().constBits())
+        << "the pixels loaded ahead, not read again";
+    EXPECT_EQ(Form->Image1->size(), QSize(20, 10));
 }
 
 TEST_F(DecodingWindowTest, AnOptionChangeDropsWhatNoLongerMatches)

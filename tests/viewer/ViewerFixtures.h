@@ -2,7 +2,7 @@
 // Pictures and folders for the window's tests, made in a temporary folder.
 
 #include "Graphic.h"
-#include "Overrides.h"
+#include "PlatformGuards.h"
 
 #include <QColor>
 #include <QImage>

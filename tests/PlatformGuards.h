@@ -34,3 +34,20 @@ struct TickSourceGuard {
     ~TickSourceGuard() { SetTickCountSource(std::move(Saved)); }
     std::function<uint32_t()> Saved;
 };
+
+// A clock for the progress throttle that advances by a step at every reading. Readings may come
+// from any thread (a decoding thread's progress monitor); the platform serialises them.
+class SteppingClock {
+public:
+    explicit SteppingClock(uint32_t step, uint32_t start = 100000)
+        : FNow(start)
+        , FGuard([this, step] { return FNow += step; })
+    {
+    }
+    SteppingClock(const SteppingClock&) = delete;
+    SteppingClock& operator=(const SteppingClock&) = delete;
+
+private:
+    uint32_t FNow;
+    TickSourceGuard FGuard;
+};
