@@ -71,6 +71,14 @@ tjscalingfactor ScalingFactor(int denominator)
     throw std::runtime_error("TurboJPEG offers no scaling factor 1/" + std::to_string(denominator));
 }
 
+void RegisterTimed(const std::string& name, std::function<void(benchmark::State&)> run, int iterations)
+{
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), std::move(run));
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+    if (iterations > 0)
+        b->Iterations(iterations);
+}
+
 double Median(std::vector<double> values)
 {
     if (values.empty())

@@ -70,6 +70,10 @@ private:
 
 double Median(std::vector<double> values);
 
+// Registers a benchmark that times itself (manual time, in milliseconds); with iterations above 0
+// it runs that many times instead of as long as the library decides.
+void RegisterTimed(const std::string& name, std::function<void(benchmark::State&)> run, int iterations = 0);
+
 // Resident memory of this process, for runs in a fresh process of their own: a "Name:   123 kB"
 // line of /proc/self/status in bytes (-1 when absent); lowering the peak resident size to the
 // current one, so that the peak read later belongs to what ran in between; and that peak.

@@ -152,13 +152,9 @@ void RegisterBenchmarks()
 {
     for (int threads : { 1, 2 })
         for (int denominator : { 1, 2, 4, 8 })
-            benchmark::RegisterBenchmark(("BM_DecodeAndConvert/landing_5120x2880_adobergb/1:" + std::to_string(denominator)
-                                             + "/threads:" + std::to_string(threads))
-                                             .c_str(),
-                [denominator, threads](benchmark::State& state) { BM_DecodeAndConvert(state, denominator, threads); })
-                ->UseManualTime()
-                ->Iterations(10)
-                ->Unit(benchmark::kMillisecond);
+            RegisterTimed("BM_DecodeAndConvert/landing_5120x2880_adobergb/1:" + std::to_string(denominator) + "/threads:"
+                    + std::to_string(threads),
+                [denominator, threads](benchmark::State& state) { BM_DecodeAndConvert(state, denominator, threads); }, 10);
     const std::pair<const char*, TStep> steps[] = {
         { "BM_Step/read_metadata", stMetadata },
         { "BM_Step/build_conversion", stBuildConversion },
@@ -167,10 +163,7 @@ void RegisterBenchmarks()
         { "BM_Step/cmyk_convert", stCmykConvert },
     };
     for (const auto& [name, step] : steps)
-        benchmark::RegisterBenchmark(name, [step = step](benchmark::State& state) { BM_Step(state, step); })
-            ->UseManualTime()
-            ->Iterations(10)
-            ->Unit(benchmark::kMillisecond);
+        RegisterTimed(name, [step = step](benchmark::State& state) { BM_Step(state, step); }, 10);
 }
 
 } // namespace

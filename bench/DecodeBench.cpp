@@ -401,28 +401,18 @@ bool MemoryMode(int argc, char** argv, int& exitCode)
 
 void RegisterBenchmarks()
 {
-    const int denominators[] = { 1, 2, 4, 8 };
     for (const TPhotoCase& photo : Photos)
-        for (int denominator : denominators)
-            benchmark::RegisterBenchmark(
-                ("BM_Decode/" + std::string(photo.Label) + "/24bit/1:" + std::to_string(denominator)).c_str(),
-                [&photo, denominator](benchmark::State& state) { BM_Decode(state, photo, denominator, vColor24); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+        for (int denominator : { 1, 2, 4, 8 })
+            RegisterTimed("BM_Decode/" + std::string(photo.Label) + "/24bit/1:" + std::to_string(denominator),
+                [&photo, denominator](benchmark::State& state) { BM_Decode(state, photo, denominator, vColor24); });
     for (TVariant variant : { vColor8, vGray, vFast })
         for (const TPhotoCase& photo : Photos)
-            benchmark::RegisterBenchmark(
-                ("BM_Decode/" + std::string(photo.Label) + "/" + VariantName(variant) + "/1:1").c_str(),
-                [&photo, variant](benchmark::State& state) { BM_Decode(state, photo, 1, variant); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            RegisterTimed("BM_Decode/" + std::string(photo.Label) + "/" + VariantName(variant) + "/1:1",
+                [&photo, variant](benchmark::State& state) { BM_Decode(state, photo, 1, variant); });
     for (const TPhotoCase& photo : Photos)
         for (int denominator : { 1, 2 })
-            benchmark::RegisterBenchmark(
-                ("BM_FreshDecode/" + std::string(photo.Label) + "/1:" + std::to_string(denominator)).c_str(),
-                [&photo, denominator](benchmark::State& state) { BM_FreshDecode(state, photo, denominator); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            RegisterTimed("BM_FreshDecode/" + std::string(photo.Label) + "/1:" + std::to_string(denominator),
+                [&photo, denominator](benchmark::State& state) { BM_FreshDecode(state, photo, denominator); });
     // Fixed iterations: each also runs a full decode, which would otherwise take most of the time.
     const std::pair<const char*, TDrawMode> draws[] = {
         { "BM_Draw/landing_5120x2880/stretched_1280x720", dmStretched },
@@ -430,10 +420,7 @@ void RegisterBenchmarks()
         { "BM_Draw/landing_5120x2880/natural_unclipped_on_1280x720", dmNaturalUnclipped },
     };
     for (const auto& [name, mode] : draws)
-        benchmark::RegisterBenchmark(name, [mode = mode](benchmark::State& state) { BM_Draw(state, mode); })
-            ->UseManualTime()
-            ->Iterations(10)
-            ->Unit(benchmark::kMillisecond);
+        RegisterTimed(name, [mode = mode](benchmark::State& state) { BM_Draw(state, mode); }, 10);
 }
 
 } // namespace

@@ -58,40 +58,21 @@ QByteArray Cjpeg(const QImage& picture, const QStringList& args)
 
 QByteArray CmykJpeg(const QImage& picture, bool ycck)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(picture.width());
-    c.image_height = static_cast<JDIMENSION>(picture.height());
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    if (ycck)
-        jpeg_set_colorspace(&c, JCS_YCCK);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(size_t(picture.width()) * 4);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb rgb = picture.pixel(x, static_cast<int>(c.next_scanline));
+    // The inks of each colour: black from the brightest channel, the rest from each channel's share.
+    QImage inks(picture.size(), QImage::Format_RGBA8888);
+    for (int y = 0; y < picture.height(); ++y) {
+        uchar* ink = inks.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x, ink += 4) {
+            const QRgb rgb = picture.pixel(x, y);
             const int k = std::max({ qRed(rgb), qGreen(rgb), qBlue(rgb) });
-            JSAMPLE* p = &row[size_t(x) * 4];
-            p[0] = static_cast<JSAMPLE>(k ? (qRed(rgb) * 255 + k / 2) / k : 255);
-            p[1] = static_cast<JSAMPLE>(k ? (qGreen(rgb) * 255 + k / 2) / k : 255);
-            p[2] = static_cast<JSAMPLE>(k ? (qBlue(rgb) * 255 + k / 2) / k : 255);
-            p[3] = static_cast<JSAMPLE>(k);
+            const auto share = [k](int channel) { return k ? (channel * 255 + k / 2) / k : 255; };
+            ink[0] = uchar(255 - share(qRed(rgb)));
+            ink[1] = uchar(255 - share(qGreen(rgb)));
+            ink[2] = uchar(255 - share(qBlue(rgb)));
+            ink[3] = uchar(255 - k);
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
+    return CmykJpeg(inks, isAdobeInverted, ycck, {}, 75);
 }
 
 DecodedBmp Djpeg(const QByteArray& jpeg, const QStringList& args)
@@ -219,7 +200,7 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray CmykJpeg(const QImage& samples, TInkStorage storage, bool ycck, const QByteArray& profile)
+QByteArray CmykJpeg(const QImage& samples, TInkStorage storage, bool ycck, const QByteArray& profile, int quality)
 {
     // A test fixture with valid input: libjpeg's own error handling (which ends the program) is
     // enough here.
@@ -236,7 +217,7 @@ QByteArray CmykJpeg(const QImage& samples, TInkStorage storage, bool ycck, const
     c.in_color_space = JCS_CMYK;
     jpeg_set_defaults(&c);
     jpeg_set_colorspace(&c, ycck ? JCS_YCCK : JCS_CMYK);
-    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_set_quality(&c, quality, TRUE);
     for (int i = 0; i < c.num_components; ++i)
         c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     c.write_Adobe_marker = storage == isAdobeInverted ? TRUE : FALSE;

@@ -51,13 +51,14 @@ QList<QByteArray> WithEveryExiftoolOrientation(const QByteArray& jpeg);
 QByteArray WithExiftoolProfile(const QByteArray& jpeg, const QString& profilePath);
 QByteArray FileBytes(const QString& path);
 
-// --- Four-component files, written with libjpeg at quality 100 without subsampling ---
+// --- Four-component files, written with libjpeg without subsampling (at quality 100 unless asked) ---
 
 // samples: four bytes a pixel (cyan, magenta, yellow, black; 0 for no ink) in a 32-bit image.
 // Adobe files store the samples inverted, as Adobe's programs do, and carry the APP14 marker
 // that says so; the others store them as they are, without the marker.
 enum TInkStorage { isAdobeInverted, isPlain };
-QByteArray CmykJpeg(const QImage& samples, TInkStorage storage, bool ycck = false, const QByteArray& profile = {});
+QByteArray CmykJpeg(const QImage& samples, TInkStorage storage, bool ycck = false, const QByteArray& profile = {},
+    int quality = 100);
 // w x h ink samples in flat 8 x 8 blocks (exact through JPEG at quality 100), each block its own
 // ink mix.
 QImage InkBlocks(int width, int height);
