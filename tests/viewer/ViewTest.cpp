@@ -341,6 +341,18 @@ TEST_F(ViewWindowTest, FullScreenShowsThePictureAloneFittedAndComesBack)
     EXPECT_EQ(Form->ScrollBox1->geometry().left(), Form->Panel1->geometry().right() + 1);
 }
 
+TEST_F(ViewWindowTest, TheLeftPanelWidensByDraggingItsEdge)
+{
+    EXPECT_EQ(Form->Panel1->width(), 129) << "the designed width to start with";
+    const QPoint grip = Form->Splitter2->rect().center();
+    QTest::mousePress(Form->Splitter2, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(Form->Splitter2, grip + QPoint(100, 0));
+    QTest::mouseRelease(Form->Splitter2, Qt::LeftButton, {}, grip + QPoint(100, 0));
+    EXPECT_EQ(Form->Panel1->width(), 229);
+    EXPECT_EQ(Form->ScrollBox1->geometry().left(), 229);
+    EXPECT_EQ(Form->FileListBox1->width(), 227) << "the lists take the width";
+}
+
 TEST_F(ViewWindowTest, TheViewMenuFollowsTheFileMenu)
 {
     const QList<QAction*> menus = Form->MainMenu1->actions();
