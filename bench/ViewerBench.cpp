@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -31,13 +32,30 @@ const char* const Photos[] = {
     "glow-2560x1600-baseline-420.jpg",
 };
 
-// A 1920 x 1080 window browsing a folder of links to the photos, fitted view.
+const char* const ProfiledPhoto = "landing-adobergb.jpg";
+const char* const ProfileFile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+
+// The photo's bytes with an ICC profile in an APP2 segment after the start-of-image marker.
+QByteArray WithProfile(const QByteArray& jpeg, const QByteArray& profile)
+{
+    QByteArray payload = QByteArray("ICC_PROFILE", 12) + char(1) + char(1) + profile; // chunk 1 of 1
+    const int length = int(payload.size()) + 2;
+    QByteArray segment = QByteArray("\xFF\xE2", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// A 1920 x 1080 window browsing a folder of links to the photos (and one of them carrying a wide
+// gamut colour profile), fitted view.
 class TViewerBench {
 public:
     TViewerBench()
     {
         for (const char* photo : Photos)
             QFile::link(PhotoPath(photo), FFolder.filePath(photo));
+        QFile profile(QString::fromLatin1(ProfileFile));
+        QFile profiled(FFolder.filePath(ProfiledPhoto));
+        if (profile.open(QIODevice::ReadOnly) && PhotoBytes(Photos[1]) && profiled.open(QIODevice::WriteOnly))
+            profiled.write(WithProfile(*PhotoBytes(Photos[1]), profile.readAll()));
         FSaved = QDir::currentPath();
         QDir::setCurrent(FFolder.path());
         FForm = std::make_unique<TForm1>();
@@ -53,24 +71,31 @@ public:
     }
     TForm1& Form() { return *FForm; }
 
-    // Runs the event loop until the picture selected is decoded and nothing more is on its
-    // way, and paints it once more, as the screen would show it.
+    // Runs the event loop until the picture selected is shown as it will stay (the decoding
+    // ahead that follows does not count), and paints it once more, as the screen would show it.
     void Settle()
     {
         const TImage& image = *FForm->Image1;
-        const auto shown = [&] {
-            return TDecodeService::AllIdle() && !image.DrawnSize().isEmpty() && image.DecodeState() != dsDecoding;
-        };
         do {
             QCoreApplication::processEvents();
-        } while (!shown() && (QThread::usleep(100), true));
+        } while (!(image.IsComplete() && !image.DrawnSize().isEmpty()) && (QThread::usleep(100), true));
         FForm->Image1->repaint();
+    }
+    // Also until the pictures next to it are decoded ahead.
+    void SettleAhead()
+    {
+        Settle();
+        while (!TDecodeService::AllIdle()) {
+            QCoreApplication::processEvents();
+            QThread::usleep(100);
+        }
     }
     void Select(const char* photo)
     {
         FForm->Navigator().ShowFile(FFolder.filePath(photo));
         Settle();
     }
+    bool Has(const char* name) const { return QFileInfo::exists(FFolder.filePath(name)); }
 
 private:
     QTemporaryDir FFolder;
@@ -118,6 +143,28 @@ void BM_SelectToFittedPicture(benchmark::State& state)
 }
 BENCHMARK(BM_SelectToFittedPicture)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same 5120 x 2880 photo with a wide-gamut profile (converted for the display) and without.
+void BM_SelectProfiledPicture(benchmark::State& state)
+{
+    TViewerBench& bench = Bench();
+    if (!bench.Has(ProfiledPhoto)) {
+        state.SkipWithError("no profile (package icc-profiles-free) or no photo");
+        return;
+    }
+    bench.Form().Decoder().Cache().SetBudget(0);
+    const auto select = [&](const char* photo) {
+        bench.Select(Photos[2]);
+        TStopwatch watch;
+        bench.Select(photo);
+        return watch.Elapsed();
+    };
+    RunInterleaved(
+        state, [&] { return select(ProfiledPhoto); }, [&] { return select(Photos[1]); },
+        { "profiled", "plain", "ratio" });
+    bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
+}
+BENCHMARK(BM_SelectProfiledPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Next from the photo before it in the list (cups, flow, glow, landing), once its neighbours
 // were decoded ahead, against the same step with the cache off.
 void BM_NextToPrefetchedPicture(benchmark::State& state)
@@ -129,7 +176,7 @@ void BM_NextToPrefetchedPicture(benchmark::State& state)
         decoder.Cache().SetBudget(0);
         decoder.Cache().SetBudget(budget);
         bench.Form().FileListBox1->SelectRow(row - 1); // decodes, then decodes its neighbours ahead
-        bench.Settle();
+        bench.SettleAhead();
         TStopwatch watch;
         bench.Form().NextPicture1->trigger();
         bench.Settle();

@@ -383,6 +383,13 @@ void TImage::Shown()
         OnShown();
 }
 
+bool TImage::IsComplete() const
+{
+    if (FTrack.Ticket || FReduceTicket || FDecodePending)
+        return false;
+    return !Jpeg() || FTrack.Result || FTrack.State != dsIdle;
+}
+
 void TImage::CancelDecode()
 {
     if (FService && FTrack.Ticket)

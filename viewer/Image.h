@@ -69,6 +69,9 @@ public:
     QString ShownProfileName() const;
 
     TDecodeState DecodeState() const { return FTrack.State; }
+    // Whether the picture is shown as it will stay: decoded, and reduced to the shown size when
+    // it is drawn smaller (or there is no picture). Decoding ahead does not count.
+    bool IsComplete() const;
     // The percentage of the decode running, as its last event told.
     int DecodePercent() const { return FTrack.Percent; }
     // The message of the last decode's failure.
