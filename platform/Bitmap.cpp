@@ -11,6 +11,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,30 @@ bool HasMasksQtReadsExactly(const QByteArray& data)
             return false;
     }
     return true;
+}
+
+// A file may use palette indices past the end of its palette. Qt keeps them, and parts of Qt
+// look colours up by index without a bound; so the colour table grows to the highest index
+// used, with black for the entries the file does not give.
+void CoverEveryIndex(QImage& image)
+{
+    const int colors = image.colorCount();
+    int highest = -1;
+    if (image.format() == QImage::Format_Indexed8) {
+        for (int y = 0; y < image.height() && highest < 255; ++y) {
+            const uchar* row = image.constScanLine(y);
+            highest = std::max<int>(highest, *std::max_element(row, row + image.width()));
+        }
+    } else if (image.format() == QImage::Format_Mono && colors < 2) {
+        for (int y = 0; y < image.height() && highest < 1; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                highest = std::max(highest, image.pixelIndex(x, y));
+    }
+    if (highest < colors)
+        return;
+    QList<QRgb> table = image.colorTable();
+    table.resize(highest + 1, qRgb(0, 0, 0));
+    image.setColorTable(table);
 }
 
 QImage ConvertedTo(const QImage& image, TPixelFormat format)
@@ -429,6 +454,7 @@ void TBitmap::ReadFromStream(TStream& stream)
     QImage converted = ConvertedTo(image, format);
     if (converted.isNull())
         throw EOutOfMemory();
+    CoverEveryIndex(converted);
     DropPalette();
     FImage = converted;
     FPixelFormat = format;
