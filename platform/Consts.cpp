@@ -66,6 +66,7 @@ QString SInvalidIcon() { return Tr("Icon image is not valid"); }
 QString SInvalidMetafile() { return Tr("Metafile is not valid"); }
 QString SInvalidOp() { return Tr("Invalid floating point operation"); }
 QString SZeroDivide() { return Tr("Floating point division by zero"); }
+QString SRangeError() { return Tr("Range check error"); }
 QString SOutOfMemory() { return Tr("Out of memory"); }
 QString SUnknownClipboardFormat() { return Tr("Unsupported clipboard format"); }
 QString SOperationAborted() { return Tr("Operation aborted"); }

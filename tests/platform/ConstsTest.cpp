@@ -44,6 +44,7 @@ TEST(Consts, MessageTextsAreExact)
         { SInvalidMetafile(), "Metafile is not valid" },
         { SInvalidOp(), "Invalid floating point operation" },
         { SZeroDivide(), "Floating point division by zero" },
+        { SRangeError(), "Range check error" },
     };
     for (const auto& [text, expected] : texts)
         EXPECT_EQ(text, QString::fromUtf8(expected));
