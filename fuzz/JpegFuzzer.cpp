@@ -1,0 +1,108 @@
+// The JPEG image on any bytes: load, decode under the options of the first byte with progress
+// handlers that draw and cancel as the second byte says, then encode a copy that holds only the
+// decoded bitmap, under the same handlers, and read that back.
+//
+// Input: [options] [events] [file bytes...]
+//   options: bits 0-1 scale, bit 2 8-bit, bit 3 grayscale, bit 4 fast method, bit 5 progressive
+//            display, bit 6 encode progressive, bit 7 block smoothing off
+//   events:  bits 0-4 cancel at this progress event (0: never), bit 5 draw the image from the
+//            progress handler, bit 6 encode in grayscale, bit 7 encode at quality 10 (else 90)
+
+#include "FuzzSupport.h"
+
+#include "JPEGImage.h"
+
+namespace {
+
+// Larger bitmaps are decoded but not encoded again: the encoder's paths are the same at any
+// size, and a fuzz run should spend its time on many inputs.
+constexpr int64_t MaxEncodedPixels = int64_t(1) << 20;
+
+// Handlers for the image's progress events: they check the band of new rows, draw the image
+// re-entrantly (which gives the partly decoded bitmap) and raise EAbort at the chosen event.
+void WatchProgress(TJPEGImage& image, uint8_t events, TSmallCanvas& canvas)
+{
+    const int cancelAt = events & 31;
+    const bool draw = events & 32;
+    image.OnProgress = [&image, &canvas, cancelAt, draw, count = 0](TObject*, TProgressStage stage, uint8_t percent,
+                           bool, const TRect& band, const QString&) mutable {
+        Require(percent <= 100, "a percentage is at most 100");
+        if (stage == prRunning && image.CachedBitmap()) {
+            TBitmap& bitmap = *image.CachedBitmap();
+            Require(band.Left == 0 && band.Right <= bitmap.Width() && band.Top >= 0 && band.Top <= band.Bottom
+                    && band.Bottom <= bitmap.Height(),
+                "the band of new rows lies in the bitmap");
+        }
+        if (draw && stage == prRunning)
+            canvas.Draw(image, 0);
+        if (++count == cancelAt)
+            throw EAbort();
+    };
+}
+
+void EncodeAndReadBack(TBitmap& bitmap, uint8_t options, uint8_t events, TSmallCanvas& canvas)
+{
+    if (int64_t(bitmap.Width()) * bitmap.Height() > MaxEncodedPixels)
+        return;
+    TJPEGImage copy;
+    copy.CopyFrom(&bitmap);
+    copy.SetProgressive(options & 64);
+    copy.SetGrayscale(events & 64);
+    copy.SetQuality(events & 128 ? 10 : 90);
+    WatchProgress(copy, events, canvas);
+    TMemoryStream encoded;
+    try {
+        copy.WriteToStream(encoded);
+    } catch (const EAbort&) {
+        // A cancelled encode leaves the copy as it was: asked again, it encodes in full.
+        copy.OnProgress = nullptr;
+        copy.WriteToStream(encoded);
+    }
+
+    // What the encoder wrote is a JPEG of the bitmap's size.
+    encoded.SetPosition(0);
+    TJPEGImage back;
+    back.ReadFromStream(encoded);
+    Require(back.Width() == bitmap.Width() && back.Height() == bitmap.Height(), "the encoding reads back at its size");
+    TBitmap* decoded = back.DecodedBitmap();
+    Require(decoded->Width() == bitmap.Width() && decoded->Height() == bitmap.Height(),
+        "the encoding decodes at its size");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TFuzzInput input(data, size);
+    const uint8_t options = input.Byte();
+    const uint8_t events = input.Byte();
+    TMemoryStream file;
+    input.RestInto(file);
+    TSmallCanvas canvas;
+    try {
+        TJPEGImage image;
+        image.ReadFromStream(file);
+        image.SetScale(static_cast<TJPEGScale>(options & 3));
+        image.SetPixelFormat(options & 4 ? Format8Bit : Format24Bit);
+        image.SetGrayscale(options & 8);
+        image.SetPerformance(options & 16 ? PreferSpeed : PreferQuality);
+        image.ProgressiveDisplay = options & 32;
+        image.SetBlockSmoothing(!(options & 128));
+        WatchProgress(image, events, canvas);
+
+        // The size known before decoding is the size of the decoded bitmap.
+        const int32_t width = image.Width();
+        const int32_t height = image.Height();
+        TBitmap* bitmap = image.DecodedBitmap();
+        Require(bitmap->Width() == width && bitmap->Height() == height, "the decode has the size told before it");
+        // 8 bits when asked for, or for gray; 24 bits otherwise, unless the file itself is gray.
+        const TPixelFormat format = bitmap->PixelFormat();
+        Require(format == pf8bit || (format == pf24bit && !(options & 12)), "the decode has the chosen pixel format");
+        canvas.Draw(image, options);
+        image.OnProgress = nullptr;
+        EncodeAndReadBack(*bitmap, options, events, canvas);
+    } catch (const Exception&) {
+        // Refused input and cancellations are the expected outcomes of bad bytes.
+    }
+    return 0;
+}
