@@ -51,10 +51,11 @@ void EncodeAndReadBack(TBitmap& bitmap, uint8_t options, uint8_t events, TSmallC
     copy.SetQuality(events & 128 ? 10 : 90);
     WatchProgress(copy, events, canvas);
     TMemoryStream encoded;
-    try {
-        copy.WriteToStream(encoded);
-    } catch (const EAbort&) {
-        // A cancelled encode leaves the copy as it was: asked again, it encodes in full.
+    copy.WriteToStream(encoded);
+    if (encoded.Size() == 0) {
+        // Only a cancelled encode writes nothing (quietly), and it leaves the copy holding its
+        // bitmap only: asked again, it encodes in full.
+        Require(events & 31, "an encode writes nothing only when cancelled");
         copy.OnProgress = nullptr;
         copy.WriteToStream(encoded);
     }
