@@ -18,44 +18,61 @@ namespace {
 // size, and a fuzz run should spend its time on many inputs.
 constexpr int64_t MaxEncodedPixels = int64_t(1) << 20;
 
-// Handlers for the image's progress events: they check the band of new rows, draw the image
+// Handlers for an image's progress events: they check the band of new rows, draw the image
 // re-entrantly (which gives the partly decoded bitmap) and raise EAbort at the chosen event.
-void WatchProgress(TJPEGImage& image, uint8_t events, TSmallCanvas& canvas)
-{
-    const int cancelAt = events & 31;
-    const bool draw = events & 32;
-    image.OnProgress = [&image, &canvas, cancelAt, draw, count = 0](TObject*, TProgressStage stage, uint8_t percent,
-                           bool, const TRect& band, const QString&) mutable {
-        Require(percent <= 100, "a percentage is at most 100");
-        if (stage == prRunning && image.CachedBitmap()) {
-            TBitmap& bitmap = *image.CachedBitmap();
-            Require(band.Left == 0 && band.Right <= bitmap.Width() && band.Top >= 0 && band.Top <= band.Bottom
-                    && band.Bottom <= bitmap.Height(),
-                "the band of new rows lies in the bitmap");
-        }
-        if (draw && stage == prRunning)
-            canvas.Draw(image, 0);
-        if (++count == cancelAt)
-            throw EAbort();
-    };
-}
+struct TProgressWatch {
+    TProgressWatch(uint8_t events, TSmallCanvas& canvas)
+        : CancelAt(events & 31)
+        , Draw(events & 32)
+        , Canvas(canvas)
+    {
+    }
 
-void EncodeAndReadBack(TBitmap& bitmap, uint8_t options, uint8_t events, TSmallCanvas& canvas)
+    void Attach(TJPEGImage& image)
+    {
+        Count = 0;
+        image.OnProgress = [this, &image](TObject*, TProgressStage stage, uint8_t percent, bool, const TRect& band,
+                               const QString&) {
+            Require(percent <= 100, "a percentage is at most 100");
+            if (stage == prRunning && image.CachedBitmap()) {
+                TBitmap& bitmap = *image.CachedBitmap();
+                Require(band.Left == 0 && band.Right <= bitmap.Width() && band.Top >= 0 && band.Top <= band.Bottom
+                        && band.Bottom <= bitmap.Height(),
+                    "the band of new rows lies in the bitmap");
+            }
+            if (Draw && stage == prRunning)
+                Canvas.Draw(image, 0);
+            if (++Count == CancelAt) {
+                Cancelled = true;
+                throw EAbort();
+            }
+        };
+    }
+
+    const int CancelAt;
+    const bool Draw;
+    TSmallCanvas& Canvas;
+    int Count = 0;
+    bool Cancelled = false;
+};
+
+void EncodeAndReadBack(TBitmap& bitmap, uint8_t options, uint8_t events, TProgressWatch& watch)
 {
-    if (int64_t(bitmap.Width()) * bitmap.Height() > MaxEncodedPixels)
+    if (bitmap.IsEmpty() || int64_t(bitmap.Width()) * bitmap.Height() > MaxEncodedPixels)
         return;
     TJPEGImage copy;
     copy.CopyFrom(&bitmap);
     copy.SetProgressive(options & 64);
     copy.SetGrayscale(events & 64);
     copy.SetQuality(events & 128 ? 10 : 90);
-    WatchProgress(copy, events, canvas);
+    watch.Cancelled = false;
+    watch.Attach(copy);
     TMemoryStream encoded;
     copy.WriteToStream(encoded);
     if (encoded.Size() == 0) {
         // Only a cancelled encode writes nothing (quietly), and it leaves the copy holding its
         // bitmap only: asked again, it encodes in full.
-        Require(events & 31, "an encode writes nothing only when cancelled");
+        Require(watch.Cancelled, "an encode writes nothing only when cancelled");
         copy.OnProgress = nullptr;
         copy.WriteToStream(encoded);
     }
@@ -89,19 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         image.SetPerformance(options & 16 ? PreferSpeed : PreferQuality);
         image.ProgressiveDisplay = options & 32;
         image.SetBlockSmoothing(!(options & 128));
-        WatchProgress(image, events, canvas);
+        TProgressWatch watch(events, canvas);
+        watch.Attach(image);
 
-        // The size known before decoding is the size of the decoded bitmap.
+        // The size known before decoding is the size of the decoded bitmap, unless the decode
+        // was cancelled before the bitmap was sized (then it stays empty).
         const int32_t width = image.Width();
         const int32_t height = image.Height();
         TBitmap* bitmap = image.DecodedBitmap();
-        Require(bitmap->Width() == width && bitmap->Height() == height, "the decode has the size told before it");
+        Require((bitmap->Width() == width && bitmap->Height() == height) || (watch.Cancelled && bitmap->IsEmpty()),
+            "the decode has the size told before it");
         // 8 bits when asked for, or for gray; 24 bits otherwise, unless the file itself is gray.
         const TPixelFormat format = bitmap->PixelFormat();
         Require(format == pf8bit || (format == pf24bit && !(options & 12)), "the decode has the chosen pixel format");
         canvas.Draw(image, options);
         image.OnProgress = nullptr;
-        EncodeAndReadBack(*bitmap, options, events, canvas);
+        EncodeAndReadBack(*bitmap, options, events, watch);
     } catch (const Exception&) {
         // Refused input and cancellations are the expected outcomes of bad bytes.
     }
