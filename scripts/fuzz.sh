@@ -120,6 +120,10 @@ if ((seconds == 0)); then
   inputs=()
   [ -d "$regressions" ] && mapfile -t -O "${#inputs[@]}" inputs < <(find "$regressions" -type f | LC_ALL=C sort)
   mapfile -t -O "${#inputs[@]}" inputs < <(find "$seeds" -type f | LC_ALL=C sort)
+  if ((${#inputs[@]} == 0)); then
+    echo "fuzz_$target: nothing to replay"
+    exit 0
+  fi
   echo "replaying ${#inputs[@]} inputs through fuzz_$target"
   exec "$program" "${options[@]}" "$@" "${inputs[@]}"
 fi
@@ -127,6 +131,8 @@ fi
 corpus=$dir/corpus/$target
 findings=$dir/findings/$target
 mkdir -p "$corpus" "$findings"
+# JPEG markers: most inputs of the JPEG and stream programs are JPEG files.
+case $target in jpeg | stream) options+=(-dict=fuzz/jpeg.dict) ;; esac
 folders=("$corpus" "$seeds")
 [ -d "$regressions" ] && folders+=("$regressions")
 exec "$program" "${options[@]}" -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$findings/" "$@" "${folders[@]}"
