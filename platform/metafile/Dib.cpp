@@ -1,6 +1,7 @@
 #include "Dib_p.h"
 
 #include "PlaybackDC_p.h"
+#include "PngChunks_p.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -176,7 +177,7 @@ QImage DecodeRle(const TDibHeader& h, const QList<QRgb>& colors, const uint8_t* 
 
 QImage DecodeEmbedded(const TDibHeader& h, const uint8_t* bits, uint64_t size)
 {
-    if (size > uint64_t(INT32_MAX))
+    if (size > uint64_t(INT32_MAX) || (h.Compression == U_BI_PNG && !PngChunksFit(bits, qsizetype(size))))
         return QImage();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bits), qsizetype(size));
     QBuffer buffer(&bytes);
