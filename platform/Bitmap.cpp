@@ -163,10 +163,12 @@ bool HasMasksQtReadsExactly(const QByteArray& data)
     return true;
 }
 
-// A file may use palette indices past the end of its palette. Qt keeps them, and parts of Qt
-// look colours up by index without a bound; so the colour table grows to the highest index
-// used, with black for the entries the file does not give.
-void CoverEveryIndex(QImage& image)
+// The colour table of an indexed bitmap read from a file: a file may use palette indices past
+// the end of its palette, which Qt keeps, and parts of Qt look colours up by index without a
+// bound; so the table grows to the highest index used, with black for the entries the file does
+// not give. A 4-bit file may list more than 16 entries, which its pixels cannot name: the table
+// keeps 16, as a 4-bit bitmap has.
+void FitColorTable(QImage& image, TPixelFormat format)
 {
     const int colors = image.colorCount();
     int highest = -1;
@@ -180,10 +182,13 @@ void CoverEveryIndex(QImage& image)
             for (int x = 0; x < image.width(); ++x)
                 highest = std::max(highest, image.pixelIndex(x, y));
     }
-    if (highest < colors)
+    int wanted = std::max(colors, highest + 1);
+    if (format == pf4bit && colors > 16)
+        wanted = std::max(16, highest + 1);
+    if (wanted == colors)
         return;
     QList<QRgb> table = image.colorTable();
-    table.resize(highest + 1, qRgb(0, 0, 0));
+    table.resize(wanted, qRgb(0, 0, 0));
     image.setColorTable(table);
 }
 
@@ -454,7 +459,7 @@ void TBitmap::ReadFromStream(TStream& stream)
     QImage converted = ConvertedTo(image, format);
     if (converted.isNull())
         throw EOutOfMemory();
-    CoverEveryIndex(converted);
+    FitColorTable(converted, format);
     DropPalette();
     FImage = converted;
     FPixelFormat = format;

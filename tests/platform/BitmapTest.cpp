@@ -458,6 +458,25 @@ TEST(Bitmap, PaletteIndicesPastThePaletteAreBlack)
     }
 }
 
+// A 4-bit file may list more than 16 palette entries; its pixels can name only the first 16,
+// and the bitmap keeps those, so that it stays a 4-bit bitmap when written and read again.
+TEST(Bitmap, FourBitFileWithALongerPaletteKeepsSixteenColours)
+{
+    QList<QRgb> palette;
+    for (int i = 0; i < 20; ++i)
+        palette.append(qRgb(i * 10, 0, 0));
+    TBitmap bitmap;
+    LoadBmp(bitmap, MakeBmp({ 2, 1, 4, palette, { 1, 15 } }));
+    EXPECT_EQ(bitmap.PixelFormat(), pf4bit);
+    EXPECT_EQ(bitmap.Image().colorCount(), 16);
+    EXPECT_EQ(bitmap.Image().pixel(0, 0), qRgb(10, 0, 0));
+    EXPECT_EQ(bitmap.Image().pixel(1, 0), qRgb(150, 0, 0));
+    TBitmap again;
+    LoadBmp(again, SaveBmp(bitmap));
+    EXPECT_EQ(again.PixelFormat(), pf4bit);
+    EXPECT_EQ(again.Image(), bitmap.Image());
+}
+
 // A header may claim any size; the reader must refuse it before it allocates for it.
 TEST(Bitmap, HugeClaimedSizeIsRefusedWithoutAllocating)
 {
