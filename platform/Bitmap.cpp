@@ -11,6 +11,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,35 @@ bool HasMasksQtReadsExactly(const TBmpHeader& h)
             return false;
     }
     return true;
+}
+
+// The colour table of an indexed bitmap read from a file: a file may use palette indices past
+// the end of its palette, which Qt keeps, and parts of Qt look colours up by index without a
+// bound; so the table grows to the highest index used, with black for the entries the file does
+// not give. A 4-bit file may list more than 16 entries, which its pixels cannot name: the table
+// keeps 16, as a 4-bit bitmap has.
+void FitColorTable(QImage& image, TPixelFormat format)
+{
+    const int colors = image.colorCount();
+    int highest = -1;
+    if (image.format() == QImage::Format_Indexed8) {
+        for (int y = 0; y < image.height() && highest < 255; ++y) {
+            const uchar* row = image.constScanLine(y);
+            highest = std::max<int>(highest, *std::max_element(row, row + image.width()));
+        }
+    } else if (image.format() == QImage::Format_Mono && colors < 2) {
+        for (int y = 0; y < image.height() && highest < 1; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                highest = std::max(highest, image.pixelIndex(x, y));
+    }
+    int wanted = std::max(colors, highest + 1);
+    if (format == pf4bit && colors > 16)
+        wanted = std::max(16, highest + 1);
+    if (wanted == colors)
+        return;
+    QList<QRgb> table = image.colorTable();
+    table.resize(wanted, qRgb(0, 0, 0));
+    image.setColorTable(table);
 }
 
 QImage ConvertedTo(const QImage& image, TPixelFormat format)
@@ -462,6 +492,7 @@ void TBitmap::ReadFromStream(TStream& stream)
     QImage converted = ConvertedTo(image, format);
     if (converted.isNull())
         throw EOutOfMemory();
+    FitColorTable(converted, format);
     DropPalette();
     FImage = converted;
     FPixelFormat = format;

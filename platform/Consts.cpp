@@ -62,6 +62,7 @@ QString SInvalidIcon() { return Consts::tr("Icon image is not valid"); }
 QString SInvalidMetafile() { return Consts::tr("Metafile is not valid"); }
 QString SInvalidOp() { return Consts::tr("Invalid floating point operation"); }
 QString SZeroDivide() { return Consts::tr("Floating point division by zero"); }
+QString SRangeError() { return Consts::tr("Range check error"); }
 QString SOutOfMemory() { return Consts::tr("Out of memory"); }
 QString SUnknownClipboardFormat() { return Consts::tr("Unsupported clipboard format"); }
 QString SOperationAborted() { return Consts::tr("Operation aborted"); }

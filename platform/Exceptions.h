@@ -39,6 +39,7 @@ DECLARE_EXCEPTION(EFOpenError, EStreamError)
 DECLARE_EXCEPTION(EFCreateError, EStreamError)
 DECLARE_EXCEPTION(EInvalidOp, Exception)
 DECLARE_EXCEPTION(EZeroDivide, Exception)
+DECLARE_EXCEPTION(ERangeError, Exception)
 
 class EOutOfMemory : public Exception {
 public:

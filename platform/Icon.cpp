@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "Consts.h"
 #include "Exceptions.h"
+#include "PngChunks_p.h"
 #include "Streams.h"
 
 #include <QBuffer>
@@ -121,6 +122,8 @@ void ApplyAndMask(QImage& image, const QByteArray& data, const IconImage& icon)
 QImage ReadIconImage(const QByteArray& data, const IconImage& icon)
 {
     const qsizetype size = data.size() - icon.Offset;
+    if (icon.Png && !PngChunksFit(reinterpret_cast<const uchar*>(data.constData()) + icon.Offset, size))
+        return QImage();
     QByteArray single;
     auto append16 = [&](uint16_t v) { single.append(char(v & 0xff)).append(char(v >> 8)); };
     auto append32 = [&](uint32_t v) { append16(uint16_t(v & 0xffff)); append16(uint16_t(v >> 16)); };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only those that are missing.
+# Usage: install-deps.sh [fuzz]   ("fuzz" adds clang and its libFuzzer and sanitizer runtimes)
 set -euo pipefail
 packages=(
   g++ cmake pkg-config
@@ -16,6 +17,9 @@ packages=(
   desktop-file-utils appstream
   dpkg-dev file
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -121,6 +121,10 @@
         <source>Scan line index out of range</source>
         <translation>Scan line index out of range</translation>
     </message>
+    <message>
+        <source>Range check error</source>
+        <translation>Range check error</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>

@@ -121,6 +121,10 @@
         <source>Scan line index out of range</source>
         <translation>Tarama satırı dizini aralığın dışında</translation>
     </message>
+    <message>
+        <source>Range check error</source>
+        <translation>Aralık denetimi hatası</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>

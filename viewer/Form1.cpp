@@ -570,7 +570,7 @@ void TForm1::OpenFile(const QString& path)
 
 void TForm1::Print1Click(QObject*)
 {
-    if (PrintDialog1->exec() != QDialog::Accepted)
+    if (!ExecPrintDialog(this))
         return;
     QPrinter& printer = Printer();
     TPrintDocument document(printer);
@@ -600,14 +600,7 @@ QImage TForm1::ShownForPrint()
     return shown.Image.cacheKey() == bitmap.Image().cacheKey() || shown.Image.isNull() ? QImage() : shown.Image;
 }
 
-void TForm1::PrinterSetup1Click(QObject*)
-{
-    // Made when first needed: Qt's page set-up dialog complains when made for a printer that
-    // prints to a file, which is all there is on a machine without a print server.
-    if (!PrinterSetupDialog1)
-        PrinterSetupDialog1 = new QPageSetupDialog(&Printer(), this);
-    PrinterSetupDialog1->exec();
-}
+void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }
 
 void TForm1::Exit1Click(QObject*) { close(); }
 

@@ -25,6 +25,16 @@ float Divide(float numerator, float denominator)
     return numerator / denominator;
 }
 
+// Truncates toward zero. A value outside the 32-bit range raises ERangeError: a page side near
+// 2^31 is 2^31 or more once held as a float (2147483647 becomes 2147483648), and so is what is
+// fitted to it. Both bounds are exact floats, so the test is exact.
+int32_t Truncate(float value)
+{
+    if (!(value >= -2147483648.0f && value < 2147483648.0f))
+        throw ERangeError(SRangeError());
+    return static_cast<int32_t>(value);
+}
+
 } // namespace
 
 TRect PrintFitRect(int32_t pageWidth, int32_t pageHeight, int32_t pictureWidth, int32_t pictureHeight)
@@ -52,5 +62,5 @@ TRect PrintFitRect(int32_t pageWidth, int32_t pageHeight, int32_t pictureWidth, 
         h = static_cast<float>(pageHeight);
         w = h * ratio;
     }
-    return Rect(0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    return Rect(0, 0, Truncate(w), Truncate(h));
 }

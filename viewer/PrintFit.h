@@ -6,5 +6,6 @@
 
 #include <cstdint>
 
-// Raises EInvalidOp for a 0 × 0 picture and EZeroDivide for a picture of height 0.
+// Raises EInvalidOp for a 0 × 0 picture, EZeroDivide for a picture of height 0, and
+// ERangeError when a side of the result lies outside the 32-bit range (a page side near 2^31).
 TRect PrintFitRect(int32_t pageWidth, int32_t pageHeight, int32_t pictureWidth, int32_t pictureHeight);

@@ -3,12 +3,27 @@
 #include "Application.h"
 
 #include <QCoreApplication>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <memory>
 
 namespace {
+
 std::unique_ptr<QPrinter> ThePrinter;
+
+// Shows a dialog made for this one showing and deletes it. Its parent may be closed while the
+// dialog runs its own event loop, taking the dialog with it: the guard sees that.
+bool ExecOnce(QDialog* dialog)
+{
+    const QPointer<QDialog> guard(dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete guard.data();
+    return accepted;
 }
+
+} // namespace
 
 QPrinter& Printer()
 {
@@ -21,6 +36,12 @@ QPrinter& Printer()
 }
 
 void FreePrinter() { ThePrinter.reset(); }
+
+bool ExecPrintDialog(QWidget* parent) { return ExecOnce(new QPrintDialog(&Printer(), parent)); }
+
+// Qt's page set-up dialog warns when made for a printer that prints to a file, which is all
+// there is on a machine without a print server; it works all the same.
+bool ExecPrinterSetupDialog(QWidget* parent) { return ExecOnce(new QPageSetupDialog(&Printer(), parent)); }
 
 TPrintDocument::TPrintDocument(QPrinter& printer)
 {

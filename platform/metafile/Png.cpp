@@ -76,6 +76,9 @@ QImage DecodePng(const uint8_t* bytes, uint64_t size, int64_t maxPixels)
         return QImage();
     TPngSource source { bytes, size, 0 };
     png_set_read_fn(reader.Png, &source, png_read_source);
+    // No chunk can hold more than the stream: a length claiming more is refused before libpng
+    // allocates it.
+    png_set_chunk_malloc_max(reader.Png, size);
 
     // The header, and the transforms to 8-bit blue, green, red and alpha (QImage's ARGB32 in
     // this machine's little-endian order).

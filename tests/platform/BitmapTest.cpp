@@ -432,6 +432,45 @@ TEST(Bitmap, PixelsAFileDoesNotGiveAreZero)
         EXPECT_EQ(skipped.ScanLine(y)[x], 0) << x << "," << y;
 }
 
+// Indices past the end of a file's palette are black, and every pixel names an entry of the
+// bitmap's colour table (parts of Qt look colours up by index without a bound).
+TEST(Bitmap, PaletteIndicesPastThePaletteAreBlack)
+{
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0);
+    for (const uint16_t bits : { 4, 8 }) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        TBitmap bitmap;
+        LoadBmp(bitmap, MakeBmp({ 4, 1, bits, { red, green }, { 1, 9, 0, 2 } }));
+        const QImage& image = bitmap.Image();
+        ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(image.colorCount(), 10);
+        EXPECT_EQ(image.pixelIndex(1, 0), 9);
+        EXPECT_EQ(image.pixel(0, 0), green);
+        EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(image.pixel(2, 0), red);
+        EXPECT_EQ(image.pixel(3, 0), qRgb(0, 0, 0));
+    }
+}
+
+// A 4-bit file may list more than 16 palette entries; its pixels can name only the first 16,
+// and the bitmap keeps those, so that it stays a 4-bit bitmap when written and read again.
+TEST(Bitmap, FourBitFileWithALongerPaletteKeepsSixteenColours)
+{
+    QList<QRgb> palette;
+    for (int i = 0; i < 20; ++i)
+        palette.append(qRgb(i * 10, 0, 0));
+    TBitmap bitmap;
+    LoadBmp(bitmap, MakeBmp({ 2, 1, 4, palette, { 1, 15 } }));
+    EXPECT_EQ(bitmap.PixelFormat(), pf4bit);
+    EXPECT_EQ(bitmap.Image().colorCount(), 16);
+    EXPECT_EQ(bitmap.Image().pixel(0, 0), qRgb(10, 0, 0));
+    EXPECT_EQ(bitmap.Image().pixel(1, 0), qRgb(150, 0, 0));
+    TBitmap again;
+    LoadBmp(again, SaveBmp(bitmap));
+    EXPECT_EQ(again.PixelFormat(), pf4bit);
+    EXPECT_EQ(again.Image(), bitmap.Image());
+}
+
 // A header may claim any size; the reader must refuse it before it allocates for it.
 TEST(Bitmap, HugeClaimedSizeIsRefusedWithoutAllocating)
 {

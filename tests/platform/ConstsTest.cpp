@@ -51,6 +51,7 @@ TEST(Consts, MessageTextsAreExact)
         { SVEnhMetafiles(), "Enhanced Metafiles" },
         { SVIcons(), "Icons" },
         { SVBitmaps(), "Bitmaps" },
+        { SRangeError(), "Range check error" },
     };
     for (const auto& [text, expected] : texts)
         EXPECT_EQ(text, QString::fromUtf8(expected));

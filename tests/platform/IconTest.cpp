@@ -3,6 +3,10 @@
 #include "Icon.h"
 #include "Streams.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +80,16 @@ void LoadIcon(TIcon& icon, const QByteArray& bytes)
     stream.WriteBuffer(bytes.constData(), bytes.size());
     stream.SetPosition(0);
     icon.ReadFromStream(stream);
+}
+
+// The most address space the process has had, from the kernel's account of it.
+int64_t PeakVirtualBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmPeak:\\s*(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : -1;
 }
 
 } // namespace
@@ -180,4 +194,41 @@ TEST(Icon, ImagesBeyondTheBitmapLimitAreSkippedUnread)
     EXPECT_NO_THROW(LoadIcon(icon, MakeIco({ { 1, 32, 0, false, 0, 30000 }, { 16, 32, qRgb(2, 2, 2) } })));
     EXPECT_EQ(icon.Width(), 16) << "the largest one that fits";
     EXPECT_THROW(LoadIcon(icon, MakeIco({ { 1, 32, 0, false, 0, 30000 } })), EInvalidGraphic);
+}
+
+// A PNG image whose chunk claims more bytes than the file holds is cut off, and Qt reads no
+// image from it; it is refused before the PNG library allocates the claimed size (1.4 GB here,
+// from a file of a few hundred bytes). The next image of the icon is shown.
+TEST(Icon, PngImageWithAChunkPastTheEndIsRefusedUnread)
+{
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    QImage(32, 32, QImage::Format_ARGB32).save(&out, "PNG");
+    QByteArray text;
+    Append32(text, 0); // Length, filled in below, big-endian.
+    text.append("tEXtComment");
+    qToBigEndian<quint32>(0x54000000, text.data());
+    png = png.left(8 + 25) + text; // Signature and header chunk, then the text chunk, cut off.
+
+    const QByteArray bitmapImage = MakeIco({ { 16, 32, qRgb(2, 2, 2) } }).mid(6 + 16);
+    QByteArray file;
+    Append16(file, 0); // Reserved.
+    Append16(file, 1); // Type: icon.
+    Append16(file, 2); // Two images: the PNG, then the bitmap.
+    for (const auto& [side, bytes, offset] : { std::tuple { 32, png, 6 + 32 + bitmapImage.size() },
+             std::tuple { 16, bitmapImage, qsizetype(6 + 32) } }) {
+        file.append(char(side)).append(char(side)).append('\0').append('\0'); // Size, colour count, reserved.
+        Append16(file, 1); // Planes.
+        Append16(file, 32); // Bits a pixel.
+        Append32(file, uint32_t(bytes.size()));
+        Append32(file, uint32_t(offset));
+    }
+    file += bitmapImage + png;
+
+    const int64_t before = PeakVirtualBytes();
+    TIcon icon;
+    LoadIcon(icon, file);
+    EXPECT_EQ(icon.Width(), 16);
+    EXPECT_LT(PeakVirtualBytes() - before, int64_t(256) << 20);
 }

@@ -66,3 +66,36 @@ TEST(PrintFit, AnEmptyPictureRaisesTheFloatingPointErrors)
         EXPECT_EQ(e.Message(), "Floating point division by zero");
     }
 }
+
+// Floats near 2^31 are 128 apart: a page side of 2147483583 is held as 2147483520 and still
+// converts; from 2147483584 on it is held as 2^31, which no 32-bit side can take.
+TEST(PrintFit, SidesOutsideThe32BitRangeRaiseTheRangeError)
+{
+    constexpr int32_t Max = INT32_MAX;
+    const struct {
+        int32_t PageWidth, PageHeight, Width, Height;
+        bool Raises;
+        const char* Path;
+    } cases[] = {
+        { 2147483583, 2147483583, 1, 1, false, "enlarged to 2147483520, the largest float below 2^31" },
+        { 2147483584, 2147483584, 1, 1, true, "enlarged to a page side held as 2^31" },
+        { Max, Max, 1, 1, true, "enlarged to the largest page" },
+        { Max, 660, Max, 10, true, "a picture as wide as the largest page: its width stays 2^31" },
+        { 480, Max, 10, Max, true, "a picture as high as the largest page: its height stays 2^31" },
+        { -1073741824, 660, 1, 1000, true, "a negative page width: the height follows it to -1.07e12" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << " on " << c.PageWidth << " x "
+                                        << c.PageHeight << ": " << c.Path);
+        if (!c.Raises) {
+            EXPECT_EQ(PrintFitRect(c.PageWidth, c.PageHeight, c.Width, c.Height), Rect(0, 0, 2147483520, 2147483520));
+            continue;
+        }
+        try {
+            PrintFitRect(c.PageWidth, c.PageHeight, c.Width, c.Height);
+            ADD_FAILURE() << "must raise";
+        } catch (const ERangeError& e) {
+            EXPECT_EQ(e.Message(), "Range check error");
+        }
+    }
+}

@@ -6,9 +6,11 @@
 #include "Printer.h"
 #include "ViewerFixtures.h"
 
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -141,4 +143,44 @@ TEST_F(PrintTest, CancellingThePrintDialogPrintsNothing)
     Form->Print1->trigger();
     EXPECT_FALSE(QFile::exists(Folder.filePath("out.pdf")));
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+// The orientation chosen in the printer-setup dialog holds for the next print, however often
+// the dialogs were shown before: the printable area turns, and the picture is fitted to it.
+// Cancelling the dialog changes nothing.
+TEST_F(PrintTest, OrientationChosenInPrinterSetupHoldsForThePrint)
+{
+    WriteJpeg(Folder.filePath("wide.jpg"), SolidPicture(64, 48, Qt::darkBlue), TJpegKind::Baseline);
+    Form->FileListBox1->Update();
+    ClickFile(*Form, "wide.jpg");
+    Settle();
+    const QRect portrait(Margin, Margin, 480, 360);
+    const QRect landscape(Margin, Margin, 640, 480); // on 660 x 480: 495 high at full width, so fitted by height
+    const struct {
+        const char* Button;
+        bool Confirmed;
+        QSize Sheet;
+        QRect Printed;
+    } steps[] = {
+        { "portrait", true, Sheet, portrait },
+        { "landscape", true, Sheet.transposed(), landscape },
+        { "portrait", true, Sheet, portrait },
+        { "landscape", false, Sheet, portrait },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.Button << (step.Confirmed ? " confirmed" : " cancelled"));
+        QTimer::singleShot(0, [&step] {
+            auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* choice = dialog->findChild<QRadioButton*>(QString::fromLatin1(step.Button));
+            ASSERT_TRUE(choice);
+            choice->click();
+            step.Confirmed ? dialog->accept() : dialog->reject();
+        });
+        Form->PrinterSetup1->trigger();
+        const QImage page = PrintAndRender();
+        ASSERT_EQ(page.size(), step.Sheet * Zoom);
+        EXPECT_EQ(Inked(page), step.Printed);
+        EXPECT_TRUE(Errors.isEmpty());
+    }
 }

@@ -1,0 +1,88 @@
+// The platform's picture classes on any bytes: a bitmap, icon or metafile is loaded, drawn into
+// a small canvas, written out and read back. Bad bytes may only be refused at the load.
+//
+// Input: [format] [drawing] [file bytes...]
+//   format:  0 BMP, 1 ICO, 2 EMF, 3 WMF (modulo 4)
+//   drawing: the rectangle on the canvas (see TSmallCanvas::Draw)
+
+#include "FuzzSupport.h"
+
+#include "Bitmap.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const Extensions[] = { "bmp", "ico", "emf", "wmf" };
+
+// Every pixel of an indexed image names an entry of its colour table: Qt looks colours up by
+// index without a bound in places (QImage::operator== among them).
+bool IndicesWithinColorTable(const QImage& image)
+{
+    const int colors = image.colorCount();
+    if (image.format() == QImage::Format_Indexed8) {
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            if (std::any_of(row, row + image.width(), [colors](uchar index) { return index >= colors; }))
+                return false;
+        }
+    } else if (image.format() == QImage::Format_Mono && colors < 2) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelIndex(x, y) >= colors)
+                    return false;
+    }
+    return true;
+}
+
+// What a picture writes reads back as the same picture: the same size, and for a bitmap the same
+// pixels. The BMP writer stores 1, 4, 8 or 24 bits a pixel (4 for an 8-bit bitmap of at most 16
+// colours); other formats come back at 24 bits.
+void WriteAndReadBack(TGraphic& graphic, const QString& extension)
+{
+    TMemoryStream written;
+    graphic.WriteToStream(written);
+    written.SetPosition(0);
+    std::unique_ptr<TGraphic> back = NewGraphic(extension);
+    back->ReadFromStream(written);
+    Require(back->Width() == graphic.Width() && back->Height() == graphic.Height(), "a written picture reads back at its size");
+    auto* bitmap = dynamic_cast<TBitmap*>(&graphic);
+    if (!bitmap)
+        return;
+    auto* again = static_cast<TBitmap*>(back.get());
+    const TPixelFormat format = bitmap->PixelFormat();
+    if (format == pf1bit || format == pf4bit || format == pf8bit || format == pf24bit) {
+        const bool fewColors = format == pf8bit && bitmap->Image().colorCount() <= 16;
+        Require(again->PixelFormat() == (fewColors ? pf4bit : format), "a written bitmap reads back in its pixel format");
+        Require(again->Image() == bitmap->Image(), "a written bitmap reads back with its pixels");
+    } else {
+        Require(again->Image().convertToFormat(QImage::Format_RGB32) == bitmap->Image().convertToFormat(QImage::Format_RGB32),
+            "a written bitmap reads back with its colours");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TFuzzInput input(data, size);
+    const QString extension = QString::fromLatin1(Extensions[input.Byte() % 4]);
+    const uint8_t drawing = input.Byte();
+    TMemoryStream file;
+    input.RestInto(file);
+    std::unique_ptr<TGraphic> graphic = NewGraphic(extension);
+    try {
+        graphic->ReadFromStream(file);
+    } catch (const Exception&) {
+        // Refused input is the expected outcome of bad bytes.
+        return 0;
+    }
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic.get()))
+        Require(IndicesWithinColorTable(bitmap->Image()), "a bitmap's pixels lie within its colour table");
+    // A picture that loaded draws and writes without an error: an exception from here on ends
+    // the run as a finding.
+    TSmallCanvas canvas;
+    canvas.Draw(*graphic, drawing);
+    WriteAndReadBack(*graphic, extension);
+    return 0;
+}

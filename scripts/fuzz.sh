@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Builds one fuzz program (clang, libFuzzer, ASan and UBSan) and runs it.
+#
+#   fuzz.sh <jpeg|picture|stream> <seconds> [libFuzzer options...]
+#
+# <seconds> above 0: fuzzes that long from the seeds (made from ../shared/testdata), the saved
+#   findings in fuzz/regressions/<target>/ and the corpus kept in <build>/corpus/<target>/; what
+#   it finds lands in <build>/findings/<target>/. Add -seed=N for a repeatable run.
+# <seconds> 0: replays every saved finding and every seed once and fails on the first finding.
+#
+# The build folder is build-fuzz, or $FUZZ_BUILD_DIR.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() { echo "usage: $0 <jpeg|picture|stream> <seconds> [libFuzzer options...]" >&2; exit 2; }
+(($# >= 2)) || usage
+target=$1
+seconds=$2
+shift 2
+case $target in jpeg | picture | stream) ;; *) usage ;; esac
+[[ $seconds =~ ^[0-9]+$ ]] || usage
+
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
+testdata=../shared/testdata
+regressions=fuzz/regressions/$target
+seeds=$dir/seeds/$target
+
+bash scripts/install-deps.sh fuzz
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+fi
+cmake --build "$dir" -j"$(nproc)" --target "fuzz_$target"
+program=$dir/fuzz/fuzz_$target
+
+# --- Seeds: the shared test files, each behind the control bytes its program reads first ---
+
+# Writes the control bytes (hex pairs) and then the file into the seed folder.
+seed() {
+  local name=$1 control=$2 file=$3
+  {
+    printf '%b' "$(sed 's/../\\x&/g' <<<"$control")"
+    cat "$file"
+  } >"$seeds/$name"
+}
+
+# The files of the shared corpus with one of the extensions, in a fixed order.
+files() {
+  local pattern=() ext
+  for ext in "$@"; do pattern+=(-o -iname "*.$ext"); done
+  find "$testdata" -type f \( "${pattern[@]:1}" \) | LC_ALL=C sort
+}
+
+make_seeds() {
+  rm -rf "$seeds"
+  mkdir -p "$seeds"
+  if [ ! -d "$testdata" ]; then
+    echo "no $testdata: fuzzing from the saved findings only" >&2
+    return
+  fi
+  local i=0 file size
+  case $target in
+  jpeg)
+    # Options and events (see fuzz/JpegFuzzer.cpp): the defaults; 8 bits at 1:2 drawn from the
+    # progress handler; gray, fast, 1:8 with progressive display; 1:4 cancelled at the third
+    # event and encoded in gray.
+    while read -r file; do
+      for control in 0000 0520 3b00 0243; do seed "jpeg-$i-$control" "$control" "$file"; done
+      i=$((i + 1))
+    done < <(files jpg jpeg)
+    ;;
+  picture)
+    # Format (0 BMP, 1 ICO, 2 EMF, 3 WMF), then the drawing rectangle, taken in turn.
+    local format ext
+    for format in 0:bmp 1:ico 2:emf 3:wmf; do
+      ext=${format#*:}
+      while read -r file; do
+        seed "$ext-$i" "0${format%%:*}0$((i % 7))" "$file"
+        i=$((i + 1))
+      done < <(files "$ext")
+    done
+    ;;
+  stream)
+    # Mode, budget (little-endian), failure, piece (see fuzz/StreamFuzzer.cpp): each file once
+    # through a stream that never fails and once through one that fails half-way, the failure
+    # and the piece size taken in turn.
+    local modes
+    while read -r file; do
+      case ${file,,} in
+      *.jpg | *.jpeg) modes="00 01 02 06" ;;
+      *.bmp) modes="03" ;;
+      *.ico) modes="04" ;;
+      *) modes="05" ;;
+      esac
+      size=$(stat -c %s "$file")
+      ((size <= 65536)) || continue
+      for mode in $modes; do
+        local half=$((size / 2)) piece=$(((i % 3) * 100))
+        seed "$i-$mode-intact" "${mode}ffff0000" "$file"
+        seed "$i-$mode-fails" "$mode$(printf '%02x%02x%02x%02x' $((half & 255)) $((half >> 8)) $((i % 4)) "$piece")" "$file"
+        i=$((i + 1))
+      done
+    done < <(files jpg jpeg bmp ico emf wmf)
+    seed "library-destination" 07ffff0000 "$testdata/jpeg-testimages/testorig.jpg"
+    seed "memory-stream" 0810000100 "$testdata/jpeg-testimages/testorig.jpg"
+    ;;
+  esac
+}
+make_seeds
+
+# Limits: the fuzz programs allow bitmaps of 16 MiB and the JPEG library keeps its 1 GiB, so a
+# single allocation beyond 1100 MB, a process beyond 2.5 GB or an input that takes more than
+# 25 seconds is a finding.
+options=(-timeout=25 -rss_limit_mb=2560 -malloc_limit_mb=1100 -print_final_stats=1)
+
+if ((seconds == 0)); then
+  inputs=()
+  [ -d "$regressions" ] && mapfile -t -O "${#inputs[@]}" inputs < <(find "$regressions" -type f | LC_ALL=C sort)
+  mapfile -t -O "${#inputs[@]}" inputs < <(find "$seeds" -type f | LC_ALL=C sort)
+  if ((${#inputs[@]} == 0)); then
+    echo "fuzz_$target: nothing to replay"
+    exit 0
+  fi
+  echo "replaying ${#inputs[@]} inputs through fuzz_$target"
+  exec "$program" "${options[@]}" "$@" "${inputs[@]}"
+fi
+
+corpus=$dir/corpus/$target
+findings=$dir/findings/$target
+mkdir -p "$corpus" "$findings"
+# JPEG markers: most inputs of the JPEG and stream programs are JPEG files.
+case $target in jpeg | stream) options+=(-dict=fuzz/jpeg.dict) ;; esac
+folders=("$corpus" "$seeds")
+[ -d "$regressions" ] && folders+=("$regressions")
+exec "$program" "${options[@]}" -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$findings/" "$@" "${folders[@]}"
