@@ -262,6 +262,12 @@ void TJPEGImage::ReadCompressedBytes(int32_t count, TStream& stream)
     ReleaseBitmap();
     FSharedData->CompressedStream = std::make_unique<TMemoryStream>();
     TMemoryStream& bytes = *FSharedData->CompressedStream;
+    // A count beyond the stream's end (a form's length field, say) fails as the short read it
+    // would be, before memory for it is taken.
+    if (count > 0 && count > stream.Size() - stream.Position()) {
+        FSharedData->CompressedStream.reset();
+        throw EReadError(SReadError());
+    }
     bytes.SetSize(count);
     try {
         stream.ReadBuffer(bytes.Memory(), count);

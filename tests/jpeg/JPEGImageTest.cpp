@@ -379,6 +379,12 @@ TEST(JPEGImage, FormDataRoundTrips)
     TJPEGData* before = copy.SharedData();
     EXPECT_THROW(copy.ReadFormData(*shortRecord), EReadError);
     EXPECT_EQ(copy.SharedData(), before) << "nothing changes";
+
+    // A length field claiming 2 GiB with two bytes behind it: a short read, refused before
+    // memory for the claim is taken.
+    auto claimingRecord = StreamOf(QByteArray("\xFF\xFF\xFF\x7F\xFF\xD8", 6));
+    EXPECT_THROW(copy.ReadFormData(*claimingRecord), EReadError);
+    EXPECT_EQ(copy.SharedData()->CompressedStream, nullptr);
 }
 
 TEST(JPEGImage, WritingANewImageLeavesAZeroLengthStream)
