@@ -46,6 +46,15 @@ QImage DisplayImageOf(const TGraphic& graphic)
     return QImage();
 }
 
+// The image averaged down to the size, in the format the screen paints without converting: a
+// reduced picture is painted again at every scroll and expose.
+QImage ReducedTo(const QImage& image, QSize size)
+{
+    const QImage reduced = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return reduced.convertToFormat(
+        reduced.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
 // The image reduced to the size the view shows it at, with area averaging; none when the view
 // shows it at its own size or larger.
 QImage ReducedFor(const QImage& image, const TViewGeometry& view, QSize fullSize)
@@ -55,7 +64,7 @@ QImage ReducedFor(const QImage& image, const TViewGeometry& view, QSize fullSize
     const QSize shown = view.ShownDeviceSize(fullSize);
     if (shown.width() >= image.width() && shown.height() >= image.height())
         return QImage();
-    return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ReducedTo(image, shown);
 }
 
 } // namespace
@@ -200,7 +209,7 @@ void TDecodeService::Run(const TJobRef& job)
 {
     if (job->Kind == TJob::jkReduce) {
         if (!job->Cancel)
-            job->Reduced = job->Source.scaled(job->Target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            job->Reduced = ReducedTo(job->Source, job->Target);
         return;
     }
     try {
