@@ -24,9 +24,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -149,8 +147,6 @@ void TForm1::CreateComponents()
     Exit1 = AddMenuItem(tr("Çı&kış"), QKeySequence(Qt::ALT | Qt::Key_X), &TForm1::Exit1Click);
 
     OpenDialog1 = new TOpenDialog(this);
-    PrinterSetupDialog1 = nullptr;
-    PrintDialog1 = new QPrintDialog(&Printer(), this);
 
     CreateViewComponents();
 

@@ -15,8 +15,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QPageSetupDialog;
-class QPrintDialog;
 class QScrollArea;
 class QSettings;
 struct TViewerSettings;
@@ -51,8 +49,6 @@ public:
     QAction* N2;
     QAction* Exit1;
     TOpenDialog* OpenDialog1;
-    QPageSetupDialog* PrinterSetupDialog1;
-    QPrintDialog* PrintDialog1;
     QScrollArea* ScrollBox1;
     TImage* Image1;
     TSplitter* Splitter1;
