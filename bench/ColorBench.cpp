@@ -7,11 +7,11 @@
 
 #include "BenchSupport.h"
 
-#include "ColorManagement.h"
+#include "color/ColorManagement.h"
+#include "color/Orientation.h"
 #include "JPEGCmyk.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
-#include "Orientation.h"
 
 #include <QDir>
 #include <QFile>

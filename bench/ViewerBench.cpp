@@ -5,12 +5,12 @@
 
 #include "BenchSupport.h"
 
-#include "DecodeService.h"
-#include "Form1.h"
 #include "JPEGImage.h"
-#include "Navigation.h"
+#include "picture/DecodeService.h"
 #include "Streams.h"
-#include "ViewController.h"
+#include "view/ViewController.h"
+#include "window/Form1.h"
+#include "window/Navigation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "ViewerFixtures.h"
 
-#include "Application.h"
-#include "DecodeService.h"
-#include "Form1.h"
+#include "app/Application.h"
 #include "JPEGImage.h"
+#include "picture/DecodeService.h"
+#include "window/Form1.h"
 
 #include <QCoreApplication>
 #include <QDir>

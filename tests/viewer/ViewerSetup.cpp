@@ -1,5 +1,5 @@
 #include "JPEGImage.h"
-#include "Printer.h"
+#include "print/Printer.h"
 #include "TestSetup.h"
 
 // As the program does: the JPEG unit starts before any window and shuts down after the last.

@@ -1,0 +1,158 @@
+#include "app/Translations.h"
+#include "Consts.h"
+#include "jconsts.h"
+#include "window/Form1.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The access key of a menu text: the letter after a single '&'.
+QChar AccessKey(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+} // namespace
+
+// The user's locale picks the catalogue; the window's menu and the messages of the platform and
+// JPEG layers follow it, and a C locale shows the texts as written in the code.
+TEST(Translations, TheLocaleChoosesTheCatalogue)
+{
+    struct Case {
+        const char* Locale;
+        const char* Catalogue;
+        const char* FileMenu;
+        const char* ExitItem;
+        const char* OpenError;
+        const char* JpegError;
+    };
+    const Case cases[] = {
+        { "tr_TR", "tr", "&Dosya", "Çı&kış", "%s dosyası açılamıyor", "JPEG hatası #%d" },
+        { "en_US", "en", "&File", "E&xit", "Cannot open file %s", "JPEG error #%d" },
+        { "de_DE", "en", "&File", "E&xit", "Cannot open file %s", "JPEG error #%d" },
+        { "C", "", "&Dosya", "Çı&kış", "Cannot open file %s", "JPEG error #%d" },
+        { "POSIX", "", "&Dosya", "Çı&kış", "Cannot open file %s", "JPEG error #%d" },
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString savedFolder = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Locale);
+        const TTranslations translations { QLocale(QString::fromLatin1(c.Locale)) };
+        EXPECT_EQ(translations.Catalogue(), QString::fromLatin1(c.Catalogue));
+        EXPECT_EQ(SFOpenError(), QString::fromUtf8(c.OpenError));
+        EXPECT_EQ(sJPEGError(), QString::fromUtf8(c.JpegError));
+
+        TForm1 form;
+        EXPECT_EQ(form.File1->title(), QString::fromUtf8(c.FileMenu));
+        EXPECT_EQ(form.Exit1->text(), QString::fromUtf8(c.ExitItem));
+        // Each item of the menu has an access key; the English ones are all different. (The
+        // texts of the code give "&Aç..." and "Yazıcı &Ayarları" the same key, and the Turkish
+        // catalogue keeps those texts as they are.)
+        QSet<QChar> keys;
+        for (const QAction* item : form.File1->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QChar key = AccessKey(item->text());
+            EXPECT_FALSE(key.isNull()) << item->text().toStdString();
+            if (translations.Catalogue() == QLatin1String("en")) {
+                EXPECT_FALSE(keys.contains(key)) << item->text().toStdString();
+            }
+            keys.insert(key);
+        }
+    }
+    QDir::setCurrent(savedFolder);
+    EXPECT_EQ(SFOpenError(), QStringLiteral("Cannot open file %s")) << "a translator outlived its scope";
+}
+
+// Qt's own dialogs speak the user's language too, while the translations are installed.
+TEST(Translations, QtsOwnTextsFollowTheLocale)
+{
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    {
+        const TTranslations translations { QLocale(QLocale::Turkish, QLocale::Turkey) };
+        EXPECT_TRUE(translations.QtCatalogueLoaded());
+        EXPECT_EQ(cancelText(), QStringLiteral("İptal"));
+    }
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    const TTranslations none { QLocale::c() };
+    EXPECT_FALSE(none.QtCatalogueLoaded());
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+}
+
+// Every text of both catalogues is translated, and a translation keeps its source's
+// placeholders (which Format and QString::arg fill) and its access key.
+TEST(Translations, CataloguesAreCompleteAndKeepPlaceholders)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d+:)?[sduxSDUX]|%\\d+|%n"));
+    const auto placeholders = [](const QString& text) {
+        QStringList found;
+        for (const QRegularExpressionMatch& m : placeholder.globalMatch(text))
+            found << m.captured();
+        found.sort();
+        return found;
+    };
+    for (const char* language : { "tr", "en" }) {
+        SCOPED_TRACE(language);
+        QFile file(QStringLiteral(PROJECT_SOURCE_DIR "/translations/zarvenko_%1.ts").arg(QLatin1String(language)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString context, source;
+        int messages = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"name") {
+                context = xml.readElementText();
+            } else if (xml.name() == u"source") {
+                source = xml.readElementText();
+            } else if (xml.name() == u"translation") {
+                const bool unfinished = xml.attributes().value(QStringLiteral("type")) == QStringLiteral("unfinished");
+                const QString translation = xml.readElementText();
+                SCOPED_TRACE((context + QStringLiteral(": ") + source).toStdString());
+                ++messages;
+                EXPECT_FALSE(unfinished || translation.isEmpty());
+                EXPECT_EQ(placeholders(translation), placeholders(source));
+                EXPECT_EQ(AccessKey(translation).isNull(), AccessKey(source).isNull());
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_GT(messages, 0);
+    }
+}
+
+// The window's icon is the program's own, built in, whether or not it is installed.
+TEST(ApplicationIcon, IsTheProgramsOwnIcon)
+{
+    const QIcon icon = ApplicationIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : { 16, 32, 256 }) {
+        SCOPED_TRACE(size);
+        const QImage image = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // Transparent corners around an opaque tile.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    }
+}

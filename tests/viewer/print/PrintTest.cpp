@@ -1,0 +1,186 @@
+// Printing to a PDF file, read back with pdftoppm (package poppler-utils).
+
+#include "app/Application.h"
+#include "JPEGImage.h"
+#include "print/Printer.h"
+#include "ViewerFixtures.h"
+#include "window/Form1.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A Letter page (612 × 792 points) with margins of 66, printed at 72 dots per inch: the
+// printable area is the 480 × 660 page of the fit table, its corner at (66, 66) on the sheet.
+constexpr int Margin = 66;
+const QSize Sheet(612, 792);
+// The page is rendered at four times the printer's resolution: a poppler image edge may ink one
+// more pixel, a quarter of a printer pixel there.
+constexpr int Zoom = 4;
+
+class PrintTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            GTEST_SKIP() << "pdftoppm (package poppler-utils) is not installed";
+        ASSERT_TRUE(Folder.isValid());
+        SavedFolder = QDir::currentPath();
+        QDir::setCurrent(Folder.path());
+        SetErrorBoxHook([this](const QString& message) { Errors << message; });
+        QPrinter& printer = Printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(72);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Point);
+        printer.setOutputFileName(Folder.filePath("out.pdf"));
+        Form = std::make_unique<TForm1>();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetErrorBoxHook(nullptr);
+        QDir::setCurrent(SavedFolder);
+    }
+    // Runs the print command with the print dialog confirmed, and returns the page as pixels.
+    QImage PrintAndRender()
+    {
+        QFile::remove(Folder.filePath("out.pdf"));
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        Form->Print1->trigger();
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), { "-r", QString::number(72 * Zoom), "-png", "-singlefile", Folder.filePath("out.pdf"),
+                                                     Folder.filePath("page") });
+        render.waitForFinished(30000);
+        if (render.exitCode() != 0)
+            return QImage();
+        return QImage(Folder.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    }
+    // The smallest rectangle holding every pixel that is not white, in printer pixels.
+    static QRect Inked(const QImage& page)
+    {
+        int left = page.width(), top = page.height(), right = -1, bottom = -1;
+        for (int y = 0; y < page.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(row[x]) < 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        if (right < 0)
+            return QRect();
+        const auto toPrinter = [](int edge) { return (edge + Zoom / 2) / Zoom; };
+        return QRect(QPoint(toPrinter(left), toPrinter(top)), QPoint(toPrinter(right + 1), toPrinter(bottom + 1)))
+            .adjusted(0, 0, -1, -1);
+    }
+
+    QTemporaryDir Folder;
+    QString SavedFolder;
+    std::unique_ptr<TForm1> Form;
+    QStringList Errors;
+};
+
+} // namespace
+
+TEST_F(PrintTest, PrintsThePictureAtTheFittedRectangle)
+{
+    // At 1:4 a 100 × 30 picture decodes to 25 × 8: the printed proportions are the decode's.
+    const struct {
+        const char* File;
+        QSize Size;
+        int ScaleIndex;
+        QRect Printed;
+    } cases[] = {
+        { "wide.jpg", { 64, 48 }, 0, QRect(Margin, Margin, 480, 360) },
+        { "tall.jpg", { 100, 800 }, 0, QRect(Margin, Margin, 82, 660) },
+        { "band.jpg", { 100, 30 }, 2, QRect(Margin, Margin, 480, 153) },
+    };
+    for (const auto& c : cases)
+        WriteJpeg(Folder.filePath(c.File), SolidPicture(c.Size.width(), c.Size.height(), Qt::darkBlue), TJpegKind::Baseline);
+    Form->FileListBox1->Update();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ClickFile(*Form, c.File);
+        if (Form->Scale->ItemIndex() != c.ScaleIndex)
+            ChooseItem(*Form->Scale, c.ScaleIndex);
+        Settle();
+        const QImage page = PrintAndRender();
+        ASSERT_EQ(QSize(Printer().width(), Printer().height()), QSize(480, 660)) << "the page of the fit table";
+        ASSERT_EQ(page.size(), Sheet * Zoom);
+        EXPECT_EQ(Inked(page), c.Printed);
+        EXPECT_TRUE(Errors.isEmpty());
+    }
+}
+
+TEST_F(PrintTest, PrintingWithNoPictureEndsTheJobAndReportsTheInvalidOperation)
+{
+    const QImage page = PrintAndRender();
+    EXPECT_EQ(Errors, QStringList({ "Invalid floating point operation" }));
+    ASSERT_EQ(page.size(), Sheet * Zoom) << "the document was begun and ended";
+    EXPECT_TRUE(Inked(page).isEmpty());
+}
+
+TEST_F(PrintTest, CancellingThePrintDialogPrintsNothing)
+{
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    Form->Print1->trigger();
+    EXPECT_FALSE(QFile::exists(Folder.filePath("out.pdf")));
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+// The orientation chosen in the printer-setup dialog holds for the next print, however often
+// the dialogs were shown before: the printable area turns, and the picture is fitted to it.
+// Cancelling the dialog changes nothing.
+TEST_F(PrintTest, OrientationChosenInPrinterSetupHoldsForThePrint)
+{
+    WriteJpeg(Folder.filePath("wide.jpg"), SolidPicture(64, 48, Qt::darkBlue), TJpegKind::Baseline);
+    Form->FileListBox1->Update();
+    ClickFile(*Form, "wide.jpg");
+    Settle();
+    const QRect portrait(Margin, Margin, 480, 360);
+    const QRect landscape(Margin, Margin, 640, 480); // on 660 x 480: 495 high at full width, so fitted by height
+    const struct {
+        const char* Button;
+        bool Confirmed;
+        QSize Sheet;
+        QRect Printed;
+    } steps[] = {
+        { "portrait", true, Sheet, portrait },
+        { "landscape", true, Sheet.transposed(), landscape },
+        { "portrait", true, Sheet, portrait },
+        { "landscape", false, Sheet, portrait },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.Button << (step.Confirmed ? " confirmed" : " cancelled"));
+        QTimer::singleShot(0, [&step] {
+            auto* dialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* choice = dialog->findChild<QRadioButton*>(QString::fromLatin1(step.Button));
+            ASSERT_TRUE(choice);
+            choice->click();
+            step.Confirmed ? dialog->accept() : dialog->reject();
+        });
+        Form->PrinterSetup1->trigger();
+        const QImage page = PrintAndRender();
+        ASSERT_EQ(page.size(), step.Sheet * Zoom);
+        EXPECT_EQ(Inked(page), step.Printed);
+        EXPECT_TRUE(Errors.isEmpty());
+    }
+}

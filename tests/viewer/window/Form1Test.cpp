@@ -1,0 +1,364 @@
+#include "app/Application.h"
+#include "Gdi.h"
+#include "JPEGImage.h"
+#include "ViewerFixtures.h"
+#include "window/Form1.h"
+
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Mask = QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf");
+
+} // namespace
+
+TEST_F(WindowTest, StartsWithTheDesignedLayoutAndNoPicture)
+{
+    EXPECT_EQ(Form->windowTitle(), " Zarvenko Tavlimo");
+    EXPECT_EQ(Form->centralWidget()->size(), QSize(508, 376));
+    const struct {
+        QWidget* Control;
+        QRect Geometry;
+    } layout[] = {
+        { Form->Panel3, QRect(0, 0, 508, 27) },
+        { Form->Panel1, QRect(0, 27, 129, 349) },
+        { Form->ScrollBox1, QRect(129, 27, 379, 349) },
+        { Form->DirectoryListBox1, QRect(1, 1, 127, 120) },
+        { Form->Splitter1, QRect(1, 121, 127, 3) },
+        { Form->FileListBox1, QRect(1, 124, 127, 224) },
+        { Form->DriveComboBox1, QRect(7, 3, 117, 19) },
+        { Form->Scale, QRect(127, 3, 36, 21) },
+        { Form->PixelFormat, QRect(166, 3, 49, 21) },
+        { Form->ColorSpace, QRect(218, 3, 62, 21) },
+        { Form->Performance, QRect(283, 3, 75, 21) },
+        { Form->ProgressiveDisplay, QRect(364, 1, 133, 14) },
+        { Form->IncrementalDisplay, QRect(364, 12, 133, 14) },
+        { Form->Image1, QRect(0, 0, 85, 85) },
+    };
+    for (const auto& c : layout) {
+        SCOPED_TRACE(c.Control->metaObject()->className());
+        EXPECT_EQ(c.Control->geometry(), c.Geometry);
+    }
+
+    const struct {
+        TComboBox* Box;
+        QStringList Items;
+        const char* Hint;
+    } boxes[] = {
+        { Form->Scale, { "1:1", "1:2", "1:4", "1:8" }, "Scale" },
+        { Form->PixelFormat, { "24 bit", "8 bit" }, "Pixel Format" },
+        { Form->ColorSpace, { "RGB", "Grayscale" }, "Color space" },
+        { Form->Performance, { "Quality", "Speed" }, "Performance" },
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.Hint);
+        QStringList items;
+        for (int i = 0; i < b.Box->count(); ++i)
+            items << b.Box->itemText(i);
+        EXPECT_EQ(items, b.Items);
+        EXPECT_EQ(b.Box->ItemIndex(), 0);
+        EXPECT_FALSE(b.Box->isEnabled());
+        EXPECT_EQ(b.Box->toolTip(), b.Hint);
+    }
+    EXPECT_FALSE(Form->ProgressiveDisplay->isEnabled());
+    EXPECT_FALSE(Form->ProgressiveDisplay->Checked());
+    EXPECT_TRUE(Form->IncrementalDisplay->isEnabled());
+    EXPECT_FALSE(Form->IncrementalDisplay->Checked());
+    EXPECT_EQ(Form->Image1->Picture().Graphic(), nullptr);
+    EXPECT_TRUE(Form->Image1->AutoSize());
+
+    EXPECT_EQ(Form->FileListBox1->Mask(), Mask);
+    EXPECT_EQ(Form->FileListBox1->Directory(), QDir::cleanPath(Folder.path()));
+    QStringList files;
+    for (int i = 0; i < Form->FileListBox1->count(); ++i)
+        files << Form->FileListBox1->item(i)->text();
+    EXPECT_EQ(files, QStringList({ "baseline.jpg", "fake.jpg", "gone.jpg", "large.jpeg", "PHOTO.JPG", "picture.bmp",
+                         "progressive.jpg" }));
+
+    EXPECT_EQ(Form->OpenDialog1->Filter(),
+        "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|JPEG Image File (*.jpg)|*.jpg|"
+        "JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|"
+        "Metafiles (*.wmf)|*.wmf");
+    EXPECT_EQ(Form->OpenDialog1->nameFilters().size(), 7);
+    EXPECT_EQ(Form->OpenDialog1->selectedNameFilter(), "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)");
+    EXPECT_EQ(Form->OpenDialog1->fileMode(), QFileDialog::ExistingFile);
+}
+
+TEST_F(WindowTest, MenuHasTheTurkishCaptionsAndShortcuts)
+{
+    EXPECT_EQ(Form->MainMenu1->actions().first(), Form->File1->menuAction());
+    EXPECT_EQ(Form->File1->title(), "&Dosya");
+    const QList<QAction*> items = Form->File1->actions();
+    EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->N1, Form->Print1, Form->PrinterSetup1, Form->N2, Form->Exit1 }));
+    EXPECT_EQ(Form->Open1->text(), QString::fromUtf8("&Aç..."));
+    EXPECT_EQ(Form->Open1->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_TRUE(Form->N1->isSeparator());
+    EXPECT_EQ(Form->Print1->text(), QString::fromUtf8("&Yazdır"));
+    EXPECT_EQ(Form->PrinterSetup1->text(), QString::fromUtf8("Yazıcı &Ayarları"));
+    EXPECT_TRUE(Form->N2->isSeparator());
+    EXPECT_EQ(Form->Exit1->text(), QString::fromUtf8("Çı&kış"));
+    EXPECT_EQ(Form->Exit1->shortcut().toString(QKeySequence::PortableText), "Alt+X");
+}
+
+TEST_F(WindowTest, SelectingFilesLoadsThemAndSetsTheStrip)
+{
+    struct Step {
+        const char* File;
+        bool Jpeg;            // the picture shown is a TJPEGImage
+        bool Strip;           // the four combo boxes are enabled
+        bool Progressive;     // "Progressive JPEG" is enabled
+        QSize ImageSize;      // Image1's size afterwards
+        const char* Error;    // the error box's text, or nothing
+    };
+    const QString gone = Folder.filePath("gone.jpg");
+    const Step steps[] = {
+        { "baseline.jpg", true, true, false, { 64, 48 }, nullptr },
+        { "progressive.jpg", true, true, true, { 40, 30 }, nullptr },
+        { "picture.bmp", false, false, false, { 20, 10 }, nullptr },
+        { "PHOTO.JPG", true, true, false, { 640, 480 }, nullptr },
+        // Not a JPEG inside: cleared without a word, Image1 keeps its last size.
+        { "fake.jpg", false, false, false, { 640, 480 }, nullptr },
+        { "baseline.jpg", true, true, false, { 64, 48 }, nullptr },
+        // Deleted after listing: the error box, and the old picture stays.
+        { "gone.jpg", true, true, false, { 64, 48 }, "Cannot open file %1" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.File);
+        Errors.clear();
+        if (QString::fromLatin1(step.File) == "gone.jpg")
+            QFile::remove(gone);
+        Select(QString::fromLatin1(step.File));
+        EXPECT_EQ(Jpeg() != nullptr, step.Jpeg);
+        EXPECT_EQ(StripEnabled(), step.Strip);
+        EXPECT_EQ(Form->ProgressiveDisplay->isEnabled(), step.Progressive);
+        EXPECT_EQ(Form->Image1->size(), step.ImageSize);
+        EXPECT_EQ(Errors, step.Error ? QStringList { QString::fromLatin1(step.Error).arg(gone) } : QStringList());
+        if (std::string(step.File) == "fake.jpg") {
+            EXPECT_EQ(Form->Image1->Picture().Graphic(), nullptr);
+        }
+    }
+    EXPECT_EQ(Jpeg()->Width(), 64) << "the picture of before the failed load is still shown";
+}
+
+TEST_F(WindowTest, DecodesOnceWithTheStripsOptionsAndOnlyWhenAnOptionChanges)
+{
+    // Chosen before the load: the first decode is already at half size, and Image1 has that
+    // size before the first paint.
+    Select("baseline.jpg");
+    ChooseItem(*Form->Scale, 1);
+    Decodes = 0;
+    ClickFile(*Form, "PHOTO.JPG");
+    EXPECT_EQ(Form->Image1->size(), QSize(320, 240));
+    EXPECT_EQ(Decodes, 0) << "loading reads the header only";
+    Settle();
+    EXPECT_EQ(Decodes, 1);
+    ASSERT_NE(Jpeg()->CachedBitmap(), nullptr);
+    EXPECT_EQ(Jpeg()->CachedBitmap()->Width(), 320);
+
+    const struct {
+        TComboBox* Box;
+        int Index;
+        int Decodes;
+    } choices[] = {
+        { Form->ColorSpace, 1, 1 },
+        { Form->ColorSpace, 1, 0 }, // the item already selected
+        { Form->Scale, 2, 1 },
+        { Form->PixelFormat, 1, 1 },
+        { Form->Performance, 1, 1 },
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(testing::Message() << c.Box->toolTip().toStdString() << " " << c.Index);
+        Decodes = 0;
+        if (c.Box->currentIndex() == c.Index)
+            emit c.Box->activated(c.Index);
+        else
+            ChooseItem(*c.Box, c.Index);
+        Settle();
+        EXPECT_EQ(Decodes, c.Decodes);
+    }
+    EXPECT_EQ(Jpeg()->Scale(), ScaleQuarter);
+    EXPECT_EQ(Jpeg()->PixelFormat(), Format8Bit);
+    EXPECT_TRUE(Jpeg()->Grayscale());
+    EXPECT_EQ(Jpeg()->Performance(), PreferSpeed);
+    EXPECT_EQ(Form->Image1->size(), QSize(160, 120));
+
+    // A BMP disables the strip, which keeps its selections for the next JPEG.
+    Select("picture.bmp");
+    EXPECT_FALSE(StripEnabled());
+    EXPECT_EQ(Form->Scale->currentText(), "1:4");
+    Select("baseline.jpg");
+    EXPECT_EQ(Jpeg()->Scale(), ScaleQuarter);
+    EXPECT_EQ(Form->Image1->size(), QSize(16, 12));
+}
+
+TEST_F(WindowTest, ProgressiveAndIncrementalDisplayTakeEffectOnlyAtTheNextLoadOrStripClick)
+{
+    Select("large.jpeg");
+    ASSERT_TRUE(Form->ProgressiveDisplay->isEnabled());
+    Decodes = 0;
+    QTest::mouseClick(Form->ProgressiveDisplay, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(Jpeg()->ProgressiveDisplay);
+    EXPECT_EQ(Decodes, 0) << "toggling Progressive JPEG alone does not redraw";
+
+    QTest::mouseClick(Form->IncrementalDisplay, Qt::LeftButton);
+    EXPECT_FALSE(Form->Image1->IncrementalDisplay());
+    ChooseItem(*Form->Scale, 1);
+    EXPECT_TRUE(Form->Image1->IncrementalDisplay());
+}
+
+TEST_F(WindowTest, CaptionShowsThePercentagesOfADecode)
+{
+    Select("baseline.jpg");
+    EXPECT_EQ(Captions, QStringList({ "Zarvenko Tavlimo", "Zarvenko Tavlimo" })) << "a short decode shows no percentage";
+
+    SteppingClock clock(600, 1000); // every look at the clock moves it 600 ms: every progress call may report
+    Captions.clear();
+    Select("large.jpeg");
+    ASSERT_GE(Captions.size(), 4);
+    EXPECT_EQ(Captions.first(), "Zarvenko Tavlimo");
+    EXPECT_EQ(Captions.last(), "Zarvenko Tavlimo");
+    int last = -1;
+    for (const QString& caption : Captions.mid(1, Captions.size() - 2)) {
+        SCOPED_TRACE(caption.toStdString());
+        ASSERT_TRUE(caption.endsWith('%'));
+        const int percent = caption.chopped(1).toInt();
+        EXPECT_GT(percent, last);
+        EXPECT_LE(percent, 100);
+        last = percent;
+    }
+}
+
+TEST_F(WindowTest, IncrementalDisplayRepaintsWhileDecoding)
+{
+    // A picture decoded ahead shows without a decode, and so without bands to draw.
+    Form->Decoder().Cache().SetBudget(0);
+    SteppingClock clock(600, 1000);
+    int paintsDuringDecode = 0;
+    bool decoding = false;
+    struct PaintCounter : QObject {
+        std::function<void()> Painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                Painted();
+            return false;
+        }
+    } counter;
+    counter.Painted = [&] { paintsDuringDecode += decoding; };
+    Form->Image1->installEventFilter(&counter);
+    TProgressEvent inner = Form->Image1->OnProgress;
+    Form->Image1->OnProgress = [&](TObject* s, TProgressStage stage, uint8_t p, bool redraw, const TRect& r,
+                                   const QString& m) {
+        decoding = stage != prEnding;
+        inner(s, stage, p, redraw, r, m);
+    };
+
+    for (bool incremental : { false, true }) {
+        SCOPED_TRACE(incremental);
+        Form->IncrementalDisplay->SetChecked(incremental);
+        paintsDuringDecode = 0;
+        Select(incremental ? "large.jpeg" : "PHOTO.JPG");
+        EXPECT_EQ(paintsDuringDecode > 0, incremental);
+    }
+}
+
+TEST_F(WindowTest, OpenDialogStartsInTheBrowsedFolderAndMovesTheListsToTheChosenFile)
+{
+    QTemporaryDir other;
+    WriteJpeg(other.filePath("elsewhere.jpg"), TestPattern(24, 16), TJpegKind::Baseline);
+    QString title;
+    QStringList filtersShown;
+    QString startFolder;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        startFolder = dialog->directory().absolutePath();
+        filtersShown << dialog->selectedNameFilter();
+        dialog->selectFile(other.filePath("elsewhere.jpg"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Form->activateWindow();
+    QTest::keyClick(Form.get(), Qt::Key_F3);
+    Settle();
+    EXPECT_EQ(filtersShown, QStringList({ "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)" }));
+    EXPECT_EQ(startFolder, QDir(Folder.path()).absolutePath());
+    ASSERT_NE(Jpeg(), nullptr);
+    EXPECT_EQ(Form->Image1->size(), QSize(24, 16));
+    EXPECT_EQ(Form->FileListBox1->Directory(), QDir(other.path()).absolutePath());
+    EXPECT_EQ(Form->DirectoryListBox1->Directory(), QDir(other.path()).absolutePath());
+    EXPECT_EQ(Form->FileListBox1->FileName(), QDir(other.path()).absoluteFilePath("elsewhere.jpg"));
+
+    // Cancelled: nothing changes.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    Form->Open1->trigger();
+    EXPECT_EQ(Form->Image1->size(), QSize(24, 16));
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(WindowTest, TheSplitterResizesTheFolderAndFileLists)
+{
+    const QPoint grip(60, 1);
+    QTest::mousePress(Form->Splitter1, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(Form->Splitter1, grip + QPoint(0, 40));
+    QTest::mouseRelease(Form->Splitter1, Qt::LeftButton, {}, grip + QPoint(0, 40));
+    EXPECT_EQ(Form->DirectoryListBox1->height(), 160);
+    EXPECT_EQ(Form->Splitter1->y(), 161);
+    EXPECT_EQ(Form->FileListBox1->geometry(), QRect(1, 164, 127, 184));
+    EXPECT_EQ(Form->ScrollBox1->geometry(), QRect(129, 27, 379, 349));
+}
+
+TEST_F(WindowTest, AltXEndsTheProgram)
+{
+    Form->activateWindow();
+    QTest::keyClick(Form.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(WindowTest, ScrollingACachedPictureDrawsWithoutDecoding)
+{
+    Select("PHOTO.JPG");
+    const TBitmap* cached = Jpeg()->CachedBitmap();
+    ASSERT_NE(cached, nullptr);
+    Decodes = 0;
+    Form->ScrollBox1->horizontalScrollBar()->setValue(200);
+    Form->ScrollBox1->verticalScrollBar()->setValue(100);
+    Form->Image1->repaint();
+    Settle();
+    EXPECT_EQ(Decodes, 0);
+    EXPECT_EQ(Jpeg()->CachedBitmap(), cached);
+}
+
+TEST_F(WindowTest, ADecodeFailureWhileDrawingReachesTheErrorBoxOnce)
+{
+    // A later scan of the progressive file gets impossible parameters (a DC-and-AC scan):
+    // the header reads, the decode fails.
+    QFile file(Folder.filePath("large.jpeg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype firstScan = bytes.indexOf("\xFF\xDA");
+    const qsizetype secondScan = bytes.indexOf("\xFF\xDA", firstScan + 2);
+    ASSERT_GT(secondScan, 0);
+    const int components = static_cast<uint8_t>(bytes[secondScan + 4]);
+    const qsizetype spectral = secondScan + 5 + 2 * components;
+    bytes[spectral] = 0;      // Ss
+    bytes[spectral + 1] = 63; // Se
+    WriteText(Folder.filePath("broken.jpg"), bytes);
+    Form->FileListBox1->Update();
+
+    Select("broken.jpg");
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors.first().startsWith("JPEG error #")) << Errors.first().toStdString();
+    EXPECT_EQ(Form->windowTitle(), "Zarvenko Tavlimo") << "the end event came";
+    Form->Image1->repaint();
+    Settle();
+    EXPECT_EQ(Errors.size(), 1) << "what the decode left cached is drawn again without decoding";
+    EXPECT_TRUE(Form->Scale->isEnabled());
+}

@@ -1,0 +1,89 @@
+#include "app/Application.h"
+
+#include "Consts.h"
+#include "Exceptions.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <new>
+
+namespace {
+
+std::function<void(const QString&)> ErrorBoxHook;
+int PaintDepth = 0;
+
+QString MessageOf(std::exception_ptr exception, bool& quiet)
+{
+    quiet = false;
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EAbort&) {
+        quiet = true;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return SOutOfMemory();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QCoreApplication::translate("Application", "Unknown error");
+    }
+    return QString();
+}
+
+void ShowErrorBox(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("zarvenko"));
+    setApplicationVersion(QStringLiteral(ZARVENKO_VERSION));
+    setDesktopFileName(QStringLiteral(APP_ID));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return true;
+    }
+}
+
+QString ApplicationTitle() { return QCoreApplication::translate("Application", "Zarvenko Tavlimo"); }
+
+void HandleException(std::exception_ptr exception)
+{
+    bool quiet = false;
+    const QString message = MessageOf(exception, quiet);
+    if (quiet)
+        return;
+    if (ErrorBoxHook) {
+        ErrorBoxHook(message);
+        return;
+    }
+    // A modal box run from inside a paint would start a nested event loop while the window's
+    // backing store is being painted; it waits until the paint is over.
+    if (PaintDepth > 0)
+        QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
+    else
+        ShowErrorBox(message);
+}
+
+QString ExceptionMessage(std::exception_ptr exception)
+{
+    bool quiet = false;
+    return MessageOf(exception, quiet);
+}
+
+void SetErrorBoxHook(std::function<void(const QString&)> hook) { ErrorBoxHook = std::move(hook); }
+
+TPaintScope::TPaintScope() { ++PaintDepth; }
+TPaintScope::~TPaintScope() { --PaintDepth; }

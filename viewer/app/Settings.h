@@ -1,0 +1,41 @@
+#pragma once
+// The user's choices kept between runs: the window's place and size, the widths of its panels,
+// the folder last browsed, the strip's options and the view's. Read once at start, each value
+// checked; a missing, unreadable or damaged file, or a value out of range, gives the default,
+// which is the window as it first starts.
+
+#include "view/ViewGeometry.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QSettings;
+
+struct TViewerSettings {
+    QByteArray Geometry;         // QWidget::saveGeometry; empty for the designed size
+    bool FullScreen = false;
+    int LeftPanelWidth = 129;
+    int FolderListHeight = 120;
+    QString Folder;              // empty for the folder the program starts in
+    int Scale = 0;               // the strip's item indexes
+    int PixelFormat = 0;
+    int ColorSpace = 0;
+    int Performance = 0;
+    bool ProgressiveDisplay = false;
+    bool IncrementalDisplay = false;
+    TViewMode ViewMode = vmNatural;
+    double Zoom = 1;
+    bool Orientation = true;     // turn pictures upright by their EXIF orientation
+    bool ColorManagement = true; // convert embedded colour profiles for the display
+    int CacheMiB = 512;          // memory for pictures decoded ahead; 0 turns it off
+
+    static constexpr int MaxCacheMiB = 16 << 10;
+
+    // The settings in the store, each checked; defaults for what is missing or wrong.
+    static TViewerSettings Read(QSettings& store);
+    void Write(QSettings& store) const;
+    bool operator==(const TViewerSettings&) const = default;
+};
+
+// The user's own store, in the configuration folder of the desktop (~/.config/zarvenko/).
+QString DefaultSettingsFile();

@@ -1,0 +1,47 @@
+// The program: the application object, its languages and command line, the JPEG unit's
+// start-up before any window, the main window with the user's settings and the message loop,
+// then the shutdown in reverse order.
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/Settings.h"
+#include "app/Translations.h"
+#include "HugePages.h"
+#include "JPEGImage.h"
+#include "print/Printer.h"
+#include "window/Form1.h"
+
+#include <QSettings>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // Before anything is allocated: this may start the program afresh with large allocations
+    // on huge pages.
+    UseHugePagesForLargeAllocations(argv);
+    TApplication application(argc, argv);
+    const TTranslations translations;
+    const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    if (commandLine.Exit) {
+        std::fputs(commandLine.Output.toLocal8Bit().constData(), commandLine.ExitCode ? stderr : stdout);
+        return commandLine.ExitCode;
+    }
+    application.setWindowIcon(ApplicationIcon());
+    JPEGUnitStartup();
+    int result = 0;
+    {
+        TForm1 form;
+        Form1 = &form;
+        auto settings = std::make_unique<QSettings>(DefaultSettingsFile(), QSettings::IniFormat);
+        form.ApplySettings(TViewerSettings::Read(*settings));
+        form.SetSettingsStore(std::move(settings));
+        form.show();
+        if (!commandLine.Path.isEmpty())
+            form.OpenPath(commandLine.Path);
+        result = application.exec();
+        Form1 = nullptr;
+    }
+    FreePrinter();
+    JPEGUnitShutdown();
+    return result;
+}

@@ -1,0 +1,103 @@
+#include "color/Orientation.h"
+
+#include "PixelMemory.h"
+
+#include <algorithm>
+#include <cstring>
+
+TOrientation OrientationOf(int exifValue)
+{
+    return exifValue >= orNormal && exifValue <= orRotate270 ? static_cast<TOrientation>(exifValue) : orNormal;
+}
+
+bool SwapsSides(TOrientation orientation) { return orientation >= orTranspose && orientation <= orRotate270; }
+
+QSize OrientedSize(QSize stored, TOrientation orientation) { return SwapsSides(orientation) ? stored.transposed() : stored; }
+
+QTransform OrientationTransform(QSize stored, TOrientation orientation)
+{
+    const qreal w = stored.width();
+    const qreal h = stored.height();
+    // Each row of the matrix: where a stored point (x, y) lands, as m11 x + m21 y + dx and
+    // m12 x + m22 y + dy.
+    switch (orientation) {
+    case orMirrorHorizontal: return QTransform(-1, 0, 0, 1, w, 0);
+    case orRotate180: return QTransform(-1, 0, 0, -1, w, h);
+    case orMirrorVertical: return QTransform(1, 0, 0, -1, 0, h);
+    case orTranspose: return QTransform(0, 1, 1, 0, 0, 0);
+    case orRotate90: return QTransform(0, 1, -1, 0, h, 0);
+    case orTransverse: return QTransform(0, -1, -1, 0, h, w);
+    case orRotate270: return QTransform(0, -1, 1, 0, 0, w);
+    case orNormal: break;
+    }
+    return QTransform();
+}
+
+namespace {
+
+// Copies every shown pixel from its stored place. The stored pixel of shown (x, y) lies at
+// origin + x * stepX + y * stepY bytes into the stored image; the copy goes in square tiles, so
+// that a quarter turn reads each stored row's bytes while they are still in the cache.
+template <int Bytes>
+void CopyOriented(const QImage& stored, QImage& shown, TOrientation orientation)
+{
+    const qsizetype last = stored.width() - 1;
+    const qsizetype bottom = stored.height() - 1;
+    const qsizetype row = stored.bytesPerLine();
+    qsizetype origin = 0, stepX = Bytes, stepY = row;
+    switch (orientation) {
+    case orMirrorHorizontal: origin = last * Bytes, stepX = -Bytes, stepY = row; break;
+    case orRotate180: origin = bottom * row + last * Bytes, stepX = -Bytes, stepY = -row; break;
+    case orMirrorVertical: origin = bottom * row, stepX = Bytes, stepY = -row; break;
+    case orTranspose: origin = 0, stepX = row, stepY = Bytes; break;
+    case orRotate90: origin = bottom * row, stepX = -row, stepY = Bytes; break;
+    case orTransverse: origin = bottom * row + last * Bytes, stepX = -row, stepY = -Bytes; break;
+    case orRotate270: origin = last * Bytes, stepX = row, stepY = -Bytes; break;
+    case orNormal: break;
+    }
+    constexpr int Tile = 32;
+    const uchar* const base = stored.constBits() + origin;
+    for (int top = 0; top < shown.height(); top += Tile)
+        for (int left = 0; left < shown.width(); left += Tile) {
+            const int right = std::min(left + Tile, shown.width());
+            for (int y = top; y < std::min(top + Tile, shown.height()); ++y) {
+                uchar* to = shown.scanLine(y) + qsizetype(left) * Bytes;
+                const uchar* from = base + left * stepX + y * stepY;
+                for (int x = left; x < right; ++x, to += Bytes, from += stepX)
+                    std::memcpy(to, from, Bytes);
+            }
+        }
+}
+
+} // namespace
+
+QImage OrientedImage(const QImage& image, TOrientation orientation)
+{
+    if (orientation == orNormal || image.isNull())
+        return image;
+    const int bytes = image.depth() / 8;
+    if (image.depth() % 8 != 0 || (bytes != 1 && bytes != 3 && bytes != 4)) {
+        // Other depths (1-bit, 16-bit) go through Qt: exact quarter turns, the mirrored forms
+        // a quarter turn of the image mirrored first.
+        if (!SwapsSides(orientation))
+            return image.mirrored(orientation != orMirrorVertical, orientation != orMirrorHorizontal);
+        const bool clockwise = orientation == orRotate90 || orientation == orTransverse;
+        const QImage source = orientation == orTranspose || orientation == orTransverse ? image.mirrored(true, false) : image;
+        return source.transformed(QTransform().rotate(clockwise ? 90 : 270));
+    }
+    const QSize size = OrientedSize(image.size(), orientation);
+    // Memory from the system in large pages: a photo's worth of small pages costs more to fault
+    // in than the copy itself.
+    QImage shown = AllocateZeroedImage(size.width(), size.height(), (qsizetype(size.width()) * bytes + 3) & ~qsizetype(3), image.format());
+    if (shown.isNull())
+        return QImage();
+    shown.setColorTable(image.colorTable());
+    shown.setDotsPerMeterX(SwapsSides(orientation) ? image.dotsPerMeterY() : image.dotsPerMeterX());
+    shown.setDotsPerMeterY(SwapsSides(orientation) ? image.dotsPerMeterX() : image.dotsPerMeterY());
+    switch (bytes) {
+    case 1: CopyOriented<1>(image, shown, orientation); break;
+    case 3: CopyOriented<3>(image, shown, orientation); break;
+    default: CopyOriented<4>(image, shown, orientation); break;
+    }
+    return shown;
+}

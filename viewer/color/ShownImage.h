@@ -1,0 +1,34 @@
+#pragma once
+// The picture as the window shows and prints it: the decoded bitmap turned upright by the
+// picture's EXIF orientation, and its colours converted from the picture's embedded profile to
+// the display's. The image's own decoded bitmap is never changed. Any thread.
+
+#include "color/ColorManagement.h"
+#include "color/Orientation.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class TBitmap;
+class TJPEGImage;
+
+// How a decoded picture is turned and coloured for the screen.
+struct TDisplayOptions {
+    bool Orientation = true;     // turned upright by its EXIF orientation
+    bool ColorManagement = true; // converted from its embedded profile to the display's
+    QByteArray DisplayProfile;   // empty for sRGB
+    bool operator==(const TDisplayOptions&) const = default;
+};
+
+struct TShownImage {
+    QImage Image;
+    TOrientation Orientation = orNormal; // the orientation applied
+    QString ProfileName;                 // the profile converted from; empty when none was
+};
+
+// The orientation the options apply to the JPEG.
+TOrientation ShownOrientation(const TJPEGImage& jpeg, const TDisplayOptions& options);
+// The bitmap decoded from the JPEG (at the JPEG's scale) as shown.
+TShownImage ShownImageOf(const TJPEGImage& jpeg, const TBitmap& bitmap, const TDisplayOptions& options,
+    const TColorManager& colors);

@@ -1,0 +1,103 @@
+#pragma once
+// Decoded pictures kept for showing again: what a decode depends on (the file as it is on disk,
+// the decode options, the scale the view chose), the decoded result, and a cache of results
+// bounded by memory, least recently used out first. The cache may be used from any thread;
+// results are immutable once made, so any thread may read them.
+
+#include "Bitmap.h"
+#include "color/ShownImage.h"
+#include "Graphic.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+
+// Identifies a file's content as far as the file system tells: a file changed on disk since
+// has another stamp.
+struct TFileStamp {
+    qint64 Size = -1;
+    qint64 Modified = 0; // milliseconds since the epoch
+    quint64 Inode = 0;
+
+    // The stamp of a file as it is now; an invalid stamp when it cannot be read.
+    static TFileStamp Of(const QString& path);
+    bool IsValid() const { return Size >= 0; }
+    bool operator==(const TFileStamp&) const = default;
+};
+
+// The options that decide a decoded bitmap.
+struct TDecodeOptions {
+    bool Jpeg = false;        // the rest counts only for a JPEG
+    uint8_t PixelFormat = 0;  // TJPEGPixelFormat
+    bool Grayscale = false;
+    uint8_t Performance = 0;  // TJPEGPerformance
+    bool BlockSmoothing = true;
+    int Denominator = 1;      // the DCT scale: 1, 2, 4 or 8
+    bool operator==(const TDecodeOptions&) const = default;
+};
+
+struct TDecodeKey {
+    QString Path;
+    TFileStamp Stamp;
+    TDecodeOptions Options;
+    TDisplayOptions Display;
+    bool operator==(const TDecodeKey&) const = default;
+};
+
+// A picture decoded for showing. For a JPEG, Bitmap is exactly what the image's own decode
+// with the same options gives; for another format, Graphic is the picture as loaded.
+struct TDecodedPicture {
+    std::unique_ptr<TBitmap> Bitmap;
+    std::unique_ptr<TGraphic> Graphic;
+    QImage Display;        // what the window draws at the decoded resolution, upright and coloured
+    TOrientation Orientation = orNormal; // the orientation Display was turned by
+    QString ProfileName;   // the colour profile Display was converted from; empty for none
+    QImage Reduced;        // Display reduced with area averaging to the shown size asked for, if smaller
+    QSize FullSize;        // the picture's size at full scale, as shown (upright)
+    int Denominator = 1;   // the DCT scale of Bitmap
+    bool PaletteModified = false;
+
+    qint64 Bytes() const;
+};
+
+using TDecodedPictureRef = std::shared_ptr<const TDecodedPicture>;
+
+class TPictureCache {
+public:
+    static constexpr qint64 DefaultBudget = qint64(512) << 20;
+
+    explicit TPictureCache(qint64 budget = DefaultBudget);
+
+    // Bytes the entries may hold together; 0 turns the cache off.
+    qint64 Budget() const;
+    void SetBudget(qint64 bytes);
+    qint64 Bytes() const;
+    int Count() const;
+
+    // The entry for the key, made the most recently used; none when absent.
+    TDecodedPictureRef Find(const TDecodeKey& key);
+    bool Contains(const TDecodeKey& key) const;
+    // Keeps the picture, letting the least recently used entries go until the budget holds. A
+    // picture larger than the whole budget is not kept.
+    void Insert(const TDecodeKey& key, TDecodedPictureRef picture);
+    // Lets go of every entry the predicate selects.
+    void DropIf(const std::function<bool(const TDecodeKey&)>& predicate);
+
+private:
+    struct Entry {
+        TDecodeKey Key;
+        TDecodedPictureRef Picture;
+        qint64 Bytes;
+    };
+    void Trim(qint64 budget);
+    void DropLocked(const std::function<bool(const TDecodeKey&)>& predicate);
+
+    mutable std::mutex FMutex;
+    std::list<Entry> FEntries; // most recently used first
+    qint64 FBudget;
+    qint64 FBytes = 0;
+};

@@ -1,0 +1,312 @@
+#include "window/FileCtrls.h"
+
+#include "app/Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+
+constexpr int LevelRole = Qt::UserRole + 1;
+constexpr int FolderRole = Qt::UserRole + 2;
+constexpr int IndentPerLevel = 7;
+
+// Draws the folder list's entries indented by their depth, at a fixed row height.
+class TFolderDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        o.rect.setLeft(o.rect.left() + index.data(LevelRole).toInt() * IndentPerLevel);
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(size.width() + index.data(LevelRole).toInt() * IndentPerLevel, 16);
+    }
+};
+
+bool NameLess(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QString CleanFolder(const QString& folder)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+} // namespace
+
+TFileMask::TFileMask(const QString& mask)
+{
+    for (const QString& part : mask.split(u';', Qt::SkipEmptyParts)) {
+        const QString pattern = part.trimmed();
+        // "*.*" means every file, also one without a dot, as on the platform the mask comes from.
+        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
+            FEverything = true;
+        else if (!pattern.isEmpty())
+            FPatterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                QRegularExpression::CaseInsensitiveOption));
+    }
+}
+
+bool TFileMask::Matches(const QString& fileName) const
+{
+    return FEverything
+        || std::any_of(FPatterns.begin(), FPatterns.end(), [&](const QRegularExpression& re) { return re.match(fileName).hasMatch(); });
+}
+
+bool MatchesMask(const QString& fileName, const QString& mask) { return TFileMask(mask).Matches(fileName); }
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+TDriveComboBox::TDriveComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    ReadDrives();
+    ShowFolder(QDir::currentPath());
+    connect(this, &QComboBox::activated, this, [this] {
+        Guarded([this] {
+            if (FDirList)
+                FDirList->SetDirectory(Drive());
+        });
+    });
+}
+
+void TDriveComboBox::ReadDrives()
+{
+    QStringList roots { QStringLiteral("/") };
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir())
+            roots.append(volume.rootPath());
+    roots.removeDuplicates();
+    std::sort(roots.begin() + 1, roots.end(), NameLess);
+    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    for (const QString& root : roots)
+        addItem(icon, root, root);
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* value)
+{
+    FDirList = value;
+    if (FDirList) {
+        FDirList->SetDriveCombo(this);
+        ShowFolder(FDirList->Directory());
+    }
+}
+
+void TDriveComboBox::ShowFolder(const QString& folder)
+{
+    // The file system with the longest root that holds the folder.
+    const QString path = CleanFolder(folder);
+    int best = -1;
+    for (int i = 0; i < count(); ++i) {
+        const QString root = itemData(i).toString();
+        const bool holds = root == QLatin1String("/") || path == root || path.startsWith(JoinPath(root, QString()));
+        if (holds && (best < 0 || root.size() > itemData(best).toString().size()))
+            best = i;
+    }
+    setCurrentIndex(best);
+}
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    setItemDelegate(new TFolderDelegate(this));
+    setUniformItemSizes(true);
+    SetDirectory(QDir::currentPath());
+}
+
+void TDirectoryListBox::SetDirectory(const QString& folder)
+{
+    const QString path = CleanFolder(folder);
+    const bool changed = path != FDirectory;
+    FDirectory = path;
+    ReadDirectory();
+    if (!changed)
+        return;
+    if (FDriveCombo)
+        FDriveCombo->ShowFolder(FDirectory);
+    if (FFileList)
+        FFileList->SetDirectory(FDirectory);
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* value)
+{
+    FFileList = value;
+    if (FFileList)
+        FFileList->SetDirectory(FDirectory);
+}
+
+QString TDirectoryListBox::FolderOf(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    return entry ? entry->data(FolderRole).toString() : QString();
+}
+
+void TDirectoryListBox::ReadDirectory()
+{
+    clear();
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    auto add = [this](const QIcon& icon, const QString& text, const QString& folder, int level) {
+        auto* entry = new QListWidgetItem(icon, text, this);
+        entry->setData(FolderRole, folder);
+        entry->setData(LevelRole, level);
+    };
+
+    // The path from the root down to the current folder.
+    const QStringList parts = FDirectory.split(u'/', Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    add(openIcon, folder, folder, 0);
+    int level = 0;
+    for (const QString& part : parts) {
+        folder = JoinPath(folder, part);
+        add(openIcon, part, folder, ++level);
+    }
+    const int current = count() - 1;
+
+    QStringList children = QDir(FDirectory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::sort(children.begin(), children.end(), NameLess);
+    for (const QString& child : children)
+        add(closedIcon, child, JoinPath(FDirectory, child), level + 1);
+
+    setCurrentRow(current);
+    scrollToItem(item(current));
+}
+
+void TDirectoryListBox::OpenRow(int row)
+{
+    const QString folder = FolderOf(row);
+    if (!folder.isEmpty())
+        Guarded([&] { SetDirectory(folder); });
+}
+
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int row = indexAt(event->position().toPoint()).row();
+    QListWidget::mouseDoubleClickEvent(event);
+    // The list is read anew after Qt's own handling, which still refers to the old entries.
+    if (row >= 0 && event->button() == Qt::LeftButton)
+        OpenRow(row);
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OpenRow(currentRow());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+TFileListBox::TFileListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    SetItemHeight(this, 13);
+    setUniformItemSizes(true);
+    FDirectory = CleanFolder(QDir::currentPath());
+    Update();
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!FReading)
+            Click();
+    });
+}
+
+void TFileListBox::SetDirectory(const QString& folder)
+{
+    const QString path = CleanFolder(folder);
+    if (path == FDirectory)
+        return;
+    FDirectory = path;
+    Update();
+}
+
+void TFileListBox::SetMask(const QString& mask)
+{
+    if (mask == FMask)
+        return;
+    FMask = mask;
+    FCompiledMask = TFileMask(mask);
+    Update();
+}
+
+void TFileListBox::Update()
+{
+    FReading = true;
+    clear();
+    QStringList names;
+    const QFileInfoList files = QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort);
+    for (const QFileInfo& file : files)
+        if (FCompiledMask.Matches(file.fileName()))
+            names.append(file.fileName());
+    std::sort(names.begin(), names.end(), NameLess);
+    addItems(names);
+    setCurrentRow(-1);
+    FReading = false;
+}
+
+int TFileListBox::SelectedRow() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
+}
+
+void TFileListBox::SelectRow(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    setCurrentRow(row);
+    scrollToItem(item(row));
+}
+
+int TFileListBox::RowOf(const QString& name) const
+{
+    for (int r = 0; r < count(); ++r)
+        if (item(r)->text() == name)
+            return r;
+    return -1;
+}
+
+QString TFileListBox::PathOf(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    return entry ? JoinPath(FDirectory, entry->text()) : QString();
+}
+
+QString TFileListBox::FileName() const
+{
+    const int r = SelectedRow();
+    return r < 0 ? QString() : JoinPath(FDirectory, item(r)->text());
+}
+
+void TFileListBox::Click()
+{
+    Guarded([this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+void TFileListBox::mousePressEvent(QMouseEvent* event)
+{
+    const int before = SelectedRow();
+    QListWidget::mousePressEvent(event);
+    // A click on the entry that is already selected selects it again: that is a choice too.
+    const int clicked = indexAt(event->position().toPoint()).row();
+    if (event->button() == Qt::LeftButton && clicked >= 0 && clicked == before && SelectedRow() == before)
+        Click();
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The file-system controls of the window: the drive selector (on Linux, the root and the
+// mounted file systems), the folder list and the file list. They start at the process's
+// current folder and drive each other through their DirList and FileList links.
+
+#include "window/StdCtrls.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QStringList>
+
+class TDirectoryListBox;
+class TFileListBox;
+
+#include <QRegularExpression>
+
+// The patterns of a mask (separated by ";"), compiled once, matched in any letter case.
+class TFileMask {
+public:
+    explicit TFileMask(const QString& mask = QStringLiteral("*.*"));
+    bool Matches(const QString& fileName) const;
+
+private:
+    bool FEverything = false;
+    QList<QRegularExpression> FPatterns;
+};
+
+// True when the file name matches one of the mask's patterns (separated by ";"), in any
+// letter case.
+bool MatchesMask(const QString& fileName, const QString& mask);
+
+// Joins a folder and a file name with one "/", adding none when the folder already ends
+// with one.
+QString JoinPath(const QString& folder, const QString& name);
+
+class TDriveComboBox : public QComboBox {
+public:
+    explicit TDriveComboBox(QWidget* parent);
+    // The root folder of the selected file system.
+    QString Drive() const { return currentData().toString(); }
+    TDirectoryListBox* DirList() const { return FDirList; }
+    void SetDirList(TDirectoryListBox* value);
+    // Selects the file system that holds the folder, without moving the folder list.
+    void ShowFolder(const QString& folder);
+
+private:
+    void ReadDrives();
+    TDirectoryListBox* FDirList = nullptr;
+};
+
+// The path from the root down to the current folder, then the current folder's subfolders.
+// A double-click or Enter on an entry opens that folder.
+class TDirectoryListBox : public QListWidget {
+public:
+    explicit TDirectoryListBox(QWidget* parent);
+    QString Directory() const { return FDirectory; }
+    void SetDirectory(const QString& folder);
+    TFileListBox* FileList() const { return FFileList; }
+    void SetFileList(TFileListBox* value);
+    // The drive selector that shows the file system of the current folder.
+    void SetDriveCombo(TDriveComboBox* value) { FDriveCombo = value; }
+    // The folder of a list entry.
+    QString FolderOf(int row) const;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ReadDirectory();
+    void OpenRow(int row);
+
+    QString FDirectory;
+    TFileListBox* FFileList = nullptr;
+    TDriveComboBox* FDriveCombo = nullptr;
+};
+
+// The normal files of a folder that match the mask, sorted by name. OnClick fires whenever
+// the user selects an entry, by mouse or keyboard; changing the folder or the mask empties
+// the selection without firing.
+class TFileListBox : public QListWidget {
+public:
+    explicit TFileListBox(QWidget* parent);
+    QString Directory() const { return FDirectory; }
+    void SetDirectory(const QString& folder);
+    QString Mask() const { return FMask; }
+    void SetMask(const QString& mask);
+    // The selected file's full path, or an empty text when nothing is selected.
+    QString FileName() const;
+    // Reads the folder again, as when it is shown anew.
+    void Update();
+    // Selects the entry as a user would (firing OnClick) and scrolls it into view; -1 for none.
+    int SelectedRow() const;
+    void SelectRow(int row);
+    // The row of the entry with the name, or -1.
+    int RowOf(const QString& name) const;
+    // The full path of an entry.
+    QString PathOf(int row) const;
+    TNotifyHandler OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void Click();
+
+    QString FDirectory;
+    QString FMask = QStringLiteral("*.*");
+    TFileMask FCompiledMask;
+    bool FReading = false;
+};

@@ -1,0 +1,607 @@
+#include "window/Form1.h"
+
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "Canvas.h"
+#include "color/DisplayProfile.h"
+#include "color/ShownImage.h"
+#include "Exceptions.h"
+#include "FileFormats.h"
+#include "JPEGImage.h"
+#include "picture/DecodeService.h"
+#include "print/Printer.h"
+#include "print/PrintFit.h"
+#include "view/ViewController.h"
+#include "window/Navigation.h"
+#include "window/StatusLine.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSettings>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QStatusBar>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString ProductName = QStringLiteral("Zarvenko Tavlimo");
+
+TComboBox* MakeComboBox(QWidget* parent, QRect geometry, const QStringList& items, const QString& hint)
+{
+    auto* box = new TComboBox(parent);
+    box->setGeometry(geometry);
+    box->addItems(items);
+    box->setToolTip(hint);
+    box->SetItemHeight(13);
+    box->setEnabled(false);
+    // The designed widths are narrow: a slim arrow leaves room for the item's text.
+    box->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } QComboBox::drop-down { width: 12px; }"));
+    return box;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+{
+    CreateComponents();
+    Guarded([this] { FormCreate(this); });
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1()
+{
+    SaveSettings();
+    // The picture's handlers call back into the window; nothing may reach it while it goes.
+    qApp->removeEventFilter(this);
+    Image1->OnProgress = nullptr;
+    Image1->OnStateChange = nullptr;
+    Image1->OnShown = nullptr;
+    Image1->SetDecodeService(nullptr);
+}
+
+void TForm1::CreateComponents()
+{
+    setWindowTitle(QStringLiteral(" ") + ProductName);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 10));
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    auto* clientLayout = new TAlignLayout(client);
+
+    // The picture area: Image1 at its top-left corner, scroll bars when it is larger.
+    ScrollBox1 = new QScrollArea(client);
+    Image1 = new TImage(ScrollBox1);
+    Image1->setGeometry(0, 0, 85, 85);
+    Image1->SetAutoSize(true);
+    FDecoder = new TDecodeService;
+    FDecoder->setParent(this);
+    Image1->SetDecodeService(FDecoder);
+    ScrollBox1->setWidget(Image1);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The left panel: folder list, splitter, file list, inside the panel's 1-pixel border.
+    Panel1 = new TPanel(client);
+    auto* panelLayout = new TAlignLayout(Panel1);
+    DirectoryListBox1 = new TDirectoryListBox(Panel1);
+    DirectoryListBox1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    Splitter1 = new TSplitter(Panel1, *panelLayout);
+    FileListBox1 = new TFileListBox(Panel1);
+    panelLayout->AddControl(DirectoryListBox1, alTop, 120);
+    panelLayout->AddControl(Splitter1, alTop, 3);
+    panelLayout->AddControl(FileListBox1, alClient);
+    DirectoryListBox1->SetFileList(FileListBox1);
+    FileListBox1->OnClick = [this](QObject* sender) { FileListBox1DblClick(sender); };
+
+    // The top strip of decode options.
+    Panel3 = new TPanel(client);
+    DriveComboBox1 = new TDriveComboBox(Panel3);
+    DriveComboBox1->setGeometry(7, 3, 117, 19);
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    Scale = MakeComboBox(Panel3, QRect(127, 3, 36, 21), { QStringLiteral("1:1"), QStringLiteral("1:2"),
+        QStringLiteral("1:4"), QStringLiteral("1:8") }, tr("Scale"));
+    PixelFormat = MakeComboBox(Panel3, QRect(166, 3, 49, 21), { tr("24 bit"), tr("8 bit") },
+        tr("Pixel Format"));
+    ColorSpace = MakeComboBox(Panel3, QRect(218, 3, 62, 21), { tr("RGB"), tr("Grayscale") },
+        tr("Color space"));
+    Performance = MakeComboBox(Panel3, QRect(283, 3, 75, 21), { tr("Quality"), tr("Speed") },
+        tr("Performance"));
+    ProgressiveDisplay = new TCheckBox(tr("Progressive JPEG"), Panel3);
+    ProgressiveDisplay->setGeometry(364, 1, 133, 14);
+    ProgressiveDisplay->setFont(DesignFont(QStringLiteral("arial"), 9));
+    ProgressiveDisplay->setEnabled(false);
+    IncrementalDisplay = new TCheckBox(tr("Incremental Display"), Panel3);
+    IncrementalDisplay->setGeometry(364, 12, 133, 14);
+    IncrementalDisplay->setFont(DesignFont(QStringLiteral("Arial"), 9));
+    for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
+        box->OnClick = [this](QObject* sender) { StripClicked(sender); };
+    ProgressiveDisplay->OnClick = [this](QObject* sender) { StripClicked(sender); };
+
+    clientLayout->AddControl(Panel3, alTop, 27);
+    clientLayout->AddControl(Panel1, alLeft, 129);
+    clientLayout->AddControl(ScrollBox1, alClient);
+
+    // Tab order: Panel1, Panel3, ScrollBox1, each with its own controls in their order.
+    QWidget* order[] = { DirectoryListBox1, FileListBox1, DriveComboBox1, Scale, PixelFormat, ColorSpace, Performance,
+        ProgressiveDisplay, IncrementalDisplay, ScrollBox1 };
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    MainMenu1 = menuBar();
+    File1 = MainMenu1->addMenu(tr("&Dosya"));
+    Open1 = AddMenuItem(tr("&Aç..."), QKeySequence(Qt::Key_F3), &TForm1::Open1Click);
+    N1 = File1->addSeparator();
+    Print1 = AddMenuItem(tr("&Yazdır"), QKeySequence(), &TForm1::Print1Click);
+    PrinterSetup1 = AddMenuItem(tr("Yazıcı &Ayarları"), QKeySequence(), &TForm1::PrinterSetup1Click);
+    N2 = File1->addSeparator();
+    Exit1 = AddMenuItem(tr("Çı&kış"), QKeySequence(Qt::ALT | Qt::Key_X), &TForm1::Exit1Click);
+
+    OpenDialog1 = new TOpenDialog(this);
+
+    CreateViewComponents();
+
+    // The client area is 508 × 376 between the menu and the status bar; the window system
+    // chooses the position.
+    resize(508, 376 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+void TForm1::CreateViewComponents()
+{
+    FNavigator = std::make_unique<TNavigator>(*DirectoryListBox1, *FileListBox1);
+    FView = new TViewController(*ScrollBox1, *Image1);
+    FView->OnNext = [this] { Navigator().Next(); };
+    FView->OnPrevious = [this] { Navigator().Previous(); };
+    FView->OnChanged = [this] {
+        UpdateStatus();
+        SaveSettings();
+    };
+    Splitter2 = new TEdgeSplitter(centralWidget(), *static_cast<TAlignLayout*>(centralWidget()->layout()), *Panel1);
+
+    View1 = MainMenu1->addMenu(tr("&Görünüm"));
+    FitToWindow1 = AddViewItem(tr("&Pencereye Sığdır"), { Qt::Key_F }, [this] { FView->Fit(); });
+    FitToWindow1->setCheckable(true);
+    ActualSize1 = AddViewItem(tr("&Gerçek Boyut"), { Qt::CTRL | Qt::Key_0 }, [this] { FView->ActualSize(); });
+    ZoomIn1 = AddViewItem(tr("&Yakınlaştır"), { Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal },
+        [this] { FView->ZoomStep(1); });
+    ZoomOut1 = AddViewItem(tr("&Uzaklaştır"), { Qt::CTRL | Qt::Key_Minus }, [this] { FView->ZoomStep(-1); });
+    N3 = View1->addSeparator();
+    FullScreen1 = AddViewItem(tr("&Tam Ekran"), { Qt::Key_F11 }, [this] { SetFullScreen(!isFullScreen()); });
+    FullScreen1->setCheckable(true);
+    N4 = View1->addSeparator();
+    NextPicture1 = AddViewItem(tr("&Sonraki Resim"), { Qt::Key_Space, Qt::Key_PageDown }, [this] { Navigator().Next(); });
+    PreviousPicture1 = AddViewItem(tr("Ö&nceki Resim"), { Qt::Key_Backspace, Qt::Key_PageUp },
+        [this] { Navigator().Previous(); });
+    N5 = View1->addSeparator();
+    Orientation1 = AddViewItem(tr("EXIF Yönüne Göre &Döndür"), {}, [this] { DisplayOptionsChanged(); });
+    ColorManagement1 = AddViewItem(tr("&Renk Yönetimi"), {}, [this] { DisplayOptionsChanged(); });
+    for (QAction* choice : { Orientation1, ColorManagement1 }) {
+        choice->setCheckable(true);
+        choice->setChecked(true);
+    }
+    N6 = View1->addSeparator();
+    Cancel1 = AddViewItem(tr("İpt&al"), { Qt::Key_Escape }, [this] {
+        if (Image1->DecodeState() == dsDecoding)
+            Image1->CancelDecode();
+        else if (isFullScreen())
+            SetFullScreen(false);
+    });
+    // The menu's shortcuts work while the menu bar is hidden (in full screen) too.
+    addActions(File1->actions());
+    addActions(View1->actions());
+
+    // The picture area's context menu.
+    const QList<QAction*> viewItems { FitToWindow1, ActualSize1, ZoomIn1, ZoomOut1, N3, FullScreen1, N4, NextPicture1,
+        PreviousPicture1 };
+    for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() }) {
+        area->setContextMenuPolicy(Qt::ActionsContextMenu);
+        area->addActions(viewItems);
+    }
+
+    StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
+    setAcceptDrops(true);
+    FDisplayProfile = ReadDisplayProfile();
+    DisplayOptionsChanged();
+    connect(IncrementalDisplay, &QCheckBox::toggled, this, [this] { SaveSettings(); });
+    Image1->OnStateChange = [this] { UpdateStatus(); };
+    Image1->OnShown = [this] { Prefetch(); };
+    UpdateStatus();
+}
+
+QAction* TForm1::AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler)
+{
+    QAction* item = View1->addAction(caption);
+    item->setShortcuts(shortcuts);
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { Guarded(handler); });
+    return item;
+}
+
+// F, Space and Backspace are the picture area's: elsewhere they go to the control that has the
+// focus, so that typing in a list still searches it.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool ambiguous = key->modifiers() == Qt::NoModifier
+        && (key->key() == Qt::Key_F || key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace);
+    // The event travels up from the focus widget to its window; what counts is where the focus is.
+    QWidget* focus = QApplication::focusWidget();
+    if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != ScrollBox1
+        && !ScrollBox1->isAncestorOf(focus)) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::SetFullScreen(bool on)
+{
+    if (on == isFullScreen())
+        return;
+    for (QWidget* chrome : { static_cast<QWidget*>(MainMenu1), static_cast<QWidget*>(statusBar()),
+             static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel1) })
+        chrome->setVisible(!on);
+    // The picture alone on black.
+    static const int framed = ScrollBox1->frameStyle();
+    ScrollBox1->setFrameStyle(on ? QFrame::NoFrame : framed);
+    QPalette palette = ScrollBox1->viewport()->palette();
+    palette.setColor(QPalette::Window, on ? QColor(Qt::black) : ScrollBox1->palette().color(QPalette::Window));
+    ScrollBox1->viewport()->setPalette(palette);
+    ScrollBox1->viewport()->setBackgroundRole(QPalette::Window);
+    centralWidget()->layout()->setGeometry(centralWidget()->contentsRect());
+    if (on) {
+        FBeforeFullScreen = { FView->Mode(), FView->Zoom(), isMaximized() };
+        FView->Fit();
+        showFullScreen();
+        ScrollBox1->setFocus();
+    } else {
+        FView->SetMode(FBeforeFullScreen.Mode, FBeforeFullScreen.Zoom);
+        if (FBeforeFullScreen.Maximized)
+            showMaximized();
+        else
+            showNormal();
+    }
+    UpdateStatus();
+}
+
+void TForm1::StripClicked(QObject* sender)
+{
+    SetJPEGOptions(sender);
+    SaveSettings();
+    // Pictures decoded with other options no longer match what the strip asks for.
+    const TDecodeOptions now = StripOptions();
+    Decoder().Cache().DropIf([&](const TDecodeKey& key) {
+        const TDecodeOptions& o = key.Options;
+        return o.Jpeg
+            && (o.PixelFormat != now.PixelFormat || o.Grayscale != now.Grayscale || o.Performance != now.Performance
+                || o.BlockSmoothing != now.BlockSmoothing || o.Denominator < now.Denominator);
+    });
+    Decoder().CancelPrefetch();
+}
+
+// Turning pictures upright and converting their colours, as the view menu says.
+void TForm1::DisplayOptionsChanged()
+{
+    const TDisplayOptions options { Orientation1->isChecked(), ColorManagement1->isChecked(), FDisplayProfile };
+    Image1->SetDisplayOptions(options);
+    Decoder().Cache().DropIf([&](const TDecodeKey& key) { return !(key.Display == options); });
+    Decoder().CancelPrefetch();
+    SaveSettings();
+}
+
+// The options the strip gives a JPEG; the denominator is the finest scale the view may decode.
+TDecodeOptions TForm1::StripOptions() const
+{
+    TDecodeOptions options;
+    options.Jpeg = true;
+    options.PixelFormat = static_cast<uint8_t>(PixelFormat->ItemIndex());
+    options.Grayscale = ColorSpace->ItemIndex() != 0;
+    options.Performance = static_cast<uint8_t>(Performance->ItemIndex());
+    options.BlockSmoothing = DefaultOptions.BlockSmoothing;
+    options.Denominator = 1 << std::max(Scale->ItemIndex(), 0);
+    return options;
+}
+
+// Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
+void TForm1::Prefetch()
+{
+    if (Decoder().Cache().Budget() == 0)
+        return;
+    const TDecodeOptions options = StripOptions();
+    TViewGeometry view = Image1->View();
+    view.FinestDenominator = options.Denominator;
+    std::vector<TDecodeRequest> requests;
+    for (const QString& path : Navigator().Neighbours()) {
+        TDecodeRequest request;
+        request.Path = path;
+        request.Stamp = TFileStamp::Of(path);
+        request.Options = options;
+        request.Display = Image1->DisplayOptions();
+        request.View = view;
+        if (request.Stamp.IsValid())
+            requests.push_back(std::move(request));
+    }
+    Decoder().Prefetch(std::move(requests));
+}
+
+void TForm1::UpdateStatus()
+{
+    if (!StatusLine1)
+        return;
+    TStatusInfo info;
+    info.FileName = QFileInfo(FCurrentFile).fileName();
+    const bool listed = !FCurrentFile.isEmpty() && FileListBox1->FileName() == FCurrentFile;
+    info.Position = listed ? Navigator().Position() : 0;
+    info.Count = Navigator().Count();
+    if (Image1->Picture().Graphic()) {
+        info.Orientation = Image1->ShownOrientation();
+        info.Profile = Image1->ShownProfileName();
+        info.FullSize = Image1->FullSize();
+        info.DecodedSize = Image1->DrawnSize();
+        info.Zoom = Image1->ShownScale();
+        info.FileBytes = FFileBytes;
+    }
+    info.Decoding = Image1->DecodeState() == dsDecoding;
+    info.Percent = Image1->DecodePercent();
+    switch (Image1->DecodeState()) {
+    case dsCancelled:
+        info.Message = tr("Decoding cancelled");
+        break;
+    case dsFailed:
+        info.Message = Image1->DecodeError();
+        break;
+    default:
+        info.Message = FLoadError;
+        break;
+    }
+    StatusLine1->Show(info);
+    Cancel1->setEnabled(info.Decoding || isFullScreen());
+    FitToWindow1->setChecked(FView->Mode() == vmFit);
+    FullScreen1->setChecked(isFullScreen());
+}
+
+QAction* TForm1::AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*))
+{
+    QAction* item = File1->addAction(caption);
+    item->setShortcut(shortcut);
+    connect(item, &QAction::triggered, this, [this, item, handler] { Guarded([&] { (this->*handler)(item); }); });
+    return item;
+}
+
+void TForm1::FormCreate(QObject*)
+{
+    for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
+        box->SetItemIndex(0);
+    OpenDialog1->SetFilter(GraphicFilter(TGraphic::StaticClassInfo()));
+    FileListBox1->SetMask(GraphicFileMask(TGraphic::StaticClassInfo()));
+    Image1->OnProgress = [this](TObject* sender, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r,
+                             const QString& msg) { ProgressUpdate(sender, stage, percent, redraw, r, msg); };
+}
+
+void TForm1::LoadPicture(const QString& FileName)
+{
+    FCurrentFile = FileName;
+    FLoadError.clear();
+    try {
+        if (!LoadDecodedAhead(FileName))
+            Image1->Picture().LoadFromFile(FileName);
+        Image1->SetSourcePath(FileName);
+        FFileBytes = QFileInfo(FileName).size();
+    } catch (const EInvalidGraphic& e) {
+        Image1->Picture().SetGraphic(nullptr);
+        Image1->SetSourcePath(QString());
+        // Not a message box: the status bar says why nothing is shown.
+        FLoadError = e.Message();
+    } catch (const Exception& e) {
+        FLoadError = e.Message();
+        UpdateStatus();
+        throw;
+    }
+    SetJPEGOptions(this);
+    UpdateStatus();
+}
+
+// A bitmap or icon decoded ahead is shown as it was loaded then, without reading the file again.
+bool TForm1::LoadDecodedAhead(const QString& path)
+{
+    const TFileStamp stamp = TFileStamp::Of(path);
+    if (!stamp.IsValid())
+        return false;
+    const TDecodedPictureRef cached = Decoder().Cache().Find({ path, stamp, TDecodeOptions {}, Image1->DisplayOptions() });
+    if (!cached || !cached->Graphic)
+        return false;
+    Image1->Picture().AssignGraphic(cached->Graphic.get());
+    return true;
+}
+
+void TForm1::FileListBox1DblClick(QObject*) { LoadPicture(FileListBox1->FileName()); }
+
+void TForm1::SetJPEGOptions(QObject*)
+{
+    auto* jpeg = dynamic_cast<TJPEGImage*>(Image1->Picture().Graphic());
+    const bool isJPEG = jpeg != nullptr;
+    if (isJPEG) {
+        // The item indexes are the options' values.
+        jpeg->SetPixelFormat(static_cast<TJPEGPixelFormat>(PixelFormat->ItemIndex()));
+        jpeg->SetScale(static_cast<TJPEGScale>(Scale->ItemIndex()));
+        jpeg->SetGrayscale(ColorSpace->ItemIndex() != 0);
+        jpeg->SetPerformance(static_cast<TJPEGPerformance>(Performance->ItemIndex()));
+        jpeg->ProgressiveDisplay = ProgressiveDisplay->Checked();
+    }
+    for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
+        box->setEnabled(isJPEG);
+    auto* current = dynamic_cast<TJPEGImage*>(Image1->Picture().Graphic());
+    ProgressiveDisplay->setEnabled(isJPEG && current && current->Progressive());
+    Image1->SetIncrementalDisplay(IncrementalDisplay->Checked());
+}
+
+void TForm1::ProgressUpdate(TObject*, TProgressStage Stage, uint8_t PercentDone, bool, const TRect&, const QString&)
+{
+    if (Stage == prRunning)
+        setWindowTitle(QStringLiteral("%1%").arg(PercentDone));
+    else
+        setWindowTitle(ProductName);
+}
+
+void TForm1::Open1Click(QObject*)
+{
+    OpenDialog1->setDirectory(FileListBox1->Directory());
+    if (OpenDialog1->exec() == QDialog::Accepted)
+        OpenFile(OpenDialog1->FileName());
+}
+
+void TForm1::OpenPath(const QString& path)
+{
+    const QFileInfo target(path);
+    if (target.isDir() && target.isReadable()) {
+        Navigator().ShowFolder(target.absoluteFilePath());
+        return;
+    }
+    if (target.isFile() && target.isReadable()) {
+        OpenFile(target.absoluteFilePath());
+        return;
+    }
+    FCurrentFile.clear();
+    FLoadError = (target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
+                     .arg(QDir::toNativeSeparators(path));
+    UpdateStatus();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    Guarded([&] { OpenPath(path); });
+}
+
+void TForm1::ApplySettings(const TViewerSettings& settings)
+{
+    if (!settings.Geometry.isEmpty())
+        restoreGeometry(settings.Geometry);
+    Splitter2->SetExtent(settings.LeftPanelWidth);
+    static_cast<TAlignLayout*>(Panel1->layout())->SetExtent(DirectoryListBox1, settings.FolderListHeight);
+    if (!settings.Folder.isEmpty())
+        Navigator().ShowFolder(settings.Folder);
+    // Setting the strip by program fires nothing: the options reach the next JPEG loaded.
+    Scale->SetItemIndex(settings.Scale);
+    PixelFormat->SetItemIndex(settings.PixelFormat);
+    ColorSpace->SetItemIndex(settings.ColorSpace);
+    Performance->SetItemIndex(settings.Performance);
+    ProgressiveDisplay->SetChecked(settings.ProgressiveDisplay);
+    IncrementalDisplay->SetChecked(settings.IncrementalDisplay);
+    Image1->SetIncrementalDisplay(settings.IncrementalDisplay);
+    Orientation1->setChecked(settings.Orientation);
+    ColorManagement1->setChecked(settings.ColorManagement);
+    DisplayOptionsChanged();
+    Decoder().Cache().SetBudget(qint64(settings.CacheMiB) << 20);
+    FView->SetMode(settings.ViewMode, settings.Zoom);
+    if (settings.FullScreen)
+        SetFullScreen(true);
+}
+
+TViewerSettings TForm1::CurrentSettings() const
+{
+    TViewerSettings settings;
+    settings.Geometry = saveGeometry();
+    settings.FullScreen = isFullScreen();
+    settings.LeftPanelWidth = static_cast<TAlignLayout*>(centralWidget()->layout())->Extent(Panel1);
+    settings.FolderListHeight = static_cast<TAlignLayout*>(Panel1->layout())->Extent(DirectoryListBox1);
+    settings.Folder = DirectoryListBox1->Directory();
+    settings.Scale = Scale->ItemIndex();
+    settings.PixelFormat = PixelFormat->ItemIndex();
+    settings.ColorSpace = ColorSpace->ItemIndex();
+    settings.Performance = Performance->ItemIndex();
+    settings.ProgressiveDisplay = ProgressiveDisplay->Checked();
+    settings.IncrementalDisplay = IncrementalDisplay->Checked();
+    // In full screen the view is fitted for the while: the user's own view is the one before.
+    settings.ViewMode = isFullScreen() ? FBeforeFullScreen.Mode : FView->Mode();
+    settings.Zoom = isFullScreen() ? FBeforeFullScreen.Zoom : FView->Zoom();
+    settings.Orientation = Orientation1->isChecked();
+    settings.ColorManagement = ColorManagement1->isChecked();
+    settings.CacheMiB = int(Decoder().Cache().Budget() >> 20);
+    return settings;
+}
+
+void TForm1::SetSettingsStore(std::unique_ptr<QSettings> store) { FSettings = std::move(store); }
+
+void TForm1::SaveSettings()
+{
+    if (FSettings)
+        CurrentSettings().Write(*FSettings);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::OpenFile(const QString& path)
+{
+    // The selection shows the picture; a file the list does not show, or that it has selected
+    // already, is loaded directly.
+    if (!Navigator().ShowFile(path))
+        LoadPicture(FileListBox1->FileName() == QFileInfo(path).absoluteFilePath() ? FileListBox1->FileName() : path);
+}
+
+void TForm1::Print1Click(QObject*)
+{
+    if (!ExecPrintDialog(this))
+        return;
+    QPrinter& printer = Printer();
+    TPrintDocument document(printer);
+    TPicture& picture = Image1->Picture();
+    // A photo prints as it is shown: upright and in the display's colours, when that changes it.
+    if (const QImage shown = ShownForPrint(); !shown.isNull()) {
+        const TRect target = PrintFitRect(printer.width(), printer.height(), shown.width(), shown.height());
+        QPainter& painter = document.Painter();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target.ToQRect(), shown);
+        return;
+    }
+    const TRect target = PrintFitRect(printer.width(), printer.height(), picture.Width(), picture.Height());
+    TCanvas canvas(document.Painter());
+    canvas.StretchDraw(target, picture.Graphic());
+}
+
+// The JPEG's bitmap (decoded now when it has none) turned and coloured as the window shows
+// it; a null image when that changes nothing, or the picture is no JPEG.
+QImage TForm1::ShownForPrint()
+{
+    auto* jpeg = dynamic_cast<TJPEGImage*>(Image1->Picture().Graphic());
+    if (!jpeg || !jpeg->HasCompressedData())
+        return QImage();
+    const TBitmap& bitmap = *jpeg->DecodedBitmap();
+    const TShownImage shown = ShownImageOf(*jpeg, bitmap, Image1->DisplayOptions(), Decoder().Colors());
+    return shown.Image.cacheKey() == bitmap.Image().cacheKey() || shown.Image.isNull() ? QImage() : shown.Image;
+}
+
+void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }
+
+void TForm1::Exit1Click(QObject*) { close(); }
+
+QIcon ApplicationIcon()
+{
+    // The installed icon theme first; the icon built into the program when it is not installed.
+    return QIcon::fromTheme(QStringLiteral(APP_ID), QIcon(QStringLiteral(":/icons/" APP_ID ".svg")));
+}

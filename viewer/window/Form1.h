@@ -1,0 +1,142 @@
+#pragma once
+// TForm1: the main window. On the left the drive, folder and file lists; along the top the
+// strip of decode options; the rest shows the picture in a scrolling area. The menu opens,
+// prints, sets up the printer and ends the program.
+
+#include "Graphic.h"
+#include "view/ImageWidget.h"
+#include "window/Dialogs.h"
+#include "window/FileCtrls.h"
+#include "window/StdCtrls.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QSettings;
+struct TViewerSettings;
+class TDecodeService;
+class TNavigator;
+class TStatusLine;
+class TViewController;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    TPanel* Panel1;
+    TDirectoryListBox* DirectoryListBox1;
+    TFileListBox* FileListBox1;
+    TPanel* Panel3;
+    TDriveComboBox* DriveComboBox1;
+    TComboBox* Scale;
+    TComboBox* PixelFormat;
+    TComboBox* ColorSpace;
+    TComboBox* Performance;
+    TCheckBox* ProgressiveDisplay;
+    TCheckBox* IncrementalDisplay;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Open1;
+    QAction* N1;
+    QAction* Print1;
+    QAction* PrinterSetup1;
+    QAction* N2;
+    QAction* Exit1;
+    TOpenDialog* OpenDialog1;
+    QScrollArea* ScrollBox1;
+    TImage* Image1;
+    TSplitter* Splitter1;
+
+    // Beyond the designed window: the view menu, a splitter beside the left panel, the status
+    // bar, and what drives them.
+    QMenu* View1;
+    QAction* FitToWindow1;
+    QAction* ActualSize1;
+    QAction* ZoomIn1;
+    QAction* ZoomOut1;
+    QAction* N3;
+    QAction* FullScreen1;
+    QAction* N4;
+    QAction* NextPicture1;
+    QAction* PreviousPicture1;
+    QAction* N5;
+    QAction* Orientation1;
+    QAction* ColorManagement1;
+    QAction* N6;
+    QAction* Cancel1;
+    TEdgeSplitter* Splitter2;
+    std::unique_ptr<TStatusLine> StatusLine1;
+    TViewController* View() const { return FView; }
+    TNavigator& Navigator() const { return *FNavigator; }
+    TDecodeService& Decoder() const { return *FDecoder; }
+
+    // Opens a picture file: moves the lists to its folder and selects it, which shows it.
+    void OpenFile(const QString& path);
+    // Opens a file as OpenFile does, or browses a folder; for a path that cannot be opened the
+    // status bar says why.
+    void OpenPath(const QString& path);
+    void SetFullScreen(bool on);
+
+    // The user's choices: applied to the window, read back from it, and kept in a store that is
+    // written when they change and when the window closes (without a store nothing is kept).
+    void ApplySettings(const TViewerSettings& settings);
+    TViewerSettings CurrentSettings() const;
+    void SetSettingsStore(std::unique_ptr<QSettings> store);
+    void SaveSettings();
+
+    void FileListBox1DblClick(QObject* Sender);
+    void SetJPEGOptions(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void ProgressUpdate(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow, const TRect& R,
+        const QString& Msg);
+    void Open1Click(QObject* Sender);
+    void Print1Click(QObject* Sender);
+    void PrinterSetup1Click(QObject* Sender);
+    void Exit1Click(QObject* Sender);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void LoadPicture(const QString& FileName);
+    bool LoadDecodedAhead(const QString& path);
+    void CreateComponents();
+    void CreateViewComponents();
+    QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));
+    QAction* AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler);
+    void StripClicked(QObject* sender);
+    void DisplayOptionsChanged();
+    QImage ShownForPrint();
+    TDecodeOptions StripOptions() const;
+    void Prefetch();
+    void UpdateStatus();
+
+    std::unique_ptr<QSettings> FSettings;
+    TDecodeService* FDecoder = nullptr;
+    TViewController* FView = nullptr;
+    std::unique_ptr<TNavigator> FNavigator;
+    QByteArray FDisplayProfile; // the display's colour profile; empty for sRGB
+    QString FCurrentFile; // the file last selected or opened
+    QString FLoadError;   // why it could not be shown
+    qint64 FFileBytes = -1;
+    struct {
+        TViewMode Mode = vmNatural;
+        double Zoom = 1;
+        bool Maximized = false;
+    } FBeforeFullScreen;
+};
+
+// The main window of the running program.
+extern TForm1* Form1;
+
+// The window's icon, from the desktop's theme when it has one.
+QIcon ApplicationIcon();

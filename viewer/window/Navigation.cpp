@@ -1,0 +1,62 @@
+#include "window/Navigation.h"
+
+#include "window/FileCtrls.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TNavigator::TNavigator(TDirectoryListBox& folders, TFileListBox& files)
+    : FFolders(folders)
+    , FFiles(files)
+{
+}
+
+bool TNavigator::Step(int direction)
+{
+    const int count = FFiles.count();
+    if (count == 0)
+        return false;
+    const int current = FFiles.SelectedRow();
+    const int next = current < 0 ? (direction > 0 ? 0 : count - 1) : current + direction;
+    if (next < 0 || next >= count)
+        return false;
+    FFiles.SelectRow(next);
+    return true;
+}
+
+bool TNavigator::Next() { return Step(1); }
+
+bool TNavigator::Previous() { return Step(-1); }
+
+int TNavigator::Position() const { return FFiles.SelectedRow() + 1; }
+
+int TNavigator::Count() const { return FFiles.count(); }
+
+QStringList TNavigator::Neighbours() const
+{
+    static const TFileMask decodable(QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico"));
+    QStringList paths;
+    const int current = FFiles.SelectedRow();
+    if (current < 0)
+        return paths;
+    for (int row : { current + 1, current - 1 }) {
+        const QString path = FFiles.PathOf(row);
+        if (!path.isEmpty() && decodable.Matches(QFileInfo(path).fileName()))
+            paths << path;
+    }
+    return paths;
+}
+
+bool TNavigator::ShowFile(const QString& path)
+{
+    const QFileInfo file(path);
+    ShowFolder(file.absolutePath());
+    const int row = FFiles.RowOf(file.fileName());
+    if (row < 0 || row == FFiles.SelectedRow())
+        return false;
+    FFiles.SelectRow(row);
+    return true;
+}
+
+// The folder list moves the drive box and the file list with it.
+void TNavigator::ShowFolder(const QString& folder) { FFolders.SetDirectory(folder); }

@@ -1,0 +1,74 @@
+#include "window/StatusLine.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStatusBar>
+
+QString TStatusLine::SizeText(QSize size) { return tr("%1 × %2").arg(size.width()).arg(size.height()); }
+
+QString TStatusLine::OrientationText(TOrientation orientation)
+{
+    switch (orientation) {
+    case orMirrorHorizontal: return tr("Mirrored");
+    case orRotate180: return tr("Turned 180°");
+    case orMirrorVertical: return tr("Turned 180°, mirrored");
+    case orTranspose: return tr("Turned 90° clockwise, mirrored");
+    case orRotate90: return tr("Turned 90° clockwise");
+    case orTransverse: return tr("Turned 90° counter-clockwise, mirrored");
+    case orRotate270: return tr("Turned 90° counter-clockwise");
+    default: return QString();
+    }
+}
+
+TStatusLine::TStatusLine(QStatusBar& bar)
+    : FBar(bar)
+    , FName(new QLabel(&bar))
+    , FPosition(new QLabel(&bar))
+    , FSize(new QLabel(&bar))
+    , FZoom(new QLabel(&bar))
+    , FColour(new QLabel(&bar))
+    , FFileSize(new QLabel(&bar))
+    , FProgress(new QProgressBar(&bar))
+    , FMessage(new QLabel(&bar))
+{
+    FName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FProgress->setRange(0, 100);
+    FProgress->setMaximumWidth(120);
+    FProgress->setTextVisible(true);
+    FProgress->hide();
+    FBar.addWidget(FName, 1);
+    FBar.addWidget(FMessage, 2);
+    for (QWidget* field : { static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
+             static_cast<QWidget*>(FPosition), static_cast<QWidget*>(FSize), static_cast<QWidget*>(FZoom),
+             static_cast<QWidget*>(FFileSize) })
+        FBar.addPermanentWidget(field);
+}
+
+void TStatusLine::Show(const TStatusInfo& info)
+{
+    FName->setText(info.FileName);
+    FPosition->setText(info.Position > 0 ? tr("%1 / %2").arg(info.Position).arg(info.Count) : QString());
+    QString size;
+    if (!info.FullSize.isEmpty()) {
+        size = SizeText(info.FullSize);
+        if (!info.DecodedSize.isEmpty() && info.DecodedSize != info.FullSize)
+            size = tr("%1 (decoded %2)").arg(size, SizeText(info.DecodedSize));
+    }
+    FSize->setText(size);
+    FZoom->setText(info.Zoom > 0 ? tr("%1%").arg(QLocale().toString(info.Zoom * 100, 'f', info.Zoom < 0.1 ? 1 : 0)) : QString());
+    QStringList colour { OrientationText(info.Orientation), info.Profile };
+    colour.removeAll(QString());
+    FColour->setText(colour.join(QStringLiteral(" · ")));
+    FFileSize->setText(info.FileBytes >= 0 ? QLocale().formattedDataSize(info.FileBytes) : QString());
+    FProgress->setVisible(info.Decoding);
+    FProgress->setValue(info.Percent);
+    FMessage->setText(info.Message);
+}
+
+QStringList TStatusLine::Texts() const
+{
+    return { FName->text(), FPosition->text(), FSize->text(), FZoom->text(), FFileSize->text(), FColour->text(),
+        FMessage->text() };
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The status bar of the window: the file's name, its place in the folder, the picture's size
+// and the size it was decoded at, the zoom, the file's size, a progress bar while a picture
+// decodes, and why a file could not be shown.
+
+#include "color/Orientation.h"
+
+#include <QCoreApplication>
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+
+struct TStatusInfo {
+    QString FileName;     // the file's name without its folder; empty for no picture
+    int Position = 0;     // from 1; 0 when the file is not selected in the list
+    int Count = 0;
+    QSize FullSize;       // the picture's size
+    QSize DecodedSize;    // the bitmap drawn; empty when nothing is decoded yet
+    double Zoom = 0;      // device pixels per picture pixel; 0 for none
+    TOrientation Orientation = orNormal; // how the picture was turned upright
+    QString Profile;      // the colour profile it was converted from
+    qint64 FileBytes = -1;
+    bool Decoding = false;
+    int Percent = 0;
+    QString Message;      // why the picture is not shown (a failure, a cancelled decode)
+};
+
+class TStatusLine {
+    Q_DECLARE_TR_FUNCTIONS(TStatusLine)
+public:
+    explicit TStatusLine(QStatusBar& bar);
+    void Show(const TStatusInfo& info);
+
+    // The texts shown, for tests: name, place, size, zoom, file size, orientation and colour
+    // profile, then the message.
+    QStringList Texts() const;
+
+private:
+    static QString SizeText(QSize size);
+    static QString OrientationText(TOrientation orientation);
+
+    QStatusBar& FBar;
+    QLabel* FName;
+    QLabel* FPosition;
+    QLabel* FSize;
+    QLabel* FZoom;
+    QLabel* FColour;
+    QLabel* FFileSize;
+    QProgressBar* FProgress;
+    QLabel* FMessage;
+};

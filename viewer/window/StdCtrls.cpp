@@ -1,0 +1,300 @@
+#include "window/StdCtrls.h"
+
+#include "app/Application.h"
+
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QWidgetItem>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Gives every row of a list the same height.
+class TFixedHeightDelegate : public QStyledItemDelegate {
+public:
+    TFixedHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , FHeight(height)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), FHeight);
+    }
+
+private:
+    int FHeight;
+};
+
+} // namespace
+
+TAlignLayout::TAlignLayout(QWidget* parent)
+    : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+TAlignLayout::~TAlignLayout()
+{
+    for (const Item& item : FItems)
+        delete item.LayoutItem;
+}
+
+void TAlignLayout::AddControl(QWidget* control, TAlign align, int extent)
+{
+    addChildWidget(control);
+    FItems.append({ new QWidgetItem(control), align, extent });
+    invalidate();
+}
+
+int TAlignLayout::IndexOf(const QWidget* control) const
+{
+    for (int i = 0; i < FItems.size(); ++i)
+        if (FItems[i].LayoutItem->widget() == control)
+            return i;
+    return -1;
+}
+
+int TAlignLayout::Extent(const QWidget* control) const
+{
+    const int i = IndexOf(control);
+    return i < 0 ? 0 : FItems[i].Extent;
+}
+
+void TAlignLayout::SetExtent(const QWidget* control, int extent)
+{
+    const int i = IndexOf(control);
+    if (i < 0 || FItems[i].Extent == extent)
+        return;
+    FItems[i].Extent = extent;
+    invalidate();
+    if (parentWidget())
+        setGeometry(parentWidget()->contentsRect());
+}
+
+QWidget* TAlignLayout::ControlBefore(const QWidget* control) const
+{
+    const int i = IndexOf(control);
+    for (int j = i - 1; j >= 0; --j)
+        if (FItems[j].Align == FItems[i].Align)
+            return FItems[j].LayoutItem->widget();
+    return nullptr;
+}
+
+int TAlignLayout::FreeExtent(const QWidget* control) const
+{
+    const int i = IndexOf(control);
+    if (i < 0 || !parentWidget())
+        return 0;
+    const bool vertical = FItems[i].Align == alTop || FItems[i].Align == alBottom;
+    const QRect area = contentsRect();
+    int free = vertical ? area.height() : area.width();
+    for (const Item& item : FItems) {
+        const bool sameAxis = vertical ? (item.Align == alTop || item.Align == alBottom)
+                                       : (item.Align == alLeft || item.Align == alRight);
+        if (sameAxis && item.LayoutItem->widget() != control)
+            free -= item.Extent;
+    }
+    return free;
+}
+
+void TAlignLayout::addItem(QLayoutItem* item) { FItems.append({ item, alNone, 0 }); }
+
+QLayoutItem* TAlignLayout::itemAt(int index) const
+{
+    return index >= 0 && index < FItems.size() ? FItems[index].LayoutItem : nullptr;
+}
+
+QLayoutItem* TAlignLayout::takeAt(int index)
+{
+    if (index < 0 || index >= FItems.size())
+        return nullptr;
+    return FItems.takeAt(index).LayoutItem;
+}
+
+QSize TAlignLayout::sizeHint() const
+{
+    return parentWidget() ? parentWidget()->size() : QSize();
+}
+
+void TAlignLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    QRect area = rect.marginsRemoved(contentsMargins());
+    for (TAlign align : { alTop, alBottom, alLeft, alRight, alClient }) {
+        for (const Item& item : FItems) {
+            // A hidden control takes no room (the window hides its panels in full screen).
+            if (item.Align != align || (item.LayoutItem->widget() && item.LayoutItem->widget()->isHidden()))
+                continue;
+            QRect r;
+            switch (align) {
+            case alTop:
+                r = QRect(area.left(), area.top(), area.width(), item.Extent);
+                area.setTop(area.top() + item.Extent);
+                break;
+            case alBottom:
+                r = QRect(area.left(), area.bottom() + 1 - item.Extent, area.width(), item.Extent);
+                area.setBottom(area.bottom() - item.Extent);
+                break;
+            case alLeft:
+                r = QRect(area.left(), area.top(), item.Extent, area.height());
+                area.setLeft(area.left() + item.Extent);
+                break;
+            case alRight:
+                r = QRect(area.right() + 1 - item.Extent, area.top(), item.Extent, area.height());
+                area.setRight(area.right() - item.Extent);
+                break;
+            default:
+                r = area;
+                break;
+            }
+            if (QWidget* w = item.LayoutItem->widget())
+                w->setGeometry(QRect(r.topLeft(), r.size().expandedTo(QSize(0, 0))));
+        }
+    }
+}
+
+TPanel::TPanel(QWidget* parent)
+    : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+}
+
+TSplitter::TSplitter(QWidget* parent, TAlignLayout& layout)
+    : QWidget(parent)
+    , FLayout(layout)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::blue);
+    setPalette(p);
+    setCursor(Qt::SplitVCursor);
+}
+
+void TSplitter::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FControl = FLayout.ControlBefore(this);
+    if (!FControl)
+        return;
+    FStartPos = event->scenePosition().toPoint().y();
+    FStartExtent = FLayout.Extent(FControl);
+    // The control may grow until the client control would be smaller than the minimum.
+    FMaxExtent = FLayout.FreeExtent(FControl) - MinSize;
+}
+
+void TSplitter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FControl)
+        return;
+    const int wanted = FStartExtent + event->scenePosition().toPoint().y() - FStartPos;
+    FLayout.SetExtent(FControl, std::max(MinSize, std::min(wanted, FMaxExtent)));
+}
+
+void TSplitter::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouseMoveEvent(event);
+    FControl = nullptr;
+}
+
+TEdgeSplitter::TEdgeSplitter(QWidget* parent, TAlignLayout& layout, QWidget& control)
+    : QWidget(parent)
+    , FLayout(layout)
+    , FControl(control)
+{
+    setCursor(Qt::SplitHCursor);
+    control.installEventFilter(this);
+    Place();
+}
+
+void TEdgeSplitter::Place()
+{
+    const QRect edge = FControl.geometry();
+    setGeometry(edge.right() + 1 - Width / 2, edge.top(), Width, edge.height());
+    setVisible(!FControl.isHidden());
+    raise();
+}
+
+bool TEdgeSplitter::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show
+        || event->type() == QEvent::Hide)
+        Place();
+    return false;
+}
+
+void TEdgeSplitter::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    FDragging = true;
+    FStartPos = event->scenePosition().toPoint().x();
+    FStartExtent = FLayout.Extent(&FControl);
+    FMaxExtent = FLayout.FreeExtent(&FControl) - MinSize;
+}
+
+void TEdgeSplitter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FDragging)
+        return;
+    const int wanted = FStartExtent + event->scenePosition().toPoint().x() - FStartPos;
+    SetExtent(wanted);
+}
+
+void TEdgeSplitter::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouseMoveEvent(event);
+    FDragging = false;
+}
+
+void TEdgeSplitter::SetExtent(int extent)
+{
+    // A window not shown yet has no size to limit the control by.
+    const int room = FDragging ? FMaxExtent : FLayout.FreeExtent(&FControl) - MinSize;
+    const int limit = isVisible() ? std::max(MinSize, room) : std::numeric_limits<int>::max();
+    FLayout.SetExtent(&FControl, std::clamp(extent, MinSize, limit));
+    if (OnMoved)
+        OnMoved(FLayout.Extent(&FControl));
+}
+
+TComboBox::TComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        Guarded([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    });
+}
+
+void TComboBox::SetItemHeight(int height) { ::SetItemHeight(view(), height); }
+
+void SetItemHeight(QAbstractItemView* view, int height)
+{
+    view->setItemDelegate(new TFixedHeightDelegate(height, view));
+}
+
+TCheckBox::TCheckBox(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent)
+{
+    connect(this, &QCheckBox::clicked, this, [this] {
+        Guarded([this] {
+            if (OnClick)
+                OnClick(this);
+        });
+    });
+}
+
+QFont DesignFont(const QString& family, int pixelHeight)
+{
+    QFont font;
+    font.setFamilies({ family, QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+        QStringLiteral("DejaVu Sans") });
+    font.setPixelSize(pixelHeight);
+    return font;
+}
