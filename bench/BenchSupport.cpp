@@ -188,16 +188,6 @@ void RunInterleaved(benchmark::State& state, const std::function<TTiming()>& our
     RunRotated(state, { { names.Ours, "", ours }, { names.Reference, names.Ratio, reference } });
 }
 
-TJPEGScale ScaleOf(int denominator)
-{
-    switch (denominator) {
-    case 2: return ScaleHalf;
-    case 4: return ScaleQuarter;
-    case 8: return ScaleEighth;
-    default: return ScaleFull;
-    }
-}
-
 std::unique_ptr<TJPEGImage> LoadedImage(const QByteArray& bytes, TJPEGScale scale)
 {
     TMemoryStream source;

@@ -7,6 +7,7 @@
 #include <turbojpeg.h>
 
 #include "JPEGImage.h"
+#include "picture/DecodeOptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +25,6 @@ const QByteArray* PhotoBytes(const char* name);
 // Calls state.SkipWithError and returns nullptr when the photograph is missing.
 const QByteArray* PhotoOrSkip(benchmark::State& state, const char* name);
 
-// The scale that decodes at 1/denominator (1, 2, 4 or 8).
-TJPEGScale ScaleOf(int denominator);
 // A new image loaded from a copy of the bytes, with the scale, 24 bits and no progressive display;
 // its bitmap is not decoded yet.
 std::unique_ptr<TJPEGImage> LoadedImage(const QByteArray& bytes, TJPEGScale scale);

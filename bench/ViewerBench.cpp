@@ -78,7 +78,7 @@ public:
         const TImage& image = *FForm->Image1;
         do {
             QCoreApplication::processEvents();
-        } while (!(image.IsComplete() && !image.DrawnSize().isEmpty()) && (QThread::usleep(100), true));
+        } while (!(image.Model().IsReady() && !image.Model().DecodedSize().isEmpty()) && (QThread::usleep(100), true));
         FForm->Image1->repaint();
     }
     // Also until the pictures next to it are decoded ahead.
@@ -212,7 +212,7 @@ void BM_InputWaitDuringDecode(benchmark::State& state)
         bench.Form().Navigator().ShowFile(QDir::current().filePath(photo));
         do {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        } while (!TDecodeService::AllIdle() || bench.Form().Image1->DrawnSize().isEmpty());
+        } while (!TDecodeService::AllIdle() || bench.Form().Shown().DecodedSize().isEmpty());
         ticker.stop();
         gaps.push_back(double(longest));
         state.SetIterationTime(double(clock.elapsed()) / 1000);
@@ -254,7 +254,7 @@ int Walk()
         const auto settle = [&] {
             do
                 QCoreApplication::processEvents();
-            while ((!TDecodeService::AllIdle() || form.Image1->DrawnSize().isEmpty()) && (QThread::usleep(200), true));
+            while ((!TDecodeService::AllIdle() || form.Shown().DecodedSize().isEmpty()) && (QThread::usleep(200), true));
         };
         form.Navigator().Next();
         settle();

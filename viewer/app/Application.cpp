@@ -1,35 +1,14 @@
 #include "app/Application.h"
 
-#include "Consts.h"
-#include "Exceptions.h"
+#include "app/Errors.h"
 
 #include <QMessageBox>
 #include <QTimer>
-#include <new>
 
 namespace {
 
 std::function<void(const QString&)> ErrorBoxHook;
 int PaintDepth = 0;
-
-QString MessageOf(std::exception_ptr exception, bool& quiet)
-{
-    quiet = false;
-    try {
-        std::rethrow_exception(exception);
-    } catch (const EAbort&) {
-        quiet = true;
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::bad_alloc&) {
-        return SOutOfMemory();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QCoreApplication::translate("Application", "Unknown error");
-    }
-    return QString();
-}
 
 void ShowErrorBox(const QString& message)
 {
@@ -61,10 +40,9 @@ QString ApplicationTitle() { return QCoreApplication::translate("Application", "
 
 void HandleException(std::exception_ptr exception)
 {
-    bool quiet = false;
-    const QString message = MessageOf(exception, quiet);
-    if (quiet)
+    if (IsQuiet(exception))
         return;
+    const QString message = ExceptionMessage(exception);
     if (ErrorBoxHook) {
         ErrorBoxHook(message);
         return;
@@ -75,12 +53,6 @@ void HandleException(std::exception_ptr exception)
         QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
     else
         ShowErrorBox(message);
-}
-
-QString ExceptionMessage(std::exception_ptr exception)
-{
-    bool quiet = false;
-    return MessageOf(exception, quiet);
 }
 
 void SetErrorBoxHook(std::function<void(const QString&)> hook) { ErrorBoxHook = std::move(hook); }

@@ -3,6 +3,8 @@
 // the program's handlers is shown in an error box titled with the application's title, and the
 // program goes on. EAbort is the quiet cancellation and is dropped.
 
+#include "app/Errors.h"
+
 #include <QApplication>
 #include <QString>
 #include <exception>
@@ -18,9 +20,6 @@ public:
 
 // The application's title, as the error box and the print job show it.
 QString ApplicationTitle();
-
-// The message an exception shows; empty for EAbort.
-QString ExceptionMessage(std::exception_ptr exception);
 
 // Shows the exception's message in the error box (or hands it to the hook); drops EAbort.
 void HandleException(std::exception_ptr exception);

@@ -31,7 +31,6 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TForm1 form;
-        Form1 = &form;
         auto settings = std::make_unique<QSettings>(DefaultSettingsFile(), QSettings::IniFormat);
         form.ApplySettings(TViewerSettings::Read(*settings));
         form.SetSettingsStore(std::move(settings));
@@ -39,7 +38,6 @@ int main(int argc, char** argv)
         if (!commandLine.Path.isEmpty())
             form.OpenPath(commandLine.Path);
         result = application.exec();
-        Form1 = nullptr;
     }
     FreePrinter();
     JPEGUnitShutdown();

@@ -1,13 +1,14 @@
 #include "color/ShownImage.h"
 
 #include "Bitmap.h"
+#include "Icon.h"
 #include "JPEGCmyk.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 
-TOrientation ShownOrientation(const TJPEGImage& jpeg, const TDisplayOptions& options)
+TOrientation OrientationFor(const TPictureMetadata& metadata, const TDisplayOptions& options)
 {
-    return options.Orientation ? OrientationOf(ReadPictureMetadata(jpeg).Orientation) : orNormal;
+    return options.Orientation ? OrientationOf(metadata.Orientation) : orNormal;
 }
 
 namespace {
@@ -35,17 +36,25 @@ QImage ColoursOf(const TJPEGImage& jpeg, const QImage& decoded, const TPictureMe
 
 } // namespace
 
-TShownImage ShownImageOf(const TJPEGImage& jpeg, const TBitmap& bitmap, const TDisplayOptions& options,
-    const TColorManager& colors)
+TShownImage ShownImageOf(const TJPEGImage& jpeg, const TBitmap& bitmap, const TPictureMetadata& metadata,
+    const TDisplayOptions& options, const TColorManager& colors)
 {
-    const TPictureMetadata metadata = ReadPictureMetadata(jpeg);
     TShownImage shown;
     const QImage coloured = ColoursOf(jpeg, bitmap.Image(), metadata, options, colors);
     if (coloured.constBits() != bitmap.Image().constBits())
         shown.ProfileName = TColorManager::ProfileName(metadata.IccProfile);
-    shown.Orientation = options.Orientation ? OrientationOf(metadata.Orientation) : orNormal;
+    shown.Orientation = OrientationFor(metadata, options);
     shown.Image = OrientedImage(coloured, shown.Orientation);
     if (shown.Image.isNull())
         shown.Image = coloured;
     return shown;
+}
+
+QImage RasterImageOf(const TGraphic& graphic)
+{
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic))
+        return bitmap->Image();
+    if (const auto* icon = dynamic_cast<const TIcon*>(&graphic))
+        return icon->Image();
+    return QImage();
 }

@@ -11,7 +11,9 @@
 #include <QString>
 
 class TBitmap;
+class TGraphic;
 class TJPEGImage;
+struct TPictureMetadata;
 
 // How a decoded picture is turned and coloured for the screen.
 struct TDisplayOptions {
@@ -27,8 +29,11 @@ struct TShownImage {
     QString ProfileName;                 // the profile converted from; empty when none was
 };
 
-// The orientation the options apply to the JPEG.
-TOrientation ShownOrientation(const TJPEGImage& jpeg, const TDisplayOptions& options);
-// The bitmap decoded from the JPEG (at the JPEG's scale) as shown.
-TShownImage ShownImageOf(const TJPEGImage& jpeg, const TBitmap& bitmap, const TDisplayOptions& options,
-    const TColorManager& colors);
+// The orientation the options apply to a picture with this metadata.
+TOrientation OrientationFor(const TPictureMetadata& metadata, const TDisplayOptions& options);
+// The bitmap decoded from the JPEG (at the JPEG's scale) as shown; the metadata is the JPEG's.
+TShownImage ShownImageOf(const TJPEGImage& jpeg, const TBitmap& bitmap, const TPictureMetadata& metadata,
+    const TDisplayOptions& options, const TColorManager& colors);
+// The raster image a bitmap or an icon shows, its own pixels; none for other graphics (a metafile
+// draws itself, a JPEG is shown from its decode).
+QImage RasterImageOf(const TGraphic& graphic);

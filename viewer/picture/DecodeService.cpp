@@ -1,12 +1,13 @@
 #include "picture/DecodeService.h"
 
+#include "color/ShownImage.h"
 #include "Exceptions.h"
-#include "Icon.h"
-#include "JPEGMetadata.h"
+#include "FileFormats.h"
+#include "Metafile.h"
 #include "Picture.h"
 
+#include <QFileInfo>
 #include <QSocketNotifier>
-#include <bit>
 #include <set>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,12 +17,16 @@ struct TDecodeService::TJob {
 
     TTicket Ticket = 0;
     TKind Kind = jkDecode;
-    bool Ahead = false;
+    // A decode ahead that the window takes over becomes a foreground one while it runs.
+    std::atomic<bool> Ahead { false };
     std::atomic<bool> Cancel { false };
     // Input, read by the worker once queued.
     TDecodeRequest Request;
     QImage Source;
     QSize Target;
+    // The key decoded for, under the service's mutex: a decode ahead knows it once the worker has
+    // read the file's header and chosen the scale.
+    std::optional<TDecodeKey> Key;
     // Output, written by the worker before its last mail.
     TDecodeOutcome Outcome;
     QImage Reduced;
@@ -34,16 +39,6 @@ std::set<const TDecodeService*>& Services()
 {
     static std::set<const TDecodeService*> services;
     return services;
-}
-
-// The picture as the window shows it: for now the decoded bitmap's own pixels.
-QImage DisplayImageOf(const TGraphic& graphic)
-{
-    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic))
-        return bitmap->Image();
-    if (const auto* icon = dynamic_cast<const TIcon*>(&graphic))
-        return icon->Image();
-    return QImage();
 }
 
 // The image averaged down to the size, in the format the screen paints without converting: a
@@ -94,17 +89,19 @@ TDecodeService::~TDecodeService()
     close(FWakeFd);
 }
 
-TDecodeService::TTicket TDecodeService::Queue(TJobRef job, TSinks sinks, bool ahead)
+TDecodeService::TTicket TDecodeService::Queue(TJobRef job, TSinks sinks, TQueue queue)
 {
     const TTicket ticket = FNextTicket++;
     job->Ticket = ticket;
-    job->Ahead = ahead;
+    job->Ahead = queue == TQueue::Ahead;
     FSinks.emplace(ticket, std::move(sinks));
     {
         std::lock_guard lock(FMutex);
-        if (!ahead)
+        if (job->Kind == TJob::jkDecode && queue == TQueue::Foreground) {
+            job->Key = job->Request.Key;
             CancelAheadLocked();
-        (ahead ? FAhead : FFront).push_back(std::move(job));
+        }
+        (queue == TQueue::Ahead ? FAhead : FFront).push_back(std::move(job));
         ++FUnfinished;
     }
     FWake.notify_one();
@@ -113,9 +110,25 @@ TDecodeService::TTicket TDecodeService::Queue(TJobRef job, TSinks sinks, bool ah
 
 TDecodeService::TTicket TDecodeService::Decode(TDecodeRequest request, TNoteSink onNote, TOutcomeSink onOutcome)
 {
+    TSinks sinks { std::move(onNote), std::move(onOutcome), nullptr };
+    if (const std::optional<TTicket> running = TakeOver(request.Key, sinks))
+        return *running;
     auto job = std::make_shared<TJob>();
     job->Request = std::move(request);
-    return Queue(std::move(job), { std::move(onNote), std::move(onOutcome), nullptr }, false);
+    return Queue(std::move(job), std::move(sinks), TQueue::Foreground);
+}
+
+// The decode ahead of the key that runs, made the foreground decode with these sinks; the rest of
+// the work ahead is cancelled. None when no such decode runs.
+std::optional<TDecodeService::TTicket> TDecodeService::TakeOver(const TDecodeKey& key, TSinks& sinks)
+{
+    std::lock_guard lock(FMutex);
+    if (!FRunning || FRunning->Kind != TJob::jkDecode || !FRunning->Ahead || FRunning->Cancel || FRunning->Key != key)
+        return std::nullopt;
+    FRunning->Ahead = false;
+    CancelAheadLocked();
+    FSinks[FRunning->Ticket] = std::move(sinks);
+    return FRunning->Ticket;
 }
 
 TDecodeService::TTicket TDecodeService::Reduce(const QImage& image, QSize size, TImageSink onReduced)
@@ -124,20 +137,20 @@ TDecodeService::TTicket TDecodeService::Reduce(const QImage& image, QSize size, 
     job->Kind = TJob::jkReduce;
     job->Source = image;
     job->Target = size;
-    return Queue(std::move(job), { nullptr, nullptr, std::move(onReduced) }, false);
+    return Queue(std::move(job), { nullptr, nullptr, std::move(onReduced) }, TQueue::Foreground);
 }
 
-void TDecodeService::Prefetch(std::vector<TDecodeRequest> requests)
+void TDecodeService::DecodeAhead(std::vector<TDecodeRequest> requests)
 {
-    CancelPrefetch();
+    CancelAhead();
     for (TDecodeRequest& request : requests) {
         auto job = std::make_shared<TJob>();
         job->Request = std::move(request);
-        Queue(std::move(job), {}, true);
+        Queue(std::move(job), {}, TQueue::Ahead);
     }
 }
 
-void TDecodeService::CancelPrefetch()
+void TDecodeService::CancelAhead()
 {
     std::lock_guard lock(FMutex);
     CancelAheadLocked();
@@ -169,6 +182,13 @@ void TDecodeService::Abandon(TTicket ticket)
     FSinks.erase(ticket);
 }
 
+bool TDecodeService::WorthDecodingAhead(const QString& path)
+{
+    const std::optional<TGraphicClass> graphicClass
+        = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
+    return graphicClass && !graphicClass->Info->InheritsFrom(TMetafile::StaticClassInfo());
+}
+
 bool TDecodeService::IsIdle() const
 {
     std::lock_guard lock(FMutex);
@@ -185,7 +205,6 @@ bool TDecodeService::AllIdle()
 void TDecodeService::WorkerLoop()
 {
     while (TJobRef job = NextJob()) {
-        // A job cancelled while queued still ends, so that its outcome arrives.
         Run(job);
         Post(job, std::nullopt);
         std::lock_guard lock(FMutex);
@@ -205,18 +224,26 @@ TDecodeService::TJobRef TDecodeService::NextJob()
     return FRunning;
 }
 
-void TDecodeService::Run(const TJobRef& job)
+void TDecodeService::Run(const TJobRef& jobRef)
 {
-    if (job->Kind == TJob::jkReduce) {
-        if (!job->Cancel)
-            job->Reduced = ReducedTo(job->Source, job->Target);
+    TJob& job = *jobRef;
+    TDecodeOutcome& outcome = job.Outcome;
+    // A job cancelled while it was queued ends without doing anything.
+    if (job.Cancel) {
+        outcome.Result = TDecodeResult::Cancelled;
+        return;
+    }
+    if (job.Kind == TJob::jkReduce) {
+        job.Reduced = ReducedTo(job.Source, job.Target);
         return;
     }
     try {
-        RunDecode(job);
+        RunDecode(jobRef);
     } catch (...) {
-        job->Outcome.Error = std::current_exception();
+        outcome.Error = std::current_exception();
     }
+    if (outcome.Error)
+        outcome.Result = TDecodeResult::Failed;
 }
 
 void TDecodeService::RunDecode(const TJobRef& jobRef)
@@ -224,56 +251,67 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     TJob& job = *jobRef;
     TDecodeRequest& request = job.Request;
     TDecodeOutcome& outcome = job.Outcome;
-    std::unique_ptr<TGraphic> graphic = request.Image ? std::move(request.Image) : TPicture::LoadGraphic(request.Path);
+    const bool loadedHere = !request.Image;
+    std::unique_ptr<TGraphic> graphic = loadedHere ? TPicture::LoadGraphic(request.Key.Path) : std::move(request.Image);
     auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get());
-    const TOrientation orientation = jpeg ? ShownOrientation(*jpeg, request.Display) : orNormal;
+    const TPictureMetadata metadata = request.Metadata ? *request.Metadata : jpeg ? ReadPictureMetadata(*jpeg) : TPictureMetadata {};
+    const TOrientation orientation = jpeg ? OrientationFor(metadata, request.Key.Display) : orNormal;
     const QSize fullSize = jpeg ? OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), orientation)
                                 : QSize(graphic->Width(), graphic->Height());
-    TDecodeOptions options = request.Options;
-    if (jpeg && job.Ahead) {
-        // A file loaded here takes the options of the shown picture and the scale its view needs.
-        options.Denominator = request.View.Denominator(fullSize);
-        jpeg->SetPixelFormat(static_cast<TJPEGPixelFormat>(options.PixelFormat));
-        jpeg->SetGrayscale(options.Grayscale);
-        jpeg->SetPerformance(static_cast<TJPEGPerformance>(options.Performance));
-        jpeg->SetBlockSmoothing(options.BlockSmoothing);
-        jpeg->SetScale(static_cast<TJPEGScale>(std::countr_zero(unsigned(options.Denominator))));
+    TDecodeKey key = request.Key;
+    if (!jpeg) {
+        key.Options = TDecodeOptions {};
+    } else if (loadedHere) {
+        // A file loaded here takes the options asked for and the scale its view needs.
+        key.Options.Denominator = request.View.Denominator(fullSize);
+        key.Options.ApplyTo(*jpeg);
     }
-    if (!jpeg)
-        options = TDecodeOptions {};
-    outcome.Key = { request.Path, request.Stamp, options, request.Display };
-    if (job.Ahead && FCache.Contains(outcome.Key))
-        return;
+    {
+        std::lock_guard lock(FMutex);
+        job.Key = key;
+    }
+    outcome.Key = key;
+    if (job.Ahead)
+        if (TDecodedPictureRef cached = FCache.Find(key)) {
+            outcome.Picture = cached;
+            return;
+        }
 
     auto picture = std::make_shared<TDecodedPicture>();
     picture->FullSize = fullSize;
-    picture->Denominator = options.Denominator;
+    picture->Denominator = key.Options.Denominator;
     if (jpeg) {
-        Decode(jobRef, *jpeg);
-        if (outcome.Cancelled || !jpeg->CachedBitmap())
+        DecodeJpeg(jobRef, *jpeg);
+        // Read once: a decode asked to stop before this point is cancelled, whatever it finished.
+        if (job.Cancel) {
+            outcome.Result = TDecodeResult::Cancelled;
+            outcome.Error = nullptr;
+            return;
+        }
+        if (!jpeg->CachedBitmap())
             return;
         picture->Bitmap = std::make_unique<TBitmap>();
         picture->Bitmap->CopyFrom(jpeg->CachedBitmap());
         picture->PaletteModified = jpeg->PaletteModified();
-        const TShownImage shown = ShownImageOf(*jpeg, *picture->Bitmap, request.Display, FColors);
+        const TShownImage shown = ShownImageOf(*jpeg, *picture->Bitmap, metadata, key.Display, FColors);
         picture->Display = shown.Image;
         picture->Orientation = shown.Orientation;
         picture->ProfileName = shown.ProfileName;
     } else {
-        picture->Display = DisplayImageOf(*graphic);
+        picture->Display = RasterImageOf(*graphic);
         picture->Graphic = std::move(graphic);
     }
     if (!outcome.Error)
         picture->Reduced = ReducedFor(picture->Display, request.View, fullSize);
     outcome.Picture = picture;
     // Only a whole picture of a file known on disk is kept.
-    if (!outcome.Error && outcome.Key.Stamp.IsValid())
-        FCache.Insert(outcome.Key, outcome.Picture);
+    if (!outcome.Error && key.Stamp.IsValid())
+        FCache.Insert(key, outcome.Picture);
 }
 
-// Decodes the image (when it has no bitmap yet), with its progress events on their way to the
-// window for a decode the window asked for.
-void TDecodeService::Decode(const TJobRef& jobRef, TJPEGImage& jpeg)
+// Decodes the image (when it has no bitmap yet); the progress events of a foreground decode go
+// on their way to the window. A failure is kept in the outcome, with the rows decoded before it.
+void TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg)
 {
     TJob& job = *jobRef;
     TDecodeOutcome& outcome = job.Outcome;
@@ -302,8 +340,6 @@ void TDecodeService::Decode(const TJobRef& jobRef, TJPEGImage& jpeg)
     }
     jpeg.OnProgress = nullptr;
     jpeg.SetCancelFlag(nullptr);
-    // A decode that ended early without a failure was cancelled: nothing of it is kept.
-    outcome.Cancelled = !outcome.Error && outcome.End && outcome.End->PercentDone == 0;
 }
 
 // --- The way to the window's thread ---

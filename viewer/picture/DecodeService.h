@@ -1,13 +1,25 @@
 #pragma once
-// Decoding off the window's thread. One worker thread decodes what the window asks for, and,
-// when nothing is asked for, the neighbours of the shown picture ahead of time into the cache.
+// Decoding off the window's thread: one worker thread decodes what the window asks for and, when
+// nothing is asked for, pictures ahead of time into the cache.
 //
-// Objects belong to one thread at a time: a request's image is a detached copy that only the
-// worker touches once queued; a finished picture is immutable. Progress events and outcomes
-// travel to the window's thread through a mailbox under a mutex, and an event descriptor wakes
-// the window's thread to empty it, so every hand-over is visible to ThreadSanitizer.
+// The protocol. What the window queues: decodes and reductions in the foreground queue, decodes
+// in the ahead queue; the worker takes the foreground queue first. A foreground decode cancels the
+// work ahead, since it is what the user waits for, with one exception: a decode ahead of the very
+// picture asked for is taken over and goes on as the foreground decode from where it is. A
+// reduction only goes before the work ahead: it cancels nothing and waits for the job that runs.
+// What comes back, on the window's thread: a foreground decode's progress notes, then exactly one
+// outcome for every job (decoded, failed or cancelled), unless the job was abandoned, after which
+// nothing of it arrives. Cancelled means that the job was asked to stop before it finished:
+// nothing of it is kept.
+//
+// Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
+// own. A request's image is a detached copy that only the worker touches once queued; a finished
+// picture is immutable. Notes and outcomes travel through a mailbox under a mutex, and an event
+// descriptor wakes the window's thread to empty it, so every hand-over is visible to
+// ThreadSanitizer.
 
 #include "JPEGImage.h"
+#include "JPEGMetadata.h"
 #include "picture/PictureCache.h"
 #include "view/ViewGeometry.h"
 
@@ -24,16 +36,16 @@
 
 class QSocketNotifier;
 
+enum class TQueue : uint8_t { Foreground, Ahead };
+
 struct TDecodeRequest {
-    // A detached copy of the shown JPEG image, with the options and scale to decode at; or none,
-    // and the picture file is loaded on the worker from Path.
+    // A detached copy of the shown JPEG image, with the options and scale of the key; or none, and
+    // the picture file is loaded on the worker from the key's path, a JPEG's options taken from
+    // the key and its scale chosen there for the view.
     std::unique_ptr<TJPEGImage> Image;
-    QString Path;
-    TFileStamp Stamp;
-    // For a file loaded on the worker, the scale is chosen there from the view and the
-    // picture's size.
-    TDecodeOptions Options;
-    TDisplayOptions Display;
+    TDecodeKey Key;
+    // The picture's metadata when the window has read it already; read on the worker otherwise.
+    std::optional<TPictureMetadata> Metadata;
     TViewGeometry View;
     // Running events that ask for a redraw carry the rows decoded since the last one.
     bool Bands = false;
@@ -51,12 +63,15 @@ struct TProgressNote {
     QSize BitmapSize;
 };
 
+enum class TDecodeResult : uint8_t { Decoded, Failed, Cancelled };
+
 struct TDecodeOutcome {
+    TDecodeResult Result = TDecodeResult::Decoded;
     TDecodeKey Key;
-    // The picture; after a failure, what was decoded before it. None when cancelled.
+    // The picture; after a failure, what was decoded before it, when anything was; none when
+    // cancelled.
     TDecodedPictureRef Picture;
-    std::exception_ptr Error;
-    bool Cancelled = false;
+    std::exception_ptr Error; // why it failed
     // The decode's end event, when it raised one.
     std::optional<TProgressNote> End;
 };
@@ -77,20 +92,24 @@ public:
     // Converts colours for the display, on the worker and on the window's thread alike.
     const TColorManager& Colors() const { return FColors; }
 
-    // Decodes for the window, before anything else; work done ahead is cancelled first. Notes
-    // and the outcome arrive on the window's thread; a good outcome goes into the cache first.
+    // Decodes for the window, before anything else. Notes and the outcome arrive on the window's
+    // thread; a picture decoded whole goes into the cache first.
     TTicket Decode(TDecodeRequest request, TNoteSink onNote, TOutcomeSink onOutcome);
-    // Reduces an image with area averaging, before work done ahead.
+    // Reduces an image with area averaging, before the work ahead.
     TTicket Reduce(const QImage& image, QSize size, TImageSink onReduced);
-    // Decodes pictures ahead, in order, into the cache; replaces what was queued ahead before.
+    // Decodes pictures ahead, in order, into the cache, in place of what was queued ahead before.
     // Pictures cached already are skipped.
-    void Prefetch(std::vector<TDecodeRequest> requests);
-    // Cancels work ahead, queued and running.
-    void CancelPrefetch();
-    // The quiet cancel of a decode for the window: its outcome still arrives, Cancelled.
+    void DecodeAhead(std::vector<TDecodeRequest> requests);
+    // Cancels the work ahead, queued and running.
+    void CancelAhead();
+    // The quiet cancel of a foreground job: its outcome still arrives, cancelled.
     void Cancel(TTicket ticket);
-    // Cancels and forgets the work: nothing of it arrives any more.
+    // Cancels and forgets the job: nothing of it arrives any more.
     void Abandon(TTicket ticket);
+
+    // Whether decoding the file ahead can save the window work: a picture of a registered format
+    // that has pixels to keep (a metafile draws itself at any size, so none is kept of it).
+    static bool WorthDecodingAhead(const QString& path);
 
     // Nothing queued, running, or on its way to the window.
     bool IsIdle() const;
@@ -106,12 +125,14 @@ private:
     };
     using TJobRef = std::shared_ptr<TJob>;
 
-    TTicket Queue(TJobRef job, TSinks sinks, bool ahead);
+    TTicket Register(TJob& job, TSinks sinks);
+    TTicket Queue(TJobRef job, TSinks sinks, TQueue queue);
+    std::optional<TTicket> TakeOver(const TDecodeKey& key, TSinks& sinks);
     void WorkerLoop();
     TJobRef NextJob();
     void Run(const TJobRef& job);
     void RunDecode(const TJobRef& job);
-    void Decode(const TJobRef& job, TJPEGImage& jpeg);
+    void DecodeJpeg(const TJobRef& job, TJPEGImage& jpeg);
     void Post(TJobRef job, std::optional<TProgressNote> note);
     void Deliver();
     void CancelAheadLocked();

@@ -117,3 +117,8 @@ void TPictureCache::Trim(qint64 budget)
         FEntries.pop_back();
     }
 }
+
+void TPictureCache::DropUnfit(const TDecodeOptions& chosen, const TDisplayOptions& display)
+{
+    DropIf([&](const TDecodeKey& key) { return !key.Fits(chosen, display); });
+}

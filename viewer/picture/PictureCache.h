@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "color/ShownImage.h"
+#include "picture/DecodeOptions.h"
 #include "Graphic.h"
 
 #include <QDateTime>
@@ -29,22 +30,18 @@ struct TFileStamp {
     bool operator==(const TFileStamp&) const = default;
 };
 
-// The options that decide a decoded bitmap.
-struct TDecodeOptions {
-    bool Jpeg = false;        // the rest counts only for a JPEG
-    uint8_t PixelFormat = 0;  // TJPEGPixelFormat
-    bool Grayscale = false;
-    uint8_t Performance = 0;  // TJPEGPerformance
-    bool BlockSmoothing = true;
-    int Denominator = 1;      // the DCT scale: 1, 2, 4 or 8
-    bool operator==(const TDecodeOptions&) const = default;
-};
-
 struct TDecodeKey {
     QString Path;
     TFileStamp Stamp;
     TDecodeOptions Options;
     TDisplayOptions Display;
+
+    // Whether the picture may still be shown under the user's choices: decoded with the chosen
+    // options at the chosen scale or coarser, and shown with the display options.
+    bool Fits(const TDecodeOptions& chosen, const TDisplayOptions& display) const
+    {
+        return Options.Fits(chosen) && Display == display;
+    }
     bool operator==(const TDecodeKey&) const = default;
 };
 
@@ -86,6 +83,8 @@ public:
     void Insert(const TDecodeKey& key, TDecodedPictureRef picture);
     // Lets go of every entry the predicate selects.
     void DropIf(const std::function<bool(const TDecodeKey&)>& predicate);
+    // Lets go of what no longer fits the user's choices of decode and display options.
+    void DropUnfit(const TDecodeOptions& chosen, const TDisplayOptions& display);
 
 private:
     struct Entry {

@@ -34,7 +34,7 @@ void TViewController::ZoomStep(int direction, std::optional<QPoint> anchor)
     // The picture point under the anchor, in full-size picture pixels.
     const QRectF target = FImage.TargetRect();
     const double dpr = FImage.View().DevicePixelRatio;
-    const double before = FImage.ShownScale();
+    const double before = FImage.Model().ShownScale();
     const QPointF onImage = FImage.mapFrom(FArea.viewport(), at);
     const QPointF picturePoint = (onImage - target.topLeft()) * dpr / before;
 

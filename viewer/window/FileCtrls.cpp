@@ -257,6 +257,8 @@ void TFileListBox::Update()
     addItems(names);
     setCurrentRow(-1);
     FReading = false;
+    if (OnListed)
+        OnListed();
 }
 
 int TFileListBox::SelectedRow() const

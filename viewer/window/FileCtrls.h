@@ -97,6 +97,8 @@ public:
     // The full path of an entry.
     QString PathOf(int row) const;
     TNotifyHandler OnClick;
+    // The list was read anew (another folder or mask, or the same one again).
+    std::function<void()> OnListed;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -2,15 +2,12 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
-#include "Canvas.h"
 #include "color/DisplayProfile.h"
-#include "color/ShownImage.h"
-#include "Exceptions.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
 #include "picture/DecodeService.h"
 #include "print/Printer.h"
-#include "print/PrintFit.h"
+#include "print/PrintPicture.h"
 #include "view/ViewController.h"
 #include "window/Navigation.h"
 #include "window/StatusLine.h"
@@ -24,12 +21,8 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QStatusBar>
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -65,8 +58,8 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
     Image1->OnProgress = nullptr;
     Image1->OnStateChange = nullptr;
-    Image1->OnShown = nullptr;
-    Image1->SetDecodeService(nullptr);
+    disconnect(&Shown(), nullptr, this, nullptr);
+    Shown().SetDecodeService(nullptr);
 }
 
 void TForm1::CreateComponents()
@@ -85,7 +78,7 @@ void TForm1::CreateComponents()
     Image1->SetAutoSize(true);
     FDecoder = new TDecodeService;
     FDecoder->setParent(this);
-    Image1->SetDecodeService(FDecoder);
+    Shown().SetDecodeService(FDecoder);
     ScrollBox1->setWidget(Image1);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -190,8 +183,8 @@ void TForm1::CreateViewComponents()
     }
     N6 = View1->addSeparator();
     Cancel1 = AddViewItem(tr("İpt&al"), { Qt::Key_Escape }, [this] {
-        if (Image1->DecodeState() == dsDecoding)
-            Image1->CancelDecode();
+        if (Shown().State() == TPictureState::Decoding)
+            Shown().Cancel();
         else if (isFullScreen())
             SetFullScreen(false);
     });
@@ -209,11 +202,15 @@ void TForm1::CreateViewComponents()
 
     StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
     setAcceptDrops(true);
-    FDisplayProfile = ReadDisplayProfile();
+    TDisplayOptions display = Shown().DisplayOptions();
+    display.DisplayProfile = ReadDisplayProfile();
+    Shown().SetDisplayOptions(display);
     DisplayOptionsChanged();
     connect(IncrementalDisplay, &QCheckBox::toggled, this, [this] { SaveSettings(); });
     Image1->OnStateChange = [this] { UpdateStatus(); };
-    Image1->OnShown = [this] { Prefetch(); };
+    FileListBox1->OnListed = [this] { UpdateStatus(); };
+    // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
+    connect(&Shown(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Navigator().Neighbours()); });
     UpdateStatus();
 }
 
@@ -278,92 +275,57 @@ void TForm1::StripClicked(QObject* sender)
 {
     SetJPEGOptions(sender);
     SaveSettings();
-    // Pictures decoded with other options no longer match what the strip asks for.
-    const TDecodeOptions now = StripOptions();
-    Decoder().Cache().DropIf([&](const TDecodeKey& key) {
-        const TDecodeOptions& o = key.Options;
-        return o.Jpeg
-            && (o.PixelFormat != now.PixelFormat || o.Grayscale != now.Grayscale || o.Performance != now.Performance
-                || o.BlockSmoothing != now.BlockSmoothing || o.Denominator < now.Denominator);
-    });
-    Decoder().CancelPrefetch();
+    Shown().SetChoice(StripOptions());
 }
 
 // Turning pictures upright and converting their colours, as the view menu says.
 void TForm1::DisplayOptionsChanged()
 {
-    const TDisplayOptions options { Orientation1->isChecked(), ColorManagement1->isChecked(), FDisplayProfile };
-    Image1->SetDisplayOptions(options);
-    Decoder().Cache().DropIf([&](const TDecodeKey& key) { return !(key.Display == options); });
-    Decoder().CancelPrefetch();
+    TDisplayOptions options = Shown().DisplayOptions();
+    options.Orientation = Orientation1->isChecked();
+    options.ColorManagement = ColorManagement1->isChecked();
+    Shown().SetDisplayOptions(options);
     SaveSettings();
 }
 
-// The options the strip gives a JPEG; the denominator is the finest scale the view may decode.
+// The options the strip gives a JPEG (its item indexes are the options' values); the
+// denominator is the finest scale the view may decode.
 TDecodeOptions TForm1::StripOptions() const
 {
     TDecodeOptions options;
     options.Jpeg = true;
-    options.PixelFormat = static_cast<uint8_t>(PixelFormat->ItemIndex());
-    options.Grayscale = ColorSpace->ItemIndex() != 0;
-    options.Performance = static_cast<uint8_t>(Performance->ItemIndex());
+    options.PixelFormat = static_cast<TJPEGPixelFormat>(std::max(PixelFormat->ItemIndex(), 0));
+    options.Grayscale = ColorSpace->ItemIndex() > 0;
+    options.Performance = static_cast<TJPEGPerformance>(std::max(Performance->ItemIndex(), 0));
     options.BlockSmoothing = DefaultOptions.BlockSmoothing;
-    options.Denominator = 1 << std::max(Scale->ItemIndex(), 0);
+    options.Denominator = DenominatorOf(static_cast<TJPEGScale>(std::max(Scale->ItemIndex(), 0)));
     return options;
-}
-
-// Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
-void TForm1::Prefetch()
-{
-    if (Decoder().Cache().Budget() == 0)
-        return;
-    const TDecodeOptions options = StripOptions();
-    TViewGeometry view = Image1->View();
-    view.FinestDenominator = options.Denominator;
-    std::vector<TDecodeRequest> requests;
-    for (const QString& path : Navigator().Neighbours()) {
-        TDecodeRequest request;
-        request.Path = path;
-        request.Stamp = TFileStamp::Of(path);
-        request.Options = options;
-        request.Display = Image1->DisplayOptions();
-        request.View = view;
-        if (request.Stamp.IsValid())
-            requests.push_back(std::move(request));
-    }
-    Decoder().Prefetch(std::move(requests));
 }
 
 void TForm1::UpdateStatus()
 {
     if (!StatusLine1)
         return;
+    const TShownPicture& shown = Shown();
+    const TPictureState state = shown.State();
     TStatusInfo info;
-    info.FileName = QFileInfo(FCurrentFile).fileName();
-    const bool listed = !FCurrentFile.isEmpty() && FileListBox1->FileName() == FCurrentFile;
+    info.FileName = QFileInfo(shown.Path()).fileName();
+    // The place in the list counts only while the list shows the picture's folder and selects it.
+    const bool listed = !shown.Path().isEmpty() && FileListBox1->FileName() == shown.Path();
     info.Position = listed ? Navigator().Position() : 0;
     info.Count = Navigator().Count();
-    if (Image1->Picture().Graphic()) {
-        info.Orientation = Image1->ShownOrientation();
-        info.Profile = Image1->ShownProfileName();
-        info.FullSize = Image1->FullSize();
-        info.DecodedSize = Image1->DrawnSize();
-        info.Zoom = Image1->ShownScale();
-        info.FileBytes = FFileBytes;
+    if (shown.Graphic()) {
+        info.Orientation = shown.Orientation();
+        info.Profile = shown.ProfileName();
+        info.FullSize = shown.FullSize();
+        info.DecodedSize = shown.DecodedSize();
+        // A cancelled decode shows nothing, so there is no zoom to tell.
+        info.Zoom = state == TPictureState::Cancelled ? 0 : shown.ShownScale();
+        info.FileBytes = shown.FileBytes();
     }
-    info.Decoding = Image1->DecodeState() == dsDecoding;
-    info.Percent = Image1->DecodePercent();
-    switch (Image1->DecodeState()) {
-    case dsCancelled:
-        info.Message = tr("Decoding cancelled");
-        break;
-    case dsFailed:
-        info.Message = Image1->DecodeError();
-        break;
-    default:
-        info.Message = FLoadError;
-        break;
-    }
+    info.Decoding = state == TPictureState::Decoding;
+    info.Percent = shown.Percent();
+    info.Message = state == TPictureState::Cancelled ? tr("Decoding cancelled") : shown.Error();
     StatusLine1->Show(info);
     Cancel1->setEnabled(info.Decoding || isFullScreen());
     FitToWindow1->setChecked(FView->Mode() == vmFit);
@@ -386,42 +348,20 @@ void TForm1::FormCreate(QObject*)
     FileListBox1->SetMask(GraphicFileMask(TGraphic::StaticClassInfo()));
     Image1->OnProgress = [this](TObject* sender, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r,
                              const QString& msg) { ProgressUpdate(sender, stage, percent, redraw, r, msg); };
+    Shown().SetChoice(StripOptions());
 }
 
 void TForm1::LoadPicture(const QString& FileName)
 {
-    FCurrentFile = FileName;
-    FLoadError.clear();
     try {
-        if (!LoadDecodedAhead(FileName))
-            Image1->Picture().LoadFromFile(FileName);
-        Image1->SetSourcePath(FileName);
-        FFileBytes = QFileInfo(FileName).size();
-    } catch (const EInvalidGraphic& e) {
-        Image1->Picture().SetGraphic(nullptr);
-        Image1->SetSourcePath(QString());
-        // Not a message box: the status bar says why nothing is shown.
-        FLoadError = e.Message();
-    } catch (const Exception& e) {
-        FLoadError = e.Message();
+        Shown().Load(FileName);
+    } catch (...) {
+        // The error box says why; the status bar says it too.
         UpdateStatus();
         throw;
     }
     SetJPEGOptions(this);
     UpdateStatus();
-}
-
-// A bitmap or icon decoded ahead is shown as it was loaded then, without reading the file again.
-bool TForm1::LoadDecodedAhead(const QString& path)
-{
-    const TFileStamp stamp = TFileStamp::Of(path);
-    if (!stamp.IsValid())
-        return false;
-    const TDecodedPictureRef cached = Decoder().Cache().Find({ path, stamp, TDecodeOptions {}, Image1->DisplayOptions() });
-    if (!cached || !cached->Graphic)
-        return false;
-    Image1->Picture().AssignGraphic(cached->Graphic.get());
-    return true;
 }
 
 void TForm1::FileListBox1DblClick(QObject*) { LoadPicture(FileListBox1->FileName()); }
@@ -431,11 +371,7 @@ void TForm1::SetJPEGOptions(QObject*)
     auto* jpeg = dynamic_cast<TJPEGImage*>(Image1->Picture().Graphic());
     const bool isJPEG = jpeg != nullptr;
     if (isJPEG) {
-        // The item indexes are the options' values.
-        jpeg->SetPixelFormat(static_cast<TJPEGPixelFormat>(PixelFormat->ItemIndex()));
-        jpeg->SetScale(static_cast<TJPEGScale>(Scale->ItemIndex()));
-        jpeg->SetGrayscale(ColorSpace->ItemIndex() != 0);
-        jpeg->SetPerformance(static_cast<TJPEGPerformance>(Performance->ItemIndex()));
+        StripOptions().ApplyTo(*jpeg);
         jpeg->ProgressiveDisplay = ProgressiveDisplay->Checked();
     }
     for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
@@ -471,10 +407,9 @@ void TForm1::OpenPath(const QString& path)
         OpenFile(target.absoluteFilePath());
         return;
     }
-    FCurrentFile.clear();
-    FLoadError = (target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
-                     .arg(QDir::toNativeSeparators(path));
-    UpdateStatus();
+    Shown().ReportError(
+        (target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
+            .arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -513,6 +448,7 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
     Orientation1->setChecked(settings.Orientation);
     ColorManagement1->setChecked(settings.ColorManagement);
     DisplayOptionsChanged();
+    Shown().SetChoice(StripOptions());
     Decoder().Cache().SetBudget(qint64(settings.CacheMiB) << 20);
     FView->SetMode(settings.ViewMode, settings.Zoom);
     if (settings.FullScreen)
@@ -566,34 +502,8 @@ void TForm1::OpenFile(const QString& path)
 
 void TForm1::Print1Click(QObject*)
 {
-    if (!ExecPrintDialog(this))
-        return;
-    QPrinter& printer = Printer();
-    TPrintDocument document(printer);
-    TPicture& picture = Image1->Picture();
-    // A photo prints as it is shown: upright and in the display's colours, when that changes it.
-    if (const QImage shown = ShownForPrint(); !shown.isNull()) {
-        const TRect target = PrintFitRect(printer.width(), printer.height(), shown.width(), shown.height());
-        QPainter& painter = document.Painter();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target.ToQRect(), shown);
-        return;
-    }
-    const TRect target = PrintFitRect(printer.width(), printer.height(), picture.Width(), picture.Height());
-    TCanvas canvas(document.Painter());
-    canvas.StretchDraw(target, picture.Graphic());
-}
-
-// The JPEG's bitmap (decoded now when it has none) turned and coloured as the window shows
-// it; a null image when that changes nothing, or the picture is no JPEG.
-QImage TForm1::ShownForPrint()
-{
-    auto* jpeg = dynamic_cast<TJPEGImage*>(Image1->Picture().Graphic());
-    if (!jpeg || !jpeg->HasCompressedData())
-        return QImage();
-    const TBitmap& bitmap = *jpeg->DecodedBitmap();
-    const TShownImage shown = ShownImageOf(*jpeg, bitmap, Image1->DisplayOptions(), Decoder().Colors());
-    return shown.Image.cacheKey() == bitmap.Image().cacheKey() || shown.Image.isNull() ? QImage() : shown.Image;
+    if (ExecPrintDialog(this))
+        PrintPicture(Shown(), Printer());
 }
 
 void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }

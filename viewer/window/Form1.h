@@ -4,6 +4,7 @@
 // prints, sets up the printer and ends the program.
 
 #include "Graphic.h"
+#include "picture/ShownPicture.h"
 #include "view/ImageWidget.h"
 #include "window/Dialogs.h"
 #include "window/FileCtrls.h"
@@ -75,6 +76,8 @@ public:
     TViewController* View() const { return FView; }
     TNavigator& Navigator() const { return *FNavigator; }
     TDecodeService& Decoder() const { return *FDecoder; }
+    // The picture shown, its file and its decode.
+    TShownPicture& Shown() const { return Image1->Model(); }
 
     // Opens a picture file: moves the lists to its folder and selects it, which shows it.
     void OpenFile(const QString& path);
@@ -108,35 +111,25 @@ protected:
 
 private:
     void LoadPicture(const QString& FileName);
-    bool LoadDecodedAhead(const QString& path);
     void CreateComponents();
     void CreateViewComponents();
     QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));
     QAction* AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler);
     void StripClicked(QObject* sender);
     void DisplayOptionsChanged();
-    QImage ShownForPrint();
     TDecodeOptions StripOptions() const;
-    void Prefetch();
     void UpdateStatus();
 
     std::unique_ptr<QSettings> FSettings;
     TDecodeService* FDecoder = nullptr;
     TViewController* FView = nullptr;
     std::unique_ptr<TNavigator> FNavigator;
-    QByteArray FDisplayProfile; // the display's colour profile; empty for sRGB
-    QString FCurrentFile; // the file last selected or opened
-    QString FLoadError;   // why it could not be shown
-    qint64 FFileBytes = -1;
     struct {
         TViewMode Mode = vmNatural;
         double Zoom = 1;
         bool Maximized = false;
     } FBeforeFullScreen;
 };
-
-// The main window of the running program.
-extern TForm1* Form1;
 
 // The window's icon, from the desktop's theme when it has one.
 QIcon ApplicationIcon();

@@ -34,14 +34,13 @@ int TNavigator::Count() const { return FFiles.count(); }
 
 QStringList TNavigator::Neighbours() const
 {
-    static const TFileMask decodable(QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico"));
     QStringList paths;
     const int current = FFiles.SelectedRow();
     if (current < 0)
         return paths;
     for (int row : { current + 1, current - 1 }) {
         const QString path = FFiles.PathOf(row);
-        if (!path.isEmpty() && decodable.Matches(QFileInfo(path).fileName()))
+        if (!path.isEmpty())
             paths << path;
     }
     return paths;

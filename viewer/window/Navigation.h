@@ -20,8 +20,7 @@ public:
     // The selected entry's place, from 1, and the number of entries; 0 when none is selected.
     int Position() const;
     int Count() const;
-    // The paths of the entries next to the selected one that are worth decoding ahead: the next
-    // first, then the previous.
+    // The paths of the entries next to the selected one: the next first, then the previous.
     QStringList Neighbours() const;
 
     // Moves the lists to the file's folder and selects the file. False when the file is not

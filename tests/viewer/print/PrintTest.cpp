@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "JPEGImage.h"
 #include "print/Printer.h"
+#include "view/ViewController.h"
 #include "ViewerFixtures.h"
 #include "window/Form1.h"
 
@@ -62,6 +63,8 @@ protected:
                 dialog->accept();
         });
         Form->Print1->trigger();
+        // A picture not yet decoded at its own scale prints once the decode has come.
+        Settle();
         QProcess render;
         render.start(QStringLiteral("pdftoppm"), { "-r", QString::number(72 * Zoom), "-png", "-singlefile", Folder.filePath("out.pdf"),
                                                      Folder.filePath("page") });
@@ -127,6 +130,25 @@ TEST_F(PrintTest, PrintsThePictureAtTheFittedRectangle)
         EXPECT_EQ(Inked(page), c.Printed);
         EXPECT_TRUE(Errors.isEmpty());
     }
+}
+
+TEST_F(PrintTest, AFittedPictureIsDecodedWholeOffTheWindowsThreadAndThenPrinted)
+{
+    WriteJpeg(Folder.filePath("photo.jpg"), SolidPicture(1600, 1200, Qt::darkBlue), TJpegKind::Progressive);
+    Form->FileListBox1->Update();
+    Form->View()->Fit();
+    ClickFile(*Form, "photo.jpg");
+    Settle();
+    ASSERT_LT(Form->Shown().DecodedSize().width(), 1600) << "the fitted view decodes at a coarser scale";
+    int decodes = 0;
+    Form->Image1->OnProgress = [&](TObject*, TProgressStage stage, uint8_t, bool, const TRect&, const QString&) {
+        decodes += stage == prStarting;
+    };
+    const QImage page = PrintAndRender();
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(Inked(page), QRect(Margin, Margin, 480, 360));
+    EXPECT_EQ(Form->Shown().DecodedSize(), QSize(1600, 1200)) << "the whole picture serves the view too";
+    EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(PrintTest, PrintingWithNoPictureEndsTheJobAndReportsTheInvalidOperation)

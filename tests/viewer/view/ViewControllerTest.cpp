@@ -61,7 +61,7 @@ TEST_F(ViewWindowTest, FitDrawsTheWholePictureFromACoarserDecode)
     const QRectF target = Form->Image1->TargetRect();
     EXPECT_DOUBLE_EQ(target.width(), area.width()) << "a landscape picture fills the width";
     EXPECT_NEAR(target.center().y(), area.height() / 2.0, 1);
-    EXPECT_EQ(Form->Image1->DrawnSize(), QSize(400, 250)) << "1:4 covers " << area.width() << " x " << area.height();
+    EXPECT_EQ(Form->Shown().DecodedSize(), QSize(400, 250)) << "1:4 covers " << area.width() << " x " << area.height();
     EXPECT_EQ(Jpeg()->CachedBitmap(), nullptr);
 
     // The splitter narrows the picture area: the picture is fitted again, no new decode.
@@ -78,12 +78,12 @@ TEST_F(ViewWindowTest, ZoomingInPastTheDecodedScaleDecodesFinerAndZoomingOutDoes
 {
     View().Fit();
     Select("a-wide.jpg");
-    const QSize coarse = Form->Image1->DrawnSize();
+    const QSize coarse = Form->Shown().DecodedSize();
     Decodes = 0;
     for (int i = 0; i < 3; ++i)
         PressInPictureArea(Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(View().Mode(), vmZoom);
-    EXPECT_GT(Form->Image1->DrawnSize().width(), coarse.width());
+    EXPECT_GT(Form->Shown().DecodedSize().width(), coarse.width());
     EXPECT_EQ(Decodes, 1);
     Decodes = 0;
     for (int i = 0; i < 5; ++i)
@@ -113,7 +113,7 @@ TEST_F(ViewWindowTest, CtrlWheelZoomsAroundThePointer)
     // The picture point under the pointer before and after.
     const auto pictureAt = [&] {
         const QPointF onImage = Form->Image1->mapFrom(Form->ScrollBox1->viewport(), at);
-        return (onImage - Form->Image1->TargetRect().topLeft()) / Form->Image1->ShownScale();
+        return (onImage - Form->Image1->TargetRect().topLeft()) / Form->Shown().ShownScale();
     };
     const QPointF before = pictureAt();
     QWheelEvent wheel(QPointF(at), Form->ScrollBox1->viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),

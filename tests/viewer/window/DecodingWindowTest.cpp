@@ -13,11 +13,13 @@
 #include "window/StatusLine.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QFile>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -77,7 +79,7 @@ TEST_F(DecodingWindowTest, TheWindowAnswersDuringALongDecode)
 {
     SlowDecodes slow(30);
     ClickFile(*Form, "large.jpeg");
-    ASSERT_TRUE(WaitFor([&] { return Form->Image1->DecodeState() == dsDecoding; }));
+    ASSERT_TRUE(WaitFor([&] { return Form->Shown().State() == TPictureState::Decoding; }));
     // Keys and clicks are handled while the picture decodes.
     const int folder = Form->DirectoryListBox1->currentRow();
     Form->DirectoryListBox1->setFocus();
@@ -85,7 +87,7 @@ TEST_F(DecodingWindowTest, TheWindowAnswersDuringALongDecode)
     EXPECT_EQ(Form->DirectoryListBox1->currentRow(), folder - 1);
     Form->ZoomIn1->trigger();
     EXPECT_EQ(Form->View()->Mode(), vmZoom);
-    EXPECT_EQ(Form->Image1->DecodeState(), dsDecoding) << "all of it happened during the decode";
+    EXPECT_EQ(Form->Shown().State(), TPictureState::Decoding) << "all of it happened during the decode";
     EXPECT_TRUE(Form->Cancel1->isEnabled());
     const QStringList status = Form->StatusLine1->Texts();
     EXPECT_EQ(status[0], "large.jpeg");
@@ -96,24 +98,24 @@ TEST_F(DecodingWindowTest, EscCancelsAndSelectingTheFileAgainDecodesAfresh)
     {
         SlowDecodes slow(30);
         ClickFile(*Form, "large.jpeg");
-        ASSERT_TRUE(WaitFor([&] { return Form->Image1->DecodeState() == dsDecoding; }));
+        ASSERT_TRUE(WaitFor([&] { return Form->Shown().State() == TPictureState::Decoding; }));
         Form->ScrollBox1->setFocus();
         QTest::keyClick(Form->ScrollBox1, Qt::Key_Escape);
         Settle();
     }
-    EXPECT_EQ(Form->Image1->DecodeState(), dsCancelled);
+    EXPECT_EQ(Form->Shown().State(), TPictureState::Cancelled);
     EXPECT_EQ(Jpeg()->CachedBitmap(), nullptr) << "nothing half-decoded is kept";
     EXPECT_EQ(Form->StatusLine1->Texts().last(), "Decoding cancelled");
     EXPECT_EQ(Captions.last(), "Zarvenko Tavlimo") << "the decode's end event came";
     EXPECT_EQ(Decoder().Cache().Count(), 0);
     Form->Image1->repaint();
     Settle();
-    EXPECT_EQ(Form->Image1->DecodeState(), dsCancelled) << "a paint does not start it again";
+    EXPECT_EQ(Form->Shown().State(), TPictureState::Cancelled) << "a paint does not start it again";
 
     Decodes = 0;
     Select("large.jpeg");
     EXPECT_EQ(Decodes, 1);
-    EXPECT_EQ(Form->Image1->DecodeState(), dsIdle);
+    EXPECT_EQ(Form->Shown().State(), TPictureState::Shown);
     ASSERT_NE(Jpeg()->CachedBitmap(), nullptr);
     EXPECT_EQ(Jpeg()->CachedBitmap()->Height(), 400);
 }
@@ -122,7 +124,7 @@ TEST_F(DecodingWindowTest, ANewSelectionCancelsTheRunningDecodeAtOnce)
 {
     SlowDecodes slow(30);
     ClickFile(*Form, "large.jpeg");
-    ASSERT_TRUE(WaitFor([&] { return Form->Image1->DecodeState() == dsDecoding; }));
+    ASSERT_TRUE(WaitFor([&] { return Form->Shown().State() == TPictureState::Decoding; }));
     QElapsedTimer timer;
     timer.start();
     Select("baseline.jpg");
@@ -130,7 +132,7 @@ TEST_F(DecodingWindowTest, ANewSelectionCancelsTheRunningDecodeAtOnce)
     EXPECT_EQ(Jpeg()->ImageWidth(), 64);
     ASSERT_NE(Jpeg()->CachedBitmap(), nullptr);
     EXPECT_EQ(Jpeg()->CachedBitmap()->Width(), 64);
-    EXPECT_EQ(Form->Image1->DecodeState(), dsIdle);
+    EXPECT_EQ(Form->Shown().State(), TPictureState::Shown);
 }
 
 // --- Decoding ahead ---
@@ -155,13 +157,38 @@ TEST_F(DecodingWindowTest, TheNextPictureComesFromTheCacheExactlyAsADecodeGivesI
     }
 }
 
+TEST_F(DecodingWindowTest, TheCaptionCountsADecodeAheadThatTheUserReached)
+{
+    // Every look of a decode at the clock takes a while and raises a running event.
+    std::atomic<bool> looked { false };
+    std::atomic<uint32_t> now { 100000 };
+    TickSourceGuard clock([&] {
+        looked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return now += 600;
+    });
+    ClickFile(*Form, "PHOTO.JPG"); // then picture.bmp and large.jpeg are decoded ahead
+    ASSERT_TRUE(WaitFor([&] { return Form->Shown().State() == TPictureState::Shown && Form->Shown().IsReady(); }));
+    looked = false;
+    ASSERT_TRUE(WaitFor([&] { return looked.load(); })) << "large.jpeg decodes ahead";
+    Captions.clear();
+    Decodes = 0;
+    Form->PreviousPicture1->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Decoder().IsIdle() && Form->Shown().State() == TPictureState::Shown; }));
+    EXPECT_EQ(Form->Shown().Path(), Folder.filePath("large.jpeg"));
+    EXPECT_EQ(Decodes, 1) << "the decode ahead went on, told from where it was";
+    EXPECT_FALSE(Captions.filter(QRegularExpression("^[0-9]+%$")).isEmpty()) << Captions.join(' ').toStdString();
+    ASSERT_FALSE(Captions.isEmpty());
+    EXPECT_EQ(Captions.last(), "Zarvenko Tavlimo");
+}
+
 TEST_F(DecodingWindowTest, ABitmapDecodedAheadIsShownWithoutReadingItAgain)
 {
     Select("PHOTO.JPG"); // picture.bmp follows it
     ASSERT_TRUE(WaitFor([&] { return Decoder().IsIdle(); }));
     const QString bmp = Folder.filePath("picture.bmp");
     const TDecodedPictureRef ahead
-        = Decoder().Cache().Find({ bmp, TFileStamp::Of(bmp), TDecodeOptions {}, Form->Image1->DisplayOptions() });
+        = Decoder().Cache().Find({ bmp, TFileStamp::Of(bmp), TDecodeOptions {}, Form->Shown().DisplayOptions() });
     ASSERT_NE(ahead, nullptr);
     Form->NextPicture1->trigger();
     Settle();
@@ -220,7 +247,7 @@ TEST_F(DecodingWindowTest, AFailureAheadShowsWhenThePictureIsReached)
     Settle();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors.first().startsWith("JPEG error #"));
-    EXPECT_EQ(Form->Image1->DecodeState(), dsFailed);
+    EXPECT_EQ(Form->Shown().State(), TPictureState::Failed);
 }
 
 TEST_F(DecodingWindowTest, WithTheCacheOffNothingIsDecodedAhead)

@@ -1,0 +1,212 @@
+// The decode service on its own: what the window's thread hears of each kind of job, in order.
+
+#include "picture/DecodeService.h"
+#include "ViewerFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// Runs the event loop until the condition holds (or ten seconds pass).
+bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+// Every look of a decode at the clock takes a few milliseconds and moves the clock 600 ms, so that
+// a decode takes a while and raises running events; `Looked` tells that a decode is under way.
+class SlowClock {
+public:
+    SlowClock()
+        : FGuard([this] {
+            Looked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return FNow += 600;
+        })
+    {
+    }
+    std::atomic<bool> Looked { false };
+
+private:
+    std::atomic<uint32_t> FNow { 100000 };
+    TickSourceGuard FGuard;
+};
+
+// What reached the window's thread, as words: "start", "running", "end", then the outcome.
+struct TArrivals {
+    QStringList Events;
+    TDecodeOutcome Outcome;
+    int Outcomes = 0;
+
+    TDecodeService::TNoteSink Notes()
+    {
+        return [this](const TProgressNote& note) {
+            const char* stage = note.Stage == prStarting ? "start" : note.Stage == prRunning ? "running" : "end";
+            if (Events.isEmpty() || Events.last() != stage)
+                Events << stage;
+        };
+    }
+    TDecodeService::TOutcomeSink Ends()
+    {
+        return [this](TDecodeOutcome& outcome) {
+            ++Outcomes;
+            Outcome = outcome;
+            const char* result[] = { "decoded", "failed", "cancelled" };
+            Events << result[int(outcome.Result)];
+        };
+    }
+};
+
+class DecodeServiceTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        WriteJpeg(Path("small.jpg"), TestPattern(64, 48), TJpegKind::Baseline);
+        WriteJpeg(Path("large.jpg"), TestPattern(400, 400), TJpegKind::Progressive);
+    }
+    QString Path(const char* name) const { return Folder.filePath(QString::fromLatin1(name)); }
+
+    // A request for the window: the file's image, loaded here, at full scale.
+    TDecodeRequest ForWindow(const char* name) const
+    {
+        TDecodeRequest request = Ahead(name);
+        request.Image = std::make_unique<TJPEGImage>();
+        request.Image->ReadFromFile(request.Key.Path);
+        request.Key.Options = TDecodeOptions::Of(*request.Image);
+        return request;
+    }
+    // A request to decode ahead: the file is loaded on the worker, at the natural view's scale.
+    TDecodeRequest Ahead(const char* name) const
+    {
+        TDecodeRequest request;
+        request.Key.Path = Path(name);
+        request.Key.Stamp = TFileStamp::Of(request.Key.Path);
+        request.Key.Options.Jpeg = true;
+        return request;
+    }
+
+    QTemporaryDir Folder;
+    TDecodeService Service;
+};
+
+} // namespace
+
+TEST_F(DecodeServiceTest, EachJobIsHeardAsItsProtocolSays)
+{
+    const struct {
+        const char* Name;
+        std::function<void(DecodeServiceTest&, TArrivals&)> Drive;
+        QStringList Events;
+        int CachedAfter;
+    } cases[] = {
+        { "a decode: notes, then one outcome, kept in the cache",
+            [](DecodeServiceTest& t, TArrivals& a) { t.Service.Decode(t.ForWindow("small.jpg"), a.Notes(), a.Ends()); },
+            { "start", "decoded" }, 1 },
+        { "a cancel: a cancelled outcome, nothing kept",
+            [](DecodeServiceTest& t, TArrivals& a) {
+                SlowClock slow;
+                const auto ticket = t.Service.Decode(t.ForWindow("large.jpg"), a.Notes(), a.Ends());
+                ASSERT_TRUE(WaitFor([&] { return a.Events.contains("running"); }));
+                t.Service.Cancel(ticket);
+                ASSERT_TRUE(WaitFor([&] { return t.Service.IsIdle(); }));
+            },
+            { "start", "running", "cancelled" }, 0 },
+        { "a cancel before the job runs: cancelled without a decode",
+            [](DecodeServiceTest& t, TArrivals& a) {
+                SlowClock slow;
+                t.Service.Decode(t.ForWindow("large.jpg"), nullptr, nullptr);
+                const auto ticket = t.Service.Decode(t.ForWindow("small.jpg"), a.Notes(), a.Ends());
+                t.Service.Cancel(ticket);
+                ASSERT_TRUE(WaitFor([&] { return t.Service.IsIdle(); }));
+            },
+            { "cancelled" }, 1 },
+        { "an abandoned job: nothing arrives",
+            [](DecodeServiceTest& t, TArrivals& a) {
+                t.Service.Abandon(t.Service.Decode(t.ForWindow("small.jpg"), a.Notes(), a.Ends()));
+            },
+            {}, -1 },
+        { "a failure: the library's error",
+            [](DecodeServiceTest& t, TArrivals& a) {
+                QFile file(t.Path("large.jpg"));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                QByteArray bytes = file.readAll();
+                const qsizetype second = bytes.indexOf("\xFF\xDA", bytes.indexOf("\xFF\xDA") + 2);
+                const int components = static_cast<uint8_t>(bytes[second + 4]);
+                bytes[second + 5 + 2 * components] = 0; // a DC-and-AC scan: impossible
+                bytes[second + 6 + 2 * components] = 63;
+                WriteText(t.Path("broken.jpg"), bytes);
+                t.Service.Decode(t.ForWindow("broken.jpg"), a.Notes(), a.Ends());
+            },
+            { "start", "failed" }, 0 },
+        { "a decode ahead taken over: its notes from then on, then its outcome, one decode",
+            [](DecodeServiceTest& t, TArrivals& a) {
+                SlowClock slow;
+                std::vector<TDecodeRequest> ahead;
+                ahead.push_back(t.Ahead("large.jpg"));
+                t.Service.DecodeAhead(std::move(ahead));
+                ASSERT_TRUE(WaitFor([&] { return slow.Looked.load(); }));
+                TDecodeRequest request = t.ForWindow("large.jpg");
+                t.Service.Decode(std::move(request), a.Notes(), a.Ends());
+                ASSERT_TRUE(WaitFor([&] { return t.Service.IsIdle(); }));
+            },
+            { "running", "decoded" }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Service.Cache().SetBudget(0);
+        Service.Cache().SetBudget(TPictureCache::DefaultBudget);
+        TArrivals arrivals;
+        c.Drive(*this, arrivals);
+        ASSERT_TRUE(WaitFor([&] { return Service.IsIdle(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arrivals.Events, c.Events);
+        EXPECT_LE(arrivals.Outcomes, 1);
+        if (c.CachedAfter >= 0) {
+            EXPECT_EQ(Service.Cache().Count(), c.CachedAfter);
+        }
+        if (arrivals.Outcomes == 1) {
+            EXPECT_EQ(arrivals.Outcome.Picture == nullptr, arrivals.Outcome.Result == TDecodeResult::Cancelled);
+            EXPECT_EQ(arrivals.Outcome.Error != nullptr, arrivals.Outcome.Result == TDecodeResult::Failed);
+        }
+    }
+}
+
+TEST_F(DecodeServiceTest, WorkAheadSkipsWhatIsCachedAndAReductionGivesTheSizeAsked)
+{
+    // A picture cached for the key is kept as it is: decoding ahead does not make it again.
+    TDecodeRequest request = Ahead("small.jpg");
+    TDecodeKey key = request.Key;
+    key.Options.Denominator = 1;
+    auto marker = std::make_shared<TDecodedPicture>();
+    marker->Display = TestPattern(8, 8);
+    Service.Cache().Insert(key, marker);
+    std::vector<TDecodeRequest> requests;
+    requests.push_back(std::move(request));
+    Service.DecodeAhead(std::move(requests));
+    ASSERT_TRUE(WaitFor([&] { return Service.IsIdle(); }));
+    EXPECT_EQ(Service.Cache().Find(key), marker);
+
+    QImage reduced;
+    Service.Reduce(TestPattern(100, 60), QSize(10, 6), [&](const QImage& image) { reduced = image; });
+    ASSERT_TRUE(WaitFor([&] { return !reduced.isNull(); }));
+    EXPECT_EQ(reduced.size(), QSize(10, 6));
+    EXPECT_EQ(reduced.format(), QImage::Format_RGB32) << "the screen's own format";
+
+    EXPECT_TRUE(TDecodeService::WorthDecodingAhead(Path("small.jpg")));
+    EXPECT_TRUE(TDecodeService::WorthDecodingAhead("x.BMP"));
+    EXPECT_FALSE(TDecodeService::WorthDecodingAhead("x.wmf")) << "a metafile draws itself";
+    EXPECT_FALSE(TDecodeService::WorthDecodingAhead("notes.txt"));
+}

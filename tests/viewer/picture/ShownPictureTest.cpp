@@ -1,0 +1,150 @@
+// The shown picture's model on its own, with the real decode service: the states a picture goes
+// through, what is drawn and said for each, and when the neighbours may be decoded ahead.
+
+#include "picture/ShownPicture.h"
+#include "ViewerFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+class ShownPictureTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        WriteJpeg(Path("photo.jpg"), TestPattern(640, 480), TJpegKind::Progressive);
+        WriteBmp(Path("picture.bmp"), TestPattern(20, 10));
+        WriteText(Path("fake.jpg"), "these bytes are no JPEG");
+        Shown.SetDecodeService(&Service);
+        TDecodeOptions choice;
+        choice.Jpeg = true;
+        Shown.SetChoice(choice);
+        QObject::connect(&Shown, &TShownPicture::Ready, [this] { ++Readies; });
+        QObject::connect(&Shown, &TShownPicture::DecodeFailed, [this](std::exception_ptr) { ++Failures; });
+    }
+    void TearDown() override { WaitFor([this] { return Service.IsIdle(); }); }
+    QString Path(const char* name) const { return Folder.filePath(QString::fromLatin1(name)); }
+    // A fitted view of 160 × 120 device pixels.
+    static TViewGeometry Fitted()
+    {
+        TViewGeometry view;
+        view.Mode = vmFit;
+        view.Area = QSize(160, 120);
+        return view;
+    }
+    void Settle()
+    {
+        WaitFor([this] { return Service.IsIdle() && Shown.IsReady(); });
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir Folder;
+    TDecodeService Service;
+    TShownPicture Shown;
+    int Readies = 0;
+    int Failures = 0;
+};
+
+} // namespace
+
+TEST_F(ShownPictureTest, GoesThroughItsStatesAndDrawsWhatTheViewNeeds)
+{
+    const struct {
+        const char* File;
+        TPictureState Loaded;  // right after Load
+        TPictureState Settled; // once the event loop has run
+        QSize Decoded;         // what is drawn, at the resolution it was decoded
+        QSize Drawn;           // what is painted: reduced to the fitted size
+        int Readies;
+        const char* Error;     // the error's text begins so; empty for none
+    } cases[] = {
+        // At 1:4 the photo covers 160 × 120 exactly; no reduction is needed.
+        { "photo.jpg", TPictureState::Loading, TPictureState::Shown, { 160, 120 }, { 160, 120 }, 1, "" },
+        { "picture.bmp", TPictureState::Shown, TPictureState::Shown, { 20, 10 }, { 20, 10 }, 1, "" },
+        { "fake.jpg", TPictureState::Failed, TPictureState::Failed, {}, {}, 0, "JPEG error #" },
+    };
+    Shown.SetView(Fitted());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Readies = 0;
+        Shown.Load(Path(c.File));
+        EXPECT_EQ(Shown.State(), c.Loaded);
+        EXPECT_EQ(Shown.Path(), Path(c.File));
+        Settle();
+        EXPECT_EQ(Shown.State(), c.Settled);
+        EXPECT_EQ(Shown.DecodedSize(), c.Decoded);
+        EXPECT_EQ(Shown.Drawing().Image.size(), c.Drawn.isValid() ? c.Drawn : QSize(0, 0));
+        EXPECT_EQ(Readies, c.Readies) << "announced once it is shown";
+        EXPECT_EQ(Shown.Error().isEmpty(), !*c.Error) << Shown.Error().toStdString();
+        if (*c.Error) {
+            EXPECT_TRUE(Shown.Error().startsWith(QString::fromLatin1(c.Error))) << Shown.Error().toStdString();
+        }
+    }
+
+    // A view that shows the photo smaller gets a reduction, averaged by the service.
+    Shown.Load(Path("photo.jpg"));
+    TViewGeometry smaller = Fitted();
+    smaller.Area = QSize(100, 75);
+    Shown.SetView(smaller);
+    Settle();
+    EXPECT_EQ(Shown.DecodedSize(), QSize(160, 120)) << "1:4 still covers 100 × 75";
+    EXPECT_EQ(Shown.Drawing().Image.size(), QSize(100, 75));
+
+    // A file that cannot be read: the picture shown stays, the error says why.
+    EXPECT_THROW(Shown.Load(Path("missing.jpg")), Exception);
+    EXPECT_EQ(Shown.Path(), Path("photo.jpg"));
+    EXPECT_EQ(Shown.State(), TPictureState::Shown);
+    EXPECT_TRUE(Shown.Error().contains("missing.jpg"));
+}
+
+TEST_F(ShownPictureTest, ACancelledDecodeShowsNothingAndAPrintWaitsForTheWholePicture)
+{
+    // Every look at the clock takes a while: the decode can be cancelled half-way.
+    TickSourceGuard slow([now = uint32_t(100000)]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return now += 600;
+    });
+    Shown.Load(Path("photo.jpg"));
+    ASSERT_TRUE(WaitFor([this] { return Shown.State() == TPictureState::Decoding && Shown.Percent() > 0; }));
+    Shown.Cancel();
+    Settle();
+    EXPECT_EQ(Shown.State(), TPictureState::Cancelled);
+    EXPECT_TRUE(Shown.Drawing().Image.isNull()) << "nothing half-decoded is shown";
+    EXPECT_TRUE(Shown.DecodedSize().isEmpty());
+    EXPECT_EQ(Readies, 0);
+
+    // The whole picture is decoded for a print, even after a cancel, and serves the view too.
+    TDecodedPictureRef whole;
+    int calls = 0;
+    Shown.RequestWhole([&](const TDecodedPictureRef& picture) {
+        whole = picture;
+        ++calls;
+    });
+    EXPECT_EQ(calls, 0) << "not decoded yet";
+    Settle();
+    ASSERT_EQ(calls, 1);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Display.size(), QSize(640, 480));
+    EXPECT_EQ(Shown.State(), TPictureState::Shown);
+    Shown.RequestWhole([&](const TDecodedPictureRef& picture) {
+        EXPECT_EQ(picture, whole) << "at once, when it is there";
+        ++calls;
+    });
+    EXPECT_EQ(calls, 2);
+}

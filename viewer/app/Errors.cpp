@@ -1,0 +1,35 @@
+#include "app/Errors.h"
+
+#include "Consts.h"
+#include "Exceptions.h"
+
+#include <QCoreApplication>
+#include <new>
+
+QString ExceptionMessage(std::exception_ptr exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EAbort&) {
+        return QString();
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return SOutOfMemory();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QCoreApplication::translate("Application", "Unknown error");
+    }
+}
+
+bool IsQuiet(std::exception_ptr exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EAbort&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

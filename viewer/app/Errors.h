@@ -1,0 +1,10 @@
+#pragma once
+// What an exception says to the user. Any thread.
+
+#include <QString>
+#include <exception>
+
+// The message an exception shows; empty for EAbort, the quiet cancellation.
+QString ExceptionMessage(std::exception_ptr exception);
+// Whether the exception is the quiet cancellation, which nobody is told of.
+bool IsQuiet(std::exception_ptr exception);

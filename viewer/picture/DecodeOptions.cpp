@@ -1,0 +1,42 @@
+#include "picture/DecodeOptions.h"
+
+#include <algorithm>
+#include <bit>
+
+int DenominatorOf(TJPEGScale scale) { return 1 << scale; }
+
+TJPEGScale ScaleOf(int denominator)
+{
+    const int shift = std::bit_width(unsigned(std::clamp(denominator, 1, 8))) - 1;
+    return static_cast<TJPEGScale>(shift);
+}
+
+TDecodeOptions TDecodeOptions::Of(const TJPEGImage& jpeg)
+{
+    return { true, jpeg.PixelFormat(), jpeg.Grayscale(), jpeg.Performance(), jpeg.BlockSmoothing(),
+        DenominatorOf(jpeg.Scale()) };
+}
+
+TDecodeOptions TDecodeOptions::At(int denominator) const
+{
+    TDecodeOptions options = *this;
+    options.Denominator = denominator;
+    return options;
+}
+
+void TDecodeOptions::ApplyTo(TJPEGImage& jpeg) const
+{
+    jpeg.SetPixelFormat(PixelFormat);
+    jpeg.SetScale(ScaleOf(Denominator));
+    jpeg.SetGrayscale(Grayscale);
+    jpeg.SetPerformance(Performance);
+    jpeg.SetBlockSmoothing(BlockSmoothing);
+}
+
+bool TDecodeOptions::Fits(const TDecodeOptions& chosen) const
+{
+    if (!Jpeg)
+        return true;
+    return PixelFormat == chosen.PixelFormat && Grayscale == chosen.Grayscale && Performance == chosen.Performance
+        && BlockSmoothing == chosen.BlockSmoothing && Denominator >= chosen.Denominator;
+}

@@ -1,0 +1,528 @@
+#include "picture/ShownPicture.h"
+
+#include "app/Errors.h"
+#include "Exceptions.h"
+#include "JPEGImage.h"
+#include "PixelMemory.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Copies the band's rows into the picture decoded so far, which it makes on the first band.
+void PasteBand(QImage& partial, const TProgressNote& note)
+{
+    const QImage& band = note.Band;
+    if (partial.size() != note.BitmapSize || partial.format() != band.format()) {
+        partial = AllocateZeroedImage(note.BitmapSize.width(), note.BitmapSize.height(),
+            (qsizetype(note.BitmapSize.width()) * band.depth() + 31) / 32 * 4, band.format());
+        if (partial.isNull())
+            return;
+    }
+    if (band.format() == QImage::Format_Indexed8)
+        partial.setColorTable(band.colorTable());
+    const int rows = std::min(band.height(), partial.height() - note.BandTop);
+    const auto bytes = static_cast<size_t>(std::min(band.bytesPerLine(), partial.bytesPerLine()));
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(partial.scanLine(note.BandTop + y), band.constScanLine(y), bytes);
+}
+
+} // namespace
+
+TShownPicture::TShownPicture(QObject* parent)
+    : QObject(parent)
+{
+    FPicture.OnChange = [this](TObject*) { PictureChanged(); };
+}
+
+TShownPicture::~TShownPicture()
+{
+    SetDecodeService(nullptr);
+    FPicture.OnChange = nullptr;
+    FPicture.OnProgress = nullptr;
+}
+
+TJPEGImage* TShownPicture::Jpeg() const { return dynamic_cast<TJPEGImage*>(FPicture.Graphic()); }
+
+void TShownPicture::SetDecodeService(TDecodeService* service)
+{
+    if (service == FService)
+        return;
+    ResetTrack();
+    FService = service;
+}
+
+// --- The file ---
+
+void TShownPicture::Load(const QString& path)
+{
+    FError.clear();
+    const TFileStamp stamp = TFileStamp::Of(path);
+    try {
+        // A bitmap or icon decoded ahead is shown as it was loaded then, without reading the file
+        // again.
+        const TDecodedPictureRef ahead
+            = FService && stamp.IsValid() ? FService->Cache().Find({ path, stamp, TDecodeOptions {}, FDisplay }) : nullptr;
+        if (ahead && ahead->Graphic)
+            FPicture.AssignGraphic(ahead->Graphic.get());
+        else
+            FPicture.LoadFromFile(path);
+    } catch (const EInvalidGraphic& e) {
+        FPicture.SetGraphic(nullptr);
+        FPath = path;
+        FStamp = stamp;
+        FFileBytes = stamp.Size;
+        FError = e.Message();
+        FState = TPictureState::Failed;
+        emit Changed();
+        return;
+    } catch (const Exception& e) {
+        // The picture shown stays, and the error box will say why the file was not read.
+        FError = e.Message();
+        emit Changed();
+        throw;
+    }
+    FPath = path;
+    FStamp = stamp;
+    FFileBytes = stamp.IsValid() ? stamp.Size : QFileInfo(path).size();
+    emit Changed();
+    AnnounceIfReady();
+}
+
+void TShownPicture::Clear()
+{
+    FPicture.SetGraphic(nullptr);
+    FPath.clear();
+    FStamp = {};
+    FFileBytes = -1;
+    FError.clear();
+    emit Changed();
+}
+
+void TShownPicture::ReportError(const QString& message)
+{
+    FError = message;
+    emit Changed();
+}
+
+// A new picture, or new decode options, make the decode for the old one worthless.
+void TShownPicture::PictureChanged()
+{
+    const TGraphic* graphic = FPicture.Graphic();
+    const TJPEGImage* jpeg = Jpeg();
+    if (graphic != FTrack.Graphic)
+        FMetadata = jpeg ? ReadPictureMetadata(*jpeg) : TPictureMetadata {};
+    const bool sameDecode = FTrack.Graphic == graphic && (!jpeg || FTrack.Options == TDecodeOptions::Of(*jpeg));
+    if (!sameDecode)
+        ResetTrack();
+    Prepare();
+    emit Changed();
+}
+
+void TShownPicture::ResetTrack()
+{
+    if (FService) {
+        FService->Abandon(FTrack.Ticket);
+        FService->Abandon(FReduction.Ticket);
+    }
+    FReduction = TReduction {};
+    FWholeSinks.clear();
+    // Whoever saw the abandoned decode start sees it end.
+    const bool started = FTrack.Started;
+    FTrack = TTrack {};
+    FTrack.Graphic = FPicture.Graphic();
+    if (const TJPEGImage* jpeg = Jpeg()) {
+        FTrack.Options = TDecodeOptions::Of(*jpeg);
+        FTrack.Orientation = OrientationFor(FMetadata, FDisplay);
+    }
+    FPercent = 0;
+    FReadyAnnounced = false;
+    const bool decodes = Jpeg() && Jpeg()->HasCompressedData();
+    FState = !FTrack.Graphic ? TPictureState::Empty : decodes ? TPictureState::Loading : TPictureState::Shown;
+    if (started && FPicture.OnProgress)
+        FPicture.OnProgress(&FPicture, prEnding, 0, false, TRect {}, QString());
+}
+
+// --- The user's choices and the view ---
+
+void TShownPicture::SetChoice(const TDecodeOptions& choice)
+{
+    FChoice = choice;
+    if (FService) {
+        FService->Cache().DropUnfit(FChoice, FDisplay);
+        FService->CancelAhead();
+    }
+}
+
+void TShownPicture::SetDisplayOptions(const TDisplayOptions& options)
+{
+    if (options == FDisplay)
+        return;
+    FDisplay = options;
+    if (FService) {
+        FService->Cache().DropUnfit(FChoice, FDisplay);
+        FService->CancelAhead();
+    }
+    // Shown anew from the image's bitmap when it has one, turned and coloured the new way.
+    ResetTrack();
+    Prepare();
+    emit Changed();
+}
+
+void TShownPicture::SetView(const TViewGeometry& view)
+{
+    if (view == FView)
+        return;
+    FView = view;
+    Prepare();
+    emit Changed();
+}
+
+TViewGeometry TShownPicture::EffectiveView() const
+{
+    TViewGeometry view = FView;
+    const TJPEGImage* jpeg = Jpeg();
+    view.FinestDenominator = jpeg ? DenominatorOf(jpeg->Scale()) : 1;
+    return view;
+}
+
+void TShownPicture::DecodeAhead(const QStringList& paths)
+{
+    if (!FService || FService->Cache().Budget() == 0)
+        return;
+    TViewGeometry view = FView;
+    view.FinestDenominator = FChoice.Denominator;
+    std::vector<TDecodeRequest> requests;
+    for (const QString& path : paths) {
+        if (!TDecodeService::WorthDecodingAhead(path))
+            continue;
+        TDecodeRequest request;
+        request.Key = { path, TFileStamp::Of(path), FChoice, FDisplay };
+        request.View = view;
+        if (request.Key.Stamp.IsValid())
+            requests.push_back(std::move(request));
+    }
+    FService->DecodeAhead(std::move(requests));
+}
+
+// --- What is shown ---
+
+QSize TShownPicture::FullSize() const
+{
+    if (const TJPEGImage* jpeg = Jpeg())
+        return OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), FTrack.Orientation);
+    TGraphic* graphic = FPicture.Graphic();
+    return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
+}
+
+QSize TShownPicture::DecodedSize() const
+{
+    const TJPEGImage* jpeg = Jpeg();
+    if (!jpeg) {
+        TGraphic* graphic = FPicture.Graphic();
+        return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
+    }
+    if (!FService)
+        return jpeg->CachedBitmap() ? FullSize() : QSize();
+    if (FState == TPictureState::Cancelled || !FTrack.Result)
+        return QSize();
+    return FTrack.Result->Display.size();
+}
+
+QString TShownPicture::ProfileName() const { return FTrack.Result ? FTrack.Result->ProfileName : QString(); }
+
+// The image that shows the whole picture now, at whatever resolution it was decoded.
+QImage TShownPicture::BaseImage() const
+{
+    TJPEGImage* jpeg = Jpeg();
+    if (!jpeg) {
+        TGraphic* graphic = FPicture.Graphic();
+        return graphic ? RasterImageOf(*graphic) : QImage();
+    }
+    if (!FService)
+        return jpeg->CachedBitmap() ? jpeg->CachedBitmap()->Image() : QImage();
+    if (FState == TPictureState::Cancelled)
+        return QImage();
+    const TDecodedPictureRef& result = FTrack.Result;
+    if (result && (FView.Mode != vmNatural || result->Denominator == DenominatorOf(jpeg->Scale())))
+        return result->Display;
+    if (!FTrack.Partial.isNull())
+        return FTrack.Partial;
+    // While a finer decode runs, the coarser picture enlarged.
+    return result ? result->Display : QImage();
+}
+
+TPictureDrawing TShownPicture::Drawing() const
+{
+    const QImage base = BaseImage();
+    if (base.isNull())
+        return {};
+    if (base.cacheKey() == FTrack.Partial.cacheKey())
+        return { base, true };
+    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    if (base.width() <= shown.width() && base.height() <= shown.height())
+        return { base };
+    const TDecodedPictureRef& result = FTrack.Result;
+    if (result && result->Display.cacheKey() == base.cacheKey() && result->Reduced.size() == shown)
+        return { result->Reduced };
+    if (FReduction.From == base.cacheKey() && FReduction.Image.size() == shown)
+        return { FReduction.Image };
+    // Drawn with plain filtering until the reduction comes.
+    return { base };
+}
+
+// --- Getting what the view needs ---
+
+bool TShownPicture::IsReady() const
+{
+    if (FWorkPending || FTrack.Ticket || FReduction.Ticket)
+        return false;
+    return !NeedsDecode() && !NeedsReduction();
+}
+
+// Whether the JPEG shown lacks a picture fit for the view: at the image's own scale in natural
+// view, at the scale the view needs or finer otherwise (zooming out decodes nothing).
+bool TShownPicture::NeedsDecode() const
+{
+    TJPEGImage* jpeg = Jpeg();
+    if (!jpeg || !jpeg->HasCompressedData())
+        return false;
+    if (FState == TPictureState::Cancelled || FState == TPictureState::Failed)
+        return false;
+    if (!FService)
+        return !jpeg->CachedBitmap();
+    const int wanted = FWholeSinks.empty() ? EffectiveView().Denominator(FullSize()) : DenominatorOf(jpeg->Scale());
+    if (FTrack.Ticket)
+        return FTrack.TicketDenominator > wanted;
+    const TDecodedPictureRef& result = FTrack.Result;
+    return !(result && (FView.Mode == vmNatural ? result->Denominator == wanted : result->Denominator <= wanted));
+}
+
+// Whether the picture is drawn larger than the shown size and no reduction of it is there or
+// on its way.
+bool TShownPicture::NeedsReduction() const
+{
+    if (!FService)
+        return false;
+    const TPictureDrawing drawing = Drawing();
+    const QImage base = BaseImage();
+    if (drawing.Stored || drawing.Image.cacheKey() != base.cacheKey() || base.isNull())
+        return false;
+    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    if (base.width() <= shown.width() && base.height() <= shown.height())
+        return false;
+    return !(FReduction.Ticket && FReduction.Asked == base.cacheKey() && FReduction.AskedSize == shown);
+}
+
+// The work goes on the next turn of the event loop: a decode's progress events repaint the
+// control at once, which Qt can only do between paints.
+void TShownPicture::Prepare()
+{
+    if (FWorkPending || !(NeedsDecode() || NeedsReduction()))
+        return;
+    FWorkPending = true;
+    FReadyAnnounced = false;
+    QTimer::singleShot(0, this, [this] { Work(); });
+}
+
+void TShownPicture::Work()
+{
+    FWorkPending = false;
+    try {
+        if (NeedsDecode()) {
+            TJPEGImage& jpeg = *Jpeg();
+            if (!FService) {
+                jpeg.DecodedBitmap();
+                FState = TPictureState::Shown;
+                emit Changed();
+                return;
+            }
+            if (FTrack.Ticket) {
+                // A coarser decode runs than the view now needs: a finer one replaces it.
+                FService->Abandon(FTrack.Ticket);
+                FTrack.Ticket = 0;
+                FTrack.Partial = QImage();
+                if (FTrack.Started)
+                    RaiseEnd(TProgressNote { prEnding, 0, false, {}, {}, 0, {} });
+            }
+            // A bitmap the image has already (at its own scale, the finest) is only turned and
+            // coloured, not decoded again; a print waiting asks for that scale too.
+            const bool whole = jpeg.CachedBitmap() || !FWholeSinks.empty();
+            Request(jpeg, whole ? DenominatorOf(jpeg.Scale()) : EffectiveView().Denominator(FullSize()));
+            return;
+        }
+        if (NeedsReduction())
+            Reduce();
+        AnnounceIfReady();
+    } catch (...) {
+        emit DecodeFailed(std::current_exception());
+    }
+}
+
+void TShownPicture::Request(TJPEGImage& jpeg, int denominator)
+{
+    const TDecodeKey key { FPath, FStamp, TDecodeOptions::Of(jpeg).At(denominator), FDisplay };
+    if (FStamp.IsValid())
+        if (TDecodedPictureRef cached = FService->Cache().Find(key)) {
+            Accept(jpeg, cached);
+            FState = TPictureState::Shown;
+            DeliverWhole();
+            Prepare();
+            emit Changed();
+            AnnounceIfReady();
+            return;
+        }
+    TDecodeRequest request;
+    request.Image = jpeg.DetachedCopy();
+    request.Image->SetScale(ScaleOf(denominator));
+    request.Key = key;
+    request.Metadata = FMetadata;
+    request.View = EffectiveView();
+    request.Bands = FIncremental;
+    FTrack.TicketDenominator = denominator;
+    FState = TPictureState::Decoding;
+    FPercent = 0;
+    FError.clear();
+    FTrack.Ticket = FService->Decode(
+        std::move(request), [this](const TProgressNote& note) { Noted(note); },
+        [this](TDecodeOutcome& outcome) { Ended(outcome); });
+    emit Changed();
+}
+
+// Takes a decoded picture as what is shown. At the image's own scale it becomes the image's
+// cached bitmap too, as if the image had decoded itself.
+void TShownPicture::Accept(TJPEGImage& jpeg, const TDecodedPictureRef& picture)
+{
+    FTrack.Result = picture;
+    if (picture->Bitmap && picture->Denominator == DenominatorOf(jpeg.Scale()) && !jpeg.CachedBitmap()) {
+        jpeg.NewCachedBitmap();
+        jpeg.CachedBitmap()->CopyFrom(picture->Bitmap.get());
+    }
+}
+
+void TShownPicture::Noted(const TProgressNote& note)
+{
+    TJPEGImage* jpeg = Jpeg();
+    if (!jpeg)
+        return;
+    if (!FTrack.Started && note.Stage != prStarting)
+        // A decode ahead that was taken over: its start is told with its first event here.
+        jpeg->Progress(jpeg, prStarting, 0, false, TRect {}, QString());
+    FTrack.Started = true;
+    FPercent = note.PercentDone;
+    if (!note.Band.isNull())
+        PasteBand(FTrack.Partial, note);
+    jpeg->Progress(jpeg, note.Stage, note.PercentDone, note.RedrawNow, note.R, QString());
+    emit Progressed();
+}
+
+void TShownPicture::RaiseEnd(const TProgressNote& note)
+{
+    FTrack.Started = false;
+    if (TJPEGImage* jpeg = Jpeg())
+        jpeg->Progress(jpeg, prEnding, note.PercentDone, note.RedrawNow, TRect {}, QString());
+}
+
+void TShownPicture::Ended(TDecodeOutcome& outcome)
+{
+    TJPEGImage* jpeg = Jpeg();
+    FTrack.Ticket = 0;
+    FTrack.Partial = QImage();
+    if (!jpeg)
+        return;
+    switch (outcome.Result) {
+    case TDecodeResult::Cancelled:
+        FState = TPictureState::Cancelled;
+        break;
+    case TDecodeResult::Failed:
+    case TDecodeResult::Decoded:
+        if (outcome.Picture)
+            Accept(*jpeg, outcome.Picture);
+        FState = outcome.Error ? TPictureState::Failed : TPictureState::Shown;
+        FError = outcome.Error ? ExceptionMessage(outcome.Error) : QString();
+        if (outcome.Picture && outcome.Picture->PaletteModified)
+            jpeg->SetPaletteModified(true);
+        break;
+    }
+    // The end steps of the decode, on the image shown: the end event, then a change notice when
+    // the palette changed. (A picture only turned and coloured had no decode.)
+    if (FTrack.Started)
+        RaiseEnd(outcome.End.value_or(TProgressNote { prEnding, 0, false, {}, {}, 0, {} }));
+    if (outcome.End && jpeg->PaletteModified())
+        jpeg->NotifyChange(jpeg);
+    DeliverWhole();
+    Prepare();
+    emit Changed();
+    if (outcome.Error)
+        emit DecodeFailed(outcome.Error);
+    else
+        AnnounceIfReady();
+}
+
+void TShownPicture::Reduce()
+{
+    const QImage base = BaseImage();
+    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    FService->Abandon(FReduction.Ticket);
+    FReduction.Asked = base.cacheKey();
+    FReduction.AskedSize = shown;
+    FReduction.Ticket = FService->Reduce(base, shown, [this, from = base.cacheKey()](const QImage& reduced) {
+        FReduction.Ticket = 0;
+        FReduction.Image = reduced;
+        FReduction.From = from;
+        emit Changed();
+        AnnounceIfReady();
+    });
+}
+
+void TShownPicture::AnnounceIfReady()
+{
+    if (FReadyAnnounced || FState != TPictureState::Shown || !IsReady())
+        return;
+    FReadyAnnounced = true;
+    emit Ready();
+}
+
+void TShownPicture::Cancel()
+{
+    if (FService && FTrack.Ticket)
+        FService->Cancel(FTrack.Ticket);
+}
+
+// --- The whole picture, for printing ---
+
+bool TShownPicture::HasWhole() const
+{
+    const TJPEGImage* jpeg = Jpeg();
+    return jpeg && FTrack.Result && FTrack.Result->Denominator == DenominatorOf(jpeg->Scale());
+}
+
+void TShownPicture::RequestWhole(TWholeSink done)
+{
+    if (HasWhole() && FState != TPictureState::Cancelled) {
+        done(FTrack.Result);
+        return;
+    }
+    if (!FService || !Jpeg() || !Jpeg()->HasCompressedData() || FState == TPictureState::Failed) {
+        done(nullptr);
+        return;
+    }
+    FWholeSinks.push_back(std::move(done));
+    // Asked for anew, also after a cancelled decode.
+    if (FState == TPictureState::Cancelled)
+        FState = TPictureState::Loading;
+    Prepare();
+}
+
+// Hands the whole picture, or none when the decode did not give it, to the prints waiting.
+void TShownPicture::DeliverWhole()
+{
+    if (FWholeSinks.empty() || (FState == TPictureState::Shown && !HasWhole()))
+        return;
+    const TDecodedPictureRef whole = FState == TPictureState::Shown ? FTrack.Result : nullptr;
+    for (const TWholeSink& sink : std::exchange(FWholeSinks, {}))
+        sink(whole);
+}

@@ -1,0 +1,188 @@
+#pragma once
+// TShownPicture: the picture the window shows, without a widget. It holds the shown file's path,
+// stamp and size, the loaded graphic (in a TPicture, whose events the image control hears), the
+// picture's metadata (read once, when the graphic comes), and what is shown of it for a view: a
+// JPEG is decoded by the decode service at the scale the view needs, turned and coloured for the
+// display, and reduced with area averaging to the shown size; other pictures are shown as loaded.
+//
+// It belongs to the window's thread. A decode runs on the service's worker; its progress reaches
+// the JPEG image's progress event on this thread, as if the image decoded itself (so the window's
+// caption counts, also for a decode ahead that the shown picture took over), and its outcome comes
+// back here. Changes are announced through the signals.
+
+#include "JPEGMetadata.h"
+#include "Picture.h"
+#include "color/ShownImage.h"
+#include "picture/DecodeOptions.h"
+#include "picture/DecodeService.h"
+#include "view/ViewGeometry.h"
+
+#include <QImage>
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <vector>
+
+class TJPEGImage;
+
+enum class TPictureState : uint8_t {
+    Empty,     // no picture
+    Loading,   // the picture is loaded; what the view needs of it is not asked for yet
+    Decoding,  // a decode for the view runs
+    Shown,     // shown as the view needs it (a reduction to the shown size may still come)
+    Cancelled, // the decode was cancelled: nothing is shown until the picture is loaded again
+    Failed,    // the picture could not be read, or its decode failed (what it decoded is shown)
+};
+
+// What to draw: the whole picture at some resolution, upright; or, while a JPEG decodes with
+// incremental display, the rows decoded so far as stored, to be turned while drawn.
+struct TPictureDrawing {
+    QImage Image;
+    bool Stored = false;
+};
+
+class TShownPicture : public QObject {
+    Q_OBJECT
+public:
+    explicit TShownPicture(QObject* parent = nullptr);
+    ~TShownPicture() override;
+
+    TPicture& Picture() { return FPicture; }
+    TGraphic* Graphic() const { return FPicture.Graphic(); }
+    TJPEGImage* Jpeg() const;
+
+    // The service that decodes JPEG pictures; without one, a JPEG decodes on this thread when
+    // the view first needs it.
+    void SetDecodeService(TDecodeService* service);
+    TDecodeService* DecodeService() const { return FService; }
+
+    // Loads the picture file, from the cache when it was decoded ahead. A file that is no
+    // picture of its kind (EInvalidGraphic) leaves no picture and the state Failed; a file that
+    // cannot be read keeps the picture shown before, says why in Error() and raises again.
+    void Load(const QString& path);
+    // No picture.
+    void Clear();
+    // Says why something asked of the picture failed (a path that could not be opened); the
+    // picture stays as it is.
+    void ReportError(const QString& message);
+
+    QString Path() const { return FPath; }
+    qint64 FileBytes() const { return FFileBytes; }
+    const TPictureMetadata& Metadata() const { return FMetadata; }
+    TPictureState State() const { return FState; }
+    // The percentage of the decode running, as its last event told.
+    int Percent() const { return FPercent; }
+    // Why the picture is not shown, or not as asked: a failure, a cancelled decode.
+    QString Error() const { return FError; }
+
+    // The user's choice of decode options and of how pictures are turned and coloured for the
+    // screen. A change drops what the cache holds that no longer fits and cancels the decoding
+    // ahead; new display options show the picture anew.
+    const TDecodeOptions& Choice() const { return FChoice; }
+    void SetChoice(const TDecodeOptions& choice);
+    const TDisplayOptions& DisplayOptions() const { return FDisplay; }
+    void SetDisplayOptions(const TDisplayOptions& options);
+
+    // The view the picture is shown in. What the view needs that is not there yet (a finer
+    // decode, a reduction) is asked for on the next turn of the event loop.
+    const TViewGeometry& View() const { return FView; }
+    void SetView(const TViewGeometry& view);
+    // The view for this picture: a JPEG is never decoded finer than its own scale.
+    TViewGeometry EffectiveView() const;
+    // Whether the picture is shown as it will stay for the view, or there is none: nothing is
+    // decoded, reduced or waiting to be. Decoding ahead does not count.
+    bool IsReady() const;
+    // Cancels the running decode quietly; the picture is decoded again only when loaded anew.
+    void Cancel();
+    // The whole picture as shown, at the image's own scale, for printing: at once when it is
+    // there, else once the service has decoded it (the decode serves the view too, and raises its
+    // progress events as the image's own). `done` gets none after a failure or a cancel, and is
+    // forgotten when another picture comes. A JPEG with a decode service only.
+    using TWholeSink = std::function<void(const TDecodedPictureRef& whole)>;
+    void RequestWhole(TWholeSink done);
+    // Whether a decode for the view hands over the rows decoded so far, to be drawn meanwhile.
+    void SetIncremental(bool on) { FIncremental = on; }
+    // Decodes those of the files that are worth it ahead, with the user's choices, for the view.
+    void DecodeAhead(const QStringList& paths);
+
+    // The picture's size at full scale, upright; empty without a picture.
+    QSize FullSize() const;
+    // The size of what is drawn now (for a JPEG, at the scale decoded); empty when nothing is.
+    QSize DecodedSize() const;
+    // Device pixels per picture pixel of the full-size picture, in the view.
+    double ShownScale() const { return EffectiveView().Scale(FullSize()); }
+    // How the stored picture is turned to stand upright, and the colour profile converted from
+    // (empty for none), as shown now.
+    TOrientation Orientation() const { return FTrack.Orientation; }
+    QString ProfileName() const;
+    // What to draw for the view; a null image for none (a metafile draws itself).
+    TPictureDrawing Drawing() const;
+
+signals:
+    // What is shown of the picture changed: the picture, the state, what is drawn.
+    void Changed();
+    // A decode of the picture went on: its percentage, and with incremental display its rows.
+    void Progressed();
+    // The picture is shown as it will stay: the moment to decode its neighbours ahead.
+    void Ready();
+    // A decode of the shown picture failed.
+    void DecodeFailed(std::exception_ptr error);
+
+private:
+    // The decode of the JPEG picture shown, and what it gave.
+    struct TTrack {
+        const TGraphic* Graphic = nullptr;
+        TDecodeOptions Options; // the image's own, at its own scale (the finest the view decodes)
+        TOrientation Orientation = orNormal;
+        TDecodedPictureRef Result;
+        TDecodeService::TTicket Ticket = 0;
+        int TicketDenominator = 0;
+        bool Started = false; // a start event went out and no end event yet
+        QImage Partial;       // the rows decoded so far, for incremental display
+    };
+    // A reduction of the drawn image to the shown size, made by the service.
+    struct TReduction {
+        QImage Image;
+        qint64 From = 0; // the cache key of the image reduced
+        TDecodeService::TTicket Ticket = 0;
+        qint64 Asked = 0;
+        QSize AskedSize;
+    };
+
+    void PictureChanged();
+    void ResetTrack();
+    void SetState(TPictureState state);
+    void Prepare();
+    void Work();
+    bool NeedsDecode() const;
+    bool NeedsReduction() const;
+    void Request(TJPEGImage& jpeg, int denominator);
+    void Accept(TJPEGImage& jpeg, const TDecodedPictureRef& picture);
+    void Noted(const TProgressNote& note);
+    void Ended(TDecodeOutcome& outcome);
+    void Reduce();
+    void RaiseEnd(const TProgressNote& note);
+    QImage BaseImage() const;
+    void AnnounceIfReady();
+    bool HasWhole() const;
+    void DeliverWhole();
+
+    TPicture FPicture;
+    TDecodeService* FService = nullptr;
+    QString FPath;
+    TFileStamp FStamp;
+    qint64 FFileBytes = -1;
+    TPictureMetadata FMetadata;
+    TPictureState FState = TPictureState::Empty;
+    int FPercent = 0;
+    QString FError;
+    TDecodeOptions FChoice;
+    TDisplayOptions FDisplay;
+    TViewGeometry FView;
+    TTrack FTrack;
+    TReduction FReduction;
+    std::vector<TWholeSink> FWholeSinks;
+    bool FIncremental = false;
+    bool FWorkPending = false;
+    bool FReadyAnnounced = false;
+};
