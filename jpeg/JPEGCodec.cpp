@@ -3,31 +3,46 @@
 #include "Consts.h"
 #include "jconsts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
-// Builds the exception in a frame of its own, so that everything it creates is destroyed
-// before the jump.
-static void StoreError(ErrorManager* err, int code) noexcept
+// Builds the exception, with the library's message, in a frame of its own, so that everything
+// it creates is destroyed before the jump.
+static void StoreError(ErrorManager* err) noexcept
 {
     try {
-        *err->Pending = std::make_exception_ptr(EJPEG::WithCode(code));
+        *err->Pending = std::make_exception_ptr(EJPEG(LibraryMessageOf(*err, err->msg_code, err->msg_parm)));
     } catch (...) {
         *err->Pending = std::current_exception();
     }
 }
 
-// Fatal error: raise EJPEG with the message code. Never returns to the library.
 extern "C" {
 
+// Fatal error: raise EJPEG with the message. Never returns to the library.
 static void jpeg_error_exit(j_common_ptr cinfo)
 {
     auto* err = static_cast<ErrorManager*>(cinfo->err);
-    StoreError(err, err->msg_code);
+    StoreError(err);
     longjmp(err->Jump, 1);
 }
 
-// Warnings, trace and informational messages are dropped and not counted.
-static void jpeg_emit_message(j_common_ptr, int) { }
+// Warnings (level -1) are counted, and the first is kept as plain data for the decode to read
+// afterwards; trace and informational messages (level 0 and above) are dropped. Neither
+// allocates nor raises.
+static void jpeg_emit_message(j_common_ptr cinfo, int msg_level)
+{
+    if (msg_level >= 0)
+        return;
+    auto* err = static_cast<ErrorManager*>(cinfo->err);
+    if (err->num_warnings == 0)
+        err->FirstWarning = { err->msg_code, err->msg_parm };
+    if (err->num_warnings < std::numeric_limits<int>::max())
+        ++err->num_warnings;
+}
+
+// Nothing is printed: messages reach the user through EJPEG and the decode's warnings.
 static void jpeg_output_message(j_common_ptr) { }
 static void jpeg_format_message(j_common_ptr, char*) { }
 
@@ -41,8 +56,9 @@ static void jpeg_reset_error_mgr(j_common_ptr cinfo)
 } // extern "C"
 
 const jpeg_error_mgr ErrorManagerTemplate = [] {
+    // The library's standard manager brings its message table; every callback is ours.
     jpeg_error_mgr e;
-    std::memset(&e, 0, sizeof e);
+    jpeg_std_error(&e);
     e.error_exit = jpeg_error_exit;
     e.emit_message = jpeg_emit_message;
     e.output_message = jpeg_output_message;
@@ -51,7 +67,29 @@ const jpeg_error_mgr ErrorManagerTemplate = [] {
     return e;
 }();
 
-EJPEG EJPEG::WithCode(int code) { return EJPEG(Format(sJPEGError(), { code })); }
+TJPEGWarnings WarningsOf(const ErrorManager& err)
+{
+    TJPEGWarnings warnings;
+    if (err.num_warnings <= 0)
+        return warnings;
+    warnings.Count = static_cast<int>(err.num_warnings);
+    warnings.First = LibraryMessageOf(err, err.FirstWarning.Code, err.FirstWarning.Parameters);
+    return warnings;
+}
+
+EJPEG::EJPEG(TJPEGMessage message)
+    : EInvalidGraphic(Format(sJPEGError(), { message.Code }))
+    , FLibraryMessage(std::move(message))
+{
+}
+
+EJPEG EJPEG::WithCode(int code, std::initializer_list<int> params)
+{
+    TMessageParameters parameters;
+    std::memset(&parameters, 0, sizeof parameters);
+    std::copy_n(params.begin(), std::min<size_t>(params.size(), std::size(parameters.i)), parameters.i);
+    return EJPEG(LibraryMessageOf(ErrorManagerTemplate, code, parameters));
+}
 
 void JumpBack(j_common_ptr cinfo) { longjmp(static_cast<ErrorManager*>(cinfo->err)->Jump, 1); }
 

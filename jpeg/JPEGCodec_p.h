@@ -8,6 +8,7 @@
 // Guarded rethrows it outside the library.
 
 #include "JPEGImage.h"
+#include "JPEGMessages.h"
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t
@@ -25,10 +26,30 @@ constexpr long MaxLibraryMemory = 1L << 30;
 // whole coefficient buffer, so thousands of tiny scans would take minutes.
 constexpr int MaxScans = 256;
 
+// The parameters of a library message: integers, or one string of at most JMSG_STR_PARM_MAX
+// bytes that need not end in a zero byte.
+using TMessageParameters = decltype(jpeg_error_mgr::msg_parm);
+
+// A library message as a callback finds it: plain data, copied there without allocating.
+struct RawMessage {
+    int Code;
+    TMessageParameters Parameters;
+};
+
 struct ErrorManager : jpeg_error_mgr {
     jmp_buf Jump;                  // where error_exit and the callbacks return to
     std::exception_ptr* Pending;   // where they store the exception to raise there
+    // The first warning since the library last reset the error manager (at the start of each
+    // datastream); num_warnings counts the warnings since then.
+    RawMessage FirstWarning;
 };
+
+// The message of the code with its parameters, its English text formatted from the error
+// manager's tables (the library's own for codes outside them), every parameter read within
+// its bounds.
+TJPEGMessage LibraryMessageOf(const jpeg_error_mgr& err, int code, const TMessageParameters& parameters);
+// The warnings the error manager counted since the library last reset it.
+TJPEGWarnings WarningsOf(const ErrorManager& err);
 
 struct ProgressBlock : jpeg_progress_mgr {
     TJPEGImage* Image;   // none means no events
@@ -66,8 +87,9 @@ struct StreamDestinationManager {
     JOCTET* Buffer;
 };
 
-// The constant error manager copied into every codec object: fatal errors raise EJPEG,
-// warnings and messages are dropped.
+// The constant error manager copied into every codec object, with the library's message
+// table: fatal errors raise EJPEG with the library's message, warnings are counted and the
+// first kept, trace and informational messages are dropped.
 extern const jpeg_error_mgr ErrorManagerTemplate;
 
 enum TCodecKind { ckDecompress, ckCompress };

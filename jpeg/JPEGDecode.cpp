@@ -222,9 +222,11 @@ public:
             ReadFinalRows();
             Finish();
         } catch (...) {
+            FImage.FDecodeWarnings = WarningsOf(FCodec.Error());
             End(0);
             throw;
         }
+        FImage.FDecodeWarnings = WarningsOf(FCodec.Error());
         End(100);
     }
 
@@ -274,7 +276,7 @@ private:
                 status = jpeg_consume_input(&d);
                 if (status != JPEG_REACHED_EOI) {
                     if (d.input_scan_number > MaxScans)
-                        ERREXIT(&d, JERR_BAD_PROGRESSION);
+                        ERREXIT4(&d, JERR_BAD_PROGRESSION, d.Ss, d.Se, d.Ah, d.Al);
                     jpeg_start_output(&d, d.input_scan_number);
                 }
             });

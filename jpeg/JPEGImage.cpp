@@ -69,13 +69,23 @@ std::unique_ptr<TJPEGImage> TJPEGImage::DetachedCopy() const
     if (FCachedBitmap) {
         copy->NewCachedBitmap();
         copy->FCachedBitmap->CopyFrom(FCachedBitmap.get());
+        copy->FDecodeWarnings = FDecodeWarnings;
     }
     return copy;
 }
 
-void TJPEGImage::NewCachedBitmap() { FCachedBitmap = std::make_unique<TBitmap>(); }
+// The warnings of a decode go with the bitmap it made: a new bitmap, or none, has none.
+void TJPEGImage::NewCachedBitmap()
+{
+    FCachedBitmap = std::make_unique<TBitmap>();
+    FDecodeWarnings = {};
+}
 
-void TJPEGImage::ReleaseBitmap() { FCachedBitmap.reset(); }
+void TJPEGImage::ReleaseBitmap()
+{
+    FCachedBitmap.reset();
+    FDecodeWarnings = {};
+}
 
 // A decode option drops the cached bitmap only when it can be decoded again: in an image that
 // holds only a bitmap, that bitmap is the picture itself.
@@ -105,6 +115,7 @@ void TJPEGImage::CopyFrom(const TPersistent* source)
         if (jpeg->FCachedBitmap) {
             NewCachedBitmap();
             FCachedBitmap->CopyFrom(jpeg->FCachedBitmap.get());
+            FDecodeWarnings = jpeg->FDecodeWarnings;
         } else {
             ReleaseBitmap();
         }
@@ -320,6 +331,7 @@ void TJPEGImage::ReadClipboardData(uint16_t format, THandle data, HPALETTE palet
     if (!FCachedBitmap)
         NewCachedBitmap();
     FCachedBitmap->ReadClipboardData(format, data, palette);
+    FDecodeWarnings = {};
 }
 
 // --- Unit start-up and shutdown ---

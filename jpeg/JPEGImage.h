@@ -6,17 +6,33 @@
 #include "Bitmap.h"
 #include "Exceptions.h"
 #include "Graphic.h"
+#include "JPEGMessages.h"
 #include "SharedImage.h"
 #include "Streams.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 
-// Every failure reported by libjpeg: "JPEG error #%d" with the library's message code.
+// Every failure reported by libjpeg: the message "JPEG error #%d" with the library's message
+// code, and the library's message itself (JPEGMessageText gives it in the user's language).
 class EJPEG : public EInvalidGraphic {
 public:
+    // A message of our own, not the library's: Code() is 0.
     using EInvalidGraphic::EInvalidGraphic;
-    static EJPEG WithCode(int code);
+    explicit EJPEG(TJPEGMessage message);
+    // The library's message of the code, with the parameters of its text in order (0 for those
+    // not given).
+    static EJPEG WithCode(int code, std::initializer_list<int> params = {});
+
+    // The library's message code; 0 when the error is not the library's.
+    int Code() const { return FLibraryMessage.Code; }
+    // The library's own English text with its parameters; empty when the error is not the library's.
+    QString LibraryText() const { return FLibraryMessage.LibraryText; }
+    const TJPEGMessage& LibraryMessage() const { return FLibraryMessage; }
+
+private:
+    TJPEGMessage FLibraryMessage;
 };
 
 enum TJPEGScale : uint8_t { ScaleFull, ScaleHalf, ScaleQuarter, ScaleEighth };
@@ -97,6 +113,11 @@ public:
 
     // The cached bitmap, decoding first when there is none. Owned by the image.
     TBitmap* DecodedBitmap();
+    // The library's warnings of the decode that made the cached bitmap (a file cut short, damaged
+    // data): read after DecodedBitmap, or from the ending progress event. Empty when the bitmap
+    // was not decoded here, or there is none; a decode that fails in the header keeps none. Like
+    // the rest of the image, read it on the thread that decodes.
+    const TJPEGWarnings& DecodeWarnings() const { return FDecodeWarnings; }
     void ReleaseBitmap();
     void NewCompressedData();
     void NewCachedBitmap();
@@ -144,6 +165,7 @@ private:
 
     TJPEGData* FSharedData = nullptr;
     std::unique_ptr<TBitmap> FCachedBitmap;
+    TJPEGWarnings FDecodeWarnings; // of the decode that made FCachedBitmap
     int32_t FOutputWidth = 0;
     int32_t FOutputHeight = 0;
     HPALETTE FPalette = 0;

@@ -22,8 +22,13 @@ TRect DecodedBand(const jpeg_decompress_struct& d, const ProgressBlock& block)
 
 void ProgressMonitor(j_common_ptr cinfo)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans)
-        ERREXIT(cinfo, JERR_BAD_PROGRESSION);
+    // A scan past the limit is refused as the library refuses a scan it cannot take, with that
+    // scan's parameters.
+    if (cinfo->is_decompressor) {
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->input_scan_number > MaxScans)
+            ERREXIT4(cinfo, JERR_BAD_PROGRESSION, d->Ss, d->Se, d->Ah, d->Al);
+    }
     auto* block = static_cast<ProgressBlock*>(cinfo->progress);
     if (!block || !block->Image)
         return;

@@ -127,6 +127,169 @@
     </message>
 </context>
 <context>
+    <name>JPEGMessages</name>
+    <message>
+        <source>Not a JPEG file: starts with 0x%1 0x%2</source>
+        <translation>Not a JPEG file: starts with 0x%1 0x%2</translation>
+    </message>
+    <message>
+        <source>Empty input file</source>
+        <translation>Empty input file</translation>
+    </message>
+    <message>
+        <source>Premature end of input file</source>
+        <translation>Premature end of input file</translation>
+    </message>
+    <message>
+        <source>Premature end of JPEG file</source>
+        <translation>Premature end of JPEG file</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: %1 extraneous bytes before marker 0x%2</source>
+        <translation>Corrupt JPEG data: %1 extraneous bytes before marker 0x%2</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: premature end of data segment</source>
+        <translation>Corrupt JPEG data: premature end of data segment</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: bad Huffman code</source>
+        <translation>Corrupt JPEG data: bad Huffman code</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: bad arithmetic code</source>
+        <translation>Corrupt JPEG data: bad arithmetic code</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: found marker 0x%1 instead of RST%2</source>
+        <translation>Corrupt JPEG data: found marker 0x%1 instead of RST%2</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: bad ICC marker</source>
+        <translation>Corrupt JPEG data: bad ICC marker</translation>
+    </message>
+    <message>
+        <source>Invalid SOS parameters for sequential JPEG</source>
+        <translation>Invalid SOS parameters for sequential JPEG</translation>
+    </message>
+    <message>
+        <source>Inconsistent progression sequence for component %1 coefficient %2</source>
+        <translation>Inconsistent progression sequence for component %1 coefficient %2</translation>
+    </message>
+    <message>
+        <source>Bogus marker length</source>
+        <translation>Invalid marker length</translation>
+    </message>
+    <message>
+        <source>Unsupported marker type 0x%1</source>
+        <translation>Unsupported marker type 0x%1</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: two SOI markers</source>
+        <translation>Invalid JPEG file structure: two SOI markers</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: two SOF markers</source>
+        <translation>Invalid JPEG file structure: two SOF markers</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: SOS before SOF</source>
+        <translation>Invalid JPEG file structure: SOS before SOF</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: missing SOS marker</source>
+        <translation>Invalid JPEG file structure: missing SOS marker</translation>
+    </message>
+    <message>
+        <source>JPEG datastream contains no image</source>
+        <translation>JPEG datastream contains no image</translation>
+    </message>
+    <message>
+        <source>Empty JPEG image (DNL not supported)</source>
+        <translation>Empty JPEG image (DNL not supported)</translation>
+    </message>
+    <message>
+        <source>Huffman table 0x%1 was not defined</source>
+        <translation>Huffman table 0x%1 was not defined</translation>
+    </message>
+    <message>
+        <source>Quantization table 0x%1 was not defined</source>
+        <translation>Quantization table 0x%1 was not defined</translation>
+    </message>
+    <message>
+        <source>Arithmetic table 0x%1 was not defined</source>
+        <translation>Arithmetic table 0x%1 was not defined</translation>
+    </message>
+    <message>
+        <source>Bogus Huffman table definition</source>
+        <translation>Invalid Huffman table definition</translation>
+    </message>
+    <message>
+        <source>Bogus DHT index %1</source>
+        <translation>Invalid DHT index %1</translation>
+    </message>
+    <message>
+        <source>Bogus DQT index %1</source>
+        <translation>Invalid DQT index %1</translation>
+    </message>
+    <message>
+        <source>Invalid component ID %1 in SOS</source>
+        <translation>Invalid component ID %1 in SOS</translation>
+    </message>
+    <message>
+        <source>Bogus sampling factors</source>
+        <translation>Invalid sampling factors</translation>
+    </message>
+    <message>
+        <source>Bogus JPEG colorspace</source>
+        <translation>Invalid JPEG color space</translation>
+    </message>
+    <message>
+        <source>Invalid progressive parameters Ss=%1 Se=%2 Ah=%3 Al=%4</source>
+        <translation>Invalid progressive parameters Ss=%1 Se=%2 Ah=%3 Al=%4</translation>
+    </message>
+    <message>
+        <source>Maximum supported image dimension is %1 pixels</source>
+        <translation>Maximum supported image dimension is %1 pixels</translation>
+    </message>
+    <message>
+        <source>Image too wide for this implementation</source>
+        <translation>Image too wide for the JPEG library</translation>
+    </message>
+    <message>
+        <source>Unsupported JPEG data precision %1</source>
+        <translation>Unsupported JPEG data precision %1</translation>
+    </message>
+    <message>
+        <source>Unsupported JPEG process: SOF type 0x%1</source>
+        <translation>Unsupported JPEG process: SOF type 0x%1</translation>
+    </message>
+    <message>
+        <source>Too many color components: %1, max %2</source>
+        <translation>Too many color components: %1, max %2</translation>
+    </message>
+    <message>
+        <source>Unsupported color conversion request</source>
+        <translation>Unsupported color conversion request</translation>
+    </message>
+    <message>
+        <source>Requested feature was omitted at compile time</source>
+        <translation>The JPEG library was built without a feature this file needs</translation>
+    </message>
+    <message>
+        <source>Insufficient memory (case %1)</source>
+        <translation>Insufficient memory (case %1)</translation>
+    </message>
+    <message>
+        <source>Backing store not supported</source>
+        <translation>Picture too large for memory (backing store not supported)</translation>
+    </message>
+    <message>
+        <source>Output file write error --- out of disk space?</source>
+        <translation>Output file write error (out of disk space?)</translation>
+    </message>
+</context>
+<context>
     <name>Printer</name>
     <message>
         <source>The print job could not be started</source>

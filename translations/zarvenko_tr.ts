@@ -127,6 +127,169 @@
     </message>
 </context>
 <context>
+    <name>JPEGMessages</name>
+    <message>
+        <source>Not a JPEG file: starts with 0x%1 0x%2</source>
+        <translation>JPEG dosyası değil: 0x%1 0x%2 ile başlıyor</translation>
+    </message>
+    <message>
+        <source>Empty input file</source>
+        <translation>Girdi dosyası boş</translation>
+    </message>
+    <message>
+        <source>Premature end of input file</source>
+        <translation>Girdi dosyası erken bitiyor</translation>
+    </message>
+    <message>
+        <source>Premature end of JPEG file</source>
+        <translation>JPEG dosyası erken bitiyor</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: %1 extraneous bytes before marker 0x%2</source>
+        <translation>Bozuk JPEG verisi: 0x%2 işaretçisinden önce %1 fazla bayt</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: premature end of data segment</source>
+        <translation>Bozuk JPEG verisi: veri kesimi erken bitiyor</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: bad Huffman code</source>
+        <translation>Bozuk JPEG verisi: hatalı Huffman kodu</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: bad arithmetic code</source>
+        <translation>Bozuk JPEG verisi: hatalı aritmetik kod</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: found marker 0x%1 instead of RST%2</source>
+        <translation>Bozuk JPEG verisi: RST%2 yerine 0x%1 işaretçisi bulundu</translation>
+    </message>
+    <message>
+        <source>Corrupt JPEG data: bad ICC marker</source>
+        <translation>Bozuk JPEG verisi: hatalı ICC işaretçisi</translation>
+    </message>
+    <message>
+        <source>Invalid SOS parameters for sequential JPEG</source>
+        <translation>Sıralı JPEG için geçersiz SOS parametreleri</translation>
+    </message>
+    <message>
+        <source>Inconsistent progression sequence for component %1 coefficient %2</source>
+        <translation>Tutarsız aşama sırası: bileşen %1, katsayı %2</translation>
+    </message>
+    <message>
+        <source>Bogus marker length</source>
+        <translation>Geçersiz işaretçi uzunluğu</translation>
+    </message>
+    <message>
+        <source>Unsupported marker type 0x%1</source>
+        <translation>Desteklenmeyen işaretçi türü: 0x%1</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: two SOI markers</source>
+        <translation>Geçersiz JPEG dosya yapısı: iki SOI işaretçisi</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: two SOF markers</source>
+        <translation>Geçersiz JPEG dosya yapısı: iki SOF işaretçisi</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: SOS before SOF</source>
+        <translation>Geçersiz JPEG dosya yapısı: SOF işaretçisinden önce SOS</translation>
+    </message>
+    <message>
+        <source>Invalid JPEG file structure: missing SOS marker</source>
+        <translation>Geçersiz JPEG dosya yapısı: SOS işaretçisi eksik</translation>
+    </message>
+    <message>
+        <source>JPEG datastream contains no image</source>
+        <translation>JPEG veri akışında resim yok</translation>
+    </message>
+    <message>
+        <source>Empty JPEG image (DNL not supported)</source>
+        <translation>Boş JPEG resmi (DNL desteklenmiyor)</translation>
+    </message>
+    <message>
+        <source>Huffman table 0x%1 was not defined</source>
+        <translation>0x%1 Huffman tablosu tanımlanmamış</translation>
+    </message>
+    <message>
+        <source>Quantization table 0x%1 was not defined</source>
+        <translation>0x%1 nicemleme tablosu tanımlanmamış</translation>
+    </message>
+    <message>
+        <source>Arithmetic table 0x%1 was not defined</source>
+        <translation>0x%1 aritmetik kodlama tablosu tanımlanmamış</translation>
+    </message>
+    <message>
+        <source>Bogus Huffman table definition</source>
+        <translation>Geçersiz Huffman tablosu tanımı</translation>
+    </message>
+    <message>
+        <source>Bogus DHT index %1</source>
+        <translation>Geçersiz DHT dizini: %1</translation>
+    </message>
+    <message>
+        <source>Bogus DQT index %1</source>
+        <translation>Geçersiz DQT dizini: %1</translation>
+    </message>
+    <message>
+        <source>Invalid component ID %1 in SOS</source>
+        <translation>SOS içinde geçersiz bileşen kimliği: %1</translation>
+    </message>
+    <message>
+        <source>Bogus sampling factors</source>
+        <translation>Geçersiz örnekleme çarpanları</translation>
+    </message>
+    <message>
+        <source>Bogus JPEG colorspace</source>
+        <translation>Geçersiz JPEG renk uzayı</translation>
+    </message>
+    <message>
+        <source>Invalid progressive parameters Ss=%1 Se=%2 Ah=%3 Al=%4</source>
+        <translation>Geçersiz aşamalı JPEG parametreleri: Ss=%1 Se=%2 Ah=%3 Al=%4</translation>
+    </message>
+    <message>
+        <source>Maximum supported image dimension is %1 pixels</source>
+        <translation>Desteklenen en büyük resim boyutu %1 pikseldir</translation>
+    </message>
+    <message>
+        <source>Image too wide for this implementation</source>
+        <translation>Resim, JPEG kitaplığı için fazla geniş</translation>
+    </message>
+    <message>
+        <source>Unsupported JPEG data precision %1</source>
+        <translation>Desteklenmeyen JPEG veri duyarlığı: %1</translation>
+    </message>
+    <message>
+        <source>Unsupported JPEG process: SOF type 0x%1</source>
+        <translation>Desteklenmeyen JPEG yöntemi: SOF türü 0x%1</translation>
+    </message>
+    <message>
+        <source>Too many color components: %1, max %2</source>
+        <translation>Çok fazla renk bileşeni: %1 (en çok %2)</translation>
+    </message>
+    <message>
+        <source>Unsupported color conversion request</source>
+        <translation>Desteklenmeyen renk dönüşümü isteği</translation>
+    </message>
+    <message>
+        <source>Requested feature was omitted at compile time</source>
+        <translation>JPEG kitaplığı bu dosyanın gerektirdiği bir özellik olmadan derlenmiş</translation>
+    </message>
+    <message>
+        <source>Insufficient memory (case %1)</source>
+        <translation>Yetersiz bellek (durum %1)</translation>
+    </message>
+    <message>
+        <source>Backing store not supported</source>
+        <translation>Resim belleğe sığmayacak kadar büyük (yedek depolama desteklenmiyor)</translation>
+    </message>
+    <message>
+        <source>Output file write error --- out of disk space?</source>
+        <translation>Çıktı dosyası yazma hatası (disk dolmuş olabilir)</translation>
+    </message>
+</context>
+<context>
     <name>Printer</name>
     <message>
         <source>The print job could not be started</source>

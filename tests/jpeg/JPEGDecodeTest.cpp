@@ -15,6 +15,7 @@
 #include <thread>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -312,6 +313,79 @@ TEST(JPEGDecode, DetachedCopyDecodesTheSamePictureOnItsOwn)
     TBitmap* own = image->DecodedBitmap();
     EXPECT_EQ(copied->Image(), own->Image());
     EXPECT_EQ(copied->Image().colorTable(), own->Image().colorTable());
+}
+
+// A decode that the library completes with warnings (data cut short, junk bytes, a scan
+// repeated) gives exactly djpeg's pixels, and reports how many warnings there were and the
+// first in djpeg's words; a clean decode reports none (the library's trace messages are no
+// warnings).
+TEST(JPEGDecode, WarningsAreReportedBesideTheSamePixels)
+{
+    const QByteArray jpeg = Cjpeg(TestPicture(101, 75));
+    const QByteArray progressive = Cjpeg(TestPicture(101, 75), { "-progressive" });
+    const qsizetype tables = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    ASSERT_GT(tables, 0);
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        int FirstCode;
+    };
+    const Case cases[] = {
+        { "complete", jpeg, 0 },
+        { "cut at half", jpeg.left(jpeg.size() / 2), JWRN_JPEG_EOF },
+        { "junk before the quantisation tables", jpeg.left(tables) + "junk" + jpeg.mid(tables), JWRN_EXTRANEOUS_DATA },
+        { "last scan repeated", WithScans(progressive, progressive.count(QByteArray("\xFF\xDA", 2)) + 1), JWRN_BOGUS_PROGRESSION },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto image = Loaded(c.Bytes);
+        image->SetPixelFormat(Format24Bit);
+        ExpectSameAsOracle(*image->DecodedBitmap(), Djpeg(c.Bytes, {}));
+        const TJPEGWarnings& warnings = image->DecodeWarnings();
+        EXPECT_EQ(warnings.Count > 0, c.FirstCode != 0) << warnings.Count;
+        EXPECT_EQ(warnings.First.Code, c.FirstCode);
+        EXPECT_EQ(warnings.First.LibraryText, DjpegMessage(c.Bytes));
+        EXPECT_EQ(JPEGMessageText(warnings.First), warnings.First.LibraryText) << "the source text is the library's";
+    }
+}
+
+// The warnings belong to the bitmap their decode made: a copy holding that bitmap has them, an
+// image that drops its bitmap drops them (and only that image), and each decode starts afresh.
+TEST(JPEGDecode, WarningsGoWithTheBitmapTheyCameWith)
+{
+    const QByteArray jpeg = Cjpeg(TestPicture(90, 60));
+    auto image = Loaded(jpeg.left(jpeg.size() / 2));
+    EXPECT_EQ(image->DecodeWarnings().Count, 0) << "not decoded yet";
+    image->DecodedBitmap();
+    const int count = image->DecodeWarnings().Count;
+    ASSERT_EQ(image->DecodeWarnings().First.Code, JWRN_JPEG_EOF);
+
+    auto copy = image->DetachedCopy();
+    TJPEGImage assigned;
+    assigned.CopyFrom(image.get());
+    for (TJPEGImage* holder : { copy.get(), &assigned }) {
+        EXPECT_EQ(holder->DecodeWarnings().Count, count);
+        EXPECT_EQ(holder->DecodeWarnings().First.Code, JWRN_JPEG_EOF);
+    }
+    copy->SetScale(ScaleHalf);
+    assigned.ReleaseBitmap();
+    for (TJPEGImage* holder : { copy.get(), &assigned })
+        EXPECT_EQ(holder->DecodeWarnings().Count, 0);
+    EXPECT_EQ(image->DecodeWarnings().Count, count) << "the original keeps its own";
+
+    // As the viewer does: the copy decodes on a thread of its own and is read there.
+    TJPEGWarnings seen;
+    std::thread([&] {
+        copy->DecodedBitmap();
+        seen = copy->DecodeWarnings();
+    }).join();
+    EXPECT_EQ(seen.First.Code, JWRN_JPEG_EOF);
+
+    auto stream = StreamOf(jpeg);
+    image->ReadFromStream(*stream);
+    image->DecodedBitmap();
+    EXPECT_EQ(image->DecodeWarnings().Count, 0) << "a decode of whole data after one that warned";
+    EXPECT_EQ(image->DecodeWarnings().First.Code, 0);
 }
 
 TEST(JPEGDecode, OtherHandlerFailuresPassOnAfterTheEndEvent)

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 QImage TestPicture(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -40,6 +42,23 @@ QByteArray RunTool(const QString& tool, const QStringList& args, const QByteArra
     process.closeWriteChannel();
     process.waitForFinished(60000);
     return process.readAllStandardOutput();
+}
+
+QString DjpegMessage(const QByteArray& jpeg)
+{
+    QProcess process;
+    process.start(QStringLiteral("djpeg"), { QStringLiteral("-bmp") });
+    if (!process.waitForStarted()) {
+        ADD_FAILURE() << "djpeg is missing (package libjpeg-turbo-progs)";
+        return {};
+    }
+    process.write(jpeg);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    // Each message is a line "djpeg: text".
+    const QString first = QString::fromLocal8Bit(process.readAllStandardError()).section(u'\n', 0, 0);
+    const QString prefix = QStringLiteral("djpeg: ");
+    return first.startsWith(prefix) ? first.mid(prefix.size()) : first;
 }
 
 QByteArray Bmp24(const QImage& picture)

@@ -8,6 +8,11 @@
 
 #include "Streams.h"
 
+#include <ostream>
+
+// Texts in failure messages as text, not as UTF-16 units.
+void PrintTo(const QString& text, std::ostream* os);
+
 // A w x h picture with smooth gradients and sharp edges, so that every decoder setting shows.
 QImage TestPicture(int width, int height);
 // Runs a libjpeg-turbo tool with the input bytes on stdin; returns its stdout.
@@ -30,6 +35,9 @@ struct DecodedBmp {
     QList<QByteArray> Rows; // top row first, without padding
 };
 DecodedBmp Djpeg(const QByteArray& jpeg, const QStringList& args);
+// The message djpeg prints for the bytes, in the library's own words (its standard
+// format_message): the error that stopped it, or else its first warning; empty for none.
+QString DjpegMessage(const QByteArray& jpeg);
 
 // A memory stream holding the bytes, at position 0.
 std::unique_ptr<TMemoryStream> StreamOf(const QByteArray& bytes);

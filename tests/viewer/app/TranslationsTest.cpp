@@ -1,5 +1,6 @@
 #include "app/Translations.h"
 #include "Consts.h"
+#include "JPEGImage.h"
 #include "jconsts.h"
 #include "window/Form1.h"
 
@@ -32,7 +33,8 @@ QChar AccessKey(const QString& text)
 } // namespace
 
 // The user's locale picks the catalogue; the window's menu and the messages of the platform and
-// JPEG layers follow it, and a C locale shows the texts as written in the code.
+// JPEG layers (the library's messages too) follow it, and a C locale shows the texts as written
+// in the code.
 TEST(Translations, TheLocaleChoosesTheCatalogue)
 {
     struct Case {
@@ -42,14 +44,29 @@ TEST(Translations, TheLocaleChoosesTheCatalogue)
         const char* ExitItem;
         const char* OpenError;
         const char* JpegError;
+        const char* NotAJpeg;
     };
+    const char* const notAJpeg = "Not a JPEG file: starts with 0x42 0x4d";
     const Case cases[] = {
-        { "tr_TR", "tr", "&Dosya", "Çı&kış", "%s dosyası açılamıyor", "JPEG hatası #%d" },
-        { "en_US", "en", "&File", "E&xit", "Cannot open file %s", "JPEG error #%d" },
-        { "de_DE", "en", "&File", "E&xit", "Cannot open file %s", "JPEG error #%d" },
-        { "C", "", "&Dosya", "Çı&kış", "Cannot open file %s", "JPEG error #%d" },
-        { "POSIX", "", "&Dosya", "Çı&kış", "Cannot open file %s", "JPEG error #%d" },
+        { "tr_TR", "tr", "&Dosya", "Çı&kış", "%s dosyası açılamıyor", "JPEG hatası #%d",
+            "JPEG dosyası değil: 0x42 0x4d ile başlıyor" },
+        { "en_US", "en", "&File", "E&xit", "Cannot open file %s", "JPEG error #%d", notAJpeg },
+        { "de_DE", "en", "&File", "E&xit", "Cannot open file %s", "JPEG error #%d", notAJpeg },
+        { "C", "", "&Dosya", "Çı&kış", "Cannot open file %s", "JPEG error #%d", notAJpeg },
+        { "POSIX", "", "&Dosya", "Çı&kış", "Cannot open file %s", "JPEG error #%d", notAJpeg },
     };
+    // The library's message for a file that starts as a bitmap does.
+    const TJPEGMessage bitmapBytes = [] {
+        TMemoryStream bytes;
+        bytes.WriteBuffer("BM", 2);
+        bytes.SetPosition(0);
+        try {
+            TJPEGImage().ReadFromStream(bytes);
+        } catch (const EJPEG& e) {
+            return e.LibraryMessage();
+        }
+        return TJPEGMessage {};
+    }();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString savedFolder = QDir::currentPath();
@@ -60,6 +77,7 @@ TEST(Translations, TheLocaleChoosesTheCatalogue)
         EXPECT_EQ(translations.Catalogue(), QString::fromLatin1(c.Catalogue));
         EXPECT_EQ(SFOpenError(), QString::fromUtf8(c.OpenError));
         EXPECT_EQ(sJPEGError(), QString::fromUtf8(c.JpegError));
+        EXPECT_EQ(JPEGMessageText(bitmapBytes), QString::fromUtf8(c.NotAJpeg));
 
         TForm1 form;
         EXPECT_EQ(form.File1->title(), QString::fromUtf8(c.FileMenu));
