@@ -424,6 +424,13 @@
     </message>
 </context>
 <context>
+    <name>TShownPicture</name>
+    <message>
+        <source>Damaged file: %1</source>
+        <translation>Hasarlı dosya: %1</translation>
+    </message>
+</context>
+<context>
     <name>TStatusLine</name>
     <message>
         <source>%1 × %2</source>

@@ -2,6 +2,8 @@
 
 #include "Consts.h"
 #include "Exceptions.h"
+#include "JPEGImage.h"
+#include "JPEGMessages.h"
 
 #include <QCoreApplication>
 #include <new>
@@ -21,6 +23,19 @@ QString ExceptionMessage(std::exception_ptr exception)
     } catch (...) {
         return QCoreApplication::translate("Application", "Unknown error");
     }
+}
+
+QString DescribedMessage(std::exception_ptr exception)
+{
+    const QString message = ExceptionMessage(exception);
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EJPEG& e) {
+        if (e.Code() != 0)
+            return QStringLiteral("%1: %2").arg(message, JPEGMessageText(e.LibraryMessage()));
+    } catch (...) {
+    }
+    return message;
 }
 
 bool IsQuiet(std::exception_ptr exception)

@@ -293,6 +293,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         picture->Bitmap = std::make_unique<TBitmap>();
         picture->Bitmap->CopyFrom(jpeg->CachedBitmap());
         picture->PaletteModified = jpeg->PaletteModified();
+        picture->Warnings = jpeg->DecodeWarnings();
         const TShownImage shown = ShownImageOf(*jpeg, *picture->Bitmap, metadata, key.Display, FColors);
         picture->Display = shown.Image;
         picture->Orientation = shown.Orientation;

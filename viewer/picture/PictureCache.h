@@ -8,6 +8,7 @@
 #include "color/ShownImage.h"
 #include "picture/DecodeOptions.h"
 #include "Graphic.h"
+#include "JPEGMessages.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -57,6 +58,7 @@ struct TDecodedPicture {
     QSize FullSize;        // the picture's size at full scale, as shown (upright)
     int Denominator = 1;   // the DCT scale of Bitmap
     bool PaletteModified = false;
+    TJPEGWarnings Warnings; // what the library warned of while decoding Bitmap
 
     qint64 Bytes() const;
 };

@@ -70,12 +70,12 @@ void TShownPicture::Load(const QString& path)
             FPicture.AssignGraphic(ahead->Graphic.get());
         else
             FPicture.LoadFromFile(path);
-    } catch (const EInvalidGraphic& e) {
+    } catch (const EInvalidGraphic&) {
         FPicture.SetGraphic(nullptr);
         FPath = path;
         FStamp = stamp;
         FFileBytes = stamp.Size;
-        FError = e.Message();
+        FError = DescribedMessage(std::current_exception());
         FState = TPictureState::Failed;
         emit Changed();
         return;
@@ -230,6 +230,13 @@ QSize TShownPicture::DecodedSize() const
     if (FState == TPictureState::Cancelled || !FTrack.Result)
         return QSize();
     return FTrack.Result->Display.size();
+}
+
+QString TShownPicture::Warning() const
+{
+    if (FState != TPictureState::Shown || !FTrack.Result || FTrack.Result->Warnings.Count == 0)
+        return QString();
+    return tr("Damaged file: %1").arg(JPEGMessageText(FTrack.Result->Warnings.First));
 }
 
 QString TShownPicture::ProfileName() const { return FTrack.Result ? FTrack.Result->ProfileName : QString(); }
@@ -442,7 +449,7 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
         if (outcome.Picture)
             Accept(*jpeg, outcome.Picture);
         FState = outcome.Error ? TPictureState::Failed : TPictureState::Shown;
-        FError = outcome.Error ? ExceptionMessage(outcome.Error) : QString();
+        FError = outcome.Error ? DescribedMessage(outcome.Error) : QString();
         if (outcome.Picture && outcome.Picture->PaletteModified)
             jpeg->SetPaletteModified(true);
         break;

@@ -72,8 +72,12 @@ public:
     TPictureState State() const { return FState; }
     // The percentage of the decode running, as its last event told.
     int Percent() const { return FPercent; }
-    // Why the picture is not shown, or not as asked: a failure, a cancelled decode.
+    // Why the picture is not shown, or not whole: a file that could not be read, a failed decode
+    // (the message, then the JPEG library's own words).
     QString Error() const { return FError; }
+    // What the JPEG library warned of while decoding the picture shown (a file that ends early,
+    // corrupt data): the picture shows, but not all of it may be there. Empty for none.
+    QString Warning() const;
 
     // The user's choice of decode options and of how pictures are turned and coloured for the
     // screen. A change drops what the cache holds that no longer fits and cancels the decoding

@@ -325,7 +325,10 @@ void TForm1::UpdateStatus()
     }
     info.Decoding = state == TPictureState::Decoding;
     info.Percent = shown.Percent();
-    info.Message = state == TPictureState::Cancelled ? tr("Decoding cancelled") : shown.Error();
+    if (state == TPictureState::Cancelled)
+        info.Message = tr("Decoding cancelled");
+    else
+        info.Message = shown.Error().isEmpty() ? shown.Warning() : shown.Error();
     StatusLine1->Show(info);
     Cancel1->setEnabled(info.Decoding || isFullScreen());
     FitToWindow1->setChecked(FView->Mode() == vmFit);

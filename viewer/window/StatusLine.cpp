@@ -67,7 +67,7 @@ void TStatusLine::Show(const TStatusInfo& info)
     FMessage->setText(info.Message);
 }
 
-QStringList TStatusLine::Texts() const
+TStatusTexts TStatusLine::Texts() const
 {
     return { FName->text(), FPosition->text(), FSize->text(), FZoom->text(), FFileSize->text(), FColour->text(),
         FMessage->text() };

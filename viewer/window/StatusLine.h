@@ -28,15 +28,24 @@ struct TStatusInfo {
     QString Message;      // why the picture is not shown (a failure, a cancelled decode)
 };
 
+// The texts the status bar shows, field by field.
+struct TStatusTexts {
+    QString Name;
+    QString Position;
+    QString Size;
+    QString Zoom;
+    QString FileSize;
+    QString Colour; // the orientation and the colour profile
+    QString Message;
+};
+
 class TStatusLine {
     Q_DECLARE_TR_FUNCTIONS(TStatusLine)
 public:
     explicit TStatusLine(QStatusBar& bar);
     void Show(const TStatusInfo& info);
 
-    // The texts shown, for tests: name, place, size, zoom, file size, orientation and colour
-    // profile, then the message.
-    QStringList Texts() const;
+    TStatusTexts Texts() const;
 
 private:
     static QString SizeText(QSize size);

@@ -43,7 +43,7 @@ TEST_F(DesktopTest, OpensAFileOrAFolderAndSaysWhyNotOtherwise)
 
     Form->OpenPath(Folder.filePath("no such file.jpg"));
     Settle();
-    EXPECT_TRUE(Form->StatusLine1->Texts().last().contains("no such file or folder"));
+    EXPECT_TRUE(Form->StatusLine1->Texts().Message.contains("no such file or folder"));
     EXPECT_TRUE(Errors.isEmpty());
 }
 

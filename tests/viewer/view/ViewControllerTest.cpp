@@ -10,6 +10,7 @@
 #include "window/Navigation.h"
 #include "window/StatusLine.h"
 
+#include <QFile>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,7 +32,7 @@ protected:
         Form->FileListBox1->Update();
     }
     TViewController& View() { return *Form->View(); }
-    QStringList Status() const { return Form->StatusLine1->Texts(); }
+    TStatusTexts Status() const { return Form->StatusLine1->Texts(); }
     void PressInPictureArea(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         Form->ScrollBox1->setFocus();
@@ -192,27 +193,39 @@ TEST_F(ViewWindowTest, TheStatusBarSaysWhatIsShownAndWhyNot)
 {
     Select("a-wide.jpg");
     const int count = Form->FileListBox1->count();
-    QStringList status = Status();
-    EXPECT_EQ(status[0], "a-wide.jpg");
-    EXPECT_EQ(status[1], QStringLiteral("1 / %1").arg(count));
-    EXPECT_EQ(status[2], QString::fromUtf8("1600 × 1200"));
-    EXPECT_EQ(status[3], "100%");
-    EXPECT_FALSE(status[4].isEmpty()) << "the file's size";
-    EXPECT_TRUE(status[6].isEmpty());
+    TStatusTexts status = Status();
+    EXPECT_EQ(status.Name, "a-wide.jpg");
+    EXPECT_EQ(status.Position, QStringLiteral("1 / %1").arg(count));
+    EXPECT_EQ(status.Size, QString::fromUtf8("1600 × 1200"));
+    EXPECT_EQ(status.Zoom, "100%");
+    EXPECT_FALSE(status.FileSize.isEmpty()) << "the file's size";
+    EXPECT_TRUE(status.Message.isEmpty());
 
     View().Fit();
     Select("c-wide.jpg");
     status = Status();
-    EXPECT_EQ(status[2], QString::fromUtf8("1600 × 1000 (decoded 400 × 250)"));
-    EXPECT_TRUE(status[3].endsWith('%'));
-    EXPECT_LT(status[3].chopped(1).toDouble(), 100);
+    EXPECT_EQ(status.Size, QString::fromUtf8("1600 × 1000 (decoded 400 × 250)"));
+    EXPECT_TRUE(status.Zoom.endsWith('%'));
+    EXPECT_LT(status.Zoom.chopped(1).toDouble(), 100);
 
     // A file that is no picture: the area is empty, and the status bar says why.
     Select("fake.jpg");
     status = Status();
-    EXPECT_EQ(status[0], "fake.jpg");
-    EXPECT_TRUE(status[6].startsWith("JPEG error #")) << status[6].toStdString();
+    EXPECT_EQ(status.Name, "fake.jpg");
+    EXPECT_TRUE(status.Message.startsWith("JPEG error #")) << status.Message.toStdString();
+    EXPECT_TRUE(status.Message.contains("Not a JPEG file")) << "the library's own words";
     EXPECT_TRUE(Errors.isEmpty()) << "no message box for it";
+
+    // A file that ends early shows what it has, and says so.
+    QFile whole(Folder.filePath("c-wide.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    WriteText(Folder.filePath("d-cut.jpg"), whole.readAll().chopped(int(whole.size() / 2)));
+    Form->FileListBox1->Update();
+    Select("d-cut.jpg");
+    status = Status();
+    EXPECT_EQ(status.Size, QString::fromUtf8("1600 × 1000 (decoded 400 × 250)"));
+    EXPECT_EQ(status.Message, "Damaged file: Premature end of JPEG file");
+    EXPECT_TRUE(Errors.isEmpty());
 }
 
 TEST_F(ViewWindowTest, FullScreenShowsThePictureAloneFittedAndComesBack)
@@ -338,7 +351,7 @@ TEST_F(ViewWindowTest, PhotosShowUprightByTheirExifOrientation)
     Select("turned.jpg");
     EXPECT_EQ(Form->Image1->size(), QSize(48, 64)) << "turned a quarter clockwise";
     EXPECT_EQ(Jpeg()->CachedBitmap()->Width(), 64) << "the image's own bitmap is as stored";
-    EXPECT_TRUE(Status()[5].contains("Turned 90° clockwise")) << Status()[5].toStdString();
+    EXPECT_TRUE(Status().Colour.contains("Turned 90° clockwise")) << Status().Colour.toStdString();
     // The stored top-left corner is now at the top right.
     const QImage shown = Form->Image1->grab().toImage();
     EXPECT_GT(qRed(shown.pixel(44, 3)), 200);
@@ -350,7 +363,7 @@ TEST_F(ViewWindowTest, PhotosShowUprightByTheirExifOrientation)
     EXPECT_FALSE(Form->Orientation1->isChecked());
     EXPECT_EQ(Form->Image1->size(), QSize(64, 48)) << "shown as stored";
     EXPECT_EQ(Decodes, 0) << "the bitmap is not decoded again";
-    EXPECT_TRUE(Status()[5].isEmpty());
+    EXPECT_TRUE(Status().Colour.isEmpty());
 }
 
 TEST_F(ViewWindowTest, EmbeddedProfilesAreConvertedForTheDisplay)
@@ -366,10 +379,10 @@ TEST_F(ViewWindowTest, EmbeddedProfilesAreConvertedForTheDisplay)
     const QRgb expected = Form->Decoder().Colors().ToDisplay(Jpeg()->CachedBitmap()->Image(), profile, {}).pixel(320, 240);
     EXPECT_NE(shown, stored) << "a wide-gamut red is redder on an sRGB display";
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(Status()[5].contains("Adobe")) << Status()[5].toStdString();
+    EXPECT_TRUE(Status().Colour.contains("Adobe")) << Status().Colour.toStdString();
 
     Form->ColorManagement1->trigger();
     Settle();
     EXPECT_EQ(Form->Image1->grab().toImage().pixel(320, 240), stored);
-    EXPECT_TRUE(Status()[5].isEmpty());
+    EXPECT_TRUE(Status().Colour.isEmpty());
 }

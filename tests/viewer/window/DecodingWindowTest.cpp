@@ -89,8 +89,8 @@ TEST_F(DecodingWindowTest, TheWindowAnswersDuringALongDecode)
     EXPECT_EQ(Form->View()->Mode(), vmZoom);
     EXPECT_EQ(Form->Shown().State(), TPictureState::Decoding) << "all of it happened during the decode";
     EXPECT_TRUE(Form->Cancel1->isEnabled());
-    const QStringList status = Form->StatusLine1->Texts();
-    EXPECT_EQ(status[0], "large.jpeg");
+    const TStatusTexts status = Form->StatusLine1->Texts();
+    EXPECT_EQ(status.Name, "large.jpeg");
 }
 
 TEST_F(DecodingWindowTest, EscCancelsAndSelectingTheFileAgainDecodesAfresh)
@@ -105,7 +105,7 @@ TEST_F(DecodingWindowTest, EscCancelsAndSelectingTheFileAgainDecodesAfresh)
     }
     EXPECT_EQ(Form->Shown().State(), TPictureState::Cancelled);
     EXPECT_EQ(Jpeg()->CachedBitmap(), nullptr) << "nothing half-decoded is kept";
-    EXPECT_EQ(Form->StatusLine1->Texts().last(), "Decoding cancelled");
+    EXPECT_EQ(Form->StatusLine1->Texts().Message, "Decoding cancelled");
     EXPECT_EQ(Captions.last(), "Zarvenko Tavlimo") << "the decode's end event came";
     EXPECT_EQ(Decoder().Cache().Count(), 0);
     Form->Image1->repaint();
