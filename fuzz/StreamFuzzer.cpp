@@ -201,7 +201,7 @@ void LibrarySource(TFailingStream& source)
     TCodec codec(ckDecompress, nullptr);
     jpeg_decompress_struct& d = codec.Decompressor();
     std::vector<JSAMPLE> row;
-    Guarded(codec.Error(), [&] {
+    InLibrary(codec.Error(), [&] {
         AttachStreamSource(&d, source);
         jpeg_read_header(&d, TRUE);
         d.scale_denom = 8;
@@ -211,7 +211,7 @@ void LibrarySource(TFailingStream& source)
     if (int64_t(d.output_width) * d.output_height > MaxPixels)
         return;
     row.resize(size_t(d.output_width) * size_t(d.output_components));
-    Guarded(codec.Error(), [&] {
+    InLibrary(codec.Error(), [&] {
         JSAMPROW rows[1] = { row.data() };
         while (d.output_scanline < d.output_height)
             jpeg_read_scanlines(&d, rows, 1);
@@ -228,7 +228,7 @@ void LibraryDestination(TStream& sink, const uint8_t* data, size_t size)
     std::copy(data, data + size, pixels.begin());
     TCodec codec(ckCompress, nullptr);
     jpeg_compress_struct& c = codec.Compressor();
-    Guarded(codec.Error(), [&] {
+    InLibrary(codec.Error(), [&] {
         AttachStreamDestination(&c, sink);
         c.image_width = Width;
         c.image_height = static_cast<JDIMENSION>(height);

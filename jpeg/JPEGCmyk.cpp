@@ -12,7 +12,7 @@ bool StartCmykDecode(TCodec& codec, const uint8_t* data, size_t size, TJPEGScale
 {
     jpeg_decompress_struct& d = codec.Decompressor();
     bool fourComponent = false;
-    Guarded(codec.Error(), [&] {
+    InLibrary(codec.Error(), [&] {
         jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
         jpeg_read_header(&d, TRUE);
         fourComponent = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
@@ -33,7 +33,7 @@ void ReadCmykRows(TCodec& codec, QImage& samples)
     jpeg_decompress_struct& d = codec.Decompressor();
     uint8_t* const first = samples.bits();
     const ptrdiff_t stride = samples.bytesPerLine();
-    Guarded(codec.Error(), [&] {
+    InLibrary(codec.Error(), [&] {
         jpeg_start_decompress(&d);
         JSAMPROW rows[16];
         const int perRead = std::clamp(d.rec_outbuf_height, 1, 16);

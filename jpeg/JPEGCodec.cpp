@@ -110,7 +110,7 @@ void OpenCodecContext(CodecContext& context, TCodecKind kind, TJPEGImage* image)
     // A failed creation (a version or struct size mismatch) leaves nothing to close: the
     // library frees what it allocated before reporting.
     try {
-        Guarded(context.Error, [&] {
+        InLibrary(context.Error, [&] {
             if (kind == ckDecompress)
                 jpeg_create_decompress(&context.Decompressor);
             else

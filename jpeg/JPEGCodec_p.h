@@ -3,9 +3,9 @@
 // includes this header (and so <jpeglib.h>).
 //
 // libjpeg is C: a C++ exception must never unwind through its frames. Every call into the
-// library runs under a setjmp point (Guarded); error_exit, the stream managers and the
+// library runs under a setjmp point (InLibrary); error_exit, the stream managers and the
 // progress monitor store the exception to raise and longjmp back to that point, and
-// Guarded rethrows it outside the library.
+// InLibrary rethrows it outside the library.
 
 #include "JPEGImage.h"
 #include "JPEGMessages.h"
@@ -151,7 +151,7 @@ void CallOrJump(j_common_ptr cinfo, Call&& call)
 bool RunProtected(ErrorManager& error, void (*step)(void*), void* data);
 
 template <typename Step>
-void Guarded(ErrorManager& error, Step&& step)
+void InLibrary(ErrorManager& error, Step&& step)
 {
     std::exception_ptr pending;
     error.Pending = &pending;

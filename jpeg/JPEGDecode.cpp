@@ -27,7 +27,7 @@ void PrepareDecompressor(TJPEGImage& image, CodecContext& context)
     TMemoryStream& bytes = *image.FSharedData->CompressedStream;
     bytes.SetPosition(0);
     jpeg_decompress_struct& d = context.Decompressor;
-    Guarded(context.Error, [&] {
+    InLibrary(context.Error, [&] {
         AttachStreamSource(&d, bytes);
         jpeg_read_header(&d, TRUE);
         d.scale_num = 1;
@@ -78,7 +78,7 @@ void TJPEGImage::ComputeOutputSize()
     jpeg_decompress_struct& d = codec.Decompressor();
     d.progress = nullptr;
     bool multipleScans = false;
-    Guarded(codec.Error(), [&] {
+    InLibrary(codec.Error(), [&] {
         jpeg_calc_output_dimensions(&d);
         multipleScans = jpeg_has_multiple_scans(&d);
     });
@@ -148,7 +148,7 @@ RowCursor FirstRow(TBitmap& bitmap, const jpeg_decompress_struct& d)
 void ReadRows(CodecContext& context, RowCursor& cursor)
 {
     jpeg_decompress_struct& d = context.Decompressor;
-    Guarded(context.Error, [&] {
+    InLibrary(context.Error, [&] {
         JSAMPROW rows[16];
         while (d.output_scanline < d.output_height) {
             const int count = std::min<int>(cursor.RowsPerRead, static_cast<int>(d.output_height - d.output_scanline));
@@ -178,7 +178,7 @@ template <typename Take>
 void ReadFourComponentRows(CodecContext& context, Take&& take)
 {
     jpeg_decompress_struct& d = context.Decompressor;
-    Guarded(context.Error, [&] {
+    InLibrary(context.Error, [&] {
         JSAMPARRAY buffer = (*d.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d), JPOOL_IMAGE, d.output_width * 4, 1);
         while (d.output_scanline < d.output_height)
             if (jpeg_read_scanlines(&d, buffer, 1) == 1)
@@ -212,7 +212,7 @@ public:
         try {
             UseHeldPalette();
             SizeBitmap();
-            Guarded(FCodec.Error(), [&] { jpeg_start_decompress(&d); });
+            InLibrary(FCodec.Error(), [&] { jpeg_start_decompress(&d); });
             FCursor = FirstRow(FBitmap, d);
             if (d.buffered_image) {
                 ProgressivePasses();
@@ -244,7 +244,7 @@ private:
             if (FFourComponent)
                 FHeldColors = ColorTableFromPalette(held);
             else
-                Guarded(FCodec.Error(), [&] { ColormapFromPalette(&d, held); });
+                InLibrary(FCodec.Error(), [&] { ColormapFromPalette(&d, held); });
             FBitmap.SetPalette(CopyPalette(held));
             FColormapPalette = false;
         } else if (FImage.FPixelFormat == Format24Bit) {
@@ -260,7 +260,7 @@ private:
     // or that the data cannot justify, is refused before the bitmap is allocated.
     void SizeBitmap()
     {
-        Guarded(FCodec.Error(), [&] { jpeg_calc_output_dimensions(&d); });
+        InLibrary(FCodec.Error(), [&] { jpeg_calc_output_dimensions(&d); });
         TMemoryStream& bytes = *FImage.FSharedData->CompressedStream;
         RefuseHopelessDecode(d, bytes.Memory(), static_cast<size_t>(bytes.Size()), OwnWholeImageBytes());
         FBitmap.SetWidth(static_cast<int32_t>(d.output_width));
@@ -272,7 +272,7 @@ private:
     {
         for (;;) {
             int status = 0;
-            Guarded(FCodec.Error(), [&] {
+            InLibrary(FCodec.Error(), [&] {
                 status = jpeg_consume_input(&d);
                 if (status != JPEG_REACHED_EOI) {
                     if (d.input_scan_number > MaxScans)
@@ -287,7 +287,7 @@ private:
                 TakePaletteOfColormap();
             FCursor = FirstRow(FBitmap, d);
             ReadRows(FCodec.Context(), FCursor);
-            Guarded(FCodec.Error(), [&] { jpeg_finish_output(&d); });
+            InLibrary(FCodec.Error(), [&] { jpeg_finish_output(&d); });
         }
     }
 
@@ -303,7 +303,7 @@ private:
             d.two_pass_quantize = TRUE;
             d.colormap = nullptr;
         }
-        Guarded(FCodec.Error(), [&] { jpeg_start_output(&d, d.input_scan_number); });
+        InLibrary(FCodec.Error(), [&] { jpeg_start_output(&d, d.input_scan_number); });
         FCursor = FirstRow(FBitmap, d);
     }
 
@@ -393,7 +393,7 @@ private:
 
     void Finish()
     {
-        Guarded(FCodec.Error(), [&] {
+        InLibrary(FCodec.Error(), [&] {
             if (d.buffered_image)
                 jpeg_finish_output(&d);
             jpeg_finish_decompress(&d);

@@ -37,7 +37,7 @@ private:
         data->CompressedStream = std::make_unique<TMemoryStream>();
         TMemoryStream& out = *data->CompressedStream;
         out.SetPosition(0);
-        Guarded(FCodec.Error(), [&] { AttachStreamDestination(&c, out); });
+        InLibrary(FCodec.Error(), [&] { AttachStreamDestination(&c, out); });
     }
 
     void SetParameters(TBitmap& bitmap)
@@ -59,7 +59,7 @@ private:
         FRows = std::make_unique<TBitmap>();
         FRows->CopyFrom(&bitmap);
         FRows->SetPixelFormat(pf24bit);
-        Guarded(FCodec.Error(), [&] {
+        InLibrary(FCodec.Error(), [&] {
             jpeg_set_defaults(&c);
             jpeg_set_quality(&c, FImage.FQuality, TRUE);
             if (FImage.FGrayscale)
@@ -77,7 +77,7 @@ private:
     {
         FImage.Progress(&FImage, prStarting, 0, false, TRect {}, QString());
         try {
-            Guarded(FCodec.Error(), [&] {
+            InLibrary(FCodec.Error(), [&] {
                 jpeg_start_compress(&c, TRUE);
                 while (c.next_scanline < c.image_height) {
                     JSAMPROW pointers[1] = { FRow };

@@ -245,12 +245,12 @@ void ReadHeader(TJPEGData& data, bool& progressive)
     HeaderProbe probe;
     static_cast<jpeg_error_mgr&>(probe.Error) = ErrorManagerTemplate;
     probe.Decompressor.err = &probe.Error;
-    Guarded(probe.Error, [&] { jpeg_create_decompress(&probe.Decompressor); });
+    InLibrary(probe.Error, [&] { jpeg_create_decompress(&probe.Decompressor); });
     try {
         data.CompressedStream->SetPosition(0);
         AttachStreamSource(&probe.Decompressor, *data.CompressedStream);
         bool multipleScans = false;
-        Guarded(probe.Error, [&] {
+        InLibrary(probe.Error, [&] {
             jpeg_read_header(&probe.Decompressor, TRUE);
             multipleScans = jpeg_has_multiple_scans(&probe.Decompressor);
         });

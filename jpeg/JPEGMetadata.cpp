@@ -63,7 +63,7 @@ TJPEGColorModel ColorModelOf(J_COLOR_SPACE space)
 void ReadHeader(TCodec& codec, const uint8_t* data, size_t size, TPictureMetadata& metadata)
 {
     jpeg_decompress_struct& d = codec.Decompressor();
-    Guarded(codec.Error(), [&] {
+    InLibrary(codec.Error(), [&] {
         jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
         jpeg_save_markers(&d, ExifMarker, MaxMarkerLength);
         jpeg_save_markers(&d, IccMarker, MaxMarkerLength);
@@ -83,7 +83,7 @@ void ReadHeader(TCodec& codec, const uint8_t* data, size_t size, TPictureMetadat
     // The library checks the chunks' numbering and count, and gives nothing when they disagree.
     JOCTET* profile = nullptr;
     unsigned length = 0;
-    Guarded(codec.Error(), [&] { jpeg_read_icc_profile(&d, &profile, &length); });
+    InLibrary(codec.Error(), [&] { jpeg_read_icc_profile(&d, &profile, &length); });
     const std::unique_ptr<JOCTET, TMallocDeleter> owner(profile);
     if (profile && length > 0)
         metadata.IccProfile = QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(length));

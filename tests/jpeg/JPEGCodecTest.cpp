@@ -45,13 +45,13 @@ int DecodeAll(TStream& stream)
     jpeg_decompress_struct& d = context.Decompressor;
     std::vector<JSAMPLE> row;
     try {
-        Guarded(context.Error, [&] {
+        InLibrary(context.Error, [&] {
             AttachStreamSource(&d, stream);
             jpeg_read_header(&d, TRUE);
             jpeg_start_decompress(&d);
         });
         row.resize(size_t(d.output_width) * d.output_components);
-        Guarded(context.Error, [&] {
+        InLibrary(context.Error, [&] {
             JSAMPROW rows[1] = { row.data() };
             while (d.output_scanline < d.output_height)
                 jpeg_read_scanlines(&d, rows, 1);
@@ -133,7 +133,7 @@ TEST(JPEGCodec, DestinationWritesBlocksAndReportsRefusedBytes)
         jpeg_compress_struct& c = context.Compressor;
         std::vector<JSAMPLE> row(3 * 256, 128);
         try {
-            Guarded(context.Error, [&] {
+            InLibrary(context.Error, [&] {
                 AttachStreamDestination(&c, out);
                 c.image_width = 256;
                 c.image_height = 256;

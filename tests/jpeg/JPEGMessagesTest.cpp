@@ -144,7 +144,7 @@ TEST(JPEGMessages, AStringParameterIsReadNoFurtherThanItsArray)
     TCodec codec(ckDecompress, nullptr);
     const j_common_ptr cinfo = codec.Context().Common();
     try {
-        Guarded(codec.Error(), [&] {
+        InLibrary(codec.Error(), [&] {
             std::memset(cinfo->err->msg_parm.s, 'x', JMSG_STR_PARM_MAX);
             cinfo->err->trace_level = 0x79797979; // the field after the array: "yyyy"
             cinfo->err->msg_code = JERR_TFILE_CREATE;

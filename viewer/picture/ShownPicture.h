@@ -82,7 +82,6 @@ public:
     // The user's choice of decode options and of how pictures are turned and coloured for the
     // screen. A change drops what the cache holds that no longer fits and cancels the decoding
     // ahead; new display options show the picture anew.
-    const TDecodeOptions& Choice() const { return FChoice; }
     void SetChoice(const TDecodeOptions& choice);
     const TDisplayOptions& DisplayOptions() const { return FDisplay; }
     void SetDisplayOptions(const TDisplayOptions& options);

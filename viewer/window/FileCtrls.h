@@ -38,7 +38,6 @@ public:
     explicit TDriveComboBox(QWidget* parent);
     // The root folder of the selected file system.
     QString Drive() const { return currentData().toString(); }
-    TDirectoryListBox* DirList() const { return FDirList; }
     void SetDirList(TDirectoryListBox* value);
     // Selects the file system that holds the folder, without moving the folder list.
     void ShowFolder(const QString& folder);
@@ -55,7 +54,6 @@ public:
     explicit TDirectoryListBox(QWidget* parent);
     QString Directory() const { return FDirectory; }
     void SetDirectory(const QString& folder);
-    TFileListBox* FileList() const { return FFileList; }
     void SetFileList(TFileListBox* value);
     // The drive selector that shows the file system of the current folder.
     void SetDriveCombo(TDriveComboBox* value) { FDriveCombo = value; }

@@ -176,29 +176,20 @@ TSplitter::TSplitter(QWidget* parent, TAlignLayout& layout)
 
 void TSplitter::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    FControl = FLayout.ControlBefore(this);
-    if (!FControl)
-        return;
-    FStartPos = event->scenePosition().toPoint().y();
-    FStartExtent = FLayout.Extent(FControl);
-    // The control may grow until the client control would be smaller than the minimum.
-    FMaxExtent = FLayout.FreeExtent(FControl) - MinSize;
+    if (event->button() == Qt::LeftButton)
+        FDrag.Start(FLayout, FLayout.ControlBefore(this), event->scenePosition().toPoint().y(), MinSize);
 }
 
 void TSplitter::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!FControl)
-        return;
-    const int wanted = FStartExtent + event->scenePosition().toPoint().y() - FStartPos;
-    FLayout.SetExtent(FControl, std::max(MinSize, std::min(wanted, FMaxExtent)));
+    if (QWidget* control = FDrag.Control())
+        FLayout.SetExtent(control, FDrag.ExtentAt(event->scenePosition().toPoint().y()));
 }
 
 void TSplitter::mouseReleaseEvent(QMouseEvent* event)
 {
     mouseMoveEvent(event);
-    FControl = nullptr;
+    FDrag.Stop();
 }
 
 TEdgeSplitter::TEdgeSplitter(QWidget* parent, TAlignLayout& layout, QWidget& control)
@@ -229,36 +220,44 @@ bool TEdgeSplitter::eventFilter(QObject*, QEvent* event)
 
 void TEdgeSplitter::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    FDragging = true;
-    FStartPos = event->scenePosition().toPoint().x();
-    FStartExtent = FLayout.Extent(&FControl);
-    FMaxExtent = FLayout.FreeExtent(&FControl) - MinSize;
+    if (event->button() == Qt::LeftButton)
+        FDrag.Start(FLayout, &FControl, event->scenePosition().toPoint().x(), MinSize);
 }
 
 void TEdgeSplitter::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!FDragging)
-        return;
-    const int wanted = FStartExtent + event->scenePosition().toPoint().x() - FStartPos;
-    SetExtent(wanted);
+    if (FDrag.Control())
+        FLayout.SetExtent(&FControl, FDrag.ExtentAt(event->scenePosition().toPoint().x()));
 }
 
 void TEdgeSplitter::mouseReleaseEvent(QMouseEvent* event)
 {
     mouseMoveEvent(event);
-    FDragging = false;
+    FDrag.Stop();
 }
 
 void TEdgeSplitter::SetExtent(int extent)
 {
     // A window not shown yet has no size to limit the control by.
-    const int room = FDragging ? FMaxExtent : FLayout.FreeExtent(&FControl) - MinSize;
-    const int limit = isVisible() ? std::max(MinSize, room) : std::numeric_limits<int>::max();
+    const int limit = isVisible() ? std::max(MinSize, FLayout.FreeExtent(&FControl) - MinSize) : std::numeric_limits<int>::max();
     FLayout.SetExtent(&FControl, std::clamp(extent, MinSize, limit));
-    if (OnMoved)
-        OnMoved(FLayout.Extent(&FControl));
+}
+
+void TExtentDrag::Start(const TAlignLayout& layout, QWidget* control, int position, int minSize)
+{
+    FControl = control;
+    if (!control)
+        return;
+    FMinSize = minSize;
+    FStartPos = position;
+    FStartExtent = layout.Extent(control);
+    // The control may grow until the client control would be smaller than the minimum.
+    FMaxExtent = std::max(minSize, layout.FreeExtent(control) - minSize);
+}
+
+int TExtentDrag::ExtentAt(int position) const
+{
+    return std::clamp(FStartExtent + position - FStartPos, FMinSize, FMaxExtent);
 }
 
 TComboBox::TComboBox(QWidget* parent)

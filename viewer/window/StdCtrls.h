@@ -56,6 +56,26 @@ public:
     explicit TPanel(QWidget* parent);
 };
 
+// The drag of a splitter: the extent of an aligned control follows the pointer, from the extent
+// it had when the drag started, between the minimum and what leaves the client control the
+// minimum.
+class TExtentDrag {
+public:
+    void Start(const TAlignLayout& layout, QWidget* control, int position, int minSize);
+    void Stop() { FControl = nullptr; }
+    // The control dragged; none between drags.
+    QWidget* Control() const { return FControl; }
+    // The extent for the pointer at the position.
+    int ExtentAt(int position) const;
+
+private:
+    QWidget* FControl = nullptr;
+    int FMinSize = 0;
+    int FStartPos = 0;
+    int FStartExtent = 0;
+    int FMaxExtent = 0;
+};
+
 // A bar between two aligned controls; dragging it changes the extent of the control aligned
 // before it on the same side.
 class TSplitter : public QWidget {
@@ -70,10 +90,7 @@ protected:
 
 private:
     TAlignLayout& FLayout;
-    QWidget* FControl = nullptr;
-    int FStartPos = 0;
-    int FStartExtent = 0;
-    int FMaxExtent = 0;
+    TExtentDrag FDrag;
 };
 
 // A grip over the right edge of a control aligned to the left, taking no room of its own:
@@ -85,7 +102,6 @@ public:
     int MinSize = 60;
     // The control's width, within the room the layout has.
     void SetExtent(int extent);
-    std::function<void(int extent)> OnMoved;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,10 +114,7 @@ private:
 
     TAlignLayout& FLayout;
     QWidget& FControl;
-    bool FDragging = false;
-    int FStartPos = 0;
-    int FStartExtent = 0;
-    int FMaxExtent = 0;
+    TExtentDrag FDrag;
 };
 
 // A drop-down list: setting the item index by program does not fire OnClick; a user's choice
