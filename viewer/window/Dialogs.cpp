@@ -1,6 +1,10 @@
 #include "window/Dialogs.h"
 
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
 
 QStringList NameFiltersFromFilter(const QString& filter)
 {
@@ -27,6 +31,17 @@ TOpenDialog::TOpenDialog(QWidget* parent)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
     setFilter(filter() & ~QDir::CaseSensitive);
+    // Room for the name, size, type and date columns of the detail view, within the screen.
+    QSize size(780, 500);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size);
+    // The name takes the room left once size, type and date show whole.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->header()->setStretchLastSection(false);
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 void TOpenDialog::SetFilter(const QString& filter)

@@ -41,6 +41,18 @@ TComboBox* MakeComboBox(QWidget* parent, QRect geometry, const QStringList& item
     return box;
 }
 
+// The two boxes of the strip are designed 11 pixels apart, each 14 high: a small box and no
+// margin keep each box and its text inside its own rows.
+TCheckBox* MakeCheckBox(QWidget* parent, QRect geometry, const QString& caption, const QString& family)
+{
+    auto* box = new TCheckBox(caption, parent);
+    box->setGeometry(geometry);
+    box->setFont(DesignFont(family, 9));
+    box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; padding: 0px; } "
+                                      "QCheckBox::indicator { width: 9px; height: 9px; }"));
+    return box;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -109,13 +121,9 @@ void TForm1::CreateComponents()
         tr("Color space"));
     Performance = MakeComboBox(Panel3, QRect(283, 3, 75, 21), { tr("Quality"), tr("Speed") },
         tr("Performance"));
-    ProgressiveDisplay = new TCheckBox(tr("Progressive JPEG"), Panel3);
-    ProgressiveDisplay->setGeometry(364, 1, 133, 14);
-    ProgressiveDisplay->setFont(DesignFont(QStringLiteral("arial"), 9));
+    ProgressiveDisplay = MakeCheckBox(Panel3, QRect(364, 1, 133, 14), tr("Progressive JPEG"), QStringLiteral("arial"));
     ProgressiveDisplay->setEnabled(false);
-    IncrementalDisplay = new TCheckBox(tr("Incremental Display"), Panel3);
-    IncrementalDisplay->setGeometry(364, 12, 133, 14);
-    IncrementalDisplay->setFont(DesignFont(QStringLiteral("Arial"), 9));
+    IncrementalDisplay = MakeCheckBox(Panel3, QRect(364, 12, 133, 14), tr("Incremental Display"), QStringLiteral("Arial"));
     for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
         box->OnClick = [this](QObject* sender) { StripClicked(sender); };
     ProgressiveDisplay->OnClick = [this](QObject* sender) { StripClicked(sender); };
@@ -182,6 +190,9 @@ void TForm1::CreateViewComponents()
         choice->setChecked(true);
     }
     N6 = View1->addSeparator();
+    // The Escape key is called "Esc" in every language: Qt's Turkish name for it is the word of
+    // the menu's exit item.
+    static_cast<void>(QT_TRANSLATE_NOOP("QShortcut", "Esc"));
     Cancel1 = AddViewItem(tr("İpt&al"), { Qt::Key_Escape }, [this] {
         if (Shown().State() == TPictureState::Decoding)
             Shown().Cancel();
