@@ -74,12 +74,6 @@ TDecodedPictureRef TPictureCache::Find(const TDecodeKey& key)
     return nullptr;
 }
 
-bool TPictureCache::Contains(const TDecodeKey& key) const
-{
-    std::lock_guard lock(FMutex);
-    return std::any_of(FEntries.begin(), FEntries.end(), [&](const Entry& e) { return e.Key == key; });
-}
-
 void TPictureCache::Insert(const TDecodeKey& key, TDecodedPictureRef picture)
 {
     std::lock_guard lock(FMutex);

@@ -79,7 +79,6 @@ public:
 
     // The entry for the key, made the most recently used; none when absent.
     TDecodedPictureRef Find(const TDecodeKey& key);
-    bool Contains(const TDecodeKey& key) const;
     // Keeps the picture, letting the least recently used entries go until the budget holds. A
     // picture larger than the whole budget is not kept.
     void Insert(const TDecodeKey& key, TDecodedPictureRef picture);

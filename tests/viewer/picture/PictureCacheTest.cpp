@@ -25,6 +25,17 @@ TDecodeKey KeyOf(const QString& path, int denominator = 1)
     return { path, { 1, 1, 1 }, options, {} };
 }
 
+// Whether the cache holds the key, without making it the most recently used.
+bool Holds(TPictureCache& cache, const TDecodeKey& key)
+{
+    bool found = false;
+    cache.DropIf([&](const TDecodeKey& held) {
+        found = found || held == key;
+        return false;
+    });
+    return found;
+}
+
 } // namespace
 
 TEST(PictureCache, KeepsTheMostRecentlyUsedWithinItsBudget)
@@ -36,8 +47,8 @@ TEST(PictureCache, KeepsTheMostRecentlyUsedWithinItsBudget)
     EXPECT_EQ(cache.Count(), 3);
     EXPECT_NE(cache.Find(KeyOf("a")), nullptr); // a is now the most recent
     cache.Insert(KeyOf("d"), PictureOf(100, 100));
-    EXPECT_FALSE(cache.Contains(KeyOf("b"))) << "the least recently used went";
-    EXPECT_TRUE(cache.Contains(KeyOf("a")));
+    EXPECT_FALSE(Holds(cache, KeyOf("b"))) << "the least recently used went";
+    EXPECT_TRUE(Holds(cache, KeyOf("a")));
     EXPECT_LE(cache.Bytes(), cache.Budget());
 
     EXPECT_EQ(cache.Find(KeyOf("a", 2)), nullptr) << "another scale is another picture";
@@ -46,9 +57,9 @@ TEST(PictureCache, KeepsTheMostRecentlyUsedWithinItsBudget)
     EXPECT_EQ(cache.Find(changed), nullptr) << "a file changed on disk is another picture";
 
     cache.Insert(KeyOf("huge"), PictureOf(400, 400));
-    EXPECT_FALSE(cache.Contains(KeyOf("huge"))) << "larger than the whole budget";
+    EXPECT_FALSE(Holds(cache, KeyOf("huge"))) << "larger than the whole budget";
     cache.DropIf([](const TDecodeKey& key) { return key.Path == "a"; });
-    EXPECT_FALSE(cache.Contains(KeyOf("a")));
+    EXPECT_FALSE(Holds(cache, KeyOf("a")));
     cache.SetBudget(0);
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(cache.Bytes(), 0);
