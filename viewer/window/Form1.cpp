@@ -365,15 +365,10 @@ void TForm1::FormCreate(QObject*)
     Shown().SetChoice(StripOptions());
 }
 
+// A file that cannot be read raises: the error box says why, and so does the status bar.
 void TForm1::LoadPicture(const QString& FileName)
 {
-    try {
-        Shown().Load(FileName);
-    } catch (...) {
-        // The error box says why; the status bar says it too.
-        UpdateStatus();
-        throw;
-    }
+    Shown().Load(FileName);
     SetJPEGOptions(this);
     UpdateStatus();
 }
