@@ -42,6 +42,7 @@ const QByteArray* PhotoOrSkip(benchmark::State& state, const char* name)
 int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationKind kind)
 {
     UseHugePagesForLargeAllocations(argv);
+    KeepLargeBlocksForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window's benchmarks need the widgets' application object.

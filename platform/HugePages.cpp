@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
@@ -37,5 +38,13 @@ void UseHugePagesForLargeAllocations(char** argv)
         return;
     execv("/proc/self/exe", argv);
     unsetenv("GLIBC_TUNABLES");
+#endif
+}
+
+void KeepLargeBlocksForReuse()
+{
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
 }

@@ -15,3 +15,12 @@
 // GLIBC_TUNABLES=glibc.malloc.hugetlb=1 and executes the program again with the same arguments.
 // Returns without doing anything otherwise, and silently when the new start fails.
 void UseHugePagesForLargeAllocations(char** argv);
+
+// Called next in main(): large blocks that malloc hands out stay in its heap when freed, for the
+// next picture. glibc maps each block above its mmap threshold afresh and unmaps it when freed; the
+// threshold starts at 128 KiB and only rises as such blocks are freed, in an order that depends on
+// whatever ran before, so a decode's buffers (tens of MiB of coefficients for a large progressive
+// photo) could be faulted in page by page at every picture. A fixed threshold of 32 MiB (glibc's
+// largest dynamic one) and a trim threshold of 128 MiB keep them. Nothing under the sanitizers,
+// whose allocators are not glibc's.
+void KeepLargeBlocksForReuse();

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     // Before anything is allocated: this may start the program afresh with large allocations
     // on huge pages.
     UseHugePagesForLargeAllocations(argv);
+    KeepLargeBlocksForReuse();
     TApplication application(argc, argv);
     const TTranslations translations;
     const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
