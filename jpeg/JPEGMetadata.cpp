@@ -24,13 +24,19 @@ struct TMallocDeleter {
     void operator()(void* memory) const { std::free(memory); }
 };
 
-// The orientation tag of IFD0 in an APP1 payload, or 0 when the payload is not an EXIF block.
-// The payload is one marker segment, so never more than 65533 bytes reach libexif; a block it
-// cannot make sense of gives no orientation tag.
+// Whether an APP1 payload is an EXIF block. The payload is one marker segment, so never more
+// than 65533 bytes reach libexif.
+bool IsExifBlock(const uint8_t* payload, unsigned length)
+{
+    return length >= sizeof ExifSignature && length <= MaxMarkerLength
+        && std::memcmp(payload, ExifSignature, sizeof ExifSignature) == 0;
+}
+
+// The orientation tag of IFD0 in an APP1 payload, or 0 when the payload is not an EXIF block; a
+// block libexif cannot make sense of gives no orientation tag.
 uint8_t ExifOrientation(const uint8_t* payload, unsigned length)
 {
-    if (length < sizeof ExifSignature || length > MaxMarkerLength
-        || std::memcmp(payload, ExifSignature, sizeof ExifSignature) != 0)
+    if (!IsExifBlock(payload, length))
         return 0;
     std::unique_ptr<ExifData, TExifDeleter> exif(exif_data_new());
     if (!exif)
@@ -44,6 +50,22 @@ uint8_t ExifOrientation(const uint8_t* payload, unsigned length)
         return 1;
     const unsigned value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
     return value >= 1 && value <= 8 ? static_cast<uint8_t>(value) : 1;
+}
+
+// The compressed thumbnail of an APP1 payload's EXIF block; libexif keeps it only when the
+// offset and length that IFD1 gives lie inside the block.
+QByteArray ExifThumbnail(const uint8_t* payload, unsigned length)
+{
+    if (!IsExifBlock(payload, length))
+        return QByteArray();
+    std::unique_ptr<ExifData, TExifDeleter> exif(exif_data_new());
+    if (!exif)
+        return QByteArray();
+    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(exif.get(), payload, length);
+    if (!exif->data || exif->size == 0)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(exif->data), static_cast<qsizetype>(exif->size));
 }
 
 TJPEGColorModel ColorModelOf(J_COLOR_SPACE space)
@@ -113,4 +135,25 @@ TPictureMetadata ReadPictureMetadata(const TJPEGImage& image)
         return {};
     TMemoryStream& stream = *shared->CompressedStream;
     return ReadPictureMetadata(stream.Memory(), static_cast<size_t>(stream.Size()));
+}
+
+QByteArray ReadExifThumbnail(const uint8_t* data, size_t size)
+{
+    if (!data || size == 0)
+        return QByteArray();
+    try {
+        TCodec codec(ckDecompress, nullptr);
+        jpeg_decompress_struct& d = codec.Decompressor();
+        InLibrary(codec.Error(), [&] {
+            jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
+            jpeg_save_markers(&d, ExifMarker, MaxMarkerLength);
+            jpeg_read_header(&d, TRUE);
+        });
+        for (jpeg_saved_marker_ptr marker = d.marker_list; marker; marker = marker->next)
+            if (marker->marker == ExifMarker && IsExifBlock(marker->data, marker->data_length))
+                return ExifThumbnail(marker->data, marker->data_length);
+    } catch (...) {
+        // A header the library refuses, or no memory: no thumbnail.
+    }
+    return QByteArray();
 }

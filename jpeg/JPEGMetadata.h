@@ -30,3 +30,8 @@ TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size);
 // The image's compressed bytes read in place: neither the stream's position nor its bytes move.
 // Empty metadata for an image without compressed data.
 TPictureMetadata ReadPictureMetadata(const TJPEGImage& image);
+
+// The small JPEG picture that a camera stores in the EXIF block (the thumbnail of IFD1), its
+// bytes as stored; empty when there is none, the block is damaged or the header cannot be read.
+// Never raises. Nothing is decoded: the bytes may be anything a JPEG can be.
+QByteArray ReadExifThumbnail(const uint8_t* data, size_t size);

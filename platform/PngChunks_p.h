@@ -1,6 +1,7 @@
 #pragma once
-// Not API: a look at PNG data before it is handed to Qt's reader, for the icon reader. (The
-// metafile reader decodes with libpng itself and bounds its chunks there.)
+// Not API: a look at PNG data before it is handed to Qt's reader, for the icon reader and the
+// viewer's thumbnail cache. (The metafile reader decodes with libpng itself and bounds its
+// chunks there.)
 
 #include <QtGlobal>
 

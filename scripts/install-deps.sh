@@ -7,12 +7,13 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
-  libuemf-dev libpng-dev
+  libuemf-dev libpng-dev zlib1g-dev
   libexif-dev liblcms2-dev libxcb1-dev
   liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils
+  libgdk-pixbuf2.0-bin
   librsvg2-bin
   desktop-file-utils appstream
   dpkg-dev file

@@ -1,0 +1,165 @@
+#include "thumbnails/ThumbnailMaker.h"
+
+#include "Canvas.h"
+#include "Consts.h"
+#include "Exceptions.h"
+#include "JPEGImage.h"
+#include "JPEGMetadata.h"
+#include "Picture.h"
+#include "color/ShownImage.h"
+#include "picture/DecodeOptions.h"
+
+#include <QMimeDatabase>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// libjpeg's output size at a DCT scale: each side divided, rounded up.
+QSize ScaledSize(QSize stored, int denominator)
+{
+    return QSize((stored.width() + denominator - 1) / denominator, (stored.height() + denominator - 1) / denominator);
+}
+
+// Whether a small picture has the aspect of the stored one to a pixel of rounding on its shorter
+// side. Cameras that keep 160 x 120 thumbnails pad a 16:9 photo's with black bars: those are
+// not the picture.
+bool SameAspect(QSize small, QSize stored)
+{
+    const qint64 difference = qint64(small.width()) * stored.height() - qint64(small.height()) * stored.width();
+    return std::llabs(difference) <= std::max(stored.width(), stored.height());
+}
+
+// The image area-averaged down to the size, premultiplied for painting; the image itself when
+// it has that size already.
+QImage ReducedTo(const QImage& image, QSize size)
+{
+    const QImage reduced = image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage thumbnail = reduced.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (thumbnail.isNull())
+        throw EOutOfMemory();
+    return thumbnail;
+}
+
+// The EXIF thumbnail of the JPEG as stored, decoded, when it covers the thumbnail and has the
+// picture's aspect; none otherwise, or when it cannot be decoded whole (the picture is decoded
+// then). Its side is never longer than the picture's, which bounds the memory a hostile one can
+// ask for.
+std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize thumbnail)
+{
+    const TJPEGData* shared = jpeg.SharedData();
+    if (!shared || !shared->CompressedStream)
+        return std::nullopt;
+    TMemoryStream& compressed = *shared->CompressedStream;
+    const QByteArray bytes = ReadExifThumbnail(compressed.Memory(), static_cast<size_t>(compressed.Size()));
+    if (bytes.isEmpty())
+        return std::nullopt;
+    try {
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+        stream.SetPosition(0);
+        TJPEGImage small;
+        small.ReadFromStream(stream);
+        const QSize size(small.ImageWidth(), small.ImageHeight());
+        if (size.width() < thumbnail.width() || size.height() < thumbnail.height() || size.width() > stored.width()
+            || size.height() > stored.height() || !SameAspect(size, stored))
+            return std::nullopt;
+        TDecodeOptions options;
+        options.Jpeg = true;
+        options.ApplyTo(small);
+        const QImage decoded = small.DecodedBitmap()->Image();
+        // A small picture cut short decodes with gray rows at the bottom and only a warning.
+        if (small.DecodeWarnings().Count > 0)
+            return std::nullopt;
+        return decoded;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// A JPEG's picture as shown, from its EXIF thumbnail or decoded at the coarsest scale that
+// covers the thumbnail's size (upright).
+QImage JpegPicture(TJPEGImage& jpeg, QSize uprightThumbnail, const TPictureMetadata& metadata, const TColorManager& colors)
+{
+    const TOrientation orientation = OrientationOf(metadata.Orientation);
+    const QSize stored(jpeg.ImageWidth(), jpeg.ImageHeight());
+    // The thumbnail's size as stored: a turn that swaps the sides swaps them back.
+    const QSize thumbnail = OrientedSize(uprightThumbnail, orientation);
+    // Ink pictures convert their colours from their own samples, which only the picture has.
+    const bool inks = metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK;
+    if (!inks)
+        if (const std::optional<QImage> small = ExifPicture(jpeg, stored, thumbnail)) {
+            const QImage coloured = colors.ToDisplay(*small, metadata.IccProfile, QByteArray());
+            return OrientedImage(coloured, orientation);
+        }
+    TDecodeOptions options;
+    options.Jpeg = true;
+    options.Denominator = DecodeDenominatorFor(stored, thumbnail);
+    options.ApplyTo(jpeg);
+    const TBitmap* bitmap = jpeg.DecodedBitmap();
+    // An empty display profile is sRGB, what the standard's thumbnails are in.
+    return ShownImageOf(jpeg, *bitmap, metadata, TDisplayOptions {}, colors).Image;
+}
+
+// A graphic without pixels of its own (a metafile) drawn at the thumbnail's size on
+// transparency.
+QImage DrawnPicture(TGraphic& graphic, QSize thumbnail)
+{
+    QImage drawn(thumbnail, QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull())
+        throw EOutOfMemory();
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    TCanvas canvas(painter);
+    canvas.StretchDraw(Rect(0, 0, thumbnail.width(), thumbnail.height()), &graphic);
+    return drawn;
+}
+
+} // namespace
+
+QSize FittedThumbnailSize(QSize picture, int longest)
+{
+    if (picture.isEmpty() || longest <= 0)
+        return QSize();
+    const qint64 longer = std::max(picture.width(), picture.height());
+    if (longer <= longest)
+        return picture;
+    // Rounded to the nearest pixel, in 64 bits: a side times the size may pass 2^31.
+    const auto fit = [&](int side) { return int(std::max<qint64>(1, (2 * side * qint64(longest) + longer) / (2 * longer))); };
+    return QSize(fit(picture.width()), fit(picture.height()));
+}
+
+int DecodeDenominatorFor(QSize stored, QSize thumbnail)
+{
+    for (const int denominator : { 8, 4, 2 }) {
+        const QSize scaled = ScaledSize(stored, denominator);
+        if (scaled.width() >= thumbnail.width() && scaled.height() >= thumbnail.height())
+            return denominator;
+    }
+    return 1;
+}
+
+TThumbnail TThumbnailMaker::Make(const QString& path, int longest) const
+{
+    std::unique_ptr<TGraphic> graphic = TPicture::LoadGraphic(path);
+    TThumbnail result;
+    result.MimeType = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get())) {
+        const TPictureMetadata metadata = ReadPictureMetadata(*jpeg);
+        result.PictureSize = OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), OrientationOf(metadata.Orientation));
+        const QSize thumbnail = FittedThumbnailSize(result.PictureSize, longest);
+        result.Image = ReducedTo(JpegPicture(*jpeg, thumbnail, metadata, FColors), thumbnail);
+        return result;
+    }
+    const QImage raster = RasterImageOf(*graphic);
+    result.PictureSize = raster.isNull() ? QSize(graphic->Width(), graphic->Height()) : raster.size();
+    const QSize thumbnail = FittedThumbnailSize(result.PictureSize, longest);
+    if (thumbnail.isEmpty())
+        throw EInvalidGraphic(raster.isNull() ? SInvalidMetafile() : SInvalidBitmap());
+    result.Image = raster.isNull() ? DrawnPicture(*graphic, thumbnail) : ReducedTo(raster, thumbnail);
+    return result;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Makes the thumbnail of a picture file: the picture upright and in sRGB, its longer side at most
+// the size asked for, its aspect kept, never enlarged. A JPEG gives the small picture its EXIF
+// block carries when that covers the size with the picture's aspect, else a decode at the
+// coarsest DCT scale that covers it; a reduction is area-averaged. A metafile is drawn straight
+// at the thumbnail's size.
+//
+// Any thread: every call loads its own graphic and shares nothing but the colour manager, which
+// serves every thread, and the registry of formats, which is read under its lock.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class TColorManager;
+
+struct TThumbnail {
+    QImage Image;      // Format_ARGB32_Premultiplied
+    QSize PictureSize; // the picture's own size, upright
+    QString MimeType;  // by the file's extension
+};
+
+// The size of a thumbnail of a picture of this size: the longer side at most `longest`, the
+// other rounded to keep the aspect, at least one pixel; the picture's own size when it is not
+// larger. An empty size for an empty picture.
+QSize FittedThumbnailSize(QSize picture, int longest);
+
+// The coarsest DCT scale (denominator 1, 2, 4 or 8) whose decode of a JPEG of the stored size
+// still covers the thumbnail's size, both as stored; libjpeg rounds each scaled side up.
+int DecodeDenominatorFor(QSize stored, QSize thumbnail);
+
+class TThumbnailMaker {
+public:
+    explicit TThumbnailMaker(const TColorManager& colors)
+        : FColors(colors)
+    {
+    }
+
+    // The thumbnail of the file whose longer side is at most `longest` device pixels. Raises the
+    // platform's exceptions when the file cannot be read or holds no picture (EFOpenError,
+    // EInvalidGraphic, EJPEG), and EOutOfMemory when there is no memory for the picture.
+    TThumbnail Make(const QString& path, int longest) const;
+
+private:
+    const TColorManager& FColors;
+};
