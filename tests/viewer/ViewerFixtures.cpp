@@ -73,6 +73,17 @@ void Settle()
     }
 }
 
+bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
 void ClickFile(TForm1& form, const QString& name)
 {
     const QList<QListWidgetItem*> found = form.FileListBox1->findItems(name, Qt::MatchExactly);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -27,6 +28,8 @@ void WriteText(const QString& path, const QByteArray& bytes);
 
 // Runs the event loop until pending paints, and the decodes they start, are done.
 void Settle();
+// Runs the event loop until the condition holds, or ten seconds pass; whether it holds.
+bool WaitFor(const std::function<bool()>& condition);
 
 // Selects the file's entry in the window's file list with a mouse click.
 void ClickFile(TForm1& form, const QString& name);

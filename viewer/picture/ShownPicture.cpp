@@ -226,7 +226,7 @@ QSize TShownPicture::DecodedSize() const
         return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
     }
     if (!FService)
-        return jpeg->CachedBitmap() ? FullSize() : QSize();
+        return jpeg->CachedBitmap() ? jpeg->CachedBitmap()->Image().size() : QSize();
     if (FState == TPictureState::Cancelled || !FTrack.Result)
         return QSize();
     return FTrack.Result->Display.size();

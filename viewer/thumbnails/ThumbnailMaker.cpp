@@ -8,6 +8,7 @@
 #include "Picture.h"
 #include "color/ShownImage.h"
 #include "picture/DecodeOptions.h"
+#include "view/ViewGeometry.h"
 
 #include <QMimeDatabase>
 #include <QPainter>
@@ -16,12 +17,6 @@
 #include <optional>
 
 namespace {
-
-// libjpeg's output size at a DCT scale: each side divided, rounded up.
-QSize ScaledSize(QSize stored, int denominator)
-{
-    return QSize((stored.width() + denominator - 1) / denominator, (stored.height() + denominator - 1) / denominator);
-}
 
 // Whether a small picture has the aspect of the stored one to a pixel of rounding on its shorter
 // side. Cameras that keep 160 x 120 thumbnails pad a 16:9 photo's with black bars: those are
@@ -96,7 +91,7 @@ QImage JpegPicture(TJPEGImage& jpeg, QSize uprightThumbnail, const TPictureMetad
         }
     TDecodeOptions options;
     options.Jpeg = true;
-    options.Denominator = DecodeDenominatorFor(stored, thumbnail);
+    options.Denominator = CoarsestCoveringDenominator(stored, thumbnail);
     options.ApplyTo(jpeg);
     const TBitmap* bitmap = jpeg.DecodedBitmap();
     // An empty display profile is sRGB, what the standard's thumbnails are in.
@@ -131,16 +126,6 @@ QSize FittedThumbnailSize(QSize picture, int longest)
     // Rounded to the nearest pixel, in 64 bits: a side times the size may pass 2^31.
     const auto fit = [&](int side) { return int(std::max<qint64>(1, (2 * side * qint64(longest) + longer) / (2 * longer))); };
     return QSize(fit(picture.width()), fit(picture.height()));
-}
-
-int DecodeDenominatorFor(QSize stored, QSize thumbnail)
-{
-    for (const int denominator : { 8, 4, 2 }) {
-        const QSize scaled = ScaledSize(stored, denominator);
-        if (scaled.width() >= thumbnail.width() && scaled.height() >= thumbnail.height())
-            return denominator;
-    }
-    return 1;
 }
 
 TThumbnail TThumbnailMaker::Make(const QString& path, int longest) const

@@ -25,10 +25,6 @@ struct TThumbnail {
 // larger. An empty size for an empty picture.
 QSize FittedThumbnailSize(QSize picture, int longest);
 
-// The coarsest DCT scale (denominator 1, 2, 4 or 8) whose decode of a JPEG of the stored size
-// still covers the thumbnail's size, both as stored; libjpeg rounds each scaled side up.
-int DecodeDenominatorFor(QSize stored, QSize thumbnail);
-
 class TThumbnailMaker {
 public:
     explicit TThumbnailMaker(const TColorManager& colors)

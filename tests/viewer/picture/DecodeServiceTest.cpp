@@ -13,18 +13,6 @@
 
 namespace {
 
-// Runs the event loop until the condition holds (or ten seconds pass).
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
 // Every look of a decode at the clock takes a few milliseconds and moves the clock 600 ms, so that
 // a decode takes a while and raises running events; `Looked` tells that a decode is under way.
 class SlowClock {

@@ -5,6 +5,7 @@
 // scale or the drawing at another size may honestly move a level or two.
 
 #include "thumbnails/ThumbnailMaker.h"
+#include "view/ViewGeometry.h"
 
 #include "Canvas.h"
 #include "Exceptions.h"
@@ -158,7 +159,7 @@ TEST(ThumbnailSizes, JpegDecodesAtTheCoarsestScaleThatCovers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Stored.width() << " x " << c.Stored.height());
-        EXPECT_EQ(DecodeDenominatorFor(c.Stored, c.Thumbnail), c.Denominator);
+        EXPECT_EQ(CoarsestCoveringDenominator(c.Stored, c.Thumbnail), c.Denominator);
     }
 }
 

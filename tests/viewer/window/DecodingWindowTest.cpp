@@ -41,18 +41,6 @@ private:
     TickSourceGuard FGuard;
 };
 
-// Runs the event loop until the condition holds (or ten seconds pass).
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
 class DecodingWindowTest : public WindowTest {
 protected:
     TDecodeService& Decoder() { return Form->Decoder(); }
