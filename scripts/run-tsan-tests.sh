@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the window's tests with ThreadSanitizer and runs them: the window decodes on a thread of
-# its own. The print tests are left out: they start another program to read the printed PDF
-# back, and ThreadSanitizer does not follow a threaded process through Qt's way of starting one.
+# its own, and thumbnails are made on more. Tests start other programs (cjpeg, exiftool, a PDF
+# reader) from a process with threads; die_after_fork=0 lets the child run on to its exec.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,5 +9,5 @@ dir=${1:-build-tsan}
 cmake -S . -B "$dir" -DSANITIZE_THREAD=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target viewer_tests
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
-ctest --test-dir "$dir/tests/viewer" --output-on-failure -j"$(nproc)" -E '^PrintTest\.'
+export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+ctest --test-dir "$dir/tests/viewer" --output-on-failure -j"$(nproc)"
