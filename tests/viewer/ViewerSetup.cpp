@@ -2,8 +2,16 @@
 #include "print/Printer.h"
 #include "TestSetup.h"
 
+#include <QTemporaryDir>
+
 // As the program does: the JPEG unit starts before any window and shuts down after the last.
-void StartGraphicUnits() { JPEGUnitStartup(); }
+// The windows' thumbnails go to a cache of the tests' own, never the user's.
+void StartGraphicUnits()
+{
+    static QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    JPEGUnitStartup();
+}
 
 void StopGraphicUnits()
 {

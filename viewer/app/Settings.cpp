@@ -68,6 +68,11 @@ TViewerSettings TViewerSettings::Read(QSettings& store)
     s.Orientation = BoolOr(store, "view/orientation", true);
     s.ColorManagement = BoolOr(store, "view/colorManagement", true);
     s.CacheMiB = IntOr(store, "view/cacheMiB", s.CacheMiB, 0, MaxCacheMiB);
+    s.ThumbnailGrid = BoolOr(store, "browse/thumbnailGrid", false);
+    s.ThumbnailStrip = BoolOr(store, "browse/thumbnailStrip", false);
+    s.ThumbnailCellSize = IntOr(store, "browse/thumbnailCellSize", s.ThumbnailCellSize, 96, 512);
+    s.SortKey = IntOr(store, "browse/sortKey", 0, 0, 3);
+    s.SortDescending = BoolOr(store, "browse/sortDescending", false);
     return s;
 }
 
@@ -89,6 +94,11 @@ void TViewerSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("view/orientation"), Orientation);
     store.setValue(QStringLiteral("view/colorManagement"), ColorManagement);
     store.setValue(QStringLiteral("view/cacheMiB"), CacheMiB);
+    store.setValue(QStringLiteral("browse/thumbnailGrid"), ThumbnailGrid);
+    store.setValue(QStringLiteral("browse/thumbnailStrip"), ThumbnailStrip);
+    store.setValue(QStringLiteral("browse/thumbnailCellSize"), ThumbnailCellSize);
+    store.setValue(QStringLiteral("browse/sortKey"), SortKey);
+    store.setValue(QStringLiteral("browse/sortDescending"), SortDescending);
     store.sync();
 }
 

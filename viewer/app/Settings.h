@@ -28,6 +28,11 @@ struct TViewerSettings {
     bool Orientation = true;     // turn pictures upright by their EXIF orientation
     bool ColorManagement = true; // convert embedded colour profiles for the display
     int CacheMiB = 512;          // memory for pictures decoded ahead; 0 turns it off
+    bool ThumbnailGrid = false;  // the picture area shows the folder as thumbnails
+    bool ThumbnailStrip = false; // a strip of thumbnails under the picture
+    int ThumbnailCellSize = 192; // the grid's cells, in device pixels
+    int SortKey = 0;             // the file list's order: TSortKey's values
+    bool SortDescending = false;
 
     static constexpr int MaxCacheMiB = 16 << 10;
 

@@ -5,12 +5,10 @@
 #include "FileFormats.h"
 #include "Metafile.h"
 #include "Picture.h"
+#include "picture/Wakeup.h"
 
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <set>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 struct TDecodeService::TJob {
     enum TKind { jkDecode, jkReduce };
@@ -66,11 +64,7 @@ QImage ReducedFor(const QImage& image, const TViewGeometry& view, QSize fullSize
 
 TDecodeService::TDecodeService()
 {
-    FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (FWakeFd < 0)
-        throw Exception(QStringLiteral("No event descriptor for the decoding thread"));
-    FWakeNotifier = new QSocketNotifier(FWakeFd, QSocketNotifier::Read, this);
-    connect(FWakeNotifier, &QSocketNotifier::activated, this, [this] { Deliver(); });
+    FWakeup = new TWakeup([this] { Deliver(); }, this);
     Services().insert(this);
     FWorker = std::thread([this] { WorkerLoop(); });
 }
@@ -86,7 +80,6 @@ TDecodeService::~TDecodeService()
     FWake.notify_all();
     FWorker.join();
     Services().erase(this);
-    close(FWakeFd);
 }
 
 TDecodeService::TTicket TDecodeService::Queue(TJobRef job, TSinks sinks, TQueue queue)
@@ -351,14 +344,11 @@ void TDecodeService::Post(TJobRef job, std::optional<TProgressNote> note)
         std::lock_guard lock(FMutex);
         FMailbox.push_back({ std::move(job), std::move(note) });
     }
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(FWakeFd, &one, sizeof one);
+    FWakeup->Wake();
 }
 
 void TDecodeService::Deliver()
 {
-    uint64_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(FWakeFd, &count, sizeof count);
     for (;;) {
         TMail mail;
         {

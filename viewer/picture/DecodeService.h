@@ -14,9 +14,8 @@
 //
 // Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
 // own. A request's image is a detached copy that only the worker touches once queued; a finished
-// picture is immutable. Notes and outcomes travel through a mailbox under a mutex, and an event
-// descriptor wakes the window's thread to empty it, so every hand-over is visible to
-// ThreadSanitizer.
+// picture is immutable. Notes and outcomes travel through a mailbox under a mutex, and a TWakeup
+// wakes the window's thread to empty it.
 
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
@@ -34,7 +33,7 @@
 #include <optional>
 #include <thread>
 
-class QSocketNotifier;
+class TWakeup;
 
 enum class TQueue : uint8_t { Foreground, Ahead };
 
@@ -156,7 +155,6 @@ private:
     int FUnfinished = 0; // queued or running, or ended and not yet delivered
     bool FStopping = false;
 
-    int FWakeFd = -1;
-    QSocketNotifier* FWakeNotifier = nullptr;
+    TWakeup* FWakeup = nullptr;
     std::thread FWorker;
 };

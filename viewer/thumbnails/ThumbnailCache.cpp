@@ -36,6 +36,9 @@ constexpr int ReaderAllocationLimit = 32;
 
 using TTags = QList<QPair<QByteArray, QByteArray>>;
 
+// The tag of a failure record that says why; the records are the program's own, in its folder.
+constexpr const char* ReasonKey = "Zarvenko::Reason";
+
 // RFC 2396 writes these bytes of a path as they are (its pchar and "/"); a ";" would start a
 // parameter, so it is encoded too. Checked on Debian 12: GLib's file URIs (gio info) encode the
 // same bytes, where QUrl::toEncoded leaves "[", "]" and ";" as they are and reads a path that
@@ -292,7 +295,7 @@ bool TThumbnailCache::Store(const TThumbnailSource& source, TThumbnailSize size,
     return StoreTagged(PathFor(source.Uri, size), thumbnail, tags);
 }
 
-bool TThumbnailCache::RecordFailure(const TThumbnailSource& source) const
+bool TThumbnailCache::RecordFailure(const TThumbnailSource& source, const QString& reason) const
 {
     if (InsideCache(source.Path))
         return false;
@@ -300,11 +303,17 @@ bool TThumbnailCache::RecordFailure(const TThumbnailSource& source) const
     // can hold.
     QImage empty(1, 1, QImage::Format_ARGB32);
     empty.fill(Qt::transparent);
-    return StoreTagged(FailPathFor(source.Uri), empty, RequiredTags(source));
+    TTags tags = RequiredTags(source);
+    if (!reason.isEmpty())
+        tags.push_back({ ReasonKey, reason.toUtf8() });
+    return StoreTagged(FailPathFor(source.Uri), empty, tags);
 }
 
-bool TThumbnailCache::HasFailed(const TThumbnailSource& source) const
+std::optional<QString> TThumbnailCache::FailureOf(const TThumbnailSource& source) const
 {
     const QImage record = ReadBounded(FailPathFor(source.Uri), PixelsOf(tsXXLarge));
-    return !record.isNull() && Describes(record, source);
+    if (record.isNull() || !Describes(record, source))
+        return std::nullopt;
+    // A tEXt chunk's bytes read back as Latin-1; the reason was written as UTF-8.
+    return QString::fromUtf8(record.text(QLatin1StringView(ReasonKey)).toLatin1());
 }

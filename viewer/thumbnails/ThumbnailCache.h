@@ -75,10 +75,13 @@ public:
     // cache, the picture is null or larger than the size, or writing failed.
     bool Store(const TThumbnailSource& source, TThumbnailSize size, const QImage& thumbnail, const TThumbnailInfo& info) const;
 
-    // Records that the file, as read before trying, could not be made into a thumbnail.
-    bool RecordFailure(const TThumbnailSource& source) const;
+    // Records that the file, as read before trying, could not be made into a thumbnail, and why.
+    bool RecordFailure(const TThumbnailSource& source, const QString& reason = QString()) const;
     // Whether the file is recorded as failed at this modification time.
-    bool HasFailed(const TThumbnailSource& source) const;
+    bool HasFailed(const TThumbnailSource& source) const { return FailureOf(source).has_value(); }
+    // Why the file failed at this modification time (empty when the record does not say); none
+    // when it is not recorded as failed.
+    std::optional<QString> FailureOf(const TThumbnailSource& source) const;
 
 private:
     bool InsideCache(const QString& path) const;

@@ -8,6 +8,8 @@
 #include "picture/DecodeService.h"
 #include "print/Printer.h"
 #include "print/PrintPicture.h"
+#include "thumbnails/ThumbnailService.h"
+#include "thumbnails/ThumbnailView.h"
 #include "view/ViewController.h"
 #include "window/Navigation.h"
 #include "window/StatusLine.h"
@@ -72,6 +74,10 @@ TForm1::~TForm1()
     Image1->OnStateChange = nullptr;
     disconnect(&Shown(), nullptr, this, nullptr);
     Shown().SetDecodeService(nullptr);
+    // The thumbnail workers convert colours with the decode service's manager: they stop first.
+    for (TThumbnailView* view : { Grid1, Strip1 })
+        view->setEnabled(false);
+    delete FThumbnails;
 }
 
 void TForm1::CreateComponents()
@@ -106,7 +112,7 @@ void TForm1::CreateComponents()
     panelLayout->AddControl(Splitter1, alTop, 3);
     panelLayout->AddControl(FileListBox1, alClient);
     DirectoryListBox1->SetFileList(FileListBox1);
-    FileListBox1->OnClick = [this](QObject* sender) { FileListBox1DblClick(sender); };
+    FileListBox1->OnClick = [this](QObject* sender) { FollowSelection(sender); };
 
     // The top strip of decode options.
     Panel3 = new TPanel(client);
@@ -172,10 +178,20 @@ void TForm1::CreateViewComponents()
     FitToWindow1 = AddViewItem(tr("&Pencereye Sığdır"), { Qt::Key_F }, [this] { FView->Fit(); });
     FitToWindow1->setCheckable(true);
     ActualSize1 = AddViewItem(tr("&Gerçek Boyut"), { Qt::CTRL | Qt::Key_0 }, [this] { FView->ActualSize(); });
-    ZoomIn1 = AddViewItem(tr("&Yakınlaştır"), { Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal },
-        [this] { FView->ZoomStep(1); });
-    ZoomOut1 = AddViewItem(tr("&Uzaklaştır"), { Qt::CTRL | Qt::Key_Minus }, [this] { FView->ZoomStep(-1); });
+    // In the grid, zooming makes the cells larger or smaller.
+    const auto zoom = [this](int direction) {
+        if (GridShown())
+            Grid1->StepCellSize(direction);
+        else
+            FView->ZoomStep(direction);
+    };
+    ZoomIn1 = AddViewItem(tr("&Yakınlaştır"), { Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal }, [zoom] { zoom(1); });
+    ZoomOut1 = AddViewItem(tr("&Uzaklaştır"), { Qt::CTRL | Qt::Key_Minus }, [zoom] { zoom(-1); });
     N3 = View1->addSeparator();
+    ThumbnailGrid1 = AddViewItem(tr("&Küçük Resimler"), { Qt::CTRL | Qt::Key_T }, [this] { SetThumbnailGrid(!GridShown()); });
+    ThumbnailStrip1 = AddViewItem(tr("Küçük Resim Ş&eridi"), { Qt::Key_F9 }, [this] { SetThumbnailStrip(!FStripWanted); });
+    for (QAction* choice : { ThumbnailGrid1, ThumbnailStrip1 })
+        choice->setCheckable(true);
     FullScreen1 = AddViewItem(tr("&Tam Ekran"), { Qt::Key_F11 }, [this] { SetFullScreen(!isFullScreen()); });
     FullScreen1->setCheckable(true);
     N4 = View1->addSeparator();
@@ -196,6 +212,8 @@ void TForm1::CreateViewComponents()
     Cancel1 = AddViewItem(tr("İpt&al"), { Qt::Key_Escape }, [this] {
         if (Shown().State() == TPictureState::Decoding)
             Shown().Cancel();
+        else if (GridShown())
+            SetThumbnailGrid(false);
         else if (isFullScreen())
             SetFullScreen(false);
     });
@@ -212,6 +230,7 @@ void TForm1::CreateViewComponents()
     }
 
     StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
+    CreateThumbnailComponents();
     setAcceptDrops(true);
     TDisplayOptions display = Shown().DisplayOptions();
     display.DisplayProfile = ReadDisplayProfile();
@@ -219,10 +238,116 @@ void TForm1::CreateViewComponents()
     DisplayOptionsChanged();
     connect(IncrementalDisplay, &QCheckBox::toggled, this, [this] { SaveSettings(); });
     Image1->OnStateChange = [this] { UpdateStatus(); };
-    FileListBox1->OnListed = [this] { UpdateStatus(); };
+    FileListBox1->OnListed = [this] {
+        ListThumbnails();
+        UpdateStatus();
+    };
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
     connect(&Shown(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Navigator().Neighbours()); });
     UpdateStatus();
+}
+
+void TForm1::CreateThumbnailComponents()
+{
+    FThumbnails = new TThumbnailService(Decoder().Colors());
+    FThumbnails->setParent(this);
+    auto* layout = static_cast<TAlignLayout*>(centralWidget()->layout());
+    Grid1 = new TThumbnailView(TThumbnailLayout::Grid, *FThumbnails, centralWidget());
+    Strip1 = new TThumbnailView(TThumbnailLayout::Strip, *FThumbnails, centralWidget());
+    Grid1->hide();
+    Strip1->hide();
+    layout->AddControl(Strip1, alBottom, Strip1->StripHeight());
+    layout->AddControl(Grid1, alClient);
+    // Moving in a view moves the file list's selection, the one selection of the window.
+    for (TThumbnailView* view : { Grid1, Strip1 })
+        view->OnCurrentChanged = [this](int index) { FileListBox1->SelectRow(index); };
+    Grid1->OnActivated = [this](int index) {
+        FileListBox1->SelectRow(index);
+        SetThumbnailGrid(false);
+    };
+    Grid1->OnCellSizeChanged = [this] { SaveSettings(); };
+    connect(FThumbnails, &TThumbnailService::Changed, this, [this](int index) {
+        if (GridShown() && index == FileListBox1->SelectedRow())
+            UpdateStatus();
+    });
+    // The picture area's context menu offers the grid, and the grid's the way back.
+    for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() })
+        area->addActions({ ThumbnailGrid1, ThumbnailStrip1 });
+    Grid1->viewport()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Grid1->viewport()->addActions({ ThumbnailGrid1, ThumbnailStrip1, ZoomIn1, ZoomOut1 });
+    ListThumbnails();
+}
+
+// The views show the file list's entries, in its order, with its selection.
+void TForm1::ListThumbnails()
+{
+    if (!FThumbnails)
+        return;
+    QStringList paths;
+    paths.reserve(FileListBox1->count());
+    for (int row = 0; row < FileListBox1->count(); ++row)
+        paths.append(FileListBox1->PathOf(row));
+    FThumbnails->SetFiles(paths);
+    for (TThumbnailView* view : { Grid1, Strip1 }) {
+        view->SetFiles(paths);
+        view->SetCurrent(FileListBox1->SelectedRow());
+    }
+}
+
+// The file list's selection shows its picture; in the grid it only moves the grid's, and the
+// picture is shown when the grid is left.
+void TForm1::FollowSelection(QObject* sender)
+{
+    for (TThumbnailView* view : { Grid1, Strip1 })
+        view->SetCurrent(FileListBox1->SelectedRow());
+    if (GridShown())
+        UpdateStatus();
+    else
+        FileListBox1DblClick(sender);
+}
+
+bool TForm1::GridShown() const { return Grid1 && Grid1->isVisibleTo(this); }
+
+void TForm1::SetThumbnailGrid(bool on, bool showSelection)
+{
+    if (on == GridShown())
+        return;
+    if (on && isFullScreen())
+        SetFullScreen(false);
+    Grid1->setVisible(on);
+    UpdatePictureArea(isFullScreen());
+    if (on) {
+        Grid1->setFocus();
+    } else {
+        ScrollBox1->setFocus();
+        const QString selected = FileListBox1->FileName();
+        if (showSelection && !selected.isEmpty() && selected != Shown().Path())
+            FileListBox1DblClick(FileListBox1);
+    }
+    SaveSettings();
+    UpdateStatus();
+}
+
+void TForm1::SetThumbnailStrip(bool on)
+{
+    FStripWanted = on;
+    UpdatePictureArea(isFullScreen());
+    SaveSettings();
+}
+
+// The picture or the grid in the client area, the strip under it when wanted and a picture is
+// shown, nothing but the picture in full screen.
+void TForm1::UpdatePictureArea(bool fullScreen)
+{
+    const bool grid = Grid1->isVisibleTo(this);
+    ScrollBox1->setVisible(!grid);
+    Strip1->setVisible(FStripWanted && !grid && !fullScreen);
+    ThumbnailGrid1->setChecked(grid);
+    ThumbnailStrip1->setChecked(FStripWanted);
+    centralWidget()->layout()->setGeometry(centralWidget()->contentsRect());
+    // A view shown tells the service what it shows; with none, nothing is made.
+    if (!Grid1->isVisibleTo(this) && !Strip1->isVisibleTo(this))
+        Thumbnails().SetVisible(0, -1);
 }
 
 QAction* TForm1::AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler)
@@ -240,10 +365,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::ShortcutOverride)
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool ambiguous = key->modifiers() == Qt::NoModifier
-        && (key->key() == Qt::Key_F || key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace);
     // The event travels up from the focus widget to its window; what counts is where the focus is.
     QWidget* focus = QApplication::focusWidget();
+    // Space and Backspace step pictures from the file list too; its search takes letters.
+    const bool stepKey = key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace;
+    const bool ambiguous = key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_F || (stepKey && focus != FileListBox1));
+    if (watched == focus && (focus == Grid1 || Grid1->isAncestorOf(focus)) && GridKeepsKey(*key)) {
+        event->accept();
+        return true;
+    }
     if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != ScrollBox1
         && !ScrollBox1->isAncestorOf(focus)) {
         event->accept();
@@ -252,10 +382,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// The keys the grid moves its selection with, which are the view menu's shortcuts elsewhere.
+bool TForm1::GridKeepsKey(const QKeyEvent& key) const
+{
+    static const int keys[] = { Qt::Key_Space, Qt::Key_Backspace, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+        Qt::Key_End, Qt::Key_F };
+    return key.modifiers() == Qt::NoModifier && std::find(std::begin(keys), std::end(keys), key.key()) != std::end(keys);
+}
+
 void TForm1::SetFullScreen(bool on)
 {
     if (on == isFullScreen())
         return;
+    if (on && GridShown())
+        SetThumbnailGrid(false);
     for (QWidget* chrome : { static_cast<QWidget*>(MainMenu1), static_cast<QWidget*>(statusBar()),
              static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel1) })
         chrome->setVisible(!on);
@@ -266,7 +406,7 @@ void TForm1::SetFullScreen(bool on)
     palette.setColor(QPalette::Window, on ? QColor(Qt::black) : ScrollBox1->palette().color(QPalette::Window));
     ScrollBox1->viewport()->setPalette(palette);
     ScrollBox1->viewport()->setBackgroundRole(QPalette::Window);
-    centralWidget()->layout()->setGeometry(centralWidget()->contentsRect());
+    UpdatePictureArea(on);
     if (on) {
         FBeforeFullScreen = { FView->Mode(), FView->Zoom(), isMaximized() };
         FView->Fit();
@@ -340,10 +480,30 @@ void TForm1::UpdateStatus()
         info.Message = tr("Decoding cancelled");
     else
         info.Message = shown.Error().isEmpty() ? shown.Warning() : shown.Error();
+    if (GridShown())
+        DescribeGridSelection(info);
     StatusLine1->Show(info);
-    Cancel1->setEnabled(info.Decoding || isFullScreen());
+    Cancel1->setEnabled(info.Decoding || isFullScreen() || GridShown());
     FitToWindow1->setChecked(FView->Mode() == vmFit);
     FullScreen1->setChecked(isFullScreen());
+}
+
+// In the grid the status bar tells of the selected file, which is not loaded until the grid is
+// left: its name and place, its size in bytes, and why it has no thumbnail when it has none.
+void TForm1::DescribeGridSelection(TStatusInfo& info) const
+{
+    const int row = FileListBox1->SelectedRow();
+    const QFileInfo file(FileListBox1->PathOf(row));
+    info = TStatusInfo();
+    info.Count = Navigator().Count();
+    if (row < 0)
+        return;
+    info.FileName = file.fileName();
+    info.Position = Navigator().Position();
+    info.FileBytes = file.size();
+    const TThumbnailEntry& entry = Thumbnails().Entry(row);
+    if (entry.State == TThumbnailEntry::Failed)
+        info.Message = entry.Error;
 }
 
 QAction* TForm1::AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*))
@@ -409,13 +569,16 @@ void TForm1::OpenPath(const QString& path)
 {
     const QFileInfo target(path);
     if (target.isDir() && target.isReadable()) {
+        // A folder is opened to be looked through: as thumbnails.
         Navigator().ShowFolder(target.absoluteFilePath());
+        SetThumbnailGrid(true);
         return;
     }
     if (target.isFile() && target.isReadable()) {
         OpenFile(target.absoluteFilePath());
         return;
     }
+    SetThumbnailGrid(false, false);
     Shown().ReportError(
         (target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
             .arg(QDir::toNativeSeparators(path)));
@@ -460,6 +623,9 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
     Shown().SetChoice(StripOptions());
     Decoder().Cache().SetBudget(qint64(settings.CacheMiB) << 20);
     FView->SetMode(settings.ViewMode, settings.Zoom);
+    Grid1->SetCellSize(settings.ThumbnailCellSize);
+    SetThumbnailStrip(settings.ThumbnailStrip);
+    SetThumbnailGrid(settings.ThumbnailGrid);
     if (settings.FullScreen)
         SetFullScreen(true);
 }
@@ -484,6 +650,9 @@ TViewerSettings TForm1::CurrentSettings() const
     settings.Orientation = Orientation1->isChecked();
     settings.ColorManagement = ColorManagement1->isChecked();
     settings.CacheMiB = int(Decoder().Cache().Budget() >> 20);
+    settings.ThumbnailGrid = GridShown();
+    settings.ThumbnailStrip = FStripWanted;
+    settings.ThumbnailCellSize = Grid1->CellSize();
     return settings;
 }
 
@@ -503,6 +672,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::OpenFile(const QString& path)
 {
+    // A file opened is shown, in place of the grid.
+    SetThumbnailGrid(false, false);
     // The selection shows the picture; a file the list does not show, or that it has selected
     // already, is loaded directly.
     if (!Navigator().ShowFile(path))

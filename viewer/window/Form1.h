@@ -22,6 +22,9 @@ struct TViewerSettings;
 class TDecodeService;
 class TNavigator;
 class TStatusLine;
+struct TStatusInfo;
+class TThumbnailService;
+class TThumbnailView;
 class TViewController;
 
 class TForm1 : public QMainWindow {
@@ -73,6 +76,19 @@ public:
     QAction* Cancel1;
     TEdgeSplitter* Splitter2;
     std::unique_ptr<TStatusLine> StatusLine1;
+
+    // The folder as thumbnails: a grid in the picture's place, a strip along the bottom.
+    QAction* ThumbnailGrid1;
+    QAction* ThumbnailStrip1;
+    TThumbnailView* Grid1;
+    TThumbnailView* Strip1;
+    TThumbnailService& Thumbnails() const { return *FThumbnails; }
+    // The grid in place of the picture; leaving it shows the picture selected in it, unless
+    // told that another is about to be shown.
+    void SetThumbnailGrid(bool on, bool showSelection = true);
+    bool GridShown() const;
+    void SetThumbnailStrip(bool on);
+    bool StripWanted() const { return FStripWanted; }
     TViewController* View() const { return FView; }
     TNavigator& Navigator() const { return *FNavigator; }
     TDecodeService& Decoder() const { return *FDecoder; }
@@ -119,11 +135,19 @@ private:
     void DisplayOptionsChanged();
     TDecodeOptions StripOptions() const;
     void UpdateStatus();
+    void CreateThumbnailComponents();
+    void ListThumbnails();
+    void FollowSelection(QObject* sender);
+    void UpdatePictureArea(bool fullScreen);
+    bool GridKeepsKey(const QKeyEvent& key) const;
+    void DescribeGridSelection(TStatusInfo& info) const;
 
     std::unique_ptr<QSettings> FSettings;
     TDecodeService* FDecoder = nullptr;
     TViewController* FView = nullptr;
     std::unique_ptr<TNavigator> FNavigator;
+    TThumbnailService* FThumbnails = nullptr;
+    bool FStripWanted = false;
     struct {
         TViewMode Mode = vmNatural;
         double Zoom = 1;

@@ -5,6 +5,7 @@
 #include "JPEGImage.h"
 #include "view/ViewController.h"
 #include "ViewerFixtures.h"
+#include "thumbnails/ThumbnailView.h"
 #include "window/Form1.h"
 #include "window/StatusLine.h"
 
@@ -39,6 +40,7 @@ TEST_F(DesktopTest, OpensAFileOrAFolderAndSaysWhyNotOtherwise)
     Form->OpenPath(Folder.path());
     Settle();
     EXPECT_EQ(Form->FileListBox1->Directory(), QDir(Folder.path()).absolutePath());
+    EXPECT_TRUE(Form->GridShown()) << "a folder opens as thumbnails";
     EXPECT_EQ(Jpeg()->ImageWidth(), 24) << "browsing a folder leaves the picture";
 
     Form->OpenPath(Folder.filePath("no such file.jpg"));
@@ -78,6 +80,8 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     Form->IncrementalDisplay->SetChecked(true);
     Form->Splitter2->SetExtent(200);
     Form->View()->SetMode(vmZoom, 1.5);
+    Form->SetThumbnailStrip(true);
+    Form->Grid1->SetCellSize(320);
     Form->resize(640, 480);
     Form->OpenPath(browsed.path());
     const TViewerSettings chosen = Form->CurrentSettings();
@@ -100,6 +104,9 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     EXPECT_EQ(again.View()->Mode(), vmZoom);
     EXPECT_EQ(again.FileListBox1->Directory(), QDir(browsed.path()).absolutePath());
     EXPECT_EQ(again.size(), QSize(640, 480));
+    EXPECT_TRUE(again.GridShown()) << "the folder was opened as thumbnails";
+    EXPECT_TRUE(again.StripWanted());
+    EXPECT_EQ(again.Grid1->CellSize(), 320);
 }
 
 TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
@@ -114,7 +121,8 @@ TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
         QByteArray("\x00\xff\xfe garbage [[[ =\n\x01\x02", 20),
         "[decode]\nscale=7\npixelFormat=-1\ncolorSpace=yes\n[view]\nmode=9\nzoom=nan\ncacheMiB=99999999\n"
         "[browse]\nfolder=/no/such/folder\n[window]\nleftPanelWidth=100000\ngeometry=@ByteArray(\\0\\0\\0)\n",
-        "[view]\nzoom=1e308\norientation=maybe\n[browse]\nfolder=relative/path\n",
+        "[view]\nzoom=1e308\norientation=maybe\n[browse]\nfolder=relative/path\nthumbnailCellSize=4000\nsortKey=9\n"
+        "thumbnailGrid=2\n",
     };
     for (const QByteArray& bytes : stores) {
         SCOPED_TRACE(bytes.left(40).toStdString());

@@ -1,0 +1,162 @@
+// The folder as thumbnails in the window: the grid in the picture's place, the strip under it,
+// both moving the file list's selection.
+
+#include "app/Settings.h"
+#include "JPEGImage.h"
+#include "picture/ShownPicture.h"
+#include "thumbnails/ThumbnailService.h"
+#include "thumbnails/ThumbnailView.h"
+#include "ViewerFixtures.h"
+#include "window/Form1.h"
+#include "window/StatusLine.h"
+
+#include <QAction>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThumbnailWindowTest : public WindowTest {
+protected:
+    QString Selected() const { return QFileInfo(Form->FileListBox1->FileName()).fileName(); }
+    QString ShownName() const { return QFileInfo(Form->Shown().Path()).fileName(); }
+    int RowOf(const char* name) const { return Form->FileListBox1->RowOf(QString::fromLatin1(name)); }
+    bool AllMade() const
+    {
+        for (int i = 0; i < Form->Thumbnails().Count(); ++i)
+            if (Form->Thumbnails().Entry(i).State == TThumbnailEntry::Waiting)
+                return false;
+        return true;
+    }
+    void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(widget, Qt::Key(key), modifiers);
+        Settle();
+    }
+};
+
+} // namespace
+
+TEST_F(ThumbnailWindowTest, TheGridShowsTheFolderMovesTheSelectionAndShowsThePictureChosen)
+{
+    Select("baseline.jpg");
+    Press(Form.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(Form->GridShown());
+    EXPECT_FALSE(Form->ScrollBox1->isVisible()) << "the grid takes the picture's place";
+    EXPECT_TRUE(Form->ThumbnailGrid1->isChecked());
+    EXPECT_TRUE(Form->Grid1->hasFocus());
+    EXPECT_EQ(Form->Grid1->Count(), Form->FileListBox1->count());
+    EXPECT_EQ(Form->Grid1->Current(), RowOf("baseline.jpg"));
+    ASSERT_TRUE(WaitFor([&] { return AllMade(); }));
+    EXPECT_EQ(Form->Thumbnails().Entry(RowOf("PHOTO.JPG")).State, TThumbnailEntry::Ready);
+    const TThumbnailEntry& fake = Form->Thumbnails().Entry(RowOf("fake.jpg"));
+    EXPECT_EQ(fake.State, TThumbnailEntry::Failed);
+    EXPECT_FALSE(fake.Error.isEmpty()) << "the reason, for the cell's tooltip";
+
+    // The keys move the file list's selection; the picture waits until the grid is left.
+    const int decodes = Decodes;
+    Press(Form->Grid1, Qt::Key_Home);
+    EXPECT_EQ(Form->FileListBox1->SelectedRow(), 0);
+    Press(Form->Grid1, Qt::Key_Right);
+    EXPECT_EQ(Form->FileListBox1->SelectedRow(), 1);
+    Press(Form->Grid1, Qt::Key_End);
+    EXPECT_EQ(Form->FileListBox1->SelectedRow(), Form->FileListBox1->count() - 1);
+    Press(Form->Grid1, Qt::Key_PageUp);
+    EXPECT_LT(Form->FileListBox1->SelectedRow(), Form->FileListBox1->count() - 1);
+    EXPECT_EQ(Decodes, decodes);
+    EXPECT_EQ(ShownName(), "baseline.jpg");
+    EXPECT_TRUE(Errors.isEmpty()) << "a broken file passed over in the grid shows no error box";
+
+    // Selecting a broken file in the grid: the status bar says why it has no thumbnail.
+    Form->Grid1->SetCurrent(RowOf("fake.jpg"));
+    Form->FileListBox1->SelectRow(RowOf("fake.jpg"));
+    Settle();
+    EXPECT_EQ(Form->StatusLine1->Texts().Name, "fake.jpg");
+    EXPECT_EQ(Form->StatusLine1->Texts().Message, fake.Error);
+
+    // Enter shows the picture chosen, in place of the grid.
+    Press(Form->Grid1, Qt::Key_Home);
+    Press(Form->Grid1, Qt::Key_Return);
+    EXPECT_FALSE(Form->GridShown());
+    EXPECT_TRUE(Form->ScrollBox1->isVisible());
+    EXPECT_EQ(ShownName(), Selected());
+    EXPECT_EQ(Form->Shown().State(), TPictureState::Shown);
+
+    // Esc goes back from the grid, and leaves the picture as it was.
+    Press(Form.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(Form->GridShown());
+    Press(Form->Grid1, Qt::Key_Escape);
+    EXPECT_FALSE(Form->GridShown());
+    EXPECT_EQ(ShownName(), Selected());
+}
+
+TEST_F(ThumbnailWindowTest, GridCellsGrowAndShrinkWithinTheirLimits)
+{
+    Form->SetThumbnailGrid(true);
+    Settle();
+    const int start = Form->Grid1->CellSize();
+    Press(Form.get(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(Form->Grid1->CellSize(), start) << "Ctrl++ makes the cells larger, not the zoom";
+    const QPoint centre = Form->Grid1->viewport()->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(QPointF(centre), Form->Grid1->viewport()->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form->Grid1->viewport(), &wheel);
+    }
+    EXPECT_EQ(Form->Grid1->CellSize(), TThumbnailView::MaxCellSize);
+    EXPECT_EQ(Form->Thumbnails().Size(), tsXLarge) << "the smallest size of the cache that covers the cell";
+    for (int i = 0; i < 20; ++i)
+        Press(Form.get(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(Form->Grid1->CellSize(), TThumbnailView::MinCellSize);
+    EXPECT_EQ(Form->Thumbnails().Size(), tsNormal);
+    EXPECT_EQ(Form->CurrentSettings().ThumbnailCellSize, TThumbnailView::MinCellSize);
+}
+
+TEST_F(ThumbnailWindowTest, TheStripUnderThePictureShowsThePictureClicked)
+{
+    Select("baseline.jpg");
+    Press(Form.get(), Qt::Key_F9);
+    ASSERT_TRUE(Form->Strip1->isVisible());
+    EXPECT_TRUE(Form->ScrollBox1->isVisible());
+    EXPECT_LE(Form->ScrollBox1->geometry().bottom(), Form->Strip1->geometry().top());
+    EXPECT_EQ(Form->Strip1->Current(), RowOf("baseline.jpg"));
+    const int row = RowOf("progressive.jpg");
+    Form->Strip1->horizontalScrollBar()->setValue(Form->Strip1->horizontalScrollBar()->maximum());
+    Settle();
+    QTest::mouseClick(Form->Strip1->viewport(), Qt::LeftButton, {}, Form->Strip1->CellRect(row).center());
+    Settle();
+    EXPECT_EQ(Selected(), "progressive.jpg");
+    EXPECT_EQ(ShownName(), "progressive.jpg");
+    EXPECT_EQ(Form->Strip1->Current(), row);
+
+    // Not in full screen, and not beside the grid; back when wanted again.
+    Form->SetFullScreen(true);
+    Settle();
+    EXPECT_FALSE(Form->Strip1->isVisible());
+    Form->SetFullScreen(false);
+    Form->SetThumbnailGrid(true);
+    Settle();
+    EXPECT_FALSE(Form->Strip1->isVisible());
+    Form->SetThumbnailGrid(false);
+    Settle();
+    EXPECT_TRUE(Form->Strip1->isVisible());
+    Press(Form.get(), Qt::Key_F9);
+    EXPECT_FALSE(Form->Strip1->isVisible());
+    EXPECT_FALSE(Form->CurrentSettings().ThumbnailStrip);
+}
+
+TEST_F(ThumbnailWindowTest, SpaceAndBackspaceStepPicturesFromTheFileList)
+{
+    Select("baseline.jpg");
+    const int row = Form->FileListBox1->SelectedRow();
+    Form->FileListBox1->setFocus();
+    Press(Form->FileListBox1, Qt::Key_Space);
+    EXPECT_EQ(Form->FileListBox1->SelectedRow(), row + 1);
+    EXPECT_EQ(ShownName(), Selected());
+    Press(Form->FileListBox1, Qt::Key_Backspace);
+    EXPECT_EQ(Form->FileListBox1->SelectedRow(), row);
+    Press(Form->FileListBox1, Qt::Key_P);
+    EXPECT_EQ(Selected(), "PHOTO.JPG") << "letters still search the list";
+}

@@ -1,0 +1,268 @@
+#include "thumbnails/ThumbnailService.h"
+
+#include "app/Errors.h"
+#include "Exceptions.h"
+#include "picture/Wakeup.h"
+
+#include <QThread>
+#include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The niceness of the workers: the window's thread and the shown picture's decode get the
+// processor first, yet a busy machine never starves the thumbnails.
+constexpr int WorkerNiceness = 10;
+
+// The bytes a thumbnail of the size holds at most.
+qint64 BytesOf(TThumbnailSize size) { return qint64(PixelsOf(size)) * PixelsOf(size) * 4; }
+
+} // namespace
+
+TThumbnailService::TThumbnailService(const TColorManager& colors, TThumbnailCache cache, int workers)
+    : FCache(std::move(cache))
+    , FMaker(colors)
+{
+    FWakeup = new TWakeup([this] { Deliver(); }, this);
+    const int count = workers > 0 ? workers : std::max(1, QThread::idealThreadCount());
+    for (int i = 0; i < count; ++i)
+        FWorkers.emplace_back([this] { WorkerLoop(); });
+}
+
+TThumbnailService::~TThumbnailService()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FStopping = true;
+        FQueue.clear();
+    }
+    FWork.notify_all();
+    for (std::thread& worker : FWorkers)
+        worker.join();
+}
+
+void TThumbnailService::SetFiles(const QStringList& paths)
+{
+    std::vector<TItem> items(paths.size());
+    QHash<QString, int> indexOf;
+    FMemoryUsed = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        items[i].Path = paths[i];
+        if (const int old = FIndexOf.value(paths[i], -1); old >= 0)
+            items[i] = std::move(FItems[old]);
+        FMemoryUsed += items[i].Entry.Image.sizeInBytes();
+        indexOf.insert(paths[i], i);
+    }
+    FItems = std::move(items);
+    FIndexOf = std::move(indexOf);
+    // The view tells its new range soon; until then the old one stays, within the new list.
+    FLastVisible = std::min(FLastVisible, Count() - 1);
+    FFirstVisible = std::min(FFirstVisible, std::max(FLastVisible, 0));
+    Reorder();
+}
+
+void TThumbnailService::SetSize(TThumbnailSize size)
+{
+    if (size == FSize)
+        return;
+    FSize = size;
+    for (int i = 0; i < Count(); ++i)
+        Forget(i);
+    Reorder();
+    for (int i = 0; i < Count(); ++i)
+        emit Changed(i);
+}
+
+void TThumbnailService::SetVisible(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, Count() - 1);
+    if (first == FFirstVisible && last == FLastVisible)
+        return;
+    FFirstVisible = first;
+    FLastVisible = last;
+    Reorder();
+}
+
+void TThumbnailService::Refresh(const QStringList& paths)
+{
+    std::vector<int> changed;
+    for (const QString& path : paths)
+        if (const int index = FIndexOf.value(path, -1); index >= 0) {
+            Forget(index);
+            changed.push_back(index);
+        }
+    Reorder();
+    for (int index : changed)
+        emit Changed(index);
+}
+
+const TThumbnailEntry& TThumbnailService::Entry(int index) const
+{
+    static const TThumbnailEntry none;
+    return index >= 0 && index < Count() ? FItems[index].Entry : none;
+}
+
+void TThumbnailService::SetBudget(qint64 bytes)
+{
+    FBudget = bytes;
+    Reorder();
+}
+
+bool TThumbnailService::IsIdle() const
+{
+    std::lock_guard lock(FMutex);
+    return FQueue.empty() && FRunning == 0 && FMailbox.empty();
+}
+
+// Drops the entry's thumbnail, and the task asked for it: the entry waits to be made again.
+void TThumbnailService::Forget(int index)
+{
+    TItem& item = FItems[index];
+    FMemoryUsed -= item.Entry.Image.sizeInBytes();
+    item.Entry = TThumbnailEntry();
+    item.Serial = 0;
+}
+
+// How many thumbnails of the size the budget holds; never fewer than the entries in view.
+int TThumbnailService::Capacity() const
+{
+    const qint64 fit = FBudget / BytesOf(FSize);
+    const int visible = std::max(0, FLastVisible - FFirstVisible + 1);
+    return int(std::clamp<qint64>(fit, visible, Count()));
+}
+
+// The entries to hold, most wanted first: those in view from the first, then those around them,
+// alternately after and before, until the budget is full. None while nothing is in view: no
+// thumbnail is made that nobody looks at.
+std::vector<int> TThumbnailService::PriorityOrder() const
+{
+    const int first = FFirstVisible, last = FLastVisible;
+    if (last < first)
+        return {};
+    const int capacity = Capacity();
+    std::vector<int> order;
+    order.reserve(capacity);
+    for (int i = first; i <= last; ++i)
+        order.push_back(i);
+    for (int step = 1; int(order.size()) < capacity; ++step) {
+        if (last + step < Count())
+            order.push_back(last + step);
+        if (int(order.size()) < capacity && first - step >= 0)
+            order.push_back(first - step);
+    }
+    return order;
+}
+
+// Queues the entries to make in the order of priority, in place of the queue before, and drops
+// the thumbnails that are no longer among the entries to hold.
+void TThumbnailService::Reorder()
+{
+    const std::vector<int> order = PriorityOrder();
+    std::vector<bool> held(FItems.size(), false);
+    for (int index : order)
+        held[index] = true;
+    {
+        std::lock_guard lock(FMutex);
+        // Tasks not started go back to their entries, which wait again.
+        for (const TTask& task : FQueue)
+            if (const int index = FIndexOf.value(task.Path, -1); index >= 0 && FItems[index].Serial == task.Serial)
+                FItems[index].Serial = 0;
+        FQueue.clear();
+        for (int index : order) {
+            TItem& item = FItems[index];
+            if (item.Entry.State == TThumbnailEntry::Waiting && item.Serial == 0) {
+                item.Serial = FNextSerial++;
+                FQueue.push_back({ item.Path, FSize, item.Serial });
+            }
+        }
+    }
+    FWork.notify_all();
+    for (int index = 0; index < Count(); ++index)
+        if (!held[index] && FItems[index].Entry.State == TThumbnailEntry::Ready) {
+            Forget(index);
+            emit Changed(index);
+        }
+}
+
+void TThumbnailService::WorkerLoop()
+{
+    // Linux gives every thread a niceness of its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WorkerNiceness);
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        FWork.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+        if (FStopping)
+            return;
+        const TTask task = std::move(FQueue.front());
+        FQueue.pop_front();
+        ++FRunning;
+        lock.unlock();
+        TResult result { task, Make(task) };
+        lock.lock();
+        --FRunning;
+        FMailbox.push_back(std::move(result));
+        FWakeup->Wake();
+    }
+}
+
+// Any worker: the thumbnail from the cache, or made and stored there; the failure recorded when
+// the file holds no picture, so that it is not tried again until it changes.
+TThumbnailEntry TThumbnailService::Make(const TTask& task) const
+{
+    TThumbnailEntry entry;
+    const std::optional<TThumbnailSource> source = TThumbnailSource::Of(task.Path);
+    if (!source) {
+        entry.State = TThumbnailEntry::Failed;
+        entry.Error = tr("The file cannot be read");
+        return entry;
+    }
+    if (QImage cached = FCache.Find(*source, task.Size); !cached.isNull()) {
+        entry.State = TThumbnailEntry::Ready;
+        entry.Image = cached.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return entry;
+    }
+    if (const std::optional<QString> reason = FCache.FailureOf(*source)) {
+        entry.State = TThumbnailEntry::Failed;
+        entry.Error = reason->isEmpty() ? tr("The file holds no picture that can be shown") : *reason;
+        return entry;
+    }
+    try {
+        const TThumbnail made = FMaker.Make(task.Path, PixelsOf(task.Size));
+        FCache.Store(*source, task.Size, made.Image, { made.PictureSize, made.MimeType });
+        entry.State = TThumbnailEntry::Ready;
+        entry.Image = made.Image;
+    } catch (const EOutOfMemory&) {
+        // Not the file's fault: it is tried again at the next visit.
+        entry.State = TThumbnailEntry::Failed;
+        entry.Error = ExceptionMessage(std::current_exception());
+    } catch (...) {
+        entry.State = TThumbnailEntry::Failed;
+        entry.Error = DescribedMessage(std::current_exception());
+        FCache.RecordFailure(*source, entry.Error);
+    }
+    return entry;
+}
+
+void TThumbnailService::Deliver()
+{
+    for (;;) {
+        TResult result;
+        {
+            std::lock_guard lock(FMutex);
+            if (FMailbox.empty())
+                return;
+            result = std::move(FMailbox.front());
+            FMailbox.pop_front();
+        }
+        const int index = FIndexOf.value(result.Task.Path, -1);
+        if (index < 0 || FItems[index].Serial != result.Task.Serial)
+            continue;
+        TItem& item = FItems[index];
+        item.Serial = 0;
+        item.Entry = std::move(result.Entry);
+        FMemoryUsed += item.Entry.Image.sizeInBytes();
+        emit Changed(index);
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The thumbnails of a folder's pictures, made on worker threads and held for the window.
+//
+// The window gives the files in the order it shows them and tells which of them are in view;
+// the workers take those first, then the ones nearest to them, and the order follows every
+// scroll. A thumbnail comes from the desktop's cache when it holds a valid one; otherwise it is
+// made and stored there (or its failure recorded), so that nothing is made twice, by this
+// program or another. Memory is bounded: the thumbnails kept are those of the entries nearest to
+// the view, as many as the budget holds; the others are read back from the cache when they come
+// near again.
+//
+// The workers run one a core, at a lower priority than the window's thread and the decode of the
+// shown picture, which the user waits for. They never touch the list: each takes a task (a path,
+// a size and a serial number) from a queue the window's thread orders, and posts its result to a
+// mailbox; both are under one mutex. The window's thread is woken to take the results, and keeps
+// one only while its entry still asks for that serial number: a thumbnail of a file listed no
+// more, of another size, or of a file changed since, is dropped.
+
+#include "thumbnails/ThumbnailCache.h"
+#include "thumbnails/ThumbnailMaker.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TColorManager;
+class TWakeup;
+
+// The picture of one entry as far as it is known.
+struct TThumbnailEntry {
+    enum TState : uint8_t { Waiting, Ready, Failed };
+    TState State = Waiting;
+    QImage Image;  // Ready: at most the size's pixels on its longer side
+    QString Error; // Failed: why, for the user
+};
+
+class TThumbnailService : public QObject {
+    Q_OBJECT
+public:
+    // workers: how many threads make thumbnails; 0 for one a core.
+    explicit TThumbnailService(const TColorManager& colors, TThumbnailCache cache = TThumbnailCache(), int workers = 0);
+    ~TThumbnailService() override;
+    TThumbnailService(const TThumbnailService&) = delete;
+    TThumbnailService& operator=(const TThumbnailService&) = delete;
+
+    // The files, in the order shown. The thumbnails of files still listed are kept; work for the
+    // others stops.
+    void SetFiles(const QStringList& paths);
+    int Count() const { return int(FItems.size()); }
+    // The size the thumbnails are made at (their folder in the cache); a change makes them anew.
+    void SetSize(TThumbnailSize size);
+    TThumbnailSize Size() const { return FSize; }
+    // The entries in view, first to last; an empty range (last < first) when none is, and then
+    // nothing is made.
+    void SetVisible(int first, int last);
+    // The files changed on disk: their thumbnails are made again.
+    void Refresh(const QStringList& paths);
+
+    // The entry at the index; Waiting for an index out of range.
+    const TThumbnailEntry& Entry(int index) const;
+
+    // Bytes of thumbnail pixels held, and the most that may be held (256 MiB unless set).
+    qint64 MemoryUsed() const { return FMemoryUsed; }
+    void SetBudget(qint64 bytes);
+    // Nothing queued, being made, or made and not yet taken (tests wait for it).
+    bool IsIdle() const;
+
+signals:
+    // The entry's thumbnail is ready, failed, or was dropped and waits again.
+    void Changed(int index);
+
+private:
+    struct TTask {
+        QString Path;
+        TThumbnailSize Size;
+        uint64_t Serial;
+    };
+    struct TResult {
+        TTask Task;
+        TThumbnailEntry Entry;
+    };
+    struct TItem {
+        QString Path;
+        TThumbnailEntry Entry;
+        uint64_t Serial = 0; // of the task asked for; 0 when none is
+    };
+
+    void WorkerLoop();
+    TThumbnailEntry Make(const TTask& task) const;
+    void Deliver();
+    void Reorder();
+    std::vector<int> PriorityOrder() const;
+    int Capacity() const;
+    void Forget(int index);
+
+    const TThumbnailCache FCache;
+    const TThumbnailMaker FMaker;
+
+    // The window's thread only.
+    std::vector<TItem> FItems;
+    QHash<QString, int> FIndexOf;
+    TThumbnailSize FSize = tsLarge;
+    int FFirstVisible = 0;
+    int FLastVisible = -1;
+    qint64 FMemoryUsed = 0;
+    qint64 FBudget = qint64(256) << 20;
+    uint64_t FNextSerial = 1;
+
+    // Shared with the workers, under FMutex.
+    mutable std::mutex FMutex;
+    std::condition_variable FWork;
+    std::deque<TTask> FQueue;
+    std::deque<TResult> FMailbox;
+    int FRunning = 0;
+    bool FStopping = false;
+
+    TWakeup* FWakeup = nullptr;
+    std::vector<std::thread> FWorkers;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The folder's pictures as thumbnails: a grid that scrolls down, each cell with the file's name
+// under its picture, or a strip of one row that scrolls sideways. The pictures come from a
+// TThumbnailService; a cell shows a placeholder until its picture is ready, and a broken-picture
+// mark, with the reason in its tooltip, when there is none.
+//
+// Cell sizes are in device pixels, so that a thumbnail is drawn one pixel to a pixel on a screen
+// of any scale. The view tells the service which cells are in view while it is visible; the
+// grid's cell size chooses the size the thumbnails are made at.
+
+#include "thumbnails/ThumbnailService.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
+#include <QStringList>
+#include <functional>
+
+enum class TThumbnailLayout : uint8_t { Grid, Strip };
+
+class TThumbnailView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int MinCellSize = 96;
+    static constexpr int MaxCellSize = 512;
+    static constexpr int DefaultCellSize = 192;
+
+    TThumbnailView(TThumbnailLayout layout, TThumbnailService& service, QWidget* parent = nullptr);
+
+    // The files shown, in order, as the service has them.
+    void SetFiles(const QStringList& paths);
+    int Count() const { return int(FNames.size()); }
+
+    // The selected cell, -1 for none; setting it scrolls it into view and fires nothing.
+    int Current() const { return FCurrent; }
+    void SetCurrent(int index);
+
+    // The longer side of a cell's picture in device pixels, MinCellSize to MaxCellSize.
+    int CellSize() const { return FCellSize; }
+    void SetCellSize(int devicePixels);
+    // One step larger (+1) or smaller (-1).
+    void StepCellSize(int direction);
+    // The strip's height for its cells, scroll bar and frame.
+    int StripHeight() const;
+
+    // The cell at a point of the viewport, or -1.
+    int IndexAt(QPoint viewportPoint) const;
+    // The cell's rectangle in the viewport.
+    QRect CellRect(int index) const;
+
+    // The user moved the selection to the cell.
+    std::function<void(int index)> OnCurrentChanged;
+    // The user chose the cell: Enter, or a double click.
+    std::function<void(int index)> OnActivated;
+    // The user changed the cell size.
+    std::function<void()> OnCellSizeChanged;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    bool IsGrid() const { return FLayout == TThumbnailLayout::Grid; }
+    QSize CellSpan() const;
+    int PictureSide() const;
+    int Columns() const;
+    void UpdateScrollBars();
+    std::pair<int, int> VisibleRange() const;
+    void ReportVisible();
+    void ScrollTo(int index);
+    void MoveTo(int index);
+    void PaintCell(QPainter& painter, int index);
+    QPixmap ScaledPicture(int index);
+    void ThumbnailChanged(int index);
+
+    const TThumbnailLayout FLayout;
+    TThumbnailService& FService;
+    QStringList FNames;
+    int FCurrent = -1;
+    int FCellSize = DefaultCellSize;
+    QHash<int, QPixmap> FScaled; // the visible cells' pictures at the cell's size
+};
