@@ -429,6 +429,14 @@
         <source>İpt&amp;al</source>
         <translation>Cance&amp;l</translation>
     </message>
+    <message>
+        <source>&amp;Küçük Resimler</source>
+        <translation>&amp;Thumbnails</translation>
+    </message>
+    <message>
+        <source>Küçük Resim Ş&amp;eridi</source>
+        <translation>Thumbnail &amp;Strip</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>
@@ -482,6 +490,17 @@
     <message>
         <source>%1%</source>
         <translation>%1%</translation>
+    </message>
+</context>
+<context>
+    <name>TThumbnailService</name>
+    <message>
+        <source>The file cannot be read</source>
+        <translation>The file cannot be read</translation>
+    </message>
+    <message>
+        <source>The file holds no picture that can be shown</source>
+        <translation>The file holds no picture that can be shown</translation>
     </message>
 </context>
 <context>

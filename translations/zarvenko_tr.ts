@@ -429,6 +429,14 @@
         <source>Cannot open %1: no such file or folder</source>
         <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
     </message>
+    <message>
+        <source>&amp;Küçük Resimler</source>
+        <translation>&amp;Küçük Resimler</translation>
+    </message>
+    <message>
+        <source>Küçük Resim Ş&amp;eridi</source>
+        <translation>Küçük Resim Ş&amp;eridi</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>
@@ -482,6 +490,17 @@
     <message>
         <source>%1%</source>
         <translation>%%1</translation>
+    </message>
+</context>
+<context>
+    <name>TThumbnailService</name>
+    <message>
+        <source>The file cannot be read</source>
+        <translation>Dosya okunamıyor</translation>
+    </message>
+    <message>
+        <source>The file holds no picture that can be shown</source>
+        <translation>Dosyada gösterilebilecek bir resim yok</translation>
     </message>
 </context>
 <context>

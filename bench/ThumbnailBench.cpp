@@ -1,0 +1,233 @@
+// Thumbnails: making the large thumbnails of a folder of photos from a cold cache, against
+// gdk-pixbuf-thumbnailer run on each file in turn (what the GNOME desktop does); and a folder of
+// 10,000 pictures with a warm cache, opened in the grid and scrolled through, against listing
+// that folder in the file list.
+
+#include "BenchSupport.h"
+
+#include "color/ColorManagement.h"
+#include "thumbnails/ThumbnailService.h"
+#include "thumbnails/ThumbnailView.h"
+#include "window/Form1.h"
+#include "window/Navigation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const char* const Photos[] = { "cups-2560x1600-progressive-422.jpg", "flow-5120x2880-progressive.jpg",
+    "glow-2560x1600-baseline-420.jpg", "landing-5120x2880-baseline-420.jpg" };
+constexpr int Copies = 3;
+constexpr int LargeFolderCount = 10000;
+
+// Runs the event loop until the condition holds.
+void SpinUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+bool AllDone(const TThumbnailService& service, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        if (service.Entry(i).State == TThumbnailEntry::Waiting)
+            return false;
+    return true;
+}
+
+// --- A folder of photos from cold ---
+
+// Copies of the shared photos under names of their own (each gets a thumbnail of its own).
+const QTemporaryDir* PhotoFolder()
+{
+    static QTemporaryDir folder;
+    static const bool filled = [] {
+        for (int copy = 0; copy < Copies; ++copy)
+            for (const char* photo : Photos)
+                if (!QFile::copy(PhotoPath(photo), folder.filePath(QStringLiteral("%1-%2").arg(copy).arg(QLatin1String(photo)))))
+                    return false;
+        return true;
+    }();
+    return filled ? &folder : nullptr;
+}
+
+QStringList FilesOf(const QString& folder)
+{
+    QStringList paths;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        paths << QDir(folder).filePath(name);
+    return paths;
+}
+
+TTiming OursFromCold(const QStringList& paths)
+{
+    static const TColorManager colors;
+    QTemporaryDir cache;
+    TThumbnailService service(colors, TThumbnailCache(cache.path()));
+    service.SetBudget(qint64(1) << 30);
+    service.SetFiles(paths);
+    TStopwatch watch;
+    service.SetVisible(0, int(paths.size()) - 1);
+    SpinUntil([&] { return service.IsIdle(); });
+    return watch.Elapsed();
+}
+
+TTiming GdkPixbufOneByOne(const QStringList& paths)
+{
+    QTemporaryDir out;
+    TStopwatch watch;
+    for (const QString& path : paths) {
+        QProcess process;
+        process.start(QStringLiteral("gdk-pixbuf-thumbnailer"),
+            { QStringLiteral("-s"), QStringLiteral("256"), path, out.filePath(QFileInfo(path).fileName() + ".png") });
+        process.waitForFinished(-1);
+    }
+    return watch.Elapsed();
+}
+
+void BM_LargeThumbnailsFromCold(benchmark::State& state)
+{
+    const QTemporaryDir* folder = PhotoFolder();
+    if (!folder || QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer")).isEmpty()) {
+        state.SkipWithError("no photos, or no gdk-pixbuf-thumbnailer (package libgdk-pixbuf2.0-bin)");
+        return;
+    }
+    const QStringList paths = FilesOf(folder->path());
+    RunInterleaved(
+        state, [&] { return OursFromCold(paths); }, [&] { return GdkPixbufOneByOne(paths); },
+        { "ours", "gdk_pixbuf", "ratio" });
+}
+BENCHMARK(BM_LargeThumbnailsFromCold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- A folder of 10,000 pictures, warm ---
+
+// Small photos (a thumbnail each), their thumbnails made once into the bench's own cache.
+const QTemporaryDir* LargeFolder()
+{
+    static QTemporaryDir folder;
+    static const bool filled = [] {
+        QImage picture(QImage(PhotoPath(Photos[2])).scaled(200, 125, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        if (picture.isNull())
+            return false;
+        QDir(folder.path()).mkdir(QStringLiteral("pictures"));
+        for (int i = 0; i < LargeFolderCount; ++i)
+            if (!picture.save(folder.filePath(QStringLiteral("pictures/photo%1.jpg").arg(i)), "JPEG", 80))
+                return false;
+        qputenv("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")).toLocal8Bit());
+        static const TColorManager colors;
+        TThumbnailService warm(colors);
+        warm.SetBudget(qint64(4) << 30);
+        warm.SetFiles(FilesOf(folder.filePath(QStringLiteral("pictures"))));
+        warm.SetVisible(0, LargeFolderCount - 1);
+        SpinUntil([&] { return warm.IsIdle(); });
+        return true;
+    }();
+    return filled ? &folder : nullptr;
+}
+
+// A window of the size of a laptop's screen, browsing an empty folder.
+std::unique_ptr<TForm1> BrowsingWindow(const QString& emptyFolder)
+{
+    auto form = std::make_unique<TForm1>();
+    form->resize(1366, 768);
+    form->show();
+    form->Navigator().ShowFolder(emptyFolder);
+    QCoreApplication::processEvents();
+    return form;
+}
+
+void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
+{
+    const QTemporaryDir* folder = LargeFolder();
+    if (!folder) {
+        state.SkipWithError("no photo to make the folder from");
+        return;
+    }
+    const QString pictures = folder->filePath(QStringLiteral("pictures"));
+    QTemporaryDir empty;
+    RunInterleaved(
+        state,
+        [&] {
+            auto form = BrowsingWindow(empty.path());
+            TStopwatch watch;
+            form->OpenPath(pictures);
+            TThumbnailView& grid = *form->Grid1;
+            SpinUntil([&] {
+                QCoreApplication::processEvents();
+                return grid.Count() > 0 && AllDone(form->Thumbnails(), 0, grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8)));
+            });
+            grid.viewport()->repaint();
+            return watch.Elapsed();
+        },
+        [&] {
+            auto form = BrowsingWindow(empty.path());
+            TStopwatch watch;
+            form->Navigator().ShowFolder(pictures);
+            form->FileListBox1->viewport()->repaint();
+            return watch.Elapsed();
+        },
+        { "grid", "file_list", "ratio" });
+}
+BENCHMARK(BM_GridOfTenThousandFirstScreen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Scrolling the grid of 10,000 from its top to its end a page at a time, each page waited for:
+// the longest the window's event loop went unanswered (a timer asks every 5 ms) and the most
+// thumbnail memory held, against the time listing the folder takes.
+void BM_GridOfTenThousandScrolled(benchmark::State& state)
+{
+    const QTemporaryDir* folder = LargeFolder();
+    if (!folder) {
+        state.SkipWithError("no photo to make the folder from");
+        return;
+    }
+    const QString pictures = folder->filePath(QStringLiteral("pictures"));
+    QTemporaryDir empty;
+    std::vector<double> stalls, held, listings;
+    for (auto _ : state) {
+        auto form = BrowsingWindow(empty.path());
+        TStopwatch listing;
+        form->Navigator().ShowFolder(pictures);
+        listings.push_back(listing.Elapsed().Wall * 1000);
+        form->SetThumbnailGrid(true);
+        TThumbnailView& grid = *form->Grid1;
+        QScrollBar& bar = *grid.verticalScrollBar();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0, most = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+            most = std::max(most, form->Thumbnails().MemoryUsed());
+        });
+        ticker.start(5);
+        for (int value = 0;; value += bar.pageStep()) {
+            bar.setValue(value);
+            SpinUntil([&] { return form->Thumbnails().IsIdle(); });
+            if (value >= bar.maximum())
+                break;
+        }
+        ticker.stop();
+        stalls.push_back(double(longest));
+        held.push_back(double(most) / (1 << 20));
+        state.SetIterationTime(double(clock.elapsed()) / 1000);
+    }
+    state.counters["longest_wait_ms"] = Median(stalls);
+    state.counters["held_MiB"] = Median(held);
+    state.counters["list_ms"] = Median(listings);
+    state.counters["ratio"] = Median(stalls) / Median(listings);
+}
+BENCHMARK(BM_GridOfTenThousandScrolled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, {}, akWidgets); }
