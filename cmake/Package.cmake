@@ -9,7 +9,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "JPEG picture viewer")
 set(CPACK_PACKAGE_DESCRIPTION "Zarvenko Tavlimo shows JPEG photographs, bitmaps, icons and metafiles.
 It lists the mounted file systems, folders and picture files, shows the chosen picture
 at once, decodes JPEG pictures at a scale of 1:1 to 1:8, in colour or grayscale, and
-prints the shown picture on one page.")
+prints the shown picture on one page. Its thumbnailer gives file managers thumbnails
+of EMF and WMF metafiles.")
 set(CPACK_PACKAGE_CONTACT "Zarvenko Tavlimo maintainers <maintainers@zarvenko.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

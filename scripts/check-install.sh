@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and validates what lands there: the program, the
-# desktop entry, the AppStream metadata and the icon in every size. Usage: check-install.sh
+# desktop entry, the AppStream metadata, the icon in every size, and the thumbnailer with its
+# entry, which must make a thumbnail of a metafile without a display. Usage: check-install.sh
 # [build-dir] (default build-package, as scripts/package.sh leaves it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-package}
 id=io.github.zarvenko.Tavlimo
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
 cmake --install "$dir" --prefix "$prefix" >/dev/null
 
 test -x "$prefix/bin/zarvenko"
@@ -22,4 +24,17 @@ for size in 16 22 24 32 48 64 128 256; do
   file -b "$icons/${size}x${size}/apps/$id.png" | grep -q "^PNG image data, $size x $size," \
     || { echo "missing or wrong icon: ${size}x${size}" >&2; exit 1; }
 done
+
+test -x "$prefix/bin/zarvenko-thumbnailer"
+entry="$prefix/share/thumbnailers/zarvenko.thumbnailer"
+for line in "[Thumbnailer Entry]" "TryExec=zarvenko-thumbnailer" "Exec=zarvenko-thumbnailer -s %s %i %o" \
+  "MimeType=image/emf;image/x-emf;image/wmf;image/x-wmf;application/x-msmetafile;"; do
+  grep -qxF "$line" "$entry" || { echo "thumbnailer entry lacks: $line" >&2; exit 1; }
+done
+metafile=../shared/testdata/metafiles/libuemf/test_libuemf_ref.wmf
+if [ -f "$metafile" ]; then
+  env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zarvenko-thumbnailer" -s 128 "$metafile" "$work/thumbnail.png"
+  file -b "$work/thumbnail.png" | grep -Eq "^PNG image data, (128 x [0-9]+|[0-9]+ x 128)," \
+    || { echo "the installed thumbnailer made no 128-pixel PNG of $metafile" >&2; exit 1; }
+fi
 echo "Installed files valid: $(find "$prefix" -type f | wc -l) files under a temporary prefix"

@@ -1,0 +1,111 @@
+// The desktop's thumbnailer, run as a file manager runs it: the built program in a process of its
+// own, in the C locale, without a display. A thumbnail must be the picture the viewer's grid
+// shows, written whole; a picture that cannot be read, or a thumbnail that cannot be written,
+// must end with a reason and leave nothing in the output's folder; a wrong command line ends
+// with the usage line.
+
+#include "thumbnails/ThumbnailMaker.h"
+
+#include "JpegFixtures.h"
+#include "TestSetup.h"
+#include "ViewerFixtures.h"
+#include "color/ColorManagement.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QProcess>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Errors; // the standard error output
+};
+
+TRun RunThumbnailer(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // A platform the session names must not stop a thumbnailer that has no display.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(THUMBNAILER_PROGRAM), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()) };
+}
+
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+} // namespace
+
+TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
+{
+    QTemporaryDir folder;
+    const auto in = [&](const QString& name) { return folder.filePath(name); };
+    QDir(folder.path()).mkdir(QStringLiteral("out"));
+    const QString output = folder.filePath(QStringLiteral("out/thumbnail.png"));
+
+    const QByteArray jpeg = Cjpeg(TestPicture(1200, 900));
+    WriteText(in(QStringLiteral("photo.jpg")), jpeg);
+    // A name that a URI writes with escapes: a space and a letter outside ASCII.
+    WriteText(in(QStringLiteral("a ph\u00f6to.jpg")), jpeg);
+    WriteText(in(QStringLiteral("cut.jpg")), jpeg.left(200)); // ends inside the Huffman tables
+    WriteText(in(QStringLiteral("garbage.emf")), QByteArray(300, 'x'));
+    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(in(QStringLiteral("a ph\u00f6to.jpg"))).toEncoded());
+    const QString shared = SharedFolder(QStringLiteral("testdata"));
+    const QString metafile = shared + QStringLiteral("/metafiles/libuemf/test_libuemf_ref.wmf");
+
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        int ExitCode;
+        QString Picture; // the picture the PNG must show, made by the viewer's maker; none on failure
+        int Size;
+        const char* Error; // a part of the message on failure
+    } cases[] = {
+        { "JPEG by path", { "-s", "128", in("photo.jpg"), output }, 0, in("photo.jpg"), 128, "" },
+        { "JPEG by file:// URI", { "-s", "256", uri, output }, 0, in("a ph\u00f6to.jpg"), 256, "" },
+        { "size clamped to 1024", { "-s", "99999999999", in("photo.jpg"), output }, 0, in("photo.jpg"), 1024, "" },
+        { "metafile", { "-s", "128", metafile, output }, 0, metafile, 128, "" },
+        { "missing file", { "-s", "128", in("none.jpg"), output }, 1, {}, 0, "Cannot open file" },
+        { "cut JPEG", { "-s", "128", in("cut.jpg"), output }, 1, {}, 0, "JPEG error" },
+        { "garbage metafile", { "-s", "128", in("garbage.emf"), output }, 1, {}, 0, "Metafile is not valid" },
+        { "output folder missing", { "-s", "128", in("photo.jpg"), in("none/thumbnail.png") }, 1, {}, 0, "Cannot create file" },
+        { "no size", { in("photo.jpg"), output }, 2, {}, 0, "Usage:" },
+        { "size zero", { "-s", "0", in("photo.jpg"), output }, 2, {}, 0, "Usage:" },
+        { "size not a number", { "-s", "big", in("photo.jpg"), output }, 2, {}, 0, "Usage:" },
+        { "no output", { "-s", "128", in("photo.jpg") }, 2, {}, 0, "Usage:" },
+        { "unknown option", { "--frobnicate", "-s", "128", in("photo.jpg"), output }, 2, {}, 0, "Usage:" },
+    };
+    const TColorManager colors;
+    const TThumbnailMaker maker(colors);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Picture == metafile && shared.isEmpty())
+            continue;
+        QFile::remove(output);
+        const TRun run = RunThumbnailer(c.Arguments);
+        ASSERT_EQ(run.ExitCode, c.ExitCode) << run.Errors.toStdString();
+        if (c.ExitCode != 0) {
+            EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Error))) << run.Errors.toStdString();
+            EXPECT_EQ(FilesIn(folder.filePath(QStringLiteral("out"))), QStringList()) << "nothing left behind";
+            continue;
+        }
+        EXPECT_EQ(FilesIn(folder.filePath(QStringLiteral("out"))), QStringList { QStringLiteral("thumbnail.png") })
+            << "no temporary file left behind";
+        QImageReader reader(output);
+        EXPECT_EQ(reader.format(), QByteArray("png"));
+        const QImage png = reader.read();
+        ASSERT_FALSE(png.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(std::max(png.width(), png.height()), c.Size);
+        const QImage expected = maker.Make(c.Picture, c.Size).Image;
+        EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    }
+}
