@@ -504,6 +504,37 @@
     </message>
 </context>
 <context>
+    <name>ThumbnailerCommandLine</name>
+    <message>
+        <source>Usage: %1 -s SIZE INPUT OUTPUT</source>
+        <translation>Usage: %1 -s SIZE INPUT OUTPUT</translation>
+    </message>
+    <message>
+        <source>Makes the thumbnail of a picture file (JPEG, BMP, ICO, EMF or WMF) as a PNG, for the desktop&apos;s file managers.</source>
+        <translation>Makes the thumbnail of a picture file (JPEG, BMP, ICO, EMF or WMF) as a PNG, for the desktop&apos;s file managers.</translation>
+    </message>
+    <message>
+        <source>The thumbnail&apos;s longer side at most, in pixels.</source>
+        <translation>The thumbnail&apos;s longer side at most, in pixels.</translation>
+    </message>
+    <message>
+        <source>The picture file: a path or a file:// URI.</source>
+        <translation>The picture file: a path or a file:// URI.</translation>
+    </message>
+    <message>
+        <source>The PNG file to write.</source>
+        <translation>The PNG file to write.</translation>
+    </message>
+    <message>
+        <source>An input and an output file are needed.</source>
+        <translation>An input and an output file are needed.</translation>
+    </message>
+    <message>
+        <source>The size (-s SIZE) must be a positive number of pixels.</source>
+        <translation>The size (-s SIZE) must be a positive number of pixels.</translation>
+    </message>
+</context>
+<context>
     <name>jconsts</name>
     <message>
         <source>JPEG error #%d</source>

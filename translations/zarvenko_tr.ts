@@ -504,6 +504,37 @@
     </message>
 </context>
 <context>
+    <name>ThumbnailerCommandLine</name>
+    <message>
+        <source>Usage: %1 -s SIZE INPUT OUTPUT</source>
+        <translation>Kullanım: %1 -s BOYUT GİRDİ ÇIKTI</translation>
+    </message>
+    <message>
+        <source>Makes the thumbnail of a picture file (JPEG, BMP, ICO, EMF or WMF) as a PNG, for the desktop&apos;s file managers.</source>
+        <translation>Bir resim dosyasının (JPEG, BMP, ICO, EMF ya da WMF) küçük resmini, masaüstünün dosya yöneticileri için PNG olarak yapar.</translation>
+    </message>
+    <message>
+        <source>The thumbnail&apos;s longer side at most, in pixels.</source>
+        <translation>Küçük resmin uzun kenarı en çok, piksel olarak.</translation>
+    </message>
+    <message>
+        <source>The picture file: a path or a file:// URI.</source>
+        <translation>Resim dosyası: bir yol ya da file:// adresi.</translation>
+    </message>
+    <message>
+        <source>The PNG file to write.</source>
+        <translation>Yazılacak PNG dosyası.</translation>
+    </message>
+    <message>
+        <source>An input and an output file are needed.</source>
+        <translation>Bir girdi ve bir çıktı dosyası gerekli.</translation>
+    </message>
+    <message>
+        <source>The size (-s SIZE) must be a positive number of pixels.</source>
+        <translation>Boyut (-s BOYUT) pozitif bir piksel sayısı olmalı.</translation>
+    </message>
+</context>
+<context>
     <name>jconsts</name>
     <message>
         <source>JPEG error #%d</source>

@@ -86,7 +86,9 @@ TEST_F(DecodingWindowTest, EscCancelsAndSelectingTheFileAgainDecodesAfresh)
     {
         SlowDecodes slow(30);
         ClickFile(*Form, "large.jpeg");
-        ASSERT_TRUE(WaitFor([&] { return Form->Shown().State() == TPictureState::Decoding; }));
+        // Decoding, and its first progress event in: on a busy machine the worker may not have
+        // started it yet, and a decode cancelled in the queue raises no events at all.
+        ASSERT_TRUE(WaitFor([&] { return Form->Shown().State() == TPictureState::Decoding && !Captions.isEmpty(); }));
         Form->ScrollBox1->setFocus();
         QTest::keyClick(Form->ScrollBox1, Qt::Key_Escape);
         Settle();
