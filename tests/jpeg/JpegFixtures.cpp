@@ -200,6 +200,8 @@ QByteArray WithExiftoolOrientation(const QByteArray& jpeg, int orientation)
     return Exiftool(jpeg, { OrientationArgs(orientation) }).value(0);
 }
 
+QByteArray WithExiftool(const QByteArray& jpeg, const QStringList& args) { return Exiftool(jpeg, { args }).value(0); }
+
 QList<QByteArray> WithEveryExiftoolOrientation(const QByteArray& jpeg)
 {
     QList<QStringList> commands;

@@ -53,6 +53,8 @@ QByteArray AppSegment(int n, const QByteArray& payload);
 QByteArray IccChunk(int number, int count, const QByteArray& data);
 // The EXIF orientation set by exiftool (package libimage-exiftool-perl), as a camera writes it.
 QByteArray WithExiftoolOrientation(const QByteArray& jpeg, int orientation);
+// The file as exiftool writes it with the arguments (tags to set: "-DateTimeOriginal=...").
+QByteArray WithExiftool(const QByteArray& jpeg, const QStringList& args);
 // The file tagged with each orientation, 1 to 8 in order, by one run of exiftool.
 QList<QByteArray> WithEveryExiftoolOrientation(const QByteArray& jpeg);
 // The ICC profile file attached by exiftool.

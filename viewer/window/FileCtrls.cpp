@@ -15,6 +15,10 @@ namespace {
 
 constexpr int LevelRole = Qt::UserRole + 1;
 constexpr int FolderRole = Qt::UserRole + 2;
+// A file entry's size and modification time when it was read, to tell which files changed when
+// the watcher could only say that anything may have.
+constexpr int SizeRole = Qt::UserRole + 3;
+constexpr int ModifiedRole = Qt::UserRole + 4;
 constexpr int IndentPerLevel = 7;
 
 // Draws the folder list's entries indented by their depth, at a fixed row height.
@@ -43,6 +47,17 @@ bool NameLess(const QString& a, const QString& b)
 QString CleanFolder(const QString& folder)
 {
     return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+struct TStamp {
+    qint64 Size;
+    qint64 Modified;
+    bool operator==(const TStamp&) const = default;
+};
+
+TStamp StampOf(const QListWidgetItem& entry)
+{
+    return { entry.data(SizeRole).toLongLong(), entry.data(ModifiedRole).toLongLong() };
 }
 
 } // namespace
@@ -219,10 +234,14 @@ TFileListBox::TFileListBox(QWidget* parent)
     SetItemHeight(this, 13);
     setUniformItemSizes(true);
     FDirectory = CleanFolder(QDir::currentPath());
+    FWatcher.SetFolder(FDirectory);
     Update();
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!FReading)
             Click();
+    });
+    connect(&FWatcher, &TFolderWatcher::Changed, this, [this](const TFolderChanges& changes) {
+        Guarded([&] { FolderChanged(changes); });
     });
 }
 
@@ -232,6 +251,7 @@ void TFileListBox::SetDirectory(const QString& folder)
     if (path == FDirectory)
         return;
     FDirectory = path;
+    FWatcher.SetFolder(FDirectory);
     Update();
 }
 
@@ -244,21 +264,131 @@ void TFileListBox::SetMask(const QString& mask)
     Update();
 }
 
+void TFileListBox::SetOrder(const TFileOrder& order)
+{
+    if (order == FOrder)
+        return;
+    FOrder = order;
+    const bool gaveWay = ReadKeepingSelection();
+    if (const int selected = SelectedRow(); selected >= 0)
+        scrollToItem(item(selected));
+    if (OnListed)
+        OnListed();
+    if (gaveWay)
+        Click();
+}
+
 void TFileListBox::Update()
 {
     FReading = true;
     clear();
-    QStringList names;
-    const QFileInfoList files = QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort);
-    for (const QFileInfo& file : files)
-        if (FCompiledMask.Matches(file.fileName()))
-            names.append(file.fileName());
-    std::sort(names.begin(), names.end(), NameLess);
-    addItems(names);
+    ReadFiles();
     setCurrentRow(-1);
     FReading = false;
     if (OnListed)
         OnListed();
+}
+
+// Fills the list with the folder's files that match the mask, in the order. The entries there
+// are take the new names, so that the view keeps its scroll position. Fires nothing: the caller
+// sets FReading.
+void TFileListBox::ReadFiles()
+{
+    QFileInfoList files;
+    for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
+        if (FCompiledMask.Matches(file.fileName()))
+            files.append(file);
+    FSorter.Sort(files, FOrder);
+
+    while (count() > files.size())
+        delete takeItem(count() - 1);
+    QStringList added;
+    for (qsizetype i = count(); i < files.size(); ++i)
+        added.append(files[i].fileName());
+    addItems(added);
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem* entry = item(row);
+        entry->setText(files[row].fileName());
+        entry->setData(SizeRole, files[row].size());
+        entry->setData(ModifiedRole, files[row].lastModified().toMSecsSinceEpoch());
+    }
+}
+
+// Reads the folder again keeping the selected entry by name. When that file went away, the
+// entry that took its place is selected: the first of the entries after it that is still
+// listed, else the last of those before it. Fires nothing; true when the selection gave way to
+// another entry.
+bool TFileListBox::ReadKeepingSelection()
+{
+    const int selected = SelectedRow();
+    QStringList before;
+    before.reserve(count());
+    for (int r = 0; r < count(); ++r)
+        before.append(item(r)->text());
+
+    FReading = true;
+    ReadFiles();
+    QHash<QString, int> rows;
+    rows.reserve(count());
+    for (int r = 0; r < count(); ++r)
+        rows.insert(item(r)->text(), r);
+    int row = selected < 0 ? -1 : rows.value(before[selected], -1);
+    const bool gone = selected >= 0 && row < 0;
+    for (int r = selected + 1; gone && row < 0 && r < before.size(); ++r)
+        row = rows.value(before[r], -1);
+    for (int r = selected - 1; gone && row < 0 && r >= 0; --r)
+        row = rows.value(before[r], -1);
+    // Every neighbour went too: the entry now at its place.
+    if (gone && row < 0)
+        row = std::min(selected, count() - 1);
+    if (row >= 0)
+        setCurrentRow(row);
+    FReading = false;
+    return gone && row >= 0;
+}
+
+bool TFileListBox::Concerns(const TFolderChanges& changes) const
+{
+    const auto listable = [this](const QString& name) { return !name.startsWith(u'.') && FCompiledMask.Matches(name); };
+    return changes.Everything || std::any_of(changes.Listing.begin(), changes.Listing.end(), listable)
+        || std::any_of(changes.Contents.begin(), changes.Contents.end(), listable);
+}
+
+void TFileListBox::FolderChanged(const TFolderChanges& changes)
+{
+    // The folder went away: watch it again, should it be back already.
+    if (!FWatcher.Watching())
+        FWatcher.SetFolder(FDirectory);
+    if (!Concerns(changes))
+        return;
+
+    QHash<QString, TStamp> before;
+    for (int r = 0; r < count(); ++r)
+        before.insert(item(r)->text(), StampOf(*item(r)));
+    const int selected = SelectedRow();
+    const bool selectedInView = selected >= 0 && viewport()->rect().intersects(visualItemRect(item(selected)));
+
+    const bool gaveWay = ReadKeepingSelection();
+    if (const int now = SelectedRow(); now >= 0 && (selectedInView || gaveWay))
+        scrollToItem(item(now));
+    if (OnListed)
+        OnListed();
+
+    // A file listed before and after whose name the watcher gave was written, or replaced
+    // under its name. When it could give no names, the stamps tell.
+    const QSet<QString> named = QSet<QString>(changes.Listing.begin(), changes.Listing.end())
+        + QSet<QString>(changes.Contents.begin(), changes.Contents.end());
+    QStringList changed;
+    for (int r = 0; r < count(); ++r) {
+        const QString name = item(r)->text();
+        const auto old = before.constFind(name);
+        if (old != before.cend() && (changes.Everything ? *old != StampOf(*item(r)) : named.contains(name)))
+            changed.append(PathOf(r));
+    }
+    if (!changed.isEmpty() && OnFilesChanged)
+        OnFilesChanged(changed);
+    if (gaveWay)
+        Click();
 }
 
 int TFileListBox::SelectedRow() const

@@ -3,6 +3,8 @@
 // mounted file systems), the folder list and the file list. They start at the process's
 // current folder and drive each other through their DirList and FileList links.
 
+#include "browse/FileOrder.h"
+#include "browse/FolderWatcher.h"
 #include "window/StdCtrls.h"
 
 #include <QComboBox>
@@ -73,9 +75,15 @@ private:
     TDriveComboBox* FDriveCombo = nullptr;
 };
 
-// The normal files of a folder that match the mask, sorted by name. OnClick fires whenever
-// the user selects an entry, by mouse or keyboard; changing the folder or the mask empties
-// the selection without firing.
+// The normal files of a folder that match the mask, in the order (natural name order unless
+// set). OnClick fires whenever the user selects an entry, by mouse or keyboard; changing the
+// folder or the mask empties the selection without firing.
+//
+// The list watches its folder. When files change on disk it is read again: the selected entry
+// stays selected, by name, without firing, and the list keeps its scroll position; when the
+// selected file went away, the entry that took its place (the next, or the previous at the end)
+// is selected as a user would, firing OnClick. Then OnListed fires, then OnFilesChanged names
+// the listed files whose contents changed, then OnClick when the selection gave way.
 class TFileListBox : public QListWidget {
 public:
     explicit TFileListBox(QWidget* parent);
@@ -83,6 +91,10 @@ public:
     void SetDirectory(const QString& folder);
     QString Mask() const { return FMask; }
     void SetMask(const QString& mask);
+    TFileOrder Order() const { return FOrder; }
+    // Sorts the list anew, keeping the selected entry selected (without firing OnClick) and in
+    // view; fires OnListed.
+    void SetOrder(const TFileOrder& order);
     // The selected file's full path, or an empty text when nothing is selected.
     QString FileName() const;
     // Reads the folder again, as when it is shown anew.
@@ -95,17 +107,28 @@ public:
     // The full path of an entry.
     QString PathOf(int row) const;
     TNotifyHandler OnClick;
-    // The list was read anew (another folder or mask, or the same one again).
+    // The list was read anew (another folder, mask or order, the same one again, or a change on
+    // disk).
     std::function<void()> OnListed;
+    // The full paths of listed files whose contents changed on disk: written in place, or
+    // replaced by another file under the same name. Files new to the list are not named.
+    std::function<void(const QStringList& paths)> OnFilesChanged;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void ReadFiles();
+    bool ReadKeepingSelection();
+    void FolderChanged(const TFolderChanges& changes);
+    bool Concerns(const TFolderChanges& changes) const;
     void Click();
 
     QString FDirectory;
     QString FMask = QStringLiteral("*.*");
     TFileMask FCompiledMask;
+    TFileOrder FOrder;
+    TFileSorter FSorter;
+    TFolderWatcher FWatcher;
     bool FReading = false;
 };

@@ -3,7 +3,10 @@
 #include "window/FileCtrls.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScrollBar>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,3 +185,151 @@ TEST(FileCtrls, OpenDialogMatchesItsPatternsInAnyLetterCase)
     shown.sort(Qt::CaseInsensitive);
     EXPECT_EQ(shown, QStringList({ "a.jpg", "B.JPG", "c.Jpeg" }));
 }
+
+namespace {
+
+// The file list while its folder changes on disk: each callback noted in the order it fired.
+class WatchedListTest : public FileListTest {
+protected:
+    void SetUp() override
+    {
+        FileListTest::SetUp();
+        List.OnClick = [this](QObject*) { Events << QStringLiteral("click ") + QFileInfo(List.FileName()).fileName(); };
+        List.OnListed = [this] { Events << QStringLiteral("listed"); };
+        List.OnFilesChanged = [this](const QStringList& paths) {
+            QStringList names;
+            for (const QString& path : paths)
+                names << QDir(Folder.path()).relativeFilePath(path);
+            Events << QStringLiteral("changed ") + names.join(u' ');
+        };
+    }
+    // Selects the entry as the user does, and forgets the click.
+    void Select(const QString& name)
+    {
+        List.SelectRow(List.RowOf(name));
+        ASSERT_EQ(QFileInfo(List.FileName()).fileName(), name);
+        Events.clear();
+    }
+    bool WaitForListing() { return QTest::qWaitFor([this] { return Events.contains(QStringLiteral("listed")); }, 2000); }
+
+    QStringList Events;
+};
+
+} // namespace
+
+TEST_F(WatchedListTest, FilesComingAndGoingKeepTheSelectedEntry)
+{
+    Select("C.Jpeg");
+    WriteText(Folder.filePath("ab.jpg"), "x");
+    ASSERT_TRUE(QFile::remove(Folder.filePath("g.wmf")));
+    WriteText(Folder.filePath("z.txt"), "not listed");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "ab.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF" }));
+    EXPECT_EQ(List.FileName(), Folder.filePath("C.Jpeg"));
+    EXPECT_EQ(Events, QStringList({ "listed" })) << "the shown picture stays: no click";
+}
+
+TEST_F(WatchedListTest, TheFolderIsWatchedWhereverTheListGoes)
+{
+    List.SetDirectory(Folder.filePath("alpha"));
+    Events.clear();
+    WriteText(Folder.filePath("alpha/new.jpg"), "x");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names(), QStringList({ "new.jpg" }));
+}
+
+TEST_F(WatchedListTest, ContentsChangedAreNamedWithoutAClick)
+{
+    Select("a.jpg");
+    WriteText(Folder.filePath("a.jpg"), "rewritten in place");
+    ASSERT_TRUE(WaitForListing());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Events.size() >= 2; }, 2000));
+    EXPECT_EQ(Events, QStringList({ "listed", "changed a.jpg" }));
+
+    // A file replaced under its name by a rename is changed too; a new file is only listed.
+    Events.clear();
+    WriteText(Folder.filePath(".b.JPG.part"), "replacement");
+    ASSERT_EQ(::rename(QFile::encodeName(Folder.filePath(".b.JPG.part")).constData(), QFile::encodeName(Folder.filePath("b.JPG")).constData()), 0);
+    WriteText(Folder.filePath("new.jpg"), "x");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Events.size() >= 2; }, 2000));
+    EXPECT_EQ(Events, QStringList({ "listed", "changed b.JPG" }));
+    EXPECT_EQ(List.FileName(), Folder.filePath("a.jpg"));
+}
+
+TEST_F(WatchedListTest, TheOrderSortsAnewKeepingTheSelection)
+{
+    // Modification times falling with the names, but for e.ico, the newest.
+    const QStringList names = Names();
+    for (int i = 0; i < names.size(); ++i) {
+        QFile file(Folder.filePath(names[i]));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const int hours = names[i] == "e.ico" ? -100 : i;
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(-3600 * hours), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(WaitForListing()); // the times changed on disk
+    Select("d.bmp");
+    const TFileOrder newestFirst { TSortKey::Modified, true };
+    List.SetOrder(newestFirst);
+    EXPECT_EQ(List.Order(), newestFirst);
+    EXPECT_EQ(Names(), QStringList({ "e.ico", "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "f.EMF", "g.wmf" }));
+    EXPECT_EQ(List.FileName(), Folder.filePath("d.bmp"));
+    EXPECT_EQ(Events, QStringList({ "listed" }));
+    List.SetOrder(newestFirst);
+    EXPECT_EQ(Events, QStringList({ "listed" })) << "the same order again changes nothing";
+}
+
+TEST_F(WatchedListTest, ChangesKeepTheScrollPosition)
+{
+    QTemporaryDir many;
+    for (int i = 10; i < 70; ++i)
+        WriteText(many.filePath(QStringLiteral("p%1.jpg").arg(i)), "x");
+    List.resize(120, 100);
+    List.SetDirectory(many.path());
+    List.scrollToItem(List.item(30), QAbstractItemView::PositionAtTop);
+    List.SelectRow(32);
+    Events.clear();
+    const int scrolled = List.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    // One entry more above the selected one, one less at the end.
+    WriteText(many.filePath("p05.jpg"), "x");
+    ASSERT_TRUE(QFile::remove(many.filePath("p69.jpg")));
+    ASSERT_TRUE(WaitForListing());
+    List.doItemsLayout(); // as the view does before it next paints
+    EXPECT_EQ(List.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(List.SelectedRow(), 33);
+    EXPECT_EQ(List.FileName(), many.filePath("p42.jpg"));
+    EXPECT_EQ(Events, QStringList({ "listed" }));
+}
+
+struct TGivingWay {
+    const char* Case;
+    const char* Selected;
+    QStringList Removed;
+    const char* RenamedTo; // or nullptr: removed
+    QStringList Expected;  // the events
+};
+
+void PrintTo(const TGivingWay& c, std::ostream* os) { *os << c.Case; }
+
+class SelectedFileGoneTest : public WatchedListTest, public testing::WithParamInterface<TGivingWay> {};
+
+TEST_P(SelectedFileGoneTest, ItsNeighbourTakesItsPlaceAsTheUserWouldChooseIt)
+{
+    const TGivingWay& c = GetParam();
+    Select(QString::fromLatin1(c.Selected));
+    for (const QString& name : c.Removed)
+        ASSERT_TRUE(c.RenamedTo ? QFile::rename(Folder.filePath(name), Folder.filePath(QString::fromLatin1(c.RenamedTo)))
+                                : QFile::remove(Folder.filePath(name)));
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Events, c.Expected);
+    const QString expectedName = c.Expected.size() > 1 ? c.Expected.last().mid(6) : QString();
+    EXPECT_EQ(QFileInfo(List.FileName()).fileName(), expectedName);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCtrls, SelectedFileGoneTest,
+    testing::Values(TGivingWay { "middle", "b.JPG", { "b.JPG" }, nullptr, { "listed", "click C.Jpeg" } },
+        TGivingWay { "with the next", "b.JPG", { "b.JPG", "C.Jpeg" }, nullptr, { "listed", "click d.bmp" } },
+        TGivingWay { "last", "g.wmf", { "g.wmf" }, nullptr, { "listed", "click f.EMF" } },
+        TGivingWay { "renamed away", "C.Jpeg", { "C.Jpeg" }, "C.txt", { "listed", "click d.bmp" } },
+        TGivingWay { "everything", "d.bmp", { "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf" }, nullptr, { "listed" } }),
+    [](const testing::TestParamInfo<TGivingWay>& info) { return QString::fromLatin1(info.param.Case).replace(u' ', u'_').toStdString(); });
