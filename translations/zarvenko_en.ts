@@ -437,6 +437,30 @@
         <source>Küçük Resim Ş&amp;eridi</source>
         <translation>Thumbnail &amp;Strip</translation>
     </message>
+    <message>
+        <source>Sıra&amp;la</source>
+        <translation>Sort &amp;By</translation>
+    </message>
+    <message>
+        <source>&amp;Ada Göre</source>
+        <translation>&amp;Name</translation>
+    </message>
+    <message>
+        <source>&amp;Çekim Tarihine Göre</source>
+        <translation>&amp;Date Taken</translation>
+    </message>
+    <message>
+        <source>&amp;Değişiklik Tarihine Göre</source>
+        <translation>&amp;Modification Date</translation>
+    </message>
+    <message>
+        <source>&amp;Boyuta Göre</source>
+        <translation>&amp;Size</translation>
+    </message>
+    <message>
+        <source>&amp;Azalan</source>
+        <translation>D&amp;escending</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>

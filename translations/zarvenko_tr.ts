@@ -437,6 +437,30 @@
         <source>Küçük Resim Ş&amp;eridi</source>
         <translation>Küçük Resim Ş&amp;eridi</translation>
     </message>
+    <message>
+        <source>Sıra&amp;la</source>
+        <translation>Sıra&amp;la</translation>
+    </message>
+    <message>
+        <source>&amp;Ada Göre</source>
+        <translation>&amp;Ada Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Çekim Tarihine Göre</source>
+        <translation>&amp;Çekim Tarihine Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Değişiklik Tarihine Göre</source>
+        <translation>&amp;Değişiklik Tarihine Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Boyuta Göre</source>
+        <translation>&amp;Boyuta Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Azalan</source>
+        <translation>&amp;Azalan</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>

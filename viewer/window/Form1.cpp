@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "browse/FileOrder.h"
 #include "color/DisplayProfile.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
@@ -14,6 +15,7 @@
 #include "window/Navigation.h"
 #include "window/StatusLine.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -192,6 +194,7 @@ void TForm1::CreateViewComponents()
     ThumbnailStrip1 = AddViewItem(tr("Küçük Resim Ş&eridi"), { Qt::Key_F9 }, [this] { SetThumbnailStrip(!FStripWanted); });
     for (QAction* choice : { ThumbnailGrid1, ThumbnailStrip1 })
         choice->setCheckable(true);
+    CreateSortMenu();
     FullScreen1 = AddViewItem(tr("&Tam Ekran"), { Qt::Key_F11 }, [this] { SetFullScreen(!isFullScreen()); });
     FullScreen1->setCheckable(true);
     N4 = View1->addSeparator();
@@ -274,8 +277,52 @@ void TForm1::CreateThumbnailComponents()
     for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() })
         area->addActions({ ThumbnailGrid1, ThumbnailStrip1 });
     Grid1->viewport()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    Grid1->viewport()->addActions({ ThumbnailGrid1, ThumbnailStrip1, ZoomIn1, ZoomOut1 });
+    Grid1->viewport()->addActions({ ThumbnailGrid1, ThumbnailStrip1, ZoomIn1, ZoomOut1, Sort1->menuAction() });
+    FileListBox1->OnFilesChanged = [this](const QStringList& paths) { Guarded([&] { FilesChangedOnDisk(paths); }); };
     ListThumbnails();
+}
+
+void TForm1::CreateSortMenu()
+{
+    Sort1 = View1->addMenu(tr("Sıra&la"));
+    auto* keys = new QActionGroup(Sort1);
+    const auto addKey = [&](const QString& caption) {
+        QAction* item = Sort1->addAction(caption);
+        item->setCheckable(true);
+        keys->addAction(item);
+        connect(item, &QAction::triggered, this, [this] { Guarded([this] { SortChanged(); }); });
+        return item;
+    };
+    SortByName1 = addKey(tr("&Ada Göre"));
+    SortByDateTaken1 = addKey(tr("&Çekim Tarihine Göre"));
+    SortByModified1 = addKey(tr("&Değişiklik Tarihine Göre"));
+    SortBySize1 = addKey(tr("&Boyuta Göre"));
+    SortByName1->setChecked(true);
+    Sort1->addSeparator();
+    SortDescending1 = Sort1->addAction(tr("&Azalan"));
+    SortDescending1->setCheckable(true);
+    connect(SortDescending1, &QAction::triggered, this, [this] { Guarded([this] { SortChanged(); }); });
+}
+
+// The file list sorts itself; the views and the place in the folder follow its order.
+void TForm1::SortChanged()
+{
+    const QAction* keys[] = { SortByName1, SortByDateTaken1, SortByModified1, SortBySize1 };
+    TFileOrder order;
+    for (size_t key = 0; key < std::size(keys); ++key)
+        if (keys[key]->isChecked())
+            order.Key = static_cast<TSortKey>(key);
+    order.Descending = SortDescending1->isChecked();
+    FileListBox1->SetOrder(order);
+    SaveSettings();
+}
+
+// Files rewritten on disk: their thumbnails are made again, and the picture shown is shown anew.
+void TForm1::FilesChangedOnDisk(const QStringList& paths)
+{
+    Thumbnails().Refresh(paths);
+    if (!GridShown() && paths.contains(Shown().Path()))
+        LoadPicture(Shown().Path());
 }
 
 // The views show the file list's entries, in its order, with its selection.
@@ -607,6 +654,11 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
         restoreGeometry(settings.Geometry);
     Splitter2->SetExtent(settings.LeftPanelWidth);
     static_cast<TAlignLayout*>(Panel1->layout())->SetExtent(DirectoryListBox1, settings.FolderListHeight);
+    // Sorted before the folder is read.
+    QAction* keys[] = { SortByName1, SortByDateTaken1, SortByModified1, SortBySize1 };
+    keys[std::clamp(settings.SortKey, 0, int(std::size(keys)) - 1)]->setChecked(true);
+    SortDescending1->setChecked(settings.SortDescending);
+    FileListBox1->SetOrder({ static_cast<TSortKey>(settings.SortKey), settings.SortDescending });
     if (!settings.Folder.isEmpty())
         Navigator().ShowFolder(settings.Folder);
     // Setting the strip by program fires nothing: the options reach the next JPEG loaded.
@@ -653,6 +705,8 @@ TViewerSettings TForm1::CurrentSettings() const
     settings.ThumbnailGrid = GridShown();
     settings.ThumbnailStrip = FStripWanted;
     settings.ThumbnailCellSize = Grid1->CellSize();
+    settings.SortKey = int(FileListBox1->Order().Key);
+    settings.SortDescending = FileListBox1->Order().Descending;
     return settings;
 }
 

@@ -80,6 +80,13 @@ public:
     // The folder as thumbnails: a grid in the picture's place, a strip along the bottom.
     QAction* ThumbnailGrid1;
     QAction* ThumbnailStrip1;
+    // The file list's order: a key, rising or falling.
+    QMenu* Sort1;
+    QAction* SortByName1;
+    QAction* SortByDateTaken1;
+    QAction* SortByModified1;
+    QAction* SortBySize1;
+    QAction* SortDescending1;
     TThumbnailView* Grid1;
     TThumbnailView* Strip1;
     TThumbnailService& Thumbnails() const { return *FThumbnails; }
@@ -137,6 +144,9 @@ private:
     void UpdateStatus();
     void CreateThumbnailComponents();
     void ListThumbnails();
+    void CreateSortMenu();
+    void SortChanged();
+    void FilesChangedOnDisk(const QStringList& paths);
     void FollowSelection(QObject* sender);
     void UpdatePictureArea(bool fullScreen);
     bool GridKeepsKey(const QKeyEvent& key) const;

@@ -2,6 +2,7 @@
 // both moving the file list's selection.
 
 #include "app/Settings.h"
+#include "browse/FileOrder.h"
 #include "JPEGImage.h"
 #include "picture/ShownPicture.h"
 #include "thumbnails/ThumbnailService.h"
@@ -159,4 +160,37 @@ TEST_F(ThumbnailWindowTest, SpaceAndBackspaceStepPicturesFromTheFileList)
     EXPECT_EQ(Form->FileListBox1->SelectedRow(), row);
     Press(Form->FileListBox1, Qt::Key_P);
     EXPECT_EQ(Selected(), "PHOTO.JPG") << "letters still search the list";
+}
+
+TEST_F(ThumbnailWindowTest, TheListsAndThePictureFollowTheChosenOrderAndTheFolderOnDisk)
+{
+    Select("baseline.jpg");
+    Form->SetThumbnailStrip(true);
+    // By size, largest first: the list, the strip and the place in the folder follow.
+    Form->SortBySize1->trigger();
+    Form->SortDescending1->trigger();
+    Settle();
+    EXPECT_EQ(Form->FileListBox1->item(0)->text(), "PHOTO.JPG");
+    EXPECT_EQ(Selected(), "baseline.jpg") << "the selection stays";
+    EXPECT_EQ(Form->Strip1->Current(), Form->FileListBox1->SelectedRow());
+    EXPECT_EQ(Form->CurrentSettings().SortKey, int(TSortKey::Size));
+    EXPECT_TRUE(Form->CurrentSettings().SortDescending);
+
+    // A file added appears in the list and the views.
+    const int count = Form->FileListBox1->count();
+    WriteJpeg(Folder.filePath("added.jpg"), SolidPicture(30, 20, Qt::blue), TJpegKind::Baseline);
+    ASSERT_TRUE(WaitFor([&] { return Form->Strip1->Count() == count + 1; }));
+    EXPECT_NE(Form->FileListBox1->RowOf("added.jpg"), -1);
+
+    // The picture shown, rewritten on disk, is shown anew.
+    WriteJpeg(Folder.filePath("baseline.jpg"), SolidPicture(48, 32, Qt::green), TJpegKind::Baseline);
+    ASSERT_TRUE(WaitFor([&] { return Form->Shown().FullSize() == QSize(48, 32); }));
+    EXPECT_EQ(Selected(), "baseline.jpg");
+
+    // Removed, it gives way to its neighbour, which is shown.
+    ASSERT_TRUE(QFile::remove(Folder.filePath("baseline.jpg")));
+    ASSERT_TRUE(WaitFor([&] { return Form->FileListBox1->RowOf("baseline.jpg") == -1 && ShownName() != "baseline.jpg"; }));
+    EXPECT_EQ(ShownName(), Selected());
+    EXPECT_EQ(Form->Strip1->Current(), Form->FileListBox1->SelectedRow());
+    EXPECT_TRUE(Errors.isEmpty());
 }
