@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -75,9 +76,14 @@ TTiming OursFromCold(const QStringList& paths)
     TThumbnailService service(colors, TThumbnailCache(cache.path()));
     service.SetBudget(qint64(1) << 30);
     service.SetFiles(paths);
+    QEventLoop loop;
+    QObject::connect(&service, &TThumbnailService::Changed, &loop, [&] {
+        if (service.IsIdle())
+            loop.quit();
+    });
     TStopwatch watch;
     service.SetVisible(0, int(paths.size()) - 1);
-    SpinUntil([&] { return service.IsIdle(); });
+    loop.exec();
     return watch.Elapsed();
 }
 
