@@ -8,6 +8,7 @@
 #include "Picture.h"
 #include "color/ShownImage.h"
 #include "picture/DecodeOptions.h"
+#include "thumbnails/ScanFilter.h"
 #include "view/ViewGeometry.h"
 
 #include <QMimeDatabase>
@@ -74,6 +75,36 @@ std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize th
     }
 }
 
+// A progressive JPEG decoded at 1/8 without the scans such a decode does not read: the same
+// pixels in a fraction of the time. None when the scans cannot be told apart, or the decode of
+// what is left warns of anything; the whole file is decoded then.
+std::optional<QImage> DcPicture(const TJPEGImage& jpeg, const TPictureMetadata& metadata, const TColorManager& colors)
+{
+    const TJPEGData* shared = jpeg.SharedData();
+    if (!shared || !shared->CompressedStream)
+        return std::nullopt;
+    TMemoryStream& compressed = *shared->CompressedStream;
+    const std::optional<QByteArray> fewer
+        = WithoutScansUnreadAtOneEighth(reinterpret_cast<const char*>(compressed.Memory()), size_t(compressed.Size()));
+    if (!fewer)
+        return std::nullopt;
+    TMemoryStream stream;
+    stream.WriteBuffer(fewer->constData(), fewer->size());
+    stream.SetPosition(0);
+    TJPEGImage quick;
+    quick.ReadFromStream(stream);
+    TDecodeOptions options;
+    options.Jpeg = true;
+    options.Denominator = 8;
+    // Smoothing would guess the coefficients left out, and change the DC with them.
+    options.BlockSmoothing = false;
+    options.ApplyTo(quick);
+    const TBitmap* bitmap = quick.DecodedBitmap();
+    if (quick.DecodeWarnings().Count > 0 || bitmap->Image().width() != (jpeg.ImageWidth() + 7) / 8)
+        return std::nullopt;
+    return ShownImageOf(quick, *bitmap, metadata, TDisplayOptions {}, colors).Image;
+}
+
 // A JPEG's picture as shown, from its EXIF thumbnail or decoded at the coarsest scale that
 // covers the thumbnail's size (upright).
 QImage JpegPicture(TJPEGImage& jpeg, QSize uprightThumbnail, const TPictureMetadata& metadata, const TColorManager& colors)
@@ -92,6 +123,9 @@ QImage JpegPicture(TJPEGImage& jpeg, QSize uprightThumbnail, const TPictureMetad
     TDecodeOptions options;
     options.Jpeg = true;
     options.Denominator = CoarsestCoveringDenominator(stored, thumbnail);
+    if (options.Denominator == 8 && jpeg.Progressive())
+        if (const std::optional<QImage> quick = DcPicture(jpeg, metadata, colors))
+            return *quick;
     options.ApplyTo(jpeg);
     const TBitmap* bitmap = jpeg.DecodedBitmap();
     // An empty display profile is sRGB, what the standard's thumbnails are in.

@@ -1,0 +1,19 @@
+#pragma once
+// A progressive JPEG without the scans that a decode at 1/8 of its size never reads.
+//
+// At 1/8, libjpeg turns each 8 x 8 block of a component sampled at the picture's full
+// resolution (the luminance, as a rule) into one pixel from its DC coefficient alone; the AC
+// scans of those components are most of a progressive file, and decoding them is most of the
+// time. Without them the same decode gives the same pixels, provided block smoothing is off (it
+// would guess the missing coefficients, and with none of them known it smooths the DC too).
+// Components sampled more coarsely (the chroma of 4:2:0) are scaled up by their IDCT and use AC
+// coefficients: their scans are kept.
+
+#include <QByteArray>
+#include <cstddef>
+#include <optional>
+
+// The file with those scans left out; none when it is not a progressive Huffman-coded JPEG, has
+// no such scan, or its markers cannot be followed to the end of its last scan. Reads the bytes
+// once, never past their end; the result is never longer than the file.
+std::optional<QByteArray> WithoutScansUnreadAtOneEighth(const char* data, size_t size);
