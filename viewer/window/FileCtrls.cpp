@@ -17,8 +17,6 @@ constexpr int LevelRole = Qt::UserRole + 1;
 constexpr int FolderRole = Qt::UserRole + 2;
 // A file entry's size and modification time when it was read, to tell which files changed when
 // the watcher could only say that anything may have.
-constexpr int SizeRole = Qt::UserRole + 3;
-constexpr int ModifiedRole = Qt::UserRole + 4;
 constexpr int IndentPerLevel = 7;
 
 // Draws the folder list's entries indented by their depth, at a fixed row height.
@@ -47,17 +45,6 @@ bool NameLess(const QString& a, const QString& b)
 QString CleanFolder(const QString& folder)
 {
     return QDir::cleanPath(QDir(folder).absolutePath());
-}
-
-struct TStamp {
-    qint64 Size;
-    qint64 Modified;
-    bool operator==(const TStamp&) const = default;
-};
-
-TStamp StampOf(const QListWidgetItem& entry)
-{
-    return { entry.data(SizeRole).toLongLong(), entry.data(ModifiedRole).toLongLong() };
 }
 
 } // namespace
@@ -302,16 +289,19 @@ void TFileListBox::ReadFiles()
 
     while (count() > files.size())
         delete takeItem(count() - 1);
+    // Entries kept change their text only where it differs: every change is a signal of the
+    // list's model, which a folder of thousands would feel.
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->text() != files[row].fileName())
+            item(row)->setText(files[row].fileName());
     QStringList added;
     for (qsizetype i = count(); i < files.size(); ++i)
         added.append(files[i].fileName());
     addItems(added);
-    for (int row = 0; row < count(); ++row) {
-        QListWidgetItem* entry = item(row);
-        entry->setText(files[row].fileName());
-        entry->setData(SizeRole, files[row].size());
-        entry->setData(ModifiedRole, files[row].lastModified().toMSecsSinceEpoch());
-    }
+    FStamps.clear();
+    FStamps.reserve(files.size());
+    for (const QFileInfo& file : files)
+        FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
 }
 
 // Reads the folder again keeping the selected entry by name. When that file went away, the
@@ -362,9 +352,7 @@ void TFileListBox::FolderChanged(const TFolderChanges& changes)
     if (!Concerns(changes))
         return;
 
-    QHash<QString, TStamp> before;
-    for (int r = 0; r < count(); ++r)
-        before.insert(item(r)->text(), StampOf(*item(r)));
+    const QHash<QString, TStamp> before = FStamps;
     const int selected = SelectedRow();
     const bool selectedInView = selected >= 0 && viewport()->rect().intersects(visualItemRect(item(selected)));
 
@@ -382,7 +370,7 @@ void TFileListBox::FolderChanged(const TFolderChanges& changes)
     for (int r = 0; r < count(); ++r) {
         const QString name = item(r)->text();
         const auto old = before.constFind(name);
-        if (old != before.cend() && (changes.Everything ? *old != StampOf(*item(r)) : named.contains(name)))
+        if (old != before.cend() && (changes.Everything ? *old != FStamps.value(name) : named.contains(name)))
             changed.append(PathOf(r));
     }
     if (!changed.isEmpty() && OnFilesChanged)

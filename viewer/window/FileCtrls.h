@@ -8,6 +8,7 @@
 #include "window/StdCtrls.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QListWidget>
 #include <QStringList>
 
@@ -129,6 +130,13 @@ private:
     TFileMask FCompiledMask;
     TFileOrder FOrder;
     TFileSorter FSorter;
+    // The size and modification time of each entry as last read, by name.
+    struct TStamp {
+        qint64 Size = 0;
+        qint64 Modified = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+    QHash<QString, TStamp> FStamps;
     TFolderWatcher FWatcher;
     bool FReading = false;
 };
