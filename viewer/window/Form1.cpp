@@ -76,10 +76,16 @@ TForm1::~TForm1()
     Image1->OnStateChange = nullptr;
     disconnect(&Shown(), nullptr, this, nullptr);
     Shown().SetDecodeService(nullptr);
-    // The thumbnail workers convert colours with the decode service's manager: they stop first.
-    for (TThumbnailView* view : { Grid1, Strip1 })
-        view->setEnabled(false);
+    // The thumbnail workers convert colours with the decode service's manager: they stop first,
+    // after the views that show their thumbnails.
+    FileListBox1->OnClick = nullptr;
+    FileListBox1->OnListed = nullptr;
+    FileListBox1->OnFilesChanged = nullptr;
+    delete Grid1;
+    delete Strip1;
+    Grid1 = Strip1 = nullptr;
     delete FThumbnails;
+    FThumbnails = nullptr;
 }
 
 void TForm1::CreateComponents()

@@ -87,8 +87,8 @@ public:
     QAction* SortByModified1;
     QAction* SortBySize1;
     QAction* SortDescending1;
-    TThumbnailView* Grid1;
-    TThumbnailView* Strip1;
+    TThumbnailView* Grid1 = nullptr;
+    TThumbnailView* Strip1 = nullptr;
     TThumbnailService& Thumbnails() const { return *FThumbnails; }
     // The grid in place of the picture; leaving it shows the picture selected in it, unless
     // told that another is about to be shown.
