@@ -1,0 +1,54 @@
+// A picture copied reaches the clipboard as an image, a file for file managers and a path; a
+// picture pasted is taken from an image or from a file named on the clipboard.
+
+#include "files/ClipboardData.h"
+#include "ViewerFixtures.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+TEST(ClipboardData, ACopiedPictureIsOfferedAsAnImageAFileAndAPathThroughTheClipboard)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("a photo #1.jpg");
+    const QImage picture = SolidPicture(40, 30, Qt::red);
+    WriteJpeg(path, picture, TJpegKind::Baseline);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(PictureClipboardData(picture, path).release());
+
+    const QMimeData* offered = clipboard->mimeData();
+    ASSERT_NE(offered, nullptr);
+    for (const char* type : { "application/x-qt-image", "text/uri-list", "x-special/gnome-copied-files", "text/plain" })
+        EXPECT_TRUE(offered->hasFormat(QLatin1String(type))) << type;
+    EXPECT_EQ(clipboard->image(), picture);
+    EXPECT_EQ(offered->urls(), QList<QUrl>({ QUrl::fromLocalFile(path) }));
+    EXPECT_EQ(offered->data("x-special/gnome-copied-files"), "copy\nfile://" + QUrl::toPercentEncoding(path, "/"));
+    EXPECT_EQ(clipboard->text(), path);
+
+    clipboard->setMimeData(PathClipboardData(path).release());
+    EXPECT_EQ(clipboard->text(), path);
+    EXPECT_FALSE(clipboard->mimeData()->hasImage()) << "the path alone";
+}
+
+TEST(ClipboardData, APastedPictureComesFromAnImageOrAFileNamed)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pasted.bmp");
+    WriteBmp(path, SolidPicture(8, 6, Qt::blue));
+    WriteText(folder.filePath("notes.txt"), "no picture");
+
+    QMimeData image;
+    image.setImageData(SolidPicture(5, 4, Qt::green));
+    EXPECT_EQ(PastedPicture(image).size(), QSize(5, 4));
+
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(folder.filePath("notes.txt")), QUrl("https://example.org/x.png"), QUrl::fromLocalFile(path) });
+    EXPECT_EQ(PastedPicture(files).pixelColor(0, 0), QColor(Qt::blue));
+
+    QMimeData text;
+    text.setText("just words");
+    EXPECT_TRUE(PastedPicture(text).isNull());
+}
