@@ -461,6 +461,18 @@
         <source>&amp;Azalan</source>
         <translation>D&amp;escending</translation>
     </message>
+    <message>
+        <source>Dü&amp;zen</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Kopyala</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>&amp;Yolu Kopyala</source>
+        <translation>Copy &amp;Path</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>

@@ -461,6 +461,18 @@
         <source>&amp;Azalan</source>
         <translation>&amp;Azalan</translation>
     </message>
+    <message>
+        <source>Dü&amp;zen</source>
+        <translation>Dü&amp;zen</translation>
+    </message>
+    <message>
+        <source>&amp;Kopyala</source>
+        <translation>&amp;Kopyala</translation>
+    </message>
+    <message>
+        <source>&amp;Yolu Kopyala</source>
+        <translation>&amp;Yolu Kopyala</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>

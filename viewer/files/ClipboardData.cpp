@@ -1,5 +1,16 @@
 #include "files/ClipboardData.h"
 
+#include "Canvas.h"
+#include "color/ShownImage.h"
+#include "JPEGImage.h"
+#include "Picture.h"
+#include "picture/ShownPicture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+
 #include <QDir>
 #include <QImageReader>
 #include <QMimeData>
@@ -9,6 +20,24 @@ namespace {
 
 // Pasted files are read with a bound on their pixels, as any picture file is.
 constexpr int PastedAllocationLimitMiB = 1024;
+
+// A picture without pixels of its own (a metafile) drawn at its size on white, as it shows.
+QImage DrawnImage(TGraphic& graphic)
+{
+    QImage image(graphic.Width(), graphic.Height(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCanvas canvas(painter);
+    canvas.StretchDraw(Rect(0, 0, image.width(), image.height()), &graphic);
+    return image;
+}
+
+void Offer(const QImage& picture, const QString& path)
+{
+    QGuiApplication::clipboard()->setMimeData(PictureClipboardData(picture, path).release());
+}
 
 } // namespace
 
@@ -51,4 +80,23 @@ QImage PastedPicture(const QMimeData& data)
             return image;
     }
     return QImage();
+}
+
+void CopyShownPicture(TShownPicture& shown)
+{
+    TGraphic* graphic = shown.Picture().Graphic();
+    if (!graphic)
+        return;
+    const QString path = shown.Path();
+    const TJPEGImage* jpeg = shown.Jpeg();
+    if (!jpeg || !jpeg->HasCompressedData() || !shown.DecodeService()) {
+        const QImage raster = RasterImageOf(*graphic);
+        Offer(raster.isNull() ? DrawnImage(*graphic) : raster, path);
+        return;
+    }
+    const QPointer<TShownPicture> guard(&shown);
+    shown.RequestWhole([guard, path](const TDecodedPictureRef& whole) {
+        if (guard && whole && !whole->Display.isNull())
+            Offer(whole->Display, path);
+    });
 }

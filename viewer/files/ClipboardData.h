@@ -18,3 +18,11 @@ std::unique_ptr<QMimeData> PathClipboardData(const QString& path);
 // The picture the data carries: its image, else the first local file it names that reads as a
 // picture through Qt's readers; a null image when there is none.
 QImage PastedPicture(const QMimeData& data);
+
+class TShownPicture;
+
+// Puts the shown picture on the clipboard, whole and as shown (upright, its colours converted),
+// with its file. A JPEG shown from a coarser decode is decoded whole first, off the window's
+// thread; nothing is copied when that fails or another picture comes meanwhile. The window's
+// thread.
+void CopyShownPicture(TShownPicture& shown);

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "browse/FileOrder.h"
+#include "files/ClipboardData.h"
 #include "color/DisplayProfile.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
@@ -16,6 +17,7 @@
 #include "window/StatusLine.h"
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -226,16 +228,21 @@ void TForm1::CreateViewComponents()
         else if (isFullScreen())
             SetFullScreen(false);
     });
+    CreateEditMenu();
     // The menu's shortcuts work while the menu bar is hidden (in full screen) too.
     addActions(File1->actions());
     addActions(View1->actions());
+    addActions(Edit1->actions());
 
     // The picture area's context menu.
     const QList<QAction*> viewItems { FitToWindow1, ActualSize1, ZoomIn1, ZoomOut1, N3, FullScreen1, N4, NextPicture1,
         PreviousPicture1 };
+    auto* editItems = new QAction(this);
+    editItems->setSeparator(true);
     for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() }) {
         area->setContextMenuPolicy(Qt::ActionsContextMenu);
         area->addActions(viewItems);
+        area->addActions({ editItems, Copy1, CopyPath1 });
     }
 
     StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
@@ -286,6 +293,22 @@ void TForm1::CreateThumbnailComponents()
     Grid1->viewport()->addActions({ ThumbnailGrid1, ThumbnailStrip1, ZoomIn1, ZoomOut1, Sort1->menuAction() });
     FileListBox1->OnFilesChanged = [this](const QStringList& paths) { Guarded([&] { FilesChangedOnDisk(paths); }); };
     ListThumbnails();
+}
+
+void TForm1::CreateEditMenu()
+{
+    Edit1 = MainMenu1->addMenu(tr("Dü&zen"));
+    const auto add = [this](const QString& caption, const QKeySequence& shortcut, std::function<void()> handler) {
+        QAction* item = Edit1->addAction(caption);
+        item->setShortcut(shortcut);
+        connect(item, &QAction::triggered, this, [handler = std::move(handler)] { Guarded(handler); });
+        return item;
+    };
+    Copy1 = add(tr("&Kopyala"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyShownPicture(Shown()); });
+    CopyPath1 = add(tr("&Yolu Kopyala"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] {
+        if (!Shown().Path().isEmpty())
+            QGuiApplication::clipboard()->setMimeData(PathClipboardData(Shown().Path()).release());
+    });
 }
 
 void TForm1::CreateSortMenu()
@@ -539,6 +562,8 @@ void TForm1::UpdateStatus()
     Cancel1->setEnabled(info.Decoding || isFullScreen() || GridShown());
     FitToWindow1->setChecked(FView->Mode() == vmFit);
     FullScreen1->setChecked(isFullScreen());
+    Copy1->setEnabled(shown.Graphic() != nullptr);
+    CopyPath1->setEnabled(!shown.Path().isEmpty());
 }
 
 // In the grid the status bar tells of the selected file, which is not loaded until the grid is

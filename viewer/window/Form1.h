@@ -77,6 +77,11 @@ public:
     TEdgeSplitter* Splitter2;
     std::unique_ptr<TStatusLine> StatusLine1;
 
+    // Beyond the view menu: the edit menu, acting on the shown picture.
+    QMenu* Edit1;
+    QAction* Copy1;
+    QAction* CopyPath1;
+
     // The folder as thumbnails: a grid in the picture's place, a strip along the bottom.
     QAction* ThumbnailGrid1;
     QAction* ThumbnailStrip1;
@@ -145,6 +150,7 @@ private:
     void CreateThumbnailComponents();
     void ListThumbnails();
     void CreateSortMenu();
+    void CreateEditMenu();
     void SortChanged();
     void FilesChangedOnDisk(const QStringList& paths);
     void FollowSelection(QObject* sender);

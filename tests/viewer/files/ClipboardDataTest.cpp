@@ -2,11 +2,15 @@
 // picture pasted is taken from an image or from a file named on the clipboard.
 
 #include "files/ClipboardData.h"
+#include "picture/ShownPicture.h"
+#include "view/ViewController.h"
 #include "ViewerFixtures.h"
+#include "window/Form1.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -51,4 +55,29 @@ TEST(ClipboardData, APastedPictureComesFromAnImageOrAFileNamed)
     QMimeData text;
     text.setText("just words");
     EXPECT_TRUE(PastedPicture(text).isNull());
+}
+
+namespace {
+
+class ClipboardWindowTest : public WindowTest {};
+
+} // namespace
+
+TEST_F(ClipboardWindowTest, CtrlCCopiesTheWholePictureAsShownAndCtrlShiftCItsPath)
+{
+    Form->View()->Fit(); // a 640 x 480 photo fitted from a coarser decode
+    Select("PHOTO.JPG");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QTest::keyClick(Form.get(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return !clipboard->image().isNull(); }));
+    EXPECT_EQ(clipboard->image().size(), QSize(640, 480)) << "whole, not the fitted decode";
+    EXPECT_EQ(clipboard->mimeData()->urls(), QList<QUrl>({ QUrl::fromLocalFile(Form->Shown().Path()) }));
+
+    Select("picture.bmp");
+    QTest::keyClick(Form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clipboard->text(), Form->Shown().Path());
+    EXPECT_FALSE(clipboard->mimeData()->hasImage());
+    QTest::keyClick(Form.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->image().size(), QSize(20, 10)) << "a bitmap at once";
 }

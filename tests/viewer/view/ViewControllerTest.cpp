@@ -267,8 +267,9 @@ TEST_F(ViewWindowTest, TheLeftPanelWidensByDraggingItsEdge)
 TEST_F(ViewWindowTest, TheViewMenuFollowsTheFileMenu)
 {
     const QList<QAction*> menus = Form->MainMenu1->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[1], Form->View1->menuAction());
+    EXPECT_EQ(menus[2], Form->Edit1->menuAction());
     EXPECT_EQ(Form->View1->title(), QString::fromUtf8("&Görünüm"));
     const struct {
         QAction* Item;
