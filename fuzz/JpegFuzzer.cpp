@@ -1,6 +1,7 @@
 // The JPEG image on any bytes: load, decode under the options of the first byte with progress
 // handlers that draw and cancel as the second byte says, then encode a copy that holds only the
-// decoded bitmap, under the same handlers, and read that back.
+// decoded bitmap, under the same handlers, and read that back. First the file without the
+// scans a thumbnail's decode at 1/8 leaves out, decoded at 1/8.
 //
 // Input: [options] [events] [file bytes...]
 //   options: bits 0-1 scale, bit 2 8-bit, bit 3 grayscale, bit 4 fast method, bit 5 progressive
@@ -11,6 +12,7 @@
 #include "FuzzSupport.h"
 
 #include "JPEGImage.h"
+#include "thumbnails/ScanFilter.h"
 
 namespace {
 
@@ -87,6 +89,28 @@ void EncodeAndReadBack(TBitmap& bitmap, uint8_t options, uint8_t events, TProgre
         "the encoding decodes at its size");
 }
 
+// The file without the scans a decode at 1/8 does not read, as thumbnails are made: never longer
+// than the file, and decodable (or refused) like any file.
+void FilterScans(TMemoryStream& file)
+{
+    const std::optional<QByteArray> fewer
+        = WithoutScansUnreadAtOneEighth(reinterpret_cast<const char*>(file.Memory()), size_t(file.Size()));
+    if (!fewer)
+        return;
+    Require(fewer->size() < file.Size(), "leaving scans out makes the file shorter");
+    try {
+        TMemoryStream stream;
+        stream.WriteBuffer(fewer->constData(), fewer->size());
+        stream.SetPosition(0);
+        TJPEGImage image;
+        image.ReadFromStream(stream);
+        image.SetScale(ScaleEighth);
+        image.SetBlockSmoothing(false);
+        image.DecodedBitmap();
+    } catch (const Exception&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -96,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t events = input.Byte();
     TMemoryStream file;
     input.RestInto(file);
+    FilterScans(file);
+    file.SetPosition(0);
     TSmallCanvas canvas;
     try {
         TJPEGImage image;
