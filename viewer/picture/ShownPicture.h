@@ -108,6 +108,8 @@ public:
     // Decodes those of the files that are worth it ahead, with the user's choices, for the view.
     void DecodeAhead(const QStringList& paths);
 
+    // The file as it was when the picture was loaded from it.
+    const TFileStamp& Stamp() const { return FStamp; }
     // The picture's size at full scale, upright; empty without a picture.
     QSize FullSize() const;
     // The size of what is drawn now (for a JPEG, at the scale decoded); empty when nothing is.

@@ -350,8 +350,9 @@ void TForm1::SortChanged()
 void TForm1::FilesChangedOnDisk(const QStringList& paths)
 {
     Thumbnails().Refresh(paths);
-    if (!GridShown() && paths.contains(Shown().Path()))
-        LoadPicture(Shown().Path());
+    const QString shown = Shown().Path();
+    if (!GridShown() && paths.contains(shown) && TFileStamp::Of(shown) != Shown().Stamp())
+        LoadPicture(shown);
 }
 
 // The views show the file list's entries, in its order, with its selection.
