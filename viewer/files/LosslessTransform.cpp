@@ -392,9 +392,58 @@ TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, T
     return result;
 }
 
+// Where the orientation's value lies in the file: the two bytes of IFD0's entry for tag 0x0112
+// when it holds one SHORT; -1 otherwise.
+struct TTagValue {
+    qsizetype Offset = -1;
+    bool BigEndian = false;
+};
+
+TTagValue FindOrientationValue(const QByteArray& jpeg, const TExifPlace& place)
+{
+    const qsizetype tiff = place.Exif.Offset + 4 + qsizetype(sizeof ExifSignature);
+    const qsizetype end = place.Exif.Offset + place.Exif.Length;
+    if (place.Exif.Offset < 0 || tiff + 8 > end)
+        return {};
+    const bool big = jpeg.mid(tiff, 2) == "MM";
+    if (!big && jpeg.mid(tiff, 2) != "II")
+        return {};
+    const auto read = [&](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= quint32(uchar(jpeg[at + i])) << (8 * (big ? bytes - 1 - i : i));
+        return value;
+    };
+    const qsizetype ifd = tiff + read(tiff + 4, 4);
+    if (ifd < tiff + 8 || ifd + 2 > end)
+        return {};
+    const quint32 count = read(ifd, 2);
+    for (quint32 i = 0; i < count && ifd + 2 + 12 * qsizetype(i + 1) <= end; ++i) {
+        const qsizetype entry = ifd + 2 + 12 * qsizetype(i);
+        if (read(entry, 2) == EXIF_TAG_ORIENTATION)
+            return read(entry + 2, 2) == EXIF_FORMAT_SHORT && read(entry + 4, 4) == 1 ? TTagValue { entry + 8, big } : TTagValue {};
+    }
+    return {};
+}
+
 TLosslessResult TransformTag(const QByteArray& jpeg, const THeader& header, TTransform transform)
 {
     const TExifPlace place = FindExif(jpeg);
+    TLosslessResult result;
+    result.Size = header.Size;
+    // A tag that is there is changed in place, so that the rest of the camera's block (a maker
+    // note that points into it, say) stays byte for byte; libexif writes a block only when the
+    // tag must be added.
+    if (const TTagValue value = FindOrientationValue(jpeg, place); value.Offset >= 0) {
+        const uchar high = uchar(jpeg[value.Offset + (value.BigEndian ? 0 : 1)]);
+        const uchar low = uchar(jpeg[value.Offset + (value.BigEndian ? 1 : 0)]);
+        const TOrientation current = OrientationOf(high << 8 | low);
+        const TOrientation composed = ComposedOrientation(current, OrientationOf(transform));
+        result.Jpeg = jpeg;
+        result.Jpeg[value.Offset + (value.BigEndian ? 0 : 1)] = 0;
+        result.Jpeg[value.Offset + (value.BigEndian ? 1 : 0)] = char(composed);
+        return result;
+    }
     TExif exif;
     if (place.Exif.Offset >= 0) {
         exif.Load(Bytes(jpeg) + place.Exif.Offset + 4, place.Exif.Length - 4);
@@ -404,8 +453,6 @@ TLosslessResult TransformTag(const QByteArray& jpeg, const THeader& header, TTra
     }
     const TOrientation current = OrientationOf(OrientationValue(exif));
     SetOrientation(exif, ComposedOrientation(current, OrientationOf(transform)));
-    TLosslessResult result;
-    result.Size = header.Size;
     result.Jpeg = WithExif(jpeg, place, exif.Saved());
     return result;
 }

@@ -44,7 +44,7 @@ struct TEdgeLoss {
 struct TLosslessResult {
     // The new file; empty when Perfect was asked for and the edges do not allow it.
     QByteArray Jpeg;
-    // The stored picture's size in the new file (the same as before for TagOnly).
+    // The stored picture's size in the new file; as before for TagOnly and a refused Perfect.
     QSize Size;
     // What Trim dropped; for a refused Perfect, what Trim would drop.
     TEdgeLoss Loss;
@@ -63,7 +63,8 @@ TEdgeLoss TrimLoss(const QByteArray& jpeg, TTransform transform);
 // orientation tag is set to 1; PixelXDimension and PixelYDimension give the new size; the
 // EXIF thumbnail is turned the same way, or removed when it cannot be turned whole.
 // TagOnly turns the picture as shown now: the EXIF orientation becomes the current one followed
-// by the transform, in a new EXIF block when the file has none.
+// by the transform. A tag that is there changes in place, every other byte of the file kept; a
+// block without one gets it, and a file without EXIF a new block after its JFIF header.
 // Raises EInvalidGraphic for bytes that are not a JPEG, a damaged one (TurboJPEG's warnings
 // count: a lossless save must not bake damage in) or a failed transform, and
 // EInvalidGraphicOperation when Trim would leave a side shorter than one block.

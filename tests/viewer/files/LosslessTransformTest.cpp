@@ -282,8 +282,9 @@ TEST(LosslessTransform, TrimRefusesAPictureNarrowerThanOneBlock)
 TEST(LosslessTransform, TagOnlyComposesTheTransformWithTheOrientationAndKeepsThePixels)
 {
     const QImage picture = TestPicture(5, 3);
-    const QByteArray photo = Cjpeg(TestPicture(40, 24));
-    const QList<QByteArray> tagged = WithEveryExiftoolOrientation(photo);
+    // A camera's block with a thumbnail and text, laid out by exiftool, not by libexif.
+    const QByteArray photo = WithCameraExif(Cjpeg(TestPicture(40, 24)), 1, QSize(40, 24), Cjpeg(TestPicture(16, 16)));
+    const QList<QByteArray> tagged = WithEveryExiftoolOrientation(WithExiftool(photo, { QStringLiteral("-Artist=someone"), QStringLiteral("-Make=somebody") }));
     ASSERT_EQ(tagged.size(), 8);
     for (int value = 1; value <= 8; ++value)
         for (TTransform transform : Transforms) {
@@ -292,9 +293,25 @@ TEST(LosslessTransform, TagOnlyComposesTheTransformWithTheOrientationAndKeepsThe
             const TOrientation now = OrientationOf(Orientation(result.Jpeg));
             // The picture shown from the new tag is the one shown before, turned.
             EXPECT_EQ(OrientedImage(picture, now), OrientedImage(OrientedImage(picture, OrientationOf(value)), OrientationOf(transform)));
-            EXPECT_EQ(SegmentsBesidesExif(result.Jpeg), SegmentsBesidesExif(tagged[value - 1]));
             EXPECT_EQ(result.Size, QSize(40, 24));
+            // Only the tag's value changed: no other byte of the file, the EXIF block included.
+            const QByteArray& before = tagged[value - 1];
+            ASSERT_EQ(result.Jpeg.size(), before.size());
+            int changed = 0;
+            for (qsizetype i = 0; i < before.size(); ++i)
+                changed += result.Jpeg[i] != before[i];
+            EXPECT_LE(changed, 1);
         }
+}
+
+TEST(LosslessTransform, TagOnlyAddsTheTagToABlockWithoutIt)
+{
+    const QByteArray photo = WithExiftool(Cjpeg(TestPicture(40, 24)), { QStringLiteral("-ExifImageWidth=40") });
+    const TLosslessResult result = TransformJpeg(photo, TTransform::Rotate90, TEdgePolicy::TagOnly);
+    const QMap<QString, QString> tags = ExifTags(result.Jpeg);
+    EXPECT_EQ(tags.value(QStringLiteral("Orientation")), QStringLiteral("6"));
+    EXPECT_EQ(tags.value(QStringLiteral("ExifImageWidth")), QStringLiteral("40"));
+    EXPECT_EQ(SegmentsBesidesExif(result.Jpeg), SegmentsBesidesExif(photo));
 }
 
 TEST(LosslessTransform, TagOnlyAddsAnExifBlockToAFileWithout)
