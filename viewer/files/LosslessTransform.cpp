@@ -14,7 +14,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("LosslessTransform", text); }
 
-constexpr uchar MarkerSOI = 0xD8;
 constexpr uchar MarkerSOS = 0xDA;
 constexpr uchar MarkerEOI = 0xD9;
 constexpr uchar MarkerAPP0 = 0xE0;
@@ -223,17 +222,21 @@ struct TFreeDeleter {
     void operator()(unsigned char* bytes) const { std::free(bytes); }
 };
 
-// An EXIF block read as it is: no mandatory tags added, unknown tags kept.
+// An EXIF block read and written by libexif, changed no more than asked.
 struct TExif {
     std::unique_ptr<ExifMem, TMemDeleter> Mem { exif_mem_new_default() };
     std::unique_ptr<ExifData, TExifDeleter> Data;
 
     TExif()
     {
-        if (!Mem || !(Data.reset(exif_data_new_mem(Mem.get())), Data))
+        if (Mem)
+            Data.reset(exif_data_new_mem(Mem.get()));
+        if (!Data)
             throw EOutOfMemory();
-        exif_data_unset_option(Data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-        exif_data_unset_option(Data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+        // Every option off (no mandatory tags added, no unknown tags dropped), then the maker
+        // note passed through as it is.
+        exif_data_unset_option(Data.get(), static_cast<ExifDataOption>(~0));
+        exif_data_set_option(Data.get(), EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
     }
 
     // Reads the APP1 payload. Raises EInvalidGraphic when libexif finds nothing in it: saving
