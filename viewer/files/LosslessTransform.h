@@ -1,0 +1,71 @@
+#pragma once
+// Turning and mirroring a JPEG without decoding it: TurboJPEG moves the compressed blocks, so no
+// pixel loses quality, and the EXIF block is brought in line with the new pixels (orientation,
+// pixel dimensions, the embedded thumbnail). Or, where the pixels are to stay as they are, only
+// the EXIF orientation is changed. Pure functions of the bytes; any thread.
+
+#include "color/Orientation.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <optional>
+
+// The seven lossless operations of TurboJPEG. Rotations are clockwise.
+enum class TTransform { FlipHorizontal, FlipVertical, Transpose, Rotate90, Rotate180, Rotate270, Transverse };
+
+// The transform that turns the stored pixels of a photo with that EXIF orientation upright;
+// none for orNormal.
+std::optional<TTransform> UprightTransform(TOrientation orientation);
+// The orientation that stands for the transform: the EXIF value whose upright turn it is.
+TOrientation OrientationOf(TTransform transform);
+// first, then second, as one transform; none when the two cancel out. Repeated turns fold into
+// one, so that a save moves the blocks once.
+std::optional<TTransform> Composed(TTransform first, TTransform second);
+// Either side may be nothing (no turn).
+std::optional<TTransform> Composed(std::optional<TTransform> first, std::optional<TTransform> second);
+
+// What to do when the picture's right or bottom edge is not a whole block of pixels (an MCU:
+// 8 or 16 pixels, by the chroma subsampling) and the transform would move that edge to the top
+// or left, where a partial block cannot stand.
+enum class TEdgePolicy {
+    Perfect, // refuse: the result says so and what Trim would drop
+    Trim,    // drop the partial blocks of the edges that move
+    TagOnly, // leave the pixels; change only the EXIF orientation
+};
+
+// Pixels that trimming drops, counted on the picture before the transform: columns at its
+// right edge, rows at its bottom edge.
+struct TEdgeLoss {
+    int Columns = 0;
+    int Rows = 0;
+    bool operator==(const TEdgeLoss&) const = default;
+};
+
+struct TLosslessResult {
+    // The new file; empty when Perfect was asked for and the edges do not allow it.
+    QByteArray Jpeg;
+    // The stored picture's size in the new file; as before for TagOnly and a refused Perfect.
+    QSize Size;
+    // What Trim dropped; for a refused Perfect, what Trim would drop.
+    TEdgeLoss Loss;
+    bool Done() const { return !Jpeg.isEmpty(); }
+};
+
+// Whether the transform keeps every pixel of the picture. Raises EInvalidGraphic for bytes
+// that are not a JPEG TurboJPEG can transform.
+bool PerfectPossible(const QByteArray& jpeg, TTransform transform);
+// What Trim would drop; nothing when the transform is perfect. Raises as PerfectPossible.
+TEdgeLoss TrimLoss(const QByteArray& jpeg, TTransform transform);
+
+// Perfect and Trim turn the pixels and keep every other marker (EXIF, XMP, ICC profile,
+// comments, JFIF). The transform is taken as the turn from the stored pixels to the picture as
+// it is to be shown (the window composes the upright turn with the user's turns), so an EXIF
+// orientation tag is set to 1; PixelXDimension and PixelYDimension give the new size; the
+// EXIF thumbnail is turned the same way, or removed when it cannot be turned whole.
+// TagOnly turns the picture as shown now: the EXIF orientation becomes the current one followed
+// by the transform. A tag that is there changes in place, every other byte of the file kept; a
+// block without one gets it, and a file without EXIF a new block after its JFIF header.
+// Raises EInvalidGraphic for bytes that are not a JPEG, a damaged one (TurboJPEG's warnings
+// count: a lossless save must not bake damage in) or a failed transform, and
+// EInvalidGraphicOperation when Trim would leave a side shorter than one block.
+TLosslessResult TransformJpeg(const QByteArray& jpeg, TTransform transform, TEdgePolicy policy);
