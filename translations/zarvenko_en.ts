@@ -290,6 +290,29 @@
     </message>
 </context>
 <context>
+    <name>LosslessTransform</name>
+    <message>
+        <source>Not a JPEG picture that can be turned without loss: %1</source>
+        <translation>Not a JPEG picture that can be turned without loss: %1</translation>
+    </message>
+    <message>
+        <source>The JPEG picture could not be turned: %1</source>
+        <translation>The JPEG picture could not be turned: %1</translation>
+    </message>
+    <message>
+        <source>The EXIF block of the JPEG file is damaged.</source>
+        <translation>The EXIF block of the JPEG file is damaged.</translation>
+    </message>
+    <message>
+        <source>The EXIF block does not fit into the JPEG file.</source>
+        <translation>The EXIF block does not fit into the JPEG file.</translation>
+    </message>
+    <message>
+        <source>The picture is too small to be turned without loss.</source>
+        <translation>The picture is too small to be turned without loss.</translation>
+    </message>
+</context>
+<context>
     <name>Printer</name>
     <message>
         <source>The print job could not be started</source>

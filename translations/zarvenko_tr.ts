@@ -290,6 +290,29 @@
     </message>
 </context>
 <context>
+    <name>LosslessTransform</name>
+    <message>
+        <source>Not a JPEG picture that can be turned without loss: %1</source>
+        <translation>Kayıpsız döndürülebilecek bir JPEG resmi değil: %1</translation>
+    </message>
+    <message>
+        <source>The JPEG picture could not be turned: %1</source>
+        <translation>JPEG resmi döndürülemedi: %1</translation>
+    </message>
+    <message>
+        <source>The EXIF block of the JPEG file is damaged.</source>
+        <translation>JPEG dosyasının EXIF bloğu bozuk.</translation>
+    </message>
+    <message>
+        <source>The EXIF block does not fit into the JPEG file.</source>
+        <translation>EXIF bloğu JPEG dosyasına sığmıyor.</translation>
+    </message>
+    <message>
+        <source>The picture is too small to be turned without loss.</source>
+        <translation>Resim kayıpsız döndürülemeyecek kadar küçük.</translation>
+    </message>
+</context>
+<context>
     <name>Printer</name>
     <message>
         <source>The print job could not be started</source>

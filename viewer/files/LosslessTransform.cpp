@@ -110,7 +110,7 @@ THeader ReadHeader(const QByteArray& jpeg)
         || tjDecompressHeader3(handle.Handle, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), &width, &height,
                &header.Subsampling, &colorspace)
             != 0)
-        throw EInvalidGraphic(Tr("Not a JPEG picture that can be turned without loss: %1").arg(handle.Error()));
+        throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "Not a JPEG picture that can be turned without loss: %1")).arg(handle.Error()));
     header.Size = QSize(width, height);
     return header;
 }
@@ -143,7 +143,7 @@ QByteArray RunTransform(const QByteArray& jpeg, TTransform transform, int option
         &outSize, &request, TJFLAG_STOPONWARNING);
     const std::unique_ptr<unsigned char, decltype(&tjFree)> owner(out, &tjFree);
     if (status != 0 || !out)
-        throw EInvalidGraphic(Tr("The JPEG picture could not be turned: %1").arg(handle.Error()));
+        throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The JPEG picture could not be turned: %1")).arg(handle.Error()));
     return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
 }
 
@@ -247,7 +247,7 @@ struct TExif {
         for (ExifContent* content : Data->ifd)
             if (content && content->count > 0)
                 return;
-        throw EInvalidGraphic(Tr("The EXIF block of the JPEG file is damaged."));
+        throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The EXIF block of the JPEG file is damaged.")));
     }
 
     ExifByteOrder Order() const { return exif_data_get_byte_order(Data.get()); }
@@ -364,7 +364,7 @@ QByteArray TurnedExif(const QByteArray& payload, TTransform transform, QSize siz
 QByteArray WithExif(const QByteArray& jpeg, const TExifPlace& place, const QByteArray& payload)
 {
     if (payload.size() > MaxSegmentPayload)
-        throw EInvalidGraphicOperation(Tr("The EXIF block does not fit into the JPEG file."));
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The EXIF block does not fit into the JPEG file.")));
     QByteArray out = jpeg;
     if (place.Exif.Offset >= 0)
         return out.replace(place.Exif.Offset, place.Exif.Length, App1(payload));
@@ -382,7 +382,7 @@ TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, T
     }
     if (policy == TEdgePolicy::Trim && partial
         && (header.Size.width() == result.Loss.Columns || header.Size.height() == result.Loss.Rows))
-        throw EInvalidGraphicOperation(Tr("The picture is too small to be turned without loss."));
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The picture is too small to be turned without loss.")));
     result.Size = TransformedSize(header.Size, result.Loss, transform);
     const QByteArray turned = RunTransform(jpeg, transform, policy == TEdgePolicy::Perfect ? TJXOPT_PERFECT : TJXOPT_TRIM);
     const TExifPlace place = FindExif(turned);
