@@ -1,0 +1,30 @@
+#pragma once
+// Files and folders for the tests of files/: reading and writing whole files, a folder's entries
+// (hidden ones too), and environment variables set for a scope.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "JpegFixtures.h" // texts in failure messages as text
+
+QByteArray ReadAll(const QString& path);
+void WriteFile(const QString& path, const QByteArray& bytes);
+// Every entry of the folder but "." and "..", in the order of their UTF-16 code units.
+QStringList Entries(const QString& folder);
+// The permission bits of the file.
+int ModeOf(const QString& path);
+
+// Sets an environment variable for its lifetime and puts back what it found.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard(const char* name, const QByteArray& value);
+    ~EnvironmentGuard();
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FSaved;
+};

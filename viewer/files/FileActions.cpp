@@ -1,0 +1,219 @@
+#include "files/FileActions.h"
+
+#include "files/SafeWrite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 CopyChunk = qint64(1) << 20;
+
+QString FolderOf(const QString& path) { return QFileInfo(path).path(); }
+
+[[noreturn]] void Raise(const char* text, const QString& path, int error)
+{
+    throw EFileError(QCoreApplication::translate("Files", text).arg(path, ErrorReason(error, FolderOf(path))), error);
+}
+
+bool NameTaken(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+QString InFolder(const QString& path, const QString& folder) { return QDir(folder).filePath(QFileInfo(path).fileName()); }
+
+// Holds an open descriptor and closes it.
+struct TDescriptor {
+    int Fd;
+    ~TDescriptor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+// Copies the regular file to the free name target through a temporary file; with keepOwner, the
+// copy has the source's owner and group where the process may give them.
+void CopyFile(const QString& path, const QString& target, bool keepOwner)
+{
+    const TDescriptor source { ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC) };
+    struct stat status {};
+    if (source.Fd < 0 || ::fstat(source.Fd, &status) != 0)
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot read “%1”: %2"), path, errno);
+    if (!S_ISREG(status.st_mode))
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot copy “%1”: %2"), path, EISDIR);
+    if (NameTaken(target))
+        RaiseNameExists(target);
+    TTemporaryFile copy(target);
+    QByteArray buffer(CopyChunk, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(source.Fd, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            Raise(QT_TRANSLATE_NOOP("Files", "Cannot read “%1”: %2"), path, errno);
+        if (got == 0)
+            break;
+        copy.Write(buffer.constData(), got);
+    }
+    copy.SetMode(status.st_mode & 0777, keepOwner ? status.st_uid : uid_t(-1), status.st_gid);
+    copy.SetTimesOf(status);
+    copy.Commit(false);
+}
+
+// Moves the file to the free name target: a rename, or across file systems a copy, flushed,
+// then the removal of the source.
+void MoveFile(const QString& path, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(path);
+    int error = InjectedFault(TWriteStep::Move);
+    if (error == 0 && RenameNoReplace(from, QFile::encodeName(target)) != 0)
+        error = errno;
+    if (error == 0) {
+        FlushFolder(FolderOf(target));
+        if (FolderOf(target) != FolderOf(path))
+            FlushFolder(FolderOf(path));
+        return;
+    }
+    if (error == EEXIST)
+        RaiseNameExists(target);
+    if (error != EXDEV)
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot move “%1”: %2"), path, error);
+    CopyFile(path, target, true);
+    if (::unlink(from.constData()) != 0)
+        Raise(QT_TRANSLATE_NOOP("Files", "“%1” was copied but cannot be removed: %2"), path, errno);
+    FlushFolder(FolderOf(path));
+}
+
+// The longest name the folder's file system takes, in bytes.
+qsizetype NameMax(const QString& folder)
+{
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : NAME_MAX;
+}
+
+// Why the name cannot be a file's name in the folder, whether taken or not; empty when it can.
+// Names are taken as the file system takes them: a leading or trailing space is kept (other
+// programs make such names, and a file that has one must keep it when renamed), and a leading
+// "." is allowed although it hides the file from most file lists.
+QString NameProblem(const QString& folder, const QString& newName)
+{
+    if (newName.isEmpty())
+        return QCoreApplication::translate("Files", "the name is empty");
+    if (newName.contains(u'/'))
+        return QCoreApplication::translate("Files", "a name cannot contain “/”");
+    if (newName.contains(QChar(0)))
+        return QCoreApplication::translate("Files", "a name cannot contain a null character");
+    if (newName == QLatin1String(".") || newName == QLatin1String(".."))
+        return QCoreApplication::translate("Files", "“.” and “..” name folders, not files");
+    const qsizetype bytes = QFile::encodeName(newName).size();
+    if (const qsizetype max = NameMax(folder); bytes > max)
+        return QCoreApplication::translate("Files", "the name is longer than the file system allows (%1 bytes in UTF-8, at most %2)")
+            .arg(bytes)
+            .arg(max);
+    return QString();
+}
+
+} // namespace
+
+QString MoveToTrash(const QString& path)
+{
+    const char* const text = QT_TRANSLATE_NOOP("Files", "Cannot move “%1” to the trash: %2");
+    if (!NameTaken(path))
+        Raise(text, path, ENOENT);
+    // Qt 6.4 makes the home trash only in an existing data folder; without one it reports
+    // success for a file it moved into "files" under the current folder.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!QDir().mkpath(data))
+        throw EFileError(QCoreApplication::translate("Files", text).arg(path, QCoreApplication::translate("Files", "the trash folder cannot be made")));
+    QFile file(path);
+    if (!file.moveToTrash())
+        throw EFileError(QCoreApplication::translate("Files", text).arg(path, file.errorString()));
+    if (QFileInfo(file.fileName()).isRelative()) {
+        ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData());
+        throw EFileError(QCoreApplication::translate("Files", text).arg(path, QCoreApplication::translate("Files", "the trash folder cannot be made")));
+    }
+    return file.fileName();
+}
+
+void RestoreFromTrash(const QString& trashedPath, const QString& originalPath)
+{
+    if (NameTaken(originalPath))
+        RaiseNameExists(originalPath);
+    if (!NameTaken(trashedPath))
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot restore “%1”: %2"), originalPath, ENOENT);
+    if (!QFileInfo(FolderOf(originalPath)).isDir())
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot restore “%1”: %2"), originalPath, ENOENT);
+    MoveFile(trashedPath, originalPath);
+    // The trash keeps files in "files" and their records, named after them, in "info" beside it.
+    const QFileInfo trashed(trashedPath);
+    if (trashed.dir().dirName() == QLatin1String("files")) {
+        const QString info = QStringLiteral("%1/../info/%2.trashinfo").arg(trashed.path(), trashed.fileName());
+        QFile::remove(QDir::cleanPath(info));
+    }
+}
+
+void DeleteForGood(const QString& path)
+{
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot delete “%1”: %2"), path, EISDIR);
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot delete “%1”: %2"), path, errno);
+    FlushFolder(FolderOf(path));
+}
+
+QString CopyToFolder(const QString& path, const QString& folder)
+{
+    const QString target = InFolder(path, folder);
+    CopyFile(path, target, false);
+    return target;
+}
+
+QString MoveToFolder(const QString& path, const QString& folder)
+{
+    const QString target = InFolder(path, folder);
+    if (NameTaken(target))
+        RaiseNameExists(target);
+    if (!QFileInfo(folder).isDir())
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot move “%1”: %2"), target, ENOENT);
+    MoveFile(path, target);
+    return target;
+}
+
+QString RenameFile(const QString& path, const QString& newName)
+{
+    const QFileInfo file(path);
+    if (newName == file.fileName())
+        return path;
+    if (const QString problem = NameProblem(file.path(), newName); !problem.isEmpty())
+        throw EFileError(QCoreApplication::translate("Files", "Cannot rename “%1”: %2").arg(path, problem));
+    const QString target = file.dir().filePath(newName);
+    if (NameTaken(target))
+        RaiseNameExists(target);
+    if (RenameNoReplace(QFile::encodeName(path), QFile::encodeName(target)) != 0) {
+        if (errno == EEXIST)
+            RaiseNameExists(target);
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot rename “%1”: %2"), path, errno);
+    }
+    FlushFolder(file.path());
+    return target;
+}
+
+QString RenameProblem(const QString& folder, const QString& newName)
+{
+    if (const QString problem = NameProblem(folder, newName); !problem.isEmpty())
+        return problem;
+    if (NameTaken(QDir(folder).filePath(newName)))
+        return QCoreApplication::translate("Files", "“%1” already exists").arg(newName);
+    return QString();
+}
