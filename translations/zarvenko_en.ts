@@ -127,6 +127,117 @@
     </message>
 </context>
 <context>
+    <name>Files</name>
+    <message>
+        <source>Cannot read “%1”: %2</source>
+        <translation>Cannot read “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Cannot copy “%1”: %2</source>
+        <translation>Cannot copy “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Cannot move “%1”: %2</source>
+        <translation>Cannot move “%1”: %2</translation>
+    </message>
+    <message>
+        <source>“%1” was copied but cannot be removed: %2</source>
+        <translation>“%1” was copied but cannot be removed: %2</translation>
+    </message>
+    <message>
+        <source>the name is empty</source>
+        <translation>the name is empty</translation>
+    </message>
+    <message>
+        <source>a name cannot contain “/”</source>
+        <translation>a name cannot contain “/”</translation>
+    </message>
+    <message>
+        <source>a name cannot contain a null character</source>
+        <translation>a name cannot contain a null character</translation>
+    </message>
+    <message>
+        <source>“.” and “..” name folders, not files</source>
+        <translation>“.” and “..” name folders, not files</translation>
+    </message>
+    <message>
+        <source>the name is longer than the file system allows (%1 bytes in UTF-8, at most %2)</source>
+        <translation>the name is longer than the file system allows (%1 bytes in UTF-8, at most %2)</translation>
+    </message>
+    <message>
+        <source>Cannot move “%1” to the trash: %2</source>
+        <translation>Cannot move “%1” to the trash: %2</translation>
+    </message>
+    <message>
+        <source>the trash folder cannot be made</source>
+        <translation>the trash folder cannot be made</translation>
+    </message>
+    <message>
+        <source>Cannot restore “%1”: %2</source>
+        <translation>Cannot restore “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Cannot delete “%1”: %2</source>
+        <translation>Cannot delete “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Cannot rename “%1”: %2</source>
+        <translation>Cannot rename “%1”: %2</translation>
+    </message>
+    <message>
+        <source>“%1” already exists</source>
+        <translation>“%1” already exists</translation>
+    </message>
+    <message>
+        <source>Cannot write “%1”: %2</source>
+        <translation>Cannot write “%1”: %2</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation>the disk quota is used up</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>the disk is read-only</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>the disk could not be read or written (input/output error)</source>
+        <translation>the disk could not be read or written (input/output error)</translation>
+    </message>
+    <message>
+        <source>the file no longer exists</source>
+        <translation>the file no longer exists</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists</source>
+        <translation>the folder no longer exists</translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation>the name is too long</translation>
+    </message>
+    <message>
+        <source>the name already exists</source>
+        <translation>the name already exists</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <source>Cannot write “%1”: the file was changed on disk since it was opened</source>
+        <translation>Cannot write “%1”: the file was changed on disk since it was opened</translation>
+    </message>
+</context>
+<context>
     <name>JPEGMessages</name>
     <message>
         <source>Not a JPEG file: starts with 0x%1 0x%2</source>

@@ -127,6 +127,117 @@
     </message>
 </context>
 <context>
+    <name>Files</name>
+    <message>
+        <source>Cannot read “%1”: %2</source>
+        <translation>“%1” okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>Cannot copy “%1”: %2</source>
+        <translation>“%1” kopyalanamıyor: %2</translation>
+    </message>
+    <message>
+        <source>Cannot move “%1”: %2</source>
+        <translation>“%1” taşınamıyor: %2</translation>
+    </message>
+    <message>
+        <source>“%1” was copied but cannot be removed: %2</source>
+        <translation>“%1” kopyalandı ama silinemiyor: %2</translation>
+    </message>
+    <message>
+        <source>the name is empty</source>
+        <translation>ad boş</translation>
+    </message>
+    <message>
+        <source>a name cannot contain “/”</source>
+        <translation>bir ad “/” içeremez</translation>
+    </message>
+    <message>
+        <source>a name cannot contain a null character</source>
+        <translation>bir ad boş karakter içeremez</translation>
+    </message>
+    <message>
+        <source>“.” and “..” name folders, not files</source>
+        <translation>“.” ve “..” dosyaları değil klasörleri adlandırır</translation>
+    </message>
+    <message>
+        <source>the name is longer than the file system allows (%1 bytes in UTF-8, at most %2)</source>
+        <translation>ad, dosya sisteminin izin verdiğinden uzun (UTF-8 olarak %1 bayt, en çok %2)</translation>
+    </message>
+    <message>
+        <source>Cannot move “%1” to the trash: %2</source>
+        <translation>“%1” çöpe taşınamıyor: %2</translation>
+    </message>
+    <message>
+        <source>the trash folder cannot be made</source>
+        <translation>çöp klasörü oluşturulamıyor</translation>
+    </message>
+    <message>
+        <source>Cannot restore “%1”: %2</source>
+        <translation>“%1” geri yüklenemiyor: %2</translation>
+    </message>
+    <message>
+        <source>Cannot delete “%1”: %2</source>
+        <translation>“%1” silinemiyor: %2</translation>
+    </message>
+    <message>
+        <source>Cannot rename “%1”: %2</source>
+        <translation>“%1” yeniden adlandırılamıyor: %2</translation>
+    </message>
+    <message>
+        <source>“%1” already exists</source>
+        <translation>“%1” zaten var</translation>
+    </message>
+    <message>
+        <source>Cannot write “%1”: %2</source>
+        <translation>“%1” yazılamıyor: %2</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>disk dolu</translation>
+    </message>
+    <message>
+        <source>the disk quota is used up</source>
+        <translation>disk kotası doldu</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>izin verilmedi</translation>
+    </message>
+    <message>
+        <source>the disk is read-only</source>
+        <translation>disk salt okunur</translation>
+    </message>
+    <message>
+        <source>the disk could not be read or written (input/output error)</source>
+        <translation>disk okunamadı ya da yazılamadı (giriş/çıkış hatası)</translation>
+    </message>
+    <message>
+        <source>the file no longer exists</source>
+        <translation>dosya artık yok</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists</source>
+        <translation>klasör artık yok</translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation>ad çok uzun</translation>
+    </message>
+    <message>
+        <source>the name already exists</source>
+        <translation>ad zaten var</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>bu bir klasör</translation>
+    </message>
+    <message>
+        <source>Cannot write “%1”: the file was changed on disk since it was opened</source>
+        <translation>“%1” yazılamıyor: dosya açıldığından beri diskte değişti</translation>
+    </message>
+</context>
+<context>
     <name>JPEGMessages</name>
     <message>
         <source>Not a JPEG file: starts with 0x%1 0x%2</source>
