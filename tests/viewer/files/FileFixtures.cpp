@@ -33,11 +33,16 @@ int ModeOf(const QString& path)
 }
 
 EnvironmentGuard::EnvironmentGuard(const char* name, const QByteArray& value)
+    : EnvironmentGuard(name, &value)
+{
+}
+
+EnvironmentGuard::EnvironmentGuard(const char* name, const QByteArray* value)
     : FName(name)
     , FHad(qEnvironmentVariableIsSet(name))
     , FSaved(qgetenv(name))
 {
-    qputenv(name, value);
+    value ? qputenv(name, *value) : qunsetenv(name);
 }
 
 EnvironmentGuard::~EnvironmentGuard() { FHad ? qputenv(FName, FSaved) : qunsetenv(FName); }

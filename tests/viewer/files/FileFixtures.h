@@ -15,10 +15,12 @@ QStringList Entries(const QString& folder);
 // The permission bits of the file.
 int ModeOf(const QString& path);
 
-// Sets an environment variable for its lifetime and puts back what it found.
+// Sets an environment variable for its lifetime (a null value removes it) and puts back what it
+// found.
 class EnvironmentGuard {
 public:
     EnvironmentGuard(const char* name, const QByteArray& value);
+    EnvironmentGuard(const char* name, const QByteArray* value);
     ~EnvironmentGuard();
     EnvironmentGuard(const EnvironmentGuard&) = delete;
     EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;

@@ -5,6 +5,7 @@
 
 #include "thumbnails/ThumbnailCache.h"
 #include "ViewerFixtures.h"
+#include "files/FileFixtures.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -23,46 +24,6 @@
 #include <zlib.h>
 
 namespace {
-
-// Sets an environment variable for its lifetime (unset: removes it) and restores what it found.
-class EnvironmentGuard {
-public:
-    EnvironmentGuard(const char* name, const QByteArray* value)
-        : FName(name)
-        , FHad(qEnvironmentVariableIsSet(name))
-        , FSaved(qgetenv(name))
-    {
-        value ? qputenv(name, *value) : qunsetenv(name);
-    }
-    ~EnvironmentGuard() { FHad ? qputenv(FName, FSaved) : qunsetenv(FName); }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FSaved;
-};
-
-int ModeOf(const QString& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-    return status.st_mode & 07777;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // --- PNG built here, each field named, so that the tests need none of the code under test ---
 
@@ -444,7 +405,7 @@ TEST_F(ThumbnailCacheTest, UsesThumbnailOfGdkPixbufAsItIs)
     const TThumbnailSource source = SourceOf(Picture);
     const QString path = Cache.PathFor(source.Uri, tsLarge);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    WriteAll(path, WithChunksAfterHeader(ReadAll(made), Tags(source)));
+    WriteFile(path, WithChunksAfterHeader(ReadAll(made), Tags(source)));
 
     const QImage plain = QImageReader(made, "png").read();
     ASSERT_EQ(plain.size(), QSize(256, 192));
@@ -491,7 +452,7 @@ TEST_F(ThumbnailCacheTest, HostileFileInTheCacheIsRefusedInBoundedMemory)
     const qint64 before = PeakResident();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
-        WriteAll(path, c.Bytes);
+        WriteFile(path, c.Bytes);
         EXPECT_EQ(Cache.Find(source, tsNormal).isNull(), !c.Usable);
     }
     if (measured && before > 0) {
@@ -509,6 +470,6 @@ TEST_F(ThumbnailCacheTest, HostileFileInTheCacheIsRefusedInBoundedMemory)
     ASSERT_TRUE(QDir().rmdir(path));
 
     // The well-formed file with the same tags is found, so the cases above failed for their damage.
-    WriteAll(path, good);
+    WriteFile(path, good);
     EXPECT_FALSE(Cache.Find(source, tsNormal).isNull());
 }
