@@ -43,6 +43,19 @@ QString FolderOr(const QSettings& store, const char* key)
     return !folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir() ? QDir::cleanPath(folder) : QString();
 }
 
+// The folders that exist now, each once, as many as the list keeps.
+QStringList FoldersOr(const QSettings& store, const char* key, qsizetype most)
+{
+    QStringList folders;
+    for (const QString& folder : store.value(QLatin1String(key)).toStringList()) {
+        const QString clean = QDir::cleanPath(folder);
+        if (folders.size() < most && !folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir()
+            && !folders.contains(clean))
+            folders.append(clean);
+    }
+    return folders;
+}
+
 } // namespace
 
 TViewerSettings TViewerSettings::Read(QSettings& store)
@@ -73,6 +86,11 @@ TViewerSettings TViewerSettings::Read(QSettings& store)
     s.ThumbnailCellSize = IntOr(store, "browse/thumbnailCellSize", s.ThumbnailCellSize, 96, 512);
     s.SortKey = IntOr(store, "browse/sortKey", 0, 0, 3);
     s.SortDescending = BoolOr(store, "browse/sortDescending", false);
+    s.SaveWithoutAsking = BoolOr(store, "edit/saveWithoutAsking", false);
+    s.ConfirmTrash = BoolOr(store, "edit/confirmTrash", true);
+    s.RecentFolders = FoldersOr(store, "edit/recentFolders", MaxRecentFolders);
+    s.SaveQuality = IntOr(store, "edit/saveQuality", s.SaveQuality, 1, 100);
+    s.SaveProgressive = BoolOr(store, "edit/saveProgressive", false);
     return s;
 }
 
@@ -99,6 +117,11 @@ void TViewerSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("browse/thumbnailCellSize"), ThumbnailCellSize);
     store.setValue(QStringLiteral("browse/sortKey"), SortKey);
     store.setValue(QStringLiteral("browse/sortDescending"), SortDescending);
+    store.setValue(QStringLiteral("edit/saveWithoutAsking"), SaveWithoutAsking);
+    store.setValue(QStringLiteral("edit/confirmTrash"), ConfirmTrash);
+    store.setValue(QStringLiteral("edit/recentFolders"), RecentFolders);
+    store.setValue(QStringLiteral("edit/saveQuality"), SaveQuality);
+    store.setValue(QStringLiteral("edit/saveProgressive"), SaveProgressive);
     store.sync();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
@@ -33,8 +34,14 @@ struct TViewerSettings {
     int ThumbnailCellSize = 192; // the grid's cells, in device pixels
     int SortKey = 0;             // the file list's order: TSortKey's values
     bool SortDescending = false;
+    bool SaveWithoutAsking = false; // a changed picture left is saved without the question
+    bool ConfirmTrash = true;    // moving files to the trash asks first
+    QStringList RecentFolders;   // folders files were copied or moved to, the last first
+    int SaveQuality = 90;        // the JPEG options of the last picture saved as a new file
+    bool SaveProgressive = false;
 
     static constexpr int MaxCacheMiB = 16 << 10;
+    static constexpr int MaxRecentFolders = 8;
 
     // The settings in the store, each checked; defaults for what is missing or wrong.
     static TViewerSettings Read(QSettings& store);

@@ -35,6 +35,34 @@ QTransform OrientationTransform(QSize stored, TOrientation orientation)
 
 namespace {
 
+// The linear part of an orientation's turn, enough to tell the eight apart.
+bool SameTurn(const QTransform& a, const QTransform& b)
+{
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
+}
+
+TOrientation OrientationOfTurn(const QTransform& turn)
+{
+    for (int value = orNormal; value <= orRotate270; ++value)
+        if (SameTurn(OrientationTransform(QSize(1, 1), OrientationOf(value)), turn))
+            return OrientationOf(value);
+    return orNormal;
+}
+
+} // namespace
+
+TOrientation ComposedOrientation(TOrientation first, TOrientation second)
+{
+    return OrientationOfTurn(OrientationTransform(QSize(1, 1), first) * OrientationTransform(QSize(1, 1), second));
+}
+
+TOrientation InverseOrientation(TOrientation orientation)
+{
+    return OrientationOfTurn(OrientationTransform(QSize(1, 1), orientation).inverted());
+}
+
+namespace {
+
 // Copies every shown pixel from its stored place. The stored pixel of shown (x, y) lies at
 // origin + x * stepX + y * stepY bytes into the stored image; the copy goes in square tiles, so
 // that a quarter turn reads each stored row's bytes while they are still in the cache.

@@ -20,6 +20,10 @@ enum TOrientation : uint8_t {
 
 // A value outside 1..8 counts as orNormal.
 TOrientation OrientationOf(int exifValue);
+// The picture turned by `first`, then by `second`, as one orientation.
+TOrientation ComposedOrientation(TOrientation first, TOrientation second);
+// The orientation that turns it back.
+TOrientation InverseOrientation(TOrientation orientation);
 // Whether the orientation swaps width and height.
 bool SwapsSides(TOrientation orientation);
 // The size of the stored picture once shown.

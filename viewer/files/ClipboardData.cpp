@@ -55,6 +55,24 @@ std::unique_ptr<QMimeData> PictureClipboardData(const QImage& picture, const QSt
     return data;
 }
 
+std::unique_ptr<QMimeData> FilesClipboardData(const QStringList& paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    QByteArray copied("copy");
+    QStringList texts;
+    for (const QString& path : paths) {
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(QDir().absoluteFilePath(path)));
+        urls.append(url);
+        copied += '\n' + url.toEncoded();
+        texts.append(QDir::toNativeSeparators(url.toLocalFile()));
+    }
+    data->setUrls(urls);
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    data->setText(texts.join(u'\n'));
+    return data;
+}
+
 std::unique_ptr<QMimeData> PathClipboardData(const QString& path)
 {
     auto data = std::make_unique<QMimeData>();
@@ -91,12 +109,12 @@ void CopyShownPicture(TShownPicture& shown)
     const TJPEGImage* jpeg = shown.Jpeg();
     if (!jpeg || !jpeg->HasCompressedData() || !shown.DecodeService()) {
         const QImage raster = RasterImageOf(*graphic);
-        Offer(raster.isNull() ? DrawnImage(*graphic) : raster, path);
+        Offer(raster.isNull() ? DrawnImage(*graphic) : shown.AsShown(raster), path);
         return;
     }
     const QPointer<TShownPicture> guard(&shown);
     shown.RequestWhole([guard, path](const TDecodedPictureRef& whole) {
         if (guard && whole && !whole->Display.isNull())
-            Offer(whole->Display, path);
+            Offer(guard->AsShown(whole->Display), path);
     });
 }

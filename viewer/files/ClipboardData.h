@@ -7,12 +7,15 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QMimeData;
 
 // The picture as shown and its file (empty for a picture that has none, such as one pasted).
 std::unique_ptr<QMimeData> PictureClipboardData(const QImage& picture, const QString& path);
+// Files, as URIs for file managers (a copy is pasted) and their paths as text, one a line.
+std::unique_ptr<QMimeData> FilesClipboardData(const QStringList& paths);
 // The file's path alone, as text.
 std::unique_ptr<QMimeData> PathClipboardData(const QString& path);
 // The picture the data carries: its image, else the first local file it names that reads as a

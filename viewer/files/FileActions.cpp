@@ -30,7 +30,10 @@ bool NameTaken(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-QString InFolder(const QString& path, const QString& folder) { return QDir(folder).filePath(QFileInfo(path).fileName()); }
+QString InFolder(const QString& path, const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name.isEmpty() ? QFileInfo(path).fileName() : name);
+}
 
 // Holds an open descriptor and closes it.
 struct TDescriptor {
@@ -172,16 +175,16 @@ void DeleteForGood(const QString& path)
     FlushFolder(FolderOf(path));
 }
 
-QString CopyToFolder(const QString& path, const QString& folder)
+QString CopyToFolder(const QString& path, const QString& folder, const QString& name)
 {
-    const QString target = InFolder(path, folder);
+    const QString target = InFolder(path, folder, name);
     CopyFile(path, target, false);
     return target;
 }
 
-QString MoveToFolder(const QString& path, const QString& folder)
+QString MoveToFolder(const QString& path, const QString& folder, const QString& name)
 {
-    const QString target = InFolder(path, folder);
+    const QString target = InFolder(path, folder, name);
     if (NameTaken(target))
         RaiseNameExists(target);
     if (!QFileInfo(folder).isDir())
@@ -216,4 +219,20 @@ QString RenameProblem(const QString& folder, const QString& newName)
     if (NameTaken(QDir(folder).filePath(newName)))
         return QCoreApplication::translate("Files", "“%1” already exists").arg(newName);
     return QString();
+}
+
+QString FreeName(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    if (!NameTaken(dir.filePath(name)))
+        return name;
+    // The extension is what follows the last dot, unless the name starts with it (".hidden").
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int number = 2;; ++number) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(extension);
+        if (!NameTaken(dir.filePath(candidate)))
+            return candidate;
+    }
 }

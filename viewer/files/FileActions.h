@@ -17,13 +17,17 @@ void RestoreFromTrash(const QString& trashedPath, const QString& originalPath);
 // Removes the file; it cannot be brought back.
 void DeleteForGood(const QString& path);
 
-// Copies the file into the folder under its own name, with its bytes, permission bits and
-// modification time; the copy's path. The copy appears whole or not at all.
-QString CopyToFolder(const QString& path, const QString& folder);
-// Moves the file into the folder under its own name; its new path. Within a file system the file
-// is renamed; across file systems it is copied as CopyToFolder does (also keeping its owner where
-// allowed), and the source is removed only once the copy is complete and flushed to the disk.
-QString MoveToFolder(const QString& path, const QString& folder);
+// Copies the file into the folder under its own name (or the name given), with its bytes,
+// permission bits and modification time; the copy's path. The copy appears whole or not at all.
+QString CopyToFolder(const QString& path, const QString& folder, const QString& name = QString());
+// Moves the file into the folder under its own name (or the name given); its new path. Within a
+// file system the file is renamed; across file systems it is copied as CopyToFolder does (also
+// keeping its owner where allowed), and the source is removed only once the copy is complete and
+// flushed to the disk.
+QString MoveToFolder(const QString& path, const QString& folder, const QString& name = QString());
+// A name for the file in the folder that is not taken: its own, else with " (2)", " (3)" ...
+// before its extension.
+QString FreeName(const QString& folder, const QString& name);
 
 // Gives the file a new name in its folder; its new path. The file's own name changes nothing.
 QString RenameFile(const QString& path, const QString& newName);

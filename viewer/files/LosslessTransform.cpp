@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <QCoreApplication>
-#include <QTransform>
 #include <libexif/exif-data.h>
 #include <turbojpeg.h>
 
@@ -23,26 +22,6 @@ constexpr int MaxSegmentPayload = 0xFFFF - 2;
 
 const TTransform AllTransforms[] = { TTransform::FlipHorizontal, TTransform::FlipVertical, TTransform::Transpose,
     TTransform::Rotate90, TTransform::Rotate180, TTransform::Rotate270, TTransform::Transverse };
-
-// The linear part of an orientation's turn, enough to tell the eight apart.
-bool SameTurn(const QTransform& a, const QTransform& b)
-{
-    return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
-}
-
-TOrientation OrientationOfTurn(const QTransform& turn)
-{
-    for (int value = orNormal; value <= orRotate270; ++value)
-        if (SameTurn(OrientationTransform(QSize(1, 1), OrientationOf(value)), turn))
-            return OrientationOf(value);
-    return orNormal;
-}
-
-// first, then second, as an orientation.
-TOrientation ComposedOrientation(TOrientation first, TOrientation second)
-{
-    return OrientationOfTurn(OrientationTransform(QSize(1, 1), first) * OrientationTransform(QSize(1, 1), second));
-}
 
 int TurboOp(TTransform transform)
 {
@@ -460,7 +439,63 @@ TLosslessResult TransformTag(const QByteArray& jpeg, const THeader& header, TTra
     return result;
 }
 
+// Where segments go that follow the file's first application segments (JFIF, EXIF).
+qsizetype AfterApplicationSegments(const QByteArray& jpeg)
+{
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && uchar(jpeg[pos]) == 0xFF) {
+        const uchar marker = uchar(jpeg[pos + 1]);
+        if (marker != MarkerAPP0 && marker != MarkerAPP1)
+            break;
+        const qsizetype length = 2 + BigEndian16(jpeg, pos + 2);
+        if (pos + length > jpeg.size())
+            break;
+        pos += length;
+    }
+    return pos;
+}
+
 } // namespace
+
+QByteArray WithExifOf(const QByteArray& jpeg, const QByteArray& source, QSize size)
+{
+    const TExifPlace from = FindExif(source);
+    if (from.Exif.Offset < 0)
+        return jpeg;
+    TExif exif;
+    try {
+        exif.Load(Bytes(source) + from.Exif.Offset + 4, from.Exif.Length - 4);
+    } catch (const EInvalidGraphic&) {
+        return jpeg; // a block libexif cannot read is left behind
+    }
+    if (OrientationValue(exif) != 0)
+        SetOrientation(exif, orNormal);
+    SetDimension(exif, EXIF_TAG_PIXEL_X_DIMENSION, size.width());
+    SetDimension(exif, EXIF_TAG_PIXEL_Y_DIMENSION, size.height());
+    SetThumbnail(exif, QByteArray());
+    return WithExif(jpeg, FindExif(jpeg), exif.Saved());
+}
+
+QByteArray WithIccProfile(const QByteArray& jpeg, const QByteArray& profile)
+{
+    if (profile.isEmpty())
+        return jpeg;
+    static const QByteArray signature("ICC_PROFILE", 12); // with its terminating zero
+    constexpr qsizetype chunkBytes = MaxSegmentPayload - 14;
+    const qsizetype chunks = (profile.size() + chunkBytes - 1) / chunkBytes;
+    if (chunks > 255)
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The colour profile does not fit into the JPEG file.")));
+    QByteArray segments;
+    for (qsizetype i = 0; i < chunks; ++i) {
+        const QByteArray part = profile.mid(i * chunkBytes, chunkBytes);
+        const qsizetype length = 2 + signature.size() + 2 + part.size();
+        segments.append(char(0xFF)).append(char(0xE2));
+        segments.append(char(length >> 8)).append(char(length & 0xFF));
+        segments.append(signature).append(char(i + 1)).append(char(chunks)).append(part);
+    }
+    QByteArray out = jpeg;
+    return out.insert(AfterApplicationSegments(jpeg), segments);
+}
 
 std::optional<TTransform> UprightTransform(TOrientation orientation)
 {

@@ -69,3 +69,13 @@ TEdgeLoss TrimLoss(const QByteArray& jpeg, TTransform transform);
 // count: a lossless save must not bake damage in) or a failed transform, and
 // EInvalidGraphicOperation when Trim would leave a side shorter than one block.
 TLosslessResult TransformJpeg(const QByteArray& jpeg, TTransform transform, TEdgePolicy policy);
+
+// The segments of a JPEG carried into another JPEG made of its picture (saved under another
+// name, re-encoded). The EXIF block of `source`, when it has one libexif can read, goes into
+// `jpeg` after its JFIF header, with its orientation tag set to 1 (the new pixels stand as they
+// show), its pixel dimensions set to `size` and its thumbnail dropped (it would show the old
+// picture); `jpeg` as it is otherwise.
+QByteArray WithExifOf(const QByteArray& jpeg, const QByteArray& source, QSize size);
+// The ICC profile in APP2 chunks after the file's first application segments; `jpeg` as it is
+// for an empty profile. Raises EInvalidGraphicOperation for a profile too large for 255 chunks.
+QByteArray WithIccProfile(const QByteArray& jpeg, const QByteArray& profile);

@@ -88,13 +88,36 @@ void TShownPicture::Load(const QString& path)
     FPath = path;
     FStamp = stamp;
     FFileBytes = stamp.IsValid() ? stamp.Size : QFileInfo(path).size();
+    FUnsavedName.clear();
     emit Changed();
     AnnounceIfReady();
 }
 
+void TShownPicture::ShowUnsaved(std::unique_ptr<TGraphic> graphic, const QString& name)
+{
+    FError.clear();
+    FPicture.SetGraphic(std::move(graphic));
+    FPath.clear();
+    FStamp = {};
+    FFileBytes = -1;
+    FUnsavedName = name;
+    emit Changed();
+    AnnounceIfReady();
+}
+
+void TShownPicture::SetPath(const QString& path)
+{
+    FPath = path;
+    FStamp = TFileStamp::Of(path);
+    emit Changed();
+}
+
+QString TShownPicture::Name() const { return FPath.isEmpty() ? FUnsavedName : QFileInfo(FPath).fileName(); }
+
 void TShownPicture::Clear()
 {
     FPicture.SetGraphic(nullptr);
+    FUnsavedName.clear();
     FPath.clear();
     FStamp = {};
     FFileBytes = -1;
@@ -113,8 +136,11 @@ void TShownPicture::PictureChanged()
 {
     const TGraphic* graphic = FPicture.Graphic();
     const TJPEGImage* jpeg = Jpeg();
-    if (graphic != FTrack.Graphic)
+    if (graphic != FTrack.Graphic) {
         FMetadata = jpeg ? ReadPictureMetadata(*jpeg) : TPictureMetadata {};
+        FTurn = orNormal;
+        FTurned = {};
+    }
     const bool sameDecode = FTrack.Graphic == graphic && (!jpeg || FTrack.Options == TDecodeOptions::Of(*jpeg));
     if (!sameDecode)
         ResetTrack();
@@ -213,9 +239,9 @@ void TShownPicture::DecodeAhead(const QStringList& paths)
 QSize TShownPicture::FullSize() const
 {
     if (const TJPEGImage* jpeg = Jpeg())
-        return OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), FTrack.Orientation);
+        return OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), Orientation());
     TGraphic* graphic = FPicture.Graphic();
-    return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
+    return graphic ? OrientedSize(QSize(graphic->Width(), graphic->Height()), FTurn) : QSize();
 }
 
 QSize TShownPicture::DecodedSize() const
@@ -223,13 +249,13 @@ QSize TShownPicture::DecodedSize() const
     const TJPEGImage* jpeg = Jpeg();
     if (!jpeg) {
         TGraphic* graphic = FPicture.Graphic();
-        return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
+        return graphic ? OrientedSize(QSize(graphic->Width(), graphic->Height()), FTurn) : QSize();
     }
     if (!FService)
         return jpeg->CachedBitmap() ? jpeg->CachedBitmap()->Image().size() : QSize();
     if (FState == TPictureState::Cancelled || !FTrack.Result)
         return QSize();
-    return FTrack.Result->Display.size();
+    return OrientedSize(FTrack.Result->Display.size(), FTurn);
 }
 
 QString TShownPicture::Warning() const
@@ -264,12 +290,45 @@ QImage TShownPicture::BaseImage() const
 
 TPictureDrawing TShownPicture::Drawing() const
 {
+    TPictureDrawing drawing = UnturnedDrawing();
+    if (drawing.Stored || FTurn == orNormal || drawing.Image.isNull())
+        return drawing;
+    if (FTurned.From != drawing.Image.cacheKey() || FTurned.Turn != FTurn) {
+        FTurned.Image = OrientedImage(drawing.Image, FTurn);
+        FTurned.From = drawing.Image.cacheKey();
+        FTurned.Turn = FTurn;
+    }
+    return { FTurned.Image };
+}
+
+void TShownPicture::SetTurn(TOrientation turn)
+{
+    if (turn == FTurn)
+        return;
+    FTurn = turn;
+    FTurned = {};
+    Prepare();
+    emit Changed();
+}
+
+QImage TShownPicture::AsShown(const QImage& upright) const { return OrientedImage(upright, FTurn); }
+
+// The shown size in device pixels, the way round of the image drawn before the user's turn.
+QSize TShownPicture::BaseShownSize() const
+{
+    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    return SwapsSides(FTurn) ? shown.transposed() : shown;
+}
+
+// What to draw, before the user's turn.
+TPictureDrawing TShownPicture::UnturnedDrawing() const
+{
     const QImage base = BaseImage();
     if (base.isNull())
         return {};
     if (base.cacheKey() == FTrack.Partial.cacheKey())
         return { base, true };
-    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    const QSize shown = BaseShownSize();
     if (base.width() <= shown.width() && base.height() <= shown.height())
         return { base };
     const TDecodedPictureRef& result = FTrack.Result;
@@ -314,11 +373,11 @@ bool TShownPicture::NeedsReduction() const
 {
     if (!FService)
         return false;
-    const TPictureDrawing drawing = Drawing();
+    const TPictureDrawing drawing = UnturnedDrawing();
     const QImage base = BaseImage();
     if (drawing.Stored || drawing.Image.cacheKey() != base.cacheKey() || base.isNull())
         return false;
-    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    const QSize shown = BaseShownSize();
     if (base.width() <= shown.width() && base.height() <= shown.height())
         return false;
     return !(FReduction.Ticket && FReduction.Asked == base.cacheKey() && FReduction.AskedSize == shown);
@@ -472,7 +531,7 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
 void TShownPicture::Reduce()
 {
     const QImage base = BaseImage();
-    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    const QSize shown = BaseShownSize();
     FService->Abandon(FReduction.Ticket);
     FReduction.Asked = base.cacheKey();
     FReduction.AskedSize = shown;

@@ -60,6 +60,10 @@ public:
     // picture of its kind (EInvalidGraphic) leaves no picture and the state Failed; a file that
     // cannot be read keeps the picture shown before, says why in Error() and raises again.
     void Load(const QString& path);
+    // Shows a picture that is in no file (one pasted), under a name for the status line.
+    void ShowUnsaved(std::unique_ptr<TGraphic> graphic, const QString& name);
+    // The file shown has a new path (renamed, or moved to another folder); nothing is read again.
+    void SetPath(const QString& path);
     // No picture.
     void Clear();
     // Says why something asked of the picture failed (a path that could not be opened); the
@@ -67,6 +71,8 @@ public:
     void ReportError(const QString& message);
 
     QString Path() const { return FPath; }
+    // The file's name, or the name of a picture that is in no file.
+    QString Name() const;
     qint64 FileBytes() const { return FFileBytes; }
     const TPictureMetadata& Metadata() const { return FMetadata; }
     TPictureState State() const { return FState; }
@@ -116,12 +122,21 @@ public:
     QSize DecodedSize() const;
     // Device pixels per picture pixel of the full-size picture, in the view.
     double ShownScale() const { return EffectiveView().Scale(FullSize()); }
-    // How the stored picture is turned to stand upright, and the colour profile converted from
-    // (empty for none), as shown now.
-    TOrientation Orientation() const { return FTrack.Orientation; }
+    // How the stored picture is turned to be shown (upright, then the user's turn), and the colour
+    // profile converted from (empty for none), as shown now.
+    TOrientation Orientation() const { return ComposedOrientation(FTrack.Orientation, FTurn); }
     QString ProfileName() const;
     // What to draw for the view; a null image for none (a metafile draws itself).
     TPictureDrawing Drawing() const;
+
+    // The turn the user gave the picture, not in its file yet: how what is shown is turned and
+    // mirrored further, as an EXIF orientation says it. Shown at once, from what is decoded; a
+    // new picture comes unturned. Orientation() and FullSize() include it.
+    void SetTurn(TOrientation turn);
+    TOrientation Turn() const { return FTurn; }
+    // An upright image of the whole picture (a whole decode, the pixels of a bitmap) as shown:
+    // with the user's turn.
+    QImage AsShown(const QImage& upright) const;
 
 signals:
     // What is shown of the picture changed: the picture, the state, what is drawn.
@@ -159,6 +174,8 @@ private:
     void SetState(TPictureState state);
     void Prepare();
     void Work();
+    QSize BaseShownSize() const;
+    TPictureDrawing UnturnedDrawing() const;
     bool NeedsDecode() const;
     bool NeedsReduction() const;
     void Request(TJPEGImage& jpeg, int denominator);
@@ -186,6 +203,14 @@ private:
     TViewGeometry FView;
     TTrack FTrack;
     TReduction FReduction;
+    TOrientation FTurn = orNormal;
+    // The last image turned for drawing, so that a paint does not turn it again.
+    mutable struct {
+        qint64 From = 0;
+        TOrientation Turn = orNormal;
+        QImage Image;
+    } FTurned;
+    QString FUnsavedName;
     std::vector<TWholeSink> FWholeSinks;
     bool FIncremental = false;
     bool FWorkPending = false;

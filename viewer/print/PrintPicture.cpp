@@ -22,20 +22,24 @@ void PrintGraphic(TPicture& picture, QPrinter& printer)
     canvas.StretchDraw(target, picture.Graphic());
 }
 
-// The picture as shown, when turning or colouring changed it; the graphic otherwise.
-void PrintWhole(TShownPicture& shown, const TDecodedPicture& whole, QPrinter& printer)
+// An image of the picture as shown, at the fitted rectangle of its own size.
+void PrintImage(const QImage& image, QPrinter& printer)
 {
-    const bool asDecoded = whole.Bitmap && whole.Display.cacheKey() == whole.Bitmap->Image().cacheKey();
-    if (asDecoded || whole.Display.isNull()) {
-        PrintGraphic(shown.Picture(), printer);
-        return;
-    }
     TPrintDocument document(printer);
-    const QImage& image = whole.Display;
     const TRect target = PrintFitRect(printer.width(), printer.height(), image.width(), image.height());
     QPainter& painter = document.Painter();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target.ToQRect(), image);
+}
+
+// The picture as shown, when turning or colouring changed it; the graphic otherwise.
+void PrintWhole(TShownPicture& shown, const TDecodedPicture& whole, QPrinter& printer)
+{
+    const bool asDecoded = whole.Bitmap && whole.Display.cacheKey() == whole.Bitmap->Image().cacheKey();
+    if ((asDecoded && shown.Turn() == orNormal) || whole.Display.isNull())
+        PrintGraphic(shown.Picture(), printer);
+    else
+        PrintImage(shown.AsShown(whole.Display), printer);
 }
 
 } // namespace
@@ -44,7 +48,11 @@ void PrintPicture(TShownPicture& shown, QPrinter& printer)
 {
     const TJPEGImage* jpeg = shown.Jpeg();
     if (!jpeg || !jpeg->HasCompressedData() || !shown.DecodeService()) {
-        PrintGraphic(shown.Picture(), printer);
+        const QImage raster = shown.Graphic() ? RasterImageOf(*shown.Graphic()) : QImage();
+        if (shown.Turn() != orNormal && !raster.isNull())
+            PrintImage(shown.AsShown(raster), printer);
+        else
+            PrintGraphic(shown.Picture(), printer);
         return;
     }
     const QPointer<TShownPicture> guard(&shown);

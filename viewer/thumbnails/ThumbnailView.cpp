@@ -58,6 +58,8 @@ void TThumbnailView::SetFiles(const QStringList& paths)
     for (const QString& path : paths)
         FNames.append(QFileInfo(path).fileName());
     FCurrent = std::min(FCurrent, Count() - 1);
+    FAnchor = FCurrent;
+    FMarked.clear();
     FScaled.clear();
     UpdateScrollBars();
     viewport()->update();
@@ -70,10 +72,24 @@ void TThumbnailView::SetCurrent(int index)
     if (index == FCurrent)
         return;
     const int before = FCurrent;
-    FCurrent = index;
+    FCurrent = FAnchor = index;
+    if (!FMarked.isEmpty()) {
+        FMarked.clear();
+        viewport()->update();
+    }
     viewport()->update(CellRect(before));
     viewport()->update(CellRect(FCurrent));
     ScrollTo(FCurrent);
+}
+
+QList<int> TThumbnailView::Selection() const
+{
+    QSet<int> all = FMarked;
+    if (FCurrent >= 0)
+        all.insert(FCurrent);
+    QList<int> cells(all.begin(), all.end());
+    std::sort(cells.begin(), cells.end());
+    return cells;
 }
 
 void TThumbnailView::SetCellSize(int devicePixels)
@@ -245,7 +261,7 @@ QPixmap TThumbnailView::ScaledPicture(int index)
 void TThumbnailView::PaintCell(QPainter& painter, int index)
 {
     const QRect cell = CellRect(index);
-    const bool current = index == FCurrent;
+    const bool current = index == FCurrent || FMarked.contains(index);
     if (current) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette().color(hasFocus() || !IsGrid() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
@@ -320,13 +336,32 @@ void TThumbnailView::scrollContentsBy(int, int)
     ReportVisible();
 }
 
-void TThumbnailView::MoveTo(int index)
+void TThumbnailView::MoveTo(int index, Qt::KeyboardModifiers modifiers)
 {
-    index = std::clamp(index, 0, Count() - 1);
-    if (Count() == 0 || index == FCurrent)
+    if (Count() == 0)
         return;
+    index = std::clamp(index, 0, Count() - 1);
+    const bool extend = IsGrid() && (modifiers & Qt::ShiftModifier);
+    const bool keep = IsGrid() && (modifiers & Qt::ControlModifier);
+    QSet<int> marked;
+    if (extend) {
+        const int anchor = FAnchor >= 0 ? FAnchor : index;
+        for (int i = std::min(anchor, index); i <= std::max(anchor, index); ++i)
+            marked.insert(i);
+        if (keep)
+            marked += FMarked;
+    } else if (keep) {
+        marked = FMarked;
+        if (FCurrent >= 0)
+            marked.insert(FCurrent);
+    }
+    const int anchor = extend ? FAnchor : index;
+    const bool moved = index != FCurrent;
     SetCurrent(index);
-    if (OnCurrentChanged)
+    FAnchor = anchor;
+    FMarked = marked;
+    viewport()->update();
+    if (moved && OnCurrentChanged)
         OnCurrentChanged(index);
 }
 
@@ -335,32 +370,41 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
     const int columns = IsGrid() ? Columns() : 1;
     const int page = columns * std::max(1, viewport()->height() / (CellSpan().height() + Gap));
     const int from = FCurrent < 0 ? 0 : FCurrent;
+    // Shift extends the selection from the anchor; Ctrl moves without changing the selection.
+    const Qt::KeyboardModifiers extend = event->modifiers() & Qt::ShiftModifier;
+    if (IsGrid() && event->matches(QKeySequence::SelectAll)) {
+        for (int i = 0; i < Count(); ++i)
+            FMarked.insert(i);
+        viewport()->update();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Backspace:
-        MoveTo(FCurrent < 0 ? 0 : from - 1);
+        MoveTo(FCurrent < 0 ? 0 : from - 1, extend);
         break;
     case Qt::Key_Right:
     case Qt::Key_Space:
-        MoveTo(FCurrent < 0 ? 0 : from + 1);
+        MoveTo(FCurrent < 0 ? 0 : from + 1, extend);
         break;
     case Qt::Key_Up:
-        MoveTo(from - columns);
+        MoveTo(from - columns, extend);
         break;
     case Qt::Key_Down:
-        MoveTo(FCurrent < 0 ? 0 : from + columns);
+        MoveTo(FCurrent < 0 ? 0 : from + columns, extend);
         break;
     case Qt::Key_PageUp:
-        MoveTo(from - page);
+        MoveTo(from - page, extend);
         break;
     case Qt::Key_PageDown:
-        MoveTo(from + page);
+        MoveTo(from + page, extend);
         break;
     case Qt::Key_Home:
-        MoveTo(0);
+        MoveTo(0, extend);
         break;
     case Qt::Key_End:
-        MoveTo(Count() - 1);
+        MoveTo(Count() - 1, extend);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -376,9 +420,20 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
 
 void TThumbnailView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        if (const int index = IndexAt(event->position().toPoint()); index >= 0)
+    // A right click on a cell not selected selects it, for the context menu to act on.
+    if (event->button() == Qt::RightButton)
+        if (const int index = IndexAt(event->position().toPoint()); index >= 0 && !Selection().contains(index))
             MoveTo(index);
+    if (event->button() == Qt::LeftButton)
+        if (const int index = IndexAt(event->position().toPoint()); index >= 0) {
+            // Ctrl and a click take a selected cell out of the selection.
+            if (IsGrid() && event->modifiers() == Qt::ControlModifier && index != FCurrent && FMarked.contains(index)) {
+                FMarked.remove(index);
+                viewport()->update(CellRect(index));
+            } else {
+                MoveTo(index, event->modifiers());
+            }
+        }
     QAbstractScrollArea::mousePressEvent(event);
 }
 

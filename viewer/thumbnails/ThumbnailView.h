@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QSet>
 #include <QPixmap>
 #include <QStringList>
 #include <functional>
@@ -31,9 +32,13 @@ public:
     void SetFiles(const QStringList& paths);
     int Count() const { return int(FNames.size()); }
 
-    // The selected cell, -1 for none; setting it scrolls it into view and fires nothing.
+    // The current cell, -1 for none; setting it selects it alone, scrolls it into view and fires
+    // nothing.
     int Current() const { return FCurrent; }
     void SetCurrent(int index);
+    // The cells selected, in order: the current one, and in the grid those added with Ctrl or
+    // Shift and a click or an arrow key, or Ctrl+A.
+    QList<int> Selection() const;
 
     // The longer side of a cell's picture in device pixels, MinCellSize to MaxCellSize.
     int CellSize() const { return FCellSize; }
@@ -75,7 +80,9 @@ private:
     std::pair<int, int> VisibleRange() const;
     void ReportVisible();
     void ScrollTo(int index);
-    void MoveTo(int index);
+    // Moves the current cell, selecting it alone, or with Shift from the anchor to it, or with
+    // Ctrl keeping the cells selected (a click toggles the cell).
+    void MoveTo(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void PaintCell(QPainter& painter, int index);
     QPixmap ScaledPicture(int index);
     void ThumbnailChanged(int index);
@@ -84,6 +91,8 @@ private:
     TThumbnailService& FService;
     QStringList FNames;
     int FCurrent = -1;
+    int FAnchor = -1;        // where a Shift selection starts
+    QSet<int> FMarked;       // cells selected besides the current one
     int FCellSize = DefaultCellSize;
     QHash<int, QPixmap> FScaled; // the visible cells' pictures at the cell's size
 };

@@ -276,6 +276,24 @@ void TFileListBox::Update()
         OnListed();
 }
 
+void TFileListBox::Refresh(const QString& renamedTo)
+{
+    if (renamedTo.isEmpty()) {
+        TFolderChanges changes;
+        changes.Everything = true;
+        FolderChanged(changes);
+        return;
+    }
+    FReading = true;
+    ReadFiles();
+    setCurrentRow(RowOf(renamedTo));
+    FReading = false;
+    if (const int row = SelectedRow(); row >= 0)
+        scrollToItem(item(row));
+    if (OnListed)
+        OnListed();
+}
+
 // Fills the list with the folder's files that match the mask, in the order. The entries there
 // are take the new names, so that the view keeps its scroll position. Fires nothing: the caller
 // sets FReading.
@@ -391,6 +409,15 @@ void TFileListBox::SelectRow(int row)
         return;
     setCurrentRow(row);
     scrollToItem(item(row));
+}
+
+void TFileListBox::SelectName(const QString& name)
+{
+    FReading = true;
+    setCurrentRow(RowOf(name));
+    FReading = false;
+    if (const int row = SelectedRow(); row >= 0)
+        scrollToItem(item(row));
 }
 
 int TFileListBox::RowOf(const QString& name) const

@@ -100,9 +100,15 @@ public:
     QString FileName() const;
     // Reads the folder again, as when it is shown anew.
     void Update();
+    // Reads the folder again at once, as when its files change on disk: the selected entry stays
+    // selected, or gives way as a user would select. With a name, that entry is selected instead
+    // and nothing fires: the selected file was renamed to it.
+    void Refresh(const QString& renamedTo = QString());
     // Selects the entry as a user would (firing OnClick) and scrolls it into view; -1 for none.
     int SelectedRow() const;
     void SelectRow(int row);
+    // Selects the entry with the name, or none when it is not listed, firing nothing.
+    void SelectName(const QString& name);
     // The row of the entry with the name, or -1.
     int RowOf(const QString& name) const;
     // The full path of an entry.

@@ -13,6 +13,8 @@
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "view/ViewController.h"
+#include "window/EditCommands.h"
+#include "window/EditQuestions.h"
 #include "window/Navigation.h"
 #include "window/StatusLine.h"
 
@@ -237,12 +239,18 @@ void TForm1::CreateViewComponents()
     // The picture area's context menu.
     const QList<QAction*> viewItems { FitToWindow1, ActualSize1, ZoomIn1, ZoomOut1, N3, FullScreen1, N4, NextPicture1,
         PreviousPicture1 };
-    auto* editItems = new QAction(this);
-    editItems->setSeparator(true);
+    const auto separator = [this] {
+        auto* item = new QAction(this);
+        item->setSeparator(true);
+        return item;
+    };
+    const TEditCommands& edits = *Edits;
     for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() }) {
         area->setContextMenuPolicy(Qt::ActionsContextMenu);
         area->addActions(viewItems);
-        area->addActions({ editItems, Copy1, CopyPath1 });
+        area->addActions({ separator(), edits.Undo1, edits.RotateRight1, edits.RotateLeft1, edits.FlipHorizontal1,
+            edits.FlipVertical1, edits.Save1, edits.SaveAs1, separator(), edits.Copy1, edits.CopyPath1, edits.Paste1,
+            separator(), edits.Rename1, edits.CopyToFolder1, edits.MoveToFolder1, edits.Trash1, separator() });
     }
 
     StatusLine1 = std::make_unique<TStatusLine>(*statusBar());
@@ -290,7 +298,12 @@ void TForm1::CreateThumbnailComponents()
     for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() })
         area->addActions({ ThumbnailGrid1, ThumbnailStrip1 });
     Grid1->viewport()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    Grid1->viewport()->addActions({ ThumbnailGrid1, ThumbnailStrip1, ZoomIn1, ZoomOut1, Sort1->menuAction() });
+    const TEditCommands& edits = *Edits;
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    Grid1->viewport()->addActions({ edits.Undo1, edits.RotateRight1, edits.RotateLeft1, edits.FlipHorizontal1,
+        edits.FlipVertical1, edits.Copy1, edits.CopyPath1, edits.Rename1, edits.CopyToFolder1, edits.MoveToFolder1,
+        edits.Trash1, edits.Delete1, separator, ThumbnailGrid1, ThumbnailStrip1, ZoomIn1, ZoomOut1, Sort1->menuAction() });
     FileListBox1->OnFilesChanged = [this](const QStringList& paths) { Guarded([&] { FilesChangedOnDisk(paths); }); };
     ListThumbnails();
 }
@@ -298,17 +311,15 @@ void TForm1::CreateThumbnailComponents()
 void TForm1::CreateEditMenu()
 {
     Edit1 = MainMenu1->addMenu(tr("Dü&zen"));
-    const auto add = [this](const QString& caption, const QKeySequence& shortcut, std::function<void()> handler) {
-        QAction* item = Edit1->addAction(caption);
-        item->setShortcut(shortcut);
-        connect(item, &QAction::triggered, this, [handler = std::move(handler)] { Guarded(handler); });
-        return item;
+    Edits = new TEditCommands(*this, *Edit1, std::make_unique<TDialogQuestions>(this));
+    Edits->setParent(this);
+    Edits->OnChanged = [this] {
+        UpdateStatus();
+        SaveSettings();
     };
-    Copy1 = add(tr("&Kopyala"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyShownPicture(Shown()); });
-    CopyPath1 = add(tr("&Yolu Kopyala"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] {
-        if (!Shown().Path().isEmpty())
-            QGuiApplication::clipboard()->setMimeData(PathClipboardData(Shown().Path()).release());
-    });
+    Edits->OnNotice = [this](const QString& notice) { statusBar()->showMessage(notice, 6000); };
+    // A picture saved is loaded anew with the strip's options, as any file the user opens.
+    Edits->Editor().SetLoader([this](const QString& path) { ShowFile(path); });
 }
 
 void TForm1::CreateSortMenu()
@@ -350,9 +361,10 @@ void TForm1::SortChanged()
 void TForm1::FilesChangedOnDisk(const QStringList& paths)
 {
     Thumbnails().Refresh(paths);
+    // A picture the user changed keeps its change; saving it says that the file changed.
     const QString shown = Shown().Path();
-    if (!GridShown() && paths.contains(shown) && TFileStamp::Of(shown) != Shown().Stamp())
-        LoadPicture(shown);
+    if (!GridShown() && paths.contains(shown) && TFileStamp::Of(shown) != Shown().Stamp() && !Edits->Editor().IsModified())
+        ShowFile(shown);
 }
 
 // The views show the file list's entries, in its order, with its selection.
@@ -537,7 +549,8 @@ void TForm1::UpdateStatus()
     const TShownPicture& shown = Shown();
     const TPictureState state = shown.State();
     TStatusInfo info;
-    info.FileName = QFileInfo(shown.Path()).fileName();
+    info.FileName = shown.Name();
+    info.Modified = Edits && Edits->Editor().IsModified();
     // The place in the list counts only while the list shows the picture's folder and selects it.
     const bool listed = !shown.Path().isEmpty() && FileListBox1->FileName() == shown.Path();
     info.Position = listed ? Navigator().Position() : 0;
@@ -563,8 +576,8 @@ void TForm1::UpdateStatus()
     Cancel1->setEnabled(info.Decoding || isFullScreen() || GridShown());
     FitToWindow1->setChecked(FView->Mode() == vmFit);
     FullScreen1->setChecked(isFullScreen());
-    Copy1->setEnabled(shown.Graphic() != nullptr);
-    CopyPath1->setEnabled(!shown.Path().isEmpty());
+    if (Edits)
+        Edits->UpdateItems();
 }
 
 // In the grid the status bar tells of the selected file, which is not loaded until the grid is
@@ -604,10 +617,26 @@ void TForm1::FormCreate(QObject*)
     Shown().SetChoice(StripOptions());
 }
 
-// A file that cannot be read raises: the error box says why, and so does the status bar.
+// A changed picture gives way only once the user saved or dropped the change; otherwise it stays,
+// and so does its entry in the lists.
 void TForm1::LoadPicture(const QString& FileName)
 {
-    Shown().Load(FileName);
+    if (!Edits->MayLeave()) {
+        FileListBox1->SelectName(QFileInfo(Shown().Path()).absolutePath() == QDir(FileListBox1->Directory()).absolutePath()
+                ? QFileInfo(Shown().Path()).fileName()
+                : QString());
+        for (TThumbnailView* view : { Grid1, Strip1 })
+            view->SetCurrent(FileListBox1->SelectedRow());
+        UpdateStatus();
+        return;
+    }
+    ShowFile(FileName);
+}
+
+// A file that cannot be read raises: the error box says why, and so does the status bar.
+void TForm1::ShowFile(const QString& path)
+{
+    Shown().Load(path);
     SetJPEGOptions(this);
     UpdateStatus();
 }
@@ -710,6 +739,7 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
     Grid1->SetCellSize(settings.ThumbnailCellSize);
     SetThumbnailStrip(settings.ThumbnailStrip);
     SetThumbnailGrid(settings.ThumbnailGrid);
+    Edits->ApplySettings(settings);
     if (settings.FullScreen)
         SetFullScreen(true);
 }
@@ -739,6 +769,7 @@ TViewerSettings TForm1::CurrentSettings() const
     settings.ThumbnailCellSize = Grid1->CellSize();
     settings.SortKey = int(FileListBox1->Order().Key);
     settings.SortDescending = FileListBox1->Order().Descending;
+    Edits->WriteSettings(settings);
     return settings;
 }
 
@@ -752,6 +783,10 @@ void TForm1::SaveSettings()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!Edits->MayLeave()) {
+        event->ignore();
+        return;
+    }
     SaveSettings();
     QMainWindow::closeEvent(event);
 }

@@ -20,6 +20,7 @@ class QScrollArea;
 class QSettings;
 struct TViewerSettings;
 class TDecodeService;
+class TEditCommands;
 class TNavigator;
 class TStatusLine;
 struct TStatusInfo;
@@ -77,10 +78,9 @@ public:
     TEdgeSplitter* Splitter2;
     std::unique_ptr<TStatusLine> StatusLine1;
 
-    // Beyond the view menu: the edit menu, acting on the shown picture.
+    // Beyond the view menu: the edit menu, acting on the shown picture and on files.
     QMenu* Edit1;
-    QAction* Copy1;
-    QAction* CopyPath1;
+    TEditCommands* Edits = nullptr;
 
     // The folder as thumbnails: a grid in the picture's place, a strip along the bottom.
     QAction* ThumbnailGrid1;
@@ -139,6 +139,7 @@ protected:
 
 private:
     void LoadPicture(const QString& FileName);
+    void ShowFile(const QString& path);
     void CreateComponents();
     void CreateViewComponents();
     QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));

@@ -48,7 +48,7 @@ TStatusLine::TStatusLine(QStatusBar& bar)
 
 void TStatusLine::Show(const TStatusInfo& info)
 {
-    FName->setText(info.FileName);
+    FName->setText(info.Modified ? tr("%1 (not saved)").arg(info.FileName) : info.FileName);
     FPosition->setText(info.Position > 0 ? tr("%1 / %2").arg(info.Position).arg(info.Count) : QString());
     QString size;
     if (!info.FullSize.isEmpty()) {

@@ -15,6 +15,7 @@ class QStatusBar;
 
 struct TStatusInfo {
     QString FileName;     // the file's name without its folder; empty for no picture
+    bool Modified = false; // the picture has changes that are not saved
     int Position = 0;     // from 1; 0 when the file is not selected in the list
     int Count = 0;
     QSize FullSize;       // the picture's size

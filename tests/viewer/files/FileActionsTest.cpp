@@ -165,7 +165,7 @@ TEST_F(FileActionsTest, DeleteRemovesAFileButNotAFolder)
 
 struct TTransferCase {
     const char* Name;
-    QString (*Transfer)(const QString&, const QString&);
+    QString (*Transfer)(const QString&, const QString&, const QString&);
     bool SourceKept;
 };
 
@@ -178,7 +178,7 @@ TEST_P(TransferTest, KeepsTheBytesAndTheModificationTime)
     const QByteArray bytes = QByteArray(3 << 20, 'p') + "end";
     const QString path = Picture(QStringLiteral("çiçek.jpg"), bytes);
     const quint64 inode = InodeOf(path);
-    const QString target = GetParam().Transfer(path, Other);
+    const QString target = GetParam().Transfer(path, Other, QString());
     EXPECT_EQ(target, Other + QStringLiteral("/çiçek.jpg"));
     EXPECT_EQ(ReadAll(target), bytes);
     EXPECT_EQ(ModifiedOf(target), Past);
@@ -196,7 +196,7 @@ TEST_P(TransferTest, RefusesAnExistingNameAndChangesNothing)
     const QString existing = Other + QStringLiteral("/a.jpg");
     WriteFile(existing, "existing");
     try {
-        GetParam().Transfer(path, Other);
+        GetParam().Transfer(path, Other, QString());
         ADD_FAILURE() << "the transfer did not fail";
     } catch (const ENameExists& e) {
         EXPECT_EQ(e.Path(), existing);
@@ -205,6 +205,15 @@ TEST_P(TransferTest, RefusesAnExistingNameAndChangesNothing)
     EXPECT_EQ(ReadAll(path), "source");
     EXPECT_EQ(ReadAll(existing), "existing");
     EXPECT_EQ(Entries(Other), QStringList { QStringLiteral("a.jpg") });
+
+    // Keeping both: the next free name, its extension kept.
+    WriteFile(Other + QStringLiteral("/a (2).jpg"), "second");
+    const QString free = FreeName(Other, QStringLiteral("a.jpg"));
+    EXPECT_EQ(free, QStringLiteral("a (3).jpg"));
+    EXPECT_EQ(GetParam().Transfer(path, Other, free), Other + QStringLiteral("/a (3).jpg"));
+    EXPECT_EQ(ReadAll(Other + QStringLiteral("/a (3).jpg")), "source");
+    EXPECT_EQ(ReadAll(existing), "existing");
+    EXPECT_EQ(FreeName(Other, QStringLiteral(".hidden")), QStringLiteral(".hidden"));
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, TransferTest,
@@ -245,7 +254,7 @@ TEST_F(FileActionsTest, AFailedCopyKeepsTheSourceAndLeavesNothing)
         const TWriteFaultGuard fault(step, ENOSPC);
         for (const auto transfer : { CopyToFolder, MoveToFolder }) {
             try {
-                transfer(path, Other);
+                transfer(path, Other, QString());
                 ADD_FAILURE() << "the transfer did not fail";
             } catch (const EFileError& e) {
                 EXPECT_TRUE(e.Message().contains(QLatin1String("the disk is full"))) << e.what();

@@ -1,0 +1,331 @@
+#include "files/PictureEditor.h"
+
+#include "Bitmap.h"
+#include "Exceptions.h"
+#include "files/SafeWrite.h"
+#include "JPEGImage.h"
+#include "JPEGMetadata.h"
+#include "picture/ShownPicture.h"
+#include "Streams.h"
+#include "color/ShownImage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("PictureEditor", text); }
+
+bool IsJpegBytes(const QByteArray& bytes) { return bytes.startsWith("\xFF\xD8"); }
+
+TTransform TransformFor(TOrientation turn) { return *UprightTransform(turn); }
+
+// The bytes of the file, refused when the file is no longer the one the picture came from.
+QByteArray ReadStampedFile(const QString& path, const TFileStamp& stamp)
+{
+    const auto changed = [&] {
+        return EFileChanged(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot save “%1”: the file was changed on disk since it was opened"))
+                                .arg(path));
+    };
+    if (TFileStamp::Of(path) != stamp)
+        throw changed();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”: %2")).arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”: %2")).arg(path, file.errorString()));
+    if (TFileStamp::Of(path) != stamp)
+        throw changed();
+    return bytes;
+}
+
+// A bitmap file's bytes with its pixels turned; a format that would lose something of them (an
+// alpha channel) is refused.
+QByteArray TurnedBitmap(const TBitmap& bitmap, TOrientation turn)
+{
+    if (bitmap.Image().hasAlphaChannel())
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("PictureEditor",
+            "A bitmap with transparent pixels cannot be saved in its own format; save it as PNG")));
+    TBitmap turned;
+    turned.SetImage(OrientedImage(bitmap.Image(), turn));
+    if (turned.Image().isNull() && !bitmap.Image().isNull())
+        throw EOutOfMemory();
+    TMemoryStream stream;
+    turned.WriteToStream(stream);
+    return QByteArray(reinterpret_cast<const char*>(stream.Memory()), static_cast<qsizetype>(stream.Size()));
+}
+
+bool IsBitmapFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+TLosslessResult TurnedJpeg(const QByteArray& jpeg, TOrientation stored, TOrientation target, bool pixels, TEdgePolicy policy)
+{
+    const auto unchanged = [&] {
+        TLosslessResult result;
+        result.Jpeg = jpeg;
+        return result;
+    };
+    const std::optional<TTransform> whole = UprightTransform(target);
+    if (!whole) {
+        // The pixels stand as they are to show: only a tag other than 1 changes.
+        if (stored == orNormal)
+            return unchanged();
+        return TransformJpeg(jpeg, TransformFor(InverseOrientation(stored)), TEdgePolicy::TagOnly);
+    }
+    if (PerfectPossible(jpeg, *whole))
+        return TransformJpeg(jpeg, *whole, TEdgePolicy::Perfect);
+    if (policy == TEdgePolicy::Trim)
+        return TransformJpeg(jpeg, *whole, TEdgePolicy::Trim);
+    if (policy == TEdgePolicy::TagOnly && !pixels) {
+        // The tag becomes the target: the stored orientation followed by the rest of the turn.
+        const TOrientation rest = ComposedOrientation(InverseOrientation(stored), target);
+        return rest == orNormal ? unchanged() : TransformJpeg(jpeg, TransformFor(rest), TEdgePolicy::TagOnly);
+    }
+    return TransformJpeg(jpeg, *whole, TEdgePolicy::Perfect);
+}
+
+TFileBackup TurnFile(const QString& path, TTransform transform)
+{
+    const TFileStamp stamp = TFileStamp::Of(path);
+    TFileBackup backup { path, ReadStampedFile(path, stamp), {} };
+    QByteArray turned;
+    if (IsJpegBytes(backup.Bytes)) {
+        const auto* data = reinterpret_cast<const uint8_t*>(backup.Bytes.constData());
+        const TOrientation stored = OrientationOf(ReadPictureMetadata(data, size_t(backup.Bytes.size())).Orientation);
+        turned = TurnedJpeg(backup.Bytes, stored, ComposedOrientation(stored, OrientationOf(transform)), false,
+            TEdgePolicy::TagOnly)
+                     .Jpeg;
+    } else if (IsBitmapFile(path)) {
+        TMemoryStream stream;
+        stream.WriteBuffer(backup.Bytes.constData(), backup.Bytes.size());
+        stream.SetPosition(0);
+        TBitmap bitmap;
+        bitmap.ReadFromStream(stream);
+        turned = TurnedBitmap(bitmap, OrientationOf(transform));
+    } else {
+        throw EInvalidGraphicOperation(
+            Tr(QT_TRANSLATE_NOOP("PictureEditor", "“%1” cannot be turned in its own format")).arg(QFileInfo(path).fileName()));
+    }
+    ReplaceFileSafely(path, turned, &stamp);
+    backup.Changed = TFileStamp::Of(path);
+    return backup;
+}
+
+void RestoreFile(const TFileBackup& backup) { ReplaceFileSafely(backup.Path, backup.Bytes, &backup.Changed); }
+
+TPictureEditor::TPictureEditor(TShownPicture& shown)
+    : FShown(shown)
+{
+    connect(&FShown, &TShownPicture::Changed, this, [this] { Follow(); });
+    Follow();
+}
+
+// Another picture shown: the changes of the one before are gone with it.
+void TPictureEditor::Follow()
+{
+    const void* graphic = FShown.Graphic();
+    if (FShown.Path() == FPath && (!FPath.isEmpty() || graphic == FGraphic))
+        return;
+    FPath = FShown.Path();
+    FGraphic = graphic;
+    FPixels = false;
+    FSaved.clear();
+    const size_t before = FSteps.size();
+    std::erase_if(FSteps, [](const TStep& step) { return step.OfPicture; });
+    if (FSteps.size() != before)
+        emit Changed();
+}
+
+bool TPictureEditor::IsJpeg() const
+{
+    const TJPEGImage* jpeg = FShown.Jpeg();
+    return jpeg && jpeg->HasCompressedData();
+}
+
+bool TPictureEditor::CanTurn() const
+{
+    const TGraphic* graphic = FShown.Graphic();
+    return graphic && (IsJpeg() || !RasterImageOf(*graphic).isNull());
+}
+
+void TPictureEditor::Turn(TTransform transform)
+{
+    if (!CanTurn())
+        return;
+    PushEdit(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Turn")));
+    FShown.SetTurn(ComposedOrientation(FShown.Turn(), OrientationOf(transform)));
+    emit Changed();
+}
+
+bool TPictureEditor::CanApplyOrientation() const
+{
+    return IsJpeg() && !FPixels && FShown.DisplayOptions().Orientation && FShown.Metadata().Orientation != orNormal;
+}
+
+void TPictureEditor::ApplyOrientation()
+{
+    if (!CanApplyOrientation())
+        return;
+    PushEdit(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Apply the EXIF orientation")));
+    FPixels = true;
+    emit Changed();
+}
+
+bool TPictureEditor::IsModified() const
+{
+    if (!FShown.Graphic())
+        return false;
+    return FShown.Path().isEmpty() || FShown.Turn() != orNormal || FPixels;
+}
+
+bool TPictureEditor::CanSave() const
+{
+    const TGraphic* graphic = FShown.Graphic();
+    if (!IsModified() || FShown.Path().isEmpty() || !graphic)
+        return false;
+    if (IsJpeg())
+        return true;
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+    return bitmap && IsBitmapFile(FShown.Path()) && !bitmap->Image().hasAlphaChannel();
+}
+
+std::optional<TEdgeLoss> TPictureEditor::EdgeLoss() const
+{
+    if (!IsJpeg() || !IsModified())
+        return std::nullopt;
+    const std::optional<TTransform> whole = UprightTransform(FShown.Orientation());
+    if (!whole)
+        return std::nullopt;
+    const QByteArray bytes = LoadedJpeg();
+    if (PerfectPossible(bytes, *whole))
+        return std::nullopt;
+    return TrimLoss(bytes, *whole);
+}
+
+QByteArray TPictureEditor::ReadFile() const { return ReadStampedFile(FShown.Path(), FShown.Stamp()); }
+
+QByteArray TPictureEditor::LoadedJpeg() const
+{
+    if (!IsJpeg())
+        return QByteArray();
+    TMemoryStream& stream = *FShown.Jpeg()->SharedData()->CompressedStream;
+    return QByteArray(reinterpret_cast<const char*>(stream.Memory()), qsizetype(stream.Size()));
+}
+
+QByteArray TPictureEditor::ChangedBytes(TEdgePolicy policy) const
+{
+    if (IsJpeg()) {
+        const TLosslessResult result
+            = TurnedJpeg(LoadedJpeg(), OrientationOf(FShown.Metadata().Orientation), FShown.Orientation(), FPixels, policy);
+        if (!result.Done())
+            throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("PictureEditor",
+                "The picture's sides are not whole blocks: it cannot be turned without trimming its edges")));
+        return result.Jpeg;
+    }
+    const auto* bitmap = dynamic_cast<const TBitmap*>(FShown.Graphic());
+    if (!bitmap)
+        throw EInvalidGraphicOperation(
+            Tr(QT_TRANSLATE_NOOP("PictureEditor", "“%1” cannot be saved in its own format")).arg(FShown.Name()));
+    return TurnedBitmap(*bitmap, FShown.Turn());
+}
+
+QImage TPictureEditor::WholePicture() const
+{
+    if (IsJpeg()) {
+        const std::unique_ptr<TJPEGImage> whole = FShown.Jpeg()->DetachedCopy();
+        whole->SetScale(ScaleFull);
+        whole->SetPixelFormat(Format24Bit);
+        whole->SetGrayscale(false);
+        whole->SetPerformance(PreferQuality);
+        whole->ProgressiveDisplay = false;
+        return OrientedImage(whole->DecodedBitmap()->Image(), FShown.Orientation());
+    }
+    const TGraphic* graphic = FShown.Graphic();
+    return graphic ? FShown.AsShown(RasterImageOf(*graphic)) : QImage();
+}
+
+void TPictureEditor::Save(TEdgePolicy policy)
+{
+    if (!IsModified() || FShown.Path().isEmpty())
+        return;
+    const QString path = FShown.Path();
+    const QByteArray before = ReadFile();
+    const QByteArray after = ChangedBytes(policy);
+    const TFileStamp stamp = FShown.Stamp();
+    ReplaceFileSafely(path, after, &stamp);
+    FSaved.push_back(before);
+    FSavedStamp = TFileStamp::Of(path);
+    LoadAnew(path);
+    emit Changed();
+}
+
+void TPictureEditor::Discard()
+{
+    FPixels = false;
+    FShown.SetTurn(orNormal);
+    emit Changed();
+}
+
+void TPictureEditor::LoadAnew(const QString& path)
+{
+    // The saves and the steps of this picture stay with the picture loaded anew.
+    if (FLoader)
+        FLoader(path);
+    else
+        FShown.Load(path);
+    FGraphic = FShown.Graphic();
+}
+
+void TPictureEditor::PushEdit(const QString& text)
+{
+    Follow();
+    const TEdit edit { FShown.Turn(), FPixels, FSaved.size() };
+    FSteps.push_back({ text, true, [this, edit] { RestoreEdit(edit); } });
+}
+
+// The picture as it was before the step: the file's bytes of then written back when it was
+// saved since, then the change of then shown again.
+void TPictureEditor::RestoreEdit(const TEdit& edit)
+{
+    if (edit.Saves < FSaved.size()) {
+        ReplaceFileSafely(FShown.Path(), FSaved[edit.Saves], &FSavedStamp);
+        FSaved.resize(edit.Saves);
+        FSavedStamp = TFileStamp::Of(FShown.Path());
+        LoadAnew(FShown.Path());
+    }
+    FPixels = edit.Pixels;
+    FShown.SetTurn(edit.Turn);
+}
+
+QString TPictureEditor::UndoText() const { return FSteps.empty() ? QString() : FSteps.back().Text; }
+
+void TPictureEditor::Undo()
+{
+    if (FSteps.empty())
+        return;
+    TStep step = std::move(FSteps.back());
+    FSteps.pop_back();
+    try {
+        step.Undo();
+    } catch (...) {
+        FSteps.push_back(std::move(step));
+        emit Changed();
+        throw;
+    }
+    emit Changed();
+}
+
+void TPictureEditor::Record(const QString& text, std::function<void()> undo)
+{
+    FSteps.push_back({ text, false, std::move(undo) });
+    emit Changed();
+}
+
+void TPictureEditor::FileMoved(const QString& from, const QString& to)
+{
+    if (from == FPath)
+        FPath = to;
+}

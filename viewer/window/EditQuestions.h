@@ -1,0 +1,71 @@
+#pragma once
+// What the edit commands ask the user: whether to save a changed picture that is left, how to
+// save a turn that cannot keep every pixel, whether to trash or delete files, which folder to
+// copy or move them to, a new name, what to do with a name that is taken, and where and how to
+// save a picture as a new file. TDialogQuestions asks with the desktop's dialogs; tests give
+// their own answers. The window's thread.
+
+#include "files/LosslessTransform.h"
+#include "files/SaveAs.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+enum class TLeaveAnswer : uint8_t { Save, Discard, Cancel };
+enum class TNameTakenAnswer : uint8_t { Replace, KeepBoth, Skip, Cancel };
+
+struct TSaveAsChoice {
+    QString Path;
+    TSaveAsOptions Options;
+    // A JPEG saved as JPEG keeps its compressed data: turned without loss, not encoded again.
+    bool KeepCompressed = false;
+};
+
+class TEditQuestions {
+public:
+    virtual ~TEditQuestions() = default;
+
+    // The picture named has changes not saved. `saveWithoutAsking` comes back true when the user
+    // wants such changes saved from now on without the question.
+    virtual TLeaveAnswer AskLeave(const QString& name, bool& saveWithoutAsking) = 0;
+    // The picture's sides are not whole blocks: the turn as the orientation tag alone (when
+    // `tagOnly`), or with the partial edge blocks trimmed; none to cancel.
+    virtual std::optional<TEdgePolicy> AskEdges(const QString& name, const TEdgeLoss& loss, bool tagOnly) = 0;
+    // Whether to move the files to the trash; `dontAskAgain` comes back true when the user wants
+    // no more such questions.
+    virtual bool ConfirmTrash(const QStringList& names, bool& dontAskAgain) = 0;
+    // Whether to delete the files for good.
+    virtual bool ConfirmDelete(const QStringList& names) = 0;
+    // A folder to copy (or move) files to, the last chosen offered first; empty to cancel.
+    virtual QString AskFolder(bool move, const QStringList& recentFolders) = 0;
+    // A new name for the file; `problem` says why the name asked for before cannot be used.
+    virtual std::optional<QString> AskNewName(const QString& name, const QString& problem) = 0;
+    // The name is taken in the folder a file goes to; `several` when more files go there.
+    virtual TNameTakenAnswer AskNameTaken(const QString& path, bool several) = 0;
+    // Where and how to save the picture as a new file; `jpegSource` when it is a JPEG whose
+    // compressed data can be kept. `defaults` holds the options chosen last.
+    virtual std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool jpegSource, const TSaveAsOptions& defaults) = 0;
+};
+
+class TDialogQuestions : public TEditQuestions {
+public:
+    explicit TDialogQuestions(QWidget* parent)
+        : FParent(parent)
+    {
+    }
+
+    TLeaveAnswer AskLeave(const QString& name, bool& saveWithoutAsking) override;
+    std::optional<TEdgePolicy> AskEdges(const QString& name, const TEdgeLoss& loss, bool tagOnly) override;
+    bool ConfirmTrash(const QStringList& names, bool& dontAskAgain) override;
+    bool ConfirmDelete(const QStringList& names) override;
+    QString AskFolder(bool move, const QStringList& recentFolders) override;
+    std::optional<QString> AskNewName(const QString& name, const QString& problem) override;
+    TNameTakenAnswer AskNameTaken(const QString& path, bool several) override;
+    std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool jpegSource, const TSaveAsOptions& defaults) override;
+
+private:
+    QWidget* FParent;
+};
