@@ -127,6 +127,149 @@
     </message>
 </context>
 <context>
+    <name>EditQuestions</name>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 files</translation>
+    </message>
+    <message>
+        <source>JPEG Options</source>
+        <translation>JPEG Options</translation>
+    </message>
+    <message>
+        <source>Keep the compressed data (no loss)</source>
+        <translation>Keep the compressed data (no loss)</translation>
+    </message>
+    <message>
+        <source>Progressive</source>
+        <translation>Progressive</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Grayscale</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Quality:</translation>
+    </message>
+    <message>
+        <source>“%1” has changes that are not saved.</source>
+        <translation>“%1” has changes that are not saved.</translation>
+    </message>
+    <message>
+        <source>Kaydet</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Kaydetme</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>İptal</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>From now on, save changes without asking</source>
+        <translation>From now on, save changes without asking</translation>
+    </message>
+    <message>
+        <source>The sides of “%1” are not whole blocks of pixels, so its pixels cannot be turned without loss.</source>
+        <translation>The sides of “%1” are not whole blocks of pixels, so its pixels cannot be turned without loss.</translation>
+    </message>
+    <message>
+        <source>Turn by the Orientation Tag</source>
+        <translation>Turn by the Orientation Tag</translation>
+    </message>
+    <message>
+        <source>The orientation tag turns it without loss in every current viewer. Trimming drops %1 columns and %2 rows of pixels at the edges.</source>
+        <translation>The orientation tag turns it without loss in every current viewer. Trimming drops %1 columns and %2 rows of pixels at the edges.</translation>
+    </message>
+    <message>
+        <source>Trimming drops %1 columns and %2 rows of pixels at the edges.</source>
+        <translation>Trimming drops %1 columns and %2 rows of pixels at the edges.</translation>
+    </message>
+    <message>
+        <source>Trim the Edges</source>
+        <translation>Trim the Edges</translation>
+    </message>
+    <message>
+        <source>Move %1 to the trash?</source>
+        <translation>Move %1 to the trash?</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Move to Trash</translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation>Do not ask again</translation>
+    </message>
+    <message>
+        <source>Delete %1 for good? It cannot be brought back.</source>
+        <translation>Delete %1 for good? It cannot be brought back.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>Move to Folder</translation>
+    </message>
+    <message>
+        <source>Copy to Folder</source>
+        <translation>Copy to Folder</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>New name:</translation>
+    </message>
+    <message>
+        <source>%1. New name:</source>
+        <translation>%1. New name:</translation>
+    </message>
+    <message>
+        <source>“%1” already exists in “%2”.</source>
+        <translation>“%1” already exists in “%2”.</translation>
+    </message>
+    <message>
+        <source>Replacing it moves the existing file to the trash.</source>
+        <translation>Replacing it moves the existing file to the trash.</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>Keep Both</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg *.jpeg)</source>
+        <translation>JPEG Image File (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>PNG Image File (*.png)</source>
+        <translation>PNG Image File (*.png)</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bitmaps (*.bmp)</translation>
+    </message>
+</context>
+<context>
     <name>Files</name>
     <message>
         <source>Cannot read “%1”: %2</source>
@@ -422,6 +565,45 @@
         <source>The picture is too small to be turned without loss.</source>
         <translation>The picture is too small to be turned without loss.</translation>
     </message>
+    <message>
+        <source>The colour profile does not fit into the JPEG file.</source>
+        <translation>The colour profile does not fit into the JPEG file.</translation>
+    </message>
+</context>
+<context>
+    <name>PictureEditor</name>
+    <message>
+        <source>Cannot save “%1”: the file was changed on disk since it was opened</source>
+        <translation>Cannot save “%1”: the file was changed on disk since it was opened</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”: %2</source>
+        <translation>Cannot read “%1”: %2</translation>
+    </message>
+    <message>
+        <source>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</source>
+        <translation>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be turned in its own format</source>
+        <translation>“%1” cannot be turned in its own format</translation>
+    </message>
+    <message>
+        <source>Turn</source>
+        <translation>Turn</translation>
+    </message>
+    <message>
+        <source>Apply the EXIF orientation</source>
+        <translation>Apply the EXIF orientation</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s sides are not whole blocks: it cannot be turned without trimming its edges</source>
+        <translation>The picture&apos;s sides are not whole blocks: it cannot be turned without trimming its edges</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be saved in its own format</source>
+        <translation>“%1” cannot be saved in its own format</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -435,6 +617,163 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+</context>
+<context>
+    <name>SaveAs</name>
+    <message>
+        <source>The picture could not be encoded: %1</source>
+        <translation>The picture could not be encoded: %1</translation>
+    </message>
+    <message>
+        <source>There is no picture to save</source>
+        <translation>There is no picture to save</translation>
+    </message>
+</context>
+<context>
+    <name>TEditCommands</name>
+    <message>
+        <source>&amp;Geri Al</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Sağa Döndür</source>
+        <translation>&amp;Rotate Right</translation>
+    </message>
+    <message>
+        <source>S&amp;ola Döndür</source>
+        <translation>Rotate &amp;Left</translation>
+    </message>
+    <message>
+        <source>&amp;Yatay Çevir</source>
+        <translation>Flip &amp;Horizontally</translation>
+    </message>
+    <message>
+        <source>&amp;Dikey Çevir</source>
+        <translation>Flip &amp;Vertically</translation>
+    </message>
+    <message>
+        <source>&amp;EXIF Yönünü Uygula</source>
+        <translation>Apply &amp;EXIF Orientation</translation>
+    </message>
+    <message>
+        <source>&amp;Kaydet</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>&amp;Farklı Kaydet...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>Değişiklikleri Sor&amp;madan Kaydet</source>
+        <translation>Save Changes &amp;Without Asking</translation>
+    </message>
+    <message>
+        <source>Ko&amp;pyala</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Yolu Kopya&amp;la</source>
+        <translation>Copy Pat&amp;h</translation>
+    </message>
+    <message>
+        <source>Yapış&amp;tır</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>Yeniden Adla&amp;ndır...</source>
+        <translation>Re&amp;name...</translation>
+    </message>
+    <message>
+        <source>Klasö&amp;re Kopyala...</source>
+        <translation>Copy to &amp;Folder...</translation>
+    </message>
+    <message>
+        <source>Klasöre Ta&amp;şı...</source>
+        <translation>&amp;Move to Folder...</translation>
+    </message>
+    <message>
+        <source>Çöpe T&amp;aşı</source>
+        <translation>Move to &amp;Trash</translation>
+    </message>
+    <message>
+        <source>Kalıcı Olarak S&amp;il</source>
+        <translation>&amp;Delete for Good</translation>
+    </message>
+    <message>
+        <source>&amp;Çöpe Taşımayı Onayla</source>
+        <translation>C&amp;onfirm Moving to Trash</translation>
+    </message>
+    <message>
+        <source>Turn</source>
+        <translation>Turn</translation>
+    </message>
+    <message numerus="yes">
+        <source>Turned %n file(s)</source>
+        <translation>
+            <numerusform>Turned %n file</numerusform>
+            <numerusform>Turned %n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>Pasted picture</source>
+        <translation>Pasted picture</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no picture</source>
+        <translation>The clipboard holds no picture</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Renamed %1 to %2</source>
+        <translation>Renamed %1 to %2</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>Move to Folder</translation>
+    </message>
+    <message>
+        <source>Copy to Folder</source>
+        <translation>Copy to Folder</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to %1</source>
+        <translation>
+            <numerusform>Moved %n file to %1</numerusform>
+            <numerusform>Moved %n files to %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Copied %n file(s) to %1</source>
+        <translation>
+            <numerusform>Copied %n file to %1</numerusform>
+            <numerusform>Copied %n files to %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Move to Trash</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the trash</source>
+        <translation>
+            <numerusform>Moved %n file to the trash</numerusform>
+            <numerusform>Moved %n files to the trash</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n file(s)</source>
+        <translation>
+            <numerusform>Deleted %n file</numerusform>
+            <numerusform>Deleted %n files</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -599,13 +938,12 @@
         <source>Dü&amp;zen</source>
         <translation>&amp;Edit</translation>
     </message>
-    <message>
-        <source>&amp;Kopyala</source>
-        <translation>&amp;Copy</translation>
-    </message>
-    <message>
-        <source>&amp;Yolu Kopyala</source>
-        <translation>Copy &amp;Path</translation>
+    <message numerus="yes">
+        <source>%n files selected</source>
+        <translation>
+            <numerusform>%n file selected</numerusform>
+            <numerusform>%n files selected</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -660,6 +998,10 @@
     <message>
         <source>%1%</source>
         <translation>%1%</translation>
+    </message>
+    <message>
+        <source>%1 (not saved)</source>
+        <translation>%1 (not saved)</translation>
     </message>
 </context>
 <context>

@@ -127,6 +127,149 @@
     </message>
 </context>
 <context>
+    <name>EditQuestions</name>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 dosya</translation>
+    </message>
+    <message>
+        <source>JPEG Options</source>
+        <translation>JPEG Seçenekleri</translation>
+    </message>
+    <message>
+        <source>Keep the compressed data (no loss)</source>
+        <translation>Sıkıştırılmış veriyi koru (kayıpsız)</translation>
+    </message>
+    <message>
+        <source>Progressive</source>
+        <translation>Aşamalı</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Gri tonlamalı</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Kalite:</translation>
+    </message>
+    <message>
+        <source>“%1” has changes that are not saved.</source>
+        <translation>“%1” dosyasında kaydedilmemiş değişiklikler var.</translation>
+    </message>
+    <message>
+        <source>Kaydet</source>
+        <translation>Kaydet</translation>
+    </message>
+    <message>
+        <source>Kaydetme</source>
+        <translation>Kaydetme</translation>
+    </message>
+    <message>
+        <source>İptal</source>
+        <translation>İptal</translation>
+    </message>
+    <message>
+        <source>From now on, save changes without asking</source>
+        <translation>Bundan sonra değişiklikleri sormadan kaydet</translation>
+    </message>
+    <message>
+        <source>The sides of “%1” are not whole blocks of pixels, so its pixels cannot be turned without loss.</source>
+        <translation>“%1” resminin kenarları tam piksel bloklarından oluşmuyor; pikselleri kayıpsız döndürülemez.</translation>
+    </message>
+    <message>
+        <source>Turn by the Orientation Tag</source>
+        <translation>Yön Etiketiyle Döndür</translation>
+    </message>
+    <message>
+        <source>The orientation tag turns it without loss in every current viewer. Trimming drops %1 columns and %2 rows of pixels at the edges.</source>
+        <translation>Yön etiketi, resmi bugünkü her görüntüleyicide kayıpsız döndürür. Kırpma, kenarlardan %1 sütun ve %2 satır piksel atar.</translation>
+    </message>
+    <message>
+        <source>Trimming drops %1 columns and %2 rows of pixels at the edges.</source>
+        <translation>Kırpma, kenarlardan %1 sütun ve %2 satır piksel atar.</translation>
+    </message>
+    <message>
+        <source>Trim the Edges</source>
+        <translation>Kenarları Kırp</translation>
+    </message>
+    <message>
+        <source>Move %1 to the trash?</source>
+        <translation>%1 çöpe taşınsın mı?</translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Çöpe Taşı</translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation>Bir daha sorma</translation>
+    </message>
+    <message>
+        <source>Delete %1 for good? It cannot be brought back.</source>
+        <translation>%1 kalıcı olarak silinsin mi? Geri getirilemez.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Sil</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>Klasöre Taşı</translation>
+    </message>
+    <message>
+        <source>Copy to Folder</source>
+        <translation>Klasöre Kopyala</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Yeniden Adlandır</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Yeni ad:</translation>
+    </message>
+    <message>
+        <source>%1. New name:</source>
+        <translation>%1. Yeni ad:</translation>
+    </message>
+    <message>
+        <source>“%1” already exists in “%2”.</source>
+        <translation>“%1” zaten “%2” klasöründe var.</translation>
+    </message>
+    <message>
+        <source>Replacing it moves the existing file to the trash.</source>
+        <translation>Değiştirmek, var olan dosyayı çöpe taşır.</translation>
+    </message>
+    <message>
+        <source>Keep Both</source>
+        <translation>İkisini de Koru</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Değiştir</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Atla</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Farklı Kaydet</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg *.jpeg)</source>
+        <translation>JPEG Resim Dosyası (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>PNG Image File (*.png)</source>
+        <translation>PNG Resim Dosyası (*.png)</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bit Eşlemler (*.bmp)</translation>
+    </message>
+</context>
+<context>
     <name>Files</name>
     <message>
         <source>Cannot read “%1”: %2</source>
@@ -422,6 +565,45 @@
         <source>The picture is too small to be turned without loss.</source>
         <translation>Resim kayıpsız döndürülemeyecek kadar küçük.</translation>
     </message>
+    <message>
+        <source>The colour profile does not fit into the JPEG file.</source>
+        <translation>Renk profili JPEG dosyasına sığmıyor.</translation>
+    </message>
+</context>
+<context>
+    <name>PictureEditor</name>
+    <message>
+        <source>Cannot save “%1”: the file was changed on disk since it was opened</source>
+        <translation>“%1” kaydedilemiyor: dosya açıldıktan sonra diskte değiştirildi</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”: %2</source>
+        <translation>“%1” okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</source>
+        <translation>Saydam pikselleri olan bir bit eşlem kendi biçiminde kaydedilemez; PNG olarak kaydedin</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be turned in its own format</source>
+        <translation>“%1” kendi biçiminde döndürülemez</translation>
+    </message>
+    <message>
+        <source>Turn</source>
+        <translation>Döndürme</translation>
+    </message>
+    <message>
+        <source>Apply the EXIF orientation</source>
+        <translation>EXIF yönünü uygulama</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s sides are not whole blocks: it cannot be turned without trimming its edges</source>
+        <translation>Resmin kenarları tam bloklardan oluşmuyor: kenarları kırpılmadan döndürülemez</translation>
+    </message>
+    <message>
+        <source>“%1” cannot be saved in its own format</source>
+        <translation>“%1” kendi biçiminde kaydedilemez</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -435,6 +617,158 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+</context>
+<context>
+    <name>SaveAs</name>
+    <message>
+        <source>The picture could not be encoded: %1</source>
+        <translation>Resim kodlanamadı: %1</translation>
+    </message>
+    <message>
+        <source>There is no picture to save</source>
+        <translation>Kaydedilecek resim yok</translation>
+    </message>
+</context>
+<context>
+    <name>TEditCommands</name>
+    <message>
+        <source>&amp;Geri Al</source>
+        <translation>&amp;Geri Al</translation>
+    </message>
+    <message>
+        <source>&amp;Sağa Döndür</source>
+        <translation>&amp;Sağa Döndür</translation>
+    </message>
+    <message>
+        <source>S&amp;ola Döndür</source>
+        <translation>S&amp;ola Döndür</translation>
+    </message>
+    <message>
+        <source>&amp;Yatay Çevir</source>
+        <translation>&amp;Yatay Çevir</translation>
+    </message>
+    <message>
+        <source>&amp;Dikey Çevir</source>
+        <translation>&amp;Dikey Çevir</translation>
+    </message>
+    <message>
+        <source>&amp;EXIF Yönünü Uygula</source>
+        <translation>&amp;EXIF Yönünü Uygula</translation>
+    </message>
+    <message>
+        <source>&amp;Kaydet</source>
+        <translation>&amp;Kaydet</translation>
+    </message>
+    <message>
+        <source>&amp;Farklı Kaydet...</source>
+        <translation>&amp;Farklı Kaydet...</translation>
+    </message>
+    <message>
+        <source>Değişiklikleri Sor&amp;madan Kaydet</source>
+        <translation>Değişiklikleri Sor&amp;madan Kaydet</translation>
+    </message>
+    <message>
+        <source>Ko&amp;pyala</source>
+        <translation>Ko&amp;pyala</translation>
+    </message>
+    <message>
+        <source>Yolu Kopya&amp;la</source>
+        <translation>Yolu Kopya&amp;la</translation>
+    </message>
+    <message>
+        <source>Yapış&amp;tır</source>
+        <translation>Yapış&amp;tır</translation>
+    </message>
+    <message>
+        <source>Yeniden Adla&amp;ndır...</source>
+        <translation>Yeniden Adla&amp;ndır...</translation>
+    </message>
+    <message>
+        <source>Klasö&amp;re Kopyala...</source>
+        <translation>Klasö&amp;re Kopyala...</translation>
+    </message>
+    <message>
+        <source>Klasöre Ta&amp;şı...</source>
+        <translation>Klasöre Ta&amp;şı...</translation>
+    </message>
+    <message>
+        <source>Çöpe T&amp;aşı</source>
+        <translation>Çöpe T&amp;aşı</translation>
+    </message>
+    <message>
+        <source>Kalıcı Olarak S&amp;il</source>
+        <translation>Kalıcı Olarak S&amp;il</translation>
+    </message>
+    <message>
+        <source>&amp;Çöpe Taşımayı Onayla</source>
+        <translation>&amp;Çöpe Taşımayı Onayla</translation>
+    </message>
+    <message>
+        <source>Turn</source>
+        <translation>Döndürme</translation>
+    </message>
+    <message numerus="yes">
+        <source>Turned %n file(s)</source>
+        <translation>
+            <numerusform>%n dosya döndürüldü</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 kaydedildi</translation>
+    </message>
+    <message>
+        <source>Pasted picture</source>
+        <translation>Yapıştırılan resim</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no picture</source>
+        <translation>Panoda resim yok</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Yeniden adlandırma</translation>
+    </message>
+    <message>
+        <source>Renamed %1 to %2</source>
+        <translation>%1 dosyasının adı %2 oldu</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>Klasöre taşıma</translation>
+    </message>
+    <message>
+        <source>Copy to Folder</source>
+        <translation>Klasöre kopyalama</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to %1</source>
+        <translation>
+            <numerusform>%n dosya %1 klasörüne taşındı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Copied %n file(s) to %1</source>
+        <translation>
+            <numerusform>%n dosya %1 klasörüne kopyalandı</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Çöpe taşıma</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the trash</source>
+        <translation>
+            <numerusform>%n dosya çöpe taşındı</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %n file(s)</source>
+        <translation>
+            <numerusform>%n dosya silindi</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -599,13 +933,11 @@
         <source>Dü&amp;zen</source>
         <translation>Dü&amp;zen</translation>
     </message>
-    <message>
-        <source>&amp;Kopyala</source>
-        <translation>&amp;Kopyala</translation>
-    </message>
-    <message>
-        <source>&amp;Yolu Kopyala</source>
-        <translation>&amp;Yolu Kopyala</translation>
+    <message numerus="yes">
+        <source>%n files selected</source>
+        <translation>
+            <numerusform>%n dosya seçili</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -660,6 +992,10 @@
     <message>
         <source>%1%</source>
         <translation>%%1</translation>
+    </message>
+    <message>
+        <source>%1 (not saved)</source>
+        <translation>%1 (kaydedilmedi)</translation>
     </message>
 </context>
 <context>

@@ -266,6 +266,9 @@ void TPictureEditor::Discard()
 {
     FPixels = false;
     FShown.SetTurn(orNormal);
+    // A picture in no file is a change as a whole.
+    if (FShown.Path().isEmpty() && FShown.Graphic())
+        FShown.Clear();
     emit Changed();
 }
 

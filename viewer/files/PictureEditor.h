@@ -91,7 +91,7 @@ public:
     // Writes the change over the file and shows the file as saved. Raises, the file and the
     // change unchanged, when it cannot (the reason in words).
     void Save(TEdgePolicy policy = TEdgePolicy::TagOnly);
-    // Drops the change: the picture is shown as its file is.
+    // Drops the change: the picture is shown as its file is; a picture in no file goes.
     void Discard();
 
     bool CanUndo() const { return !FSteps.empty(); }

@@ -53,13 +53,20 @@ TThumbnailView::TThumbnailView(TThumbnailLayout layout, TThumbnailService& servi
 
 void TThumbnailView::SetFiles(const QStringList& paths)
 {
+    // The cells selected stay selected by name, when the folder is read again.
+    QSet<QString> marked;
+    for (int index : std::as_const(FMarked))
+        marked.insert(FNames.value(index));
     FNames.clear();
     FNames.reserve(paths.size());
-    for (const QString& path : paths)
+    FMarked.clear();
+    for (const QString& path : paths) {
         FNames.append(QFileInfo(path).fileName());
+        if (!marked.isEmpty() && marked.contains(FNames.last()))
+            FMarked.insert(int(FNames.size() - 1));
+    }
     FCurrent = std::min(FCurrent, Count() - 1);
     FAnchor = FCurrent;
-    FMarked.clear();
     FScaled.clear();
     UpdateScrollBars();
     viewport()->update();
@@ -363,6 +370,13 @@ void TThumbnailView::MoveTo(int index, Qt::KeyboardModifiers modifiers)
     viewport()->update();
     if (moved && OnCurrentChanged)
         OnCurrentChanged(index);
+    SelectionChanged();
+}
+
+void TThumbnailView::SelectionChanged()
+{
+    if (OnSelectionChanged)
+        OnSelectionChanged();
 }
 
 void TThumbnailView::keyPressEvent(QKeyEvent* event)
@@ -376,6 +390,7 @@ void TThumbnailView::keyPressEvent(QKeyEvent* event)
         for (int i = 0; i < Count(); ++i)
             FMarked.insert(i);
         viewport()->update();
+        SelectionChanged();
         event->accept();
         return;
     }
@@ -430,6 +445,7 @@ void TThumbnailView::mousePressEvent(QMouseEvent* event)
             if (IsGrid() && event->modifiers() == Qt::ControlModifier && index != FCurrent && FMarked.contains(index)) {
                 FMarked.remove(index);
                 viewport()->update(CellRect(index));
+                SelectionChanged();
             } else {
                 MoveTo(index, event->modifiers());
             }

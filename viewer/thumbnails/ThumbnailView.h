@@ -55,6 +55,8 @@ public:
 
     // The user moved the selection to the cell.
     std::function<void(int index)> OnCurrentChanged;
+    // The user changed the cells selected.
+    std::function<void()> OnSelectionChanged;
     // The user chose the cell: Enter, or a double click.
     std::function<void(int index)> OnActivated;
     // The user changed the cell size.
@@ -83,6 +85,7 @@ private:
     // Moves the current cell, selecting it alone, or with Shift from the anchor to it, or with
     // Ctrl keeping the cells selected (a click toggles the cell).
     void MoveTo(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void SelectionChanged();
     void PaintCell(QPainter& painter, int index);
     QPixmap ScaledPicture(int index);
     void ThumbnailChanged(int index);

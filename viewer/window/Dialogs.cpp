@@ -22,26 +22,31 @@ QStringList NameFiltersFromFilter(const QString& filter)
     return result;
 }
 
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    // Room for the name, size, type and date columns of the detail view, within the screen.
+    QSize size(780, 500);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    dialog.resize(size);
+    // The name takes the room left once size, type and date show whole.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->header()->setStretchLastSection(false);
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
 TOpenDialog::TOpenDialog(QWidget* parent)
     : QFileDialog(parent)
 {
     // Qt's own dialog everywhere, so that the masks match names in any letter case, as the
     // file list does, and the path and the file must exist on every desktop.
-    setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(*this);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
-    setFilter(filter() & ~QDir::CaseSensitive);
-    // Room for the name, size, type and date columns of the detail view, within the screen.
-    QSize size(780, 500);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize() * 9 / 10);
-    resize(size);
-    // The name takes the room left once size, type and date show whole.
-    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        details->header()->setStretchLastSection(false);
-        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
 }
 
 void TOpenDialog::SetFilter(const QString& filter)

@@ -9,6 +9,10 @@
 // the description's own pattern list, if it has one, replaced by the pair's patterns.
 QStringList NameFiltersFromFilter(const QString& filter);
 
+// Qt's own file dialog, so that masks match names in any letter case on every desktop, sized
+// for its columns within the screen.
+void PrepareFileDialog(QFileDialog& dialog);
+
 class TOpenDialog : public QFileDialog {
 public:
     explicit TOpenDialog(QWidget* parent);

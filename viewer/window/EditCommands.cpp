@@ -253,6 +253,9 @@ bool TEditCommands::SaveAs(bool showSaved)
     SetNotice(tr("Saved %1").arg(target.fileName()));
     if (showSaved) {
         FEditor.Discard();
+        // Listed at once, so that the lists select it.
+        if (target.absolutePath() == QDir(FForm.FileListBox1->Directory()).absolutePath())
+            FForm.FileListBox1->Refresh();
         FForm.OpenFile(target.absoluteFilePath());
     }
     return true;

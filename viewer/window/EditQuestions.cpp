@@ -1,6 +1,7 @@
 #include "window/EditQuestions.h"
 
 #include "app/Application.h"
+#include "window/Dialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -30,16 +31,6 @@ QString NamesText(const QStringList& names)
 {
     return names.size() == 1 ? QStringLiteral("“%1”").arg(names.first())
                              : Tr(QT_TRANSLATE_NOOP("EditQuestions", "%1 files")).arg(names.size());
-}
-
-// Qt's own file dialog, as the open dialog is, sized for its columns.
-void Prepare(QFileDialog& dialog)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QSize size(780, 500);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize() * 9 / 10);
-    dialog.resize(size);
 }
 
 // The JPEG options of a picture saved as a new file.
@@ -161,7 +152,7 @@ QString TDialogQuestions::AskFolder(bool move, const QStringList& recentFolders)
 {
     QFileDialog dialog(FParent, move ? Tr(QT_TRANSLATE_NOOP("EditQuestions", "Move to Folder"))
                                      : Tr(QT_TRANSLATE_NOOP("EditQuestions", "Copy to Folder")));
-    Prepare(dialog);
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!recentFolders.isEmpty())
@@ -220,7 +211,7 @@ TNameTakenAnswer TDialogQuestions::AskNameTaken(const QString& path, bool severa
 std::optional<TSaveAsChoice> TDialogQuestions::AskSaveAs(const QString& suggestedPath, bool jpegSource, const TSaveAsOptions& defaults)
 {
     QFileDialog dialog(FParent, Tr(QT_TRANSLATE_NOOP("EditQuestions", "Save As")));
-    Prepare(dialog);
+    PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters { Tr(QT_TRANSLATE_NOOP("EditQuestions", "JPEG Image File (*.jpg *.jpeg)")),
         Tr(QT_TRANSLATE_NOOP("EditQuestions", "PNG Image File (*.png)")), Tr(QT_TRANSLATE_NOOP("EditQuestions", "Bitmaps (*.bmp)")) };

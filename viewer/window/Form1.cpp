@@ -245,7 +245,7 @@ void TForm1::CreateViewComponents()
         return item;
     };
     const TEditCommands& edits = *Edits;
-    for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() }) {
+    for (QWidget* area : { static_cast<QWidget*>(Image1), static_cast<QWidget*>(ScrollBox1) }) {
         area->setContextMenuPolicy(Qt::ActionsContextMenu);
         area->addActions(viewItems);
         area->addActions({ separator(), edits.Undo1, edits.RotateRight1, edits.RotateLeft1, edits.FlipHorizontal1,
@@ -290,18 +290,20 @@ void TForm1::CreateThumbnailComponents()
         SetThumbnailGrid(false);
     };
     Grid1->OnCellSizeChanged = [this] { SaveSettings(); };
+    Grid1->OnSelectionChanged = [this] { UpdateStatus(); };
     connect(FThumbnails, &TThumbnailService::Changed, this, [this](int index) {
         if (GridShown() && index == FileListBox1->SelectedRow())
             UpdateStatus();
     });
     // The picture area's context menu offers the grid, and the grid's the way back.
-    for (QWidget* area : { static_cast<QWidget*>(Image1), ScrollBox1->viewport() })
+    for (QWidget* area : { static_cast<QWidget*>(Image1), static_cast<QWidget*>(ScrollBox1) })
         area->addActions({ ThumbnailGrid1, ThumbnailStrip1 });
-    Grid1->viewport()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The scroll area itself takes the context menu event of its viewport.
+    Grid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     const TEditCommands& edits = *Edits;
     auto* separator = new QAction(this);
     separator->setSeparator(true);
-    Grid1->viewport()->addActions({ edits.Undo1, edits.RotateRight1, edits.RotateLeft1, edits.FlipHorizontal1,
+    Grid1->addActions({ edits.Undo1, edits.RotateRight1, edits.RotateLeft1, edits.FlipHorizontal1,
         edits.FlipVertical1, edits.Copy1, edits.CopyPath1, edits.Rename1, edits.CopyToFolder1, edits.MoveToFolder1,
         edits.Trash1, edits.Delete1, separator, ThumbnailGrid1, ThumbnailStrip1, ZoomIn1, ZoomOut1, Sort1->menuAction() });
     FileListBox1->OnFilesChanged = [this](const QStringList& paths) { Guarded([&] { FilesChangedOnDisk(paths); }); };
@@ -596,6 +598,8 @@ void TForm1::DescribeGridSelection(TStatusInfo& info) const
     const TThumbnailEntry& entry = Thumbnails().Entry(row);
     if (entry.State == TThumbnailEntry::Failed)
         info.Message = entry.Error;
+    if (const qsizetype selected = Grid1->Selection().size(); selected > 1)
+        info.Message = tr("%n files selected", nullptr, int(selected));
 }
 
 QAction* TForm1::AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*))

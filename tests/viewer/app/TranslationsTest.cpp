@@ -140,21 +140,38 @@ TEST(Translations, CataloguesAreCompleteAndKeepPlaceholders)
         QXmlStreamReader xml(&file);
         QString context, source;
         int messages = 0;
+        // A translation is its text, or for a text with a count (%n) each of its plural forms.
+        bool unfinished = false;
+        QString text;
+        QStringList forms;
+        const auto check = [&](const QString& translation) {
+            SCOPED_TRACE((context + QStringLiteral(": ") + source).toStdString());
+            EXPECT_FALSE(unfinished || translation.isEmpty());
+            EXPECT_EQ(placeholders(translation), placeholders(source));
+            EXPECT_EQ(AccessKey(translation).isNull(), AccessKey(source).isNull());
+        };
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::Characters) {
+                text += xml.text();
+            } else if (token == QXmlStreamReader::EndElement && xml.name() == u"translation") {
+                ++messages;
+                if (forms.isEmpty())
+                    check(text);
+                for (const QString& form : std::as_const(forms))
+                    check(form);
+            } else if (token != QXmlStreamReader::StartElement) {
                 continue;
-            if (xml.name() == u"name") {
+            } else if (xml.name() == u"name") {
                 context = xml.readElementText();
             } else if (xml.name() == u"source") {
                 source = xml.readElementText();
             } else if (xml.name() == u"translation") {
-                const bool unfinished = xml.attributes().value(QStringLiteral("type")) == QStringLiteral("unfinished");
-                const QString translation = xml.readElementText();
-                SCOPED_TRACE((context + QStringLiteral(": ") + source).toStdString());
-                ++messages;
-                EXPECT_FALSE(unfinished || translation.isEmpty());
-                EXPECT_EQ(placeholders(translation), placeholders(source));
-                EXPECT_EQ(AccessKey(translation).isNull(), AccessKey(source).isNull());
+                unfinished = xml.attributes().value(QStringLiteral("type")) == QStringLiteral("unfinished");
+                text.clear();
+                forms.clear();
+            } else if (xml.name() == u"numerusform") {
+                forms.append(xml.readElementText());
             }
         }
         EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();

@@ -1,0 +1,429 @@
+// The edit menu in the window: turning and saving the picture shown, the question before a
+// changed picture is left, the trash, renaming, copying and moving, the grid's selection, paste.
+// The questions are answered by the test, in the order they come.
+
+#include "app/Settings.h"
+#include "color/Orientation.h"
+#include "files/FileFixtures.h"
+#include "JPEGImage.h"
+#include "JPEGMetadata.h"
+#include "picture/ShownPicture.h"
+#include "thumbnails/ThumbnailView.h"
+#include "ViewerFixtures.h"
+#include "window/EditCommands.h"
+#include "window/EditQuestions.h"
+#include "window/FileCtrls.h"
+#include "window/Form1.h"
+#include "window/StatusLine.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers in the order asked; what was asked is noted. A question without an answer left fails
+// the test and cancels.
+class TScriptedQuestions : public TEditQuestions {
+public:
+    QStringList Asked;
+    std::deque<TLeaveAnswer> Leave;
+    bool AlwaysSave = false;
+    std::deque<std::optional<TEdgePolicy>> Edges;
+    TEdgeLoss LossAsked;
+    std::deque<bool> Trash;
+    bool NeverAskTrash = false;
+    std::deque<bool> Delete;
+    std::deque<QString> Folders;
+    QStringList RecentOffered;
+    std::deque<std::optional<QString>> Names;
+    QStringList Problems;
+    std::deque<TNameTakenAnswer> Taken;
+    std::deque<std::optional<TSaveAsChoice>> SaveAs;
+
+    TLeaveAnswer AskLeave(const QString& name, bool& saveWithoutAsking) override
+    {
+        Asked << QStringLiteral("leave ") + name;
+        saveWithoutAsking = AlwaysSave;
+        return Next(Leave, TLeaveAnswer::Cancel);
+    }
+    std::optional<TEdgePolicy> AskEdges(const QString& name, const TEdgeLoss& loss, bool tagOnly) override
+    {
+        Asked << QStringLiteral("edges %1 %2").arg(name, tagOnly ? QStringLiteral("tag or trim") : QStringLiteral("trim"));
+        LossAsked = loss;
+        return Next(Edges, std::optional<TEdgePolicy>());
+    }
+    bool ConfirmTrash(const QStringList& names, bool& dontAskAgain) override
+    {
+        Asked << QStringLiteral("trash ") + names.join(u',');
+        dontAskAgain = NeverAskTrash;
+        return Next(Trash, false);
+    }
+    bool ConfirmDelete(const QStringList& names) override
+    {
+        Asked << QStringLiteral("delete ") + names.join(u',');
+        return Next(Delete, false);
+    }
+    QString AskFolder(bool move, const QStringList& recentFolders) override
+    {
+        Asked << (move ? QStringLiteral("move to") : QStringLiteral("copy to"));
+        RecentOffered = recentFolders;
+        return Next(Folders, QString());
+    }
+    std::optional<QString> AskNewName(const QString& name, const QString& problem) override
+    {
+        Asked << QStringLiteral("rename ") + name;
+        Problems << problem;
+        return Next(Names, std::optional<QString>());
+    }
+    TNameTakenAnswer AskNameTaken(const QString& path, bool) override
+    {
+        Asked << QStringLiteral("taken ") + QFileInfo(path).fileName();
+        return Next(Taken, TNameTakenAnswer::Cancel);
+    }
+    std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool, const TSaveAsOptions&) override
+    {
+        Asked << QStringLiteral("save as ") + QFileInfo(suggestedPath).fileName();
+        return Next(SaveAs, std::optional<TSaveAsChoice>());
+    }
+
+private:
+    template <typename T>
+    T Next(std::deque<T>& answers, T none)
+    {
+        if (answers.empty()) {
+            ADD_FAILURE() << "not expected: " << Asked.last().toStdString();
+            return none;
+        }
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+TOrientation TagOf(const QString& path)
+{
+    const QByteArray bytes = ReadAll(path);
+    return OrientationOf(ReadPictureMetadata(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())).Orientation);
+}
+
+class EditCommandsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        WriteJpeg(Folder.filePath(QStringLiteral("turn.jpg")), TestPattern(64, 48), TJpegKind::Baseline);
+        WriteJpeg(Folder.filePath(QStringLiteral("turn-odd.jpg")), TestPattern(61, 45), TJpegKind::Baseline);
+        Form->FileListBox1->Update();
+        auto questions = std::make_unique<TScriptedQuestions>();
+        Questions = questions.get();
+        Form->Edits->SetQuestions(std::move(questions));
+        ASSERT_TRUE(Home.isValid());
+    }
+
+    TEditCommands& Edits() const { return *Form->Edits; }
+    void Trigger(QAction* item)
+    {
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        item->trigger();
+        Settle();
+    }
+    QString Shown() const { return QFileInfo(Form->Shown().Path()).fileName(); }
+    QString Selected() const { return QFileInfo(Form->FileListBox1->FileName()).fileName(); }
+    QString StatusName() const { return Form->StatusLine1->Texts().Name; }
+    QStringList Trashed() const { return Entries(Home.filePath(QStringLiteral("data/Trash/files"))); }
+
+    TScriptedQuestions* Questions = nullptr;
+    QTemporaryDir Home;
+    EnvironmentGuard HomeGuard { "HOME", QFile::encodeName(Home.path()) };
+    EnvironmentGuard DataGuard { "XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))) };
+};
+
+} // namespace
+
+TEST_F(EditCommandsTest, TheEditMenuHasItsItemsKeysAndPlaces)
+{
+    const TEditCommands& e = Edits();
+    const struct {
+        QAction* Item;
+        const char* Caption;
+        QKeySequence Shortcut;
+        bool InGrid;
+    } items[] = {
+        { e.Undo1, "&Geri Al", QKeySequence(Qt::CTRL | Qt::Key_Z), true },
+        { e.RotateRight1, "&Sağa Döndür", QKeySequence(Qt::CTRL | Qt::Key_R), true },
+        { e.RotateLeft1, "S&ola Döndür", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), true },
+        { e.FlipHorizontal1, "&Yatay Çevir", QKeySequence(), true },
+        { e.FlipVertical1, "&Dikey Çevir", QKeySequence(), true },
+        { e.ApplyOrientation1, "&EXIF Yönünü Uygula", QKeySequence(), false },
+        { e.Save1, "&Kaydet", QKeySequence(Qt::CTRL | Qt::Key_S), false },
+        { e.SaveAs1, "&Farklı Kaydet...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false },
+        { e.Copy1, "Ko&pyala", QKeySequence(Qt::CTRL | Qt::Key_C), true },
+        { e.CopyPath1, "Yolu Kopya&la", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), true },
+        { e.Paste1, "Yapış&tır", QKeySequence(Qt::CTRL | Qt::Key_V), false },
+        { e.Rename1, "Yeniden Adla&ndır...", QKeySequence(Qt::Key_F2), true },
+        { e.CopyToFolder1, "Klasö&re Kopyala...", QKeySequence(Qt::Key_F7), true },
+        { e.MoveToFolder1, "Klasöre Ta&şı...", QKeySequence(Qt::Key_F8), true },
+        { e.Trash1, "Çöpe T&aşı", QKeySequence(Qt::Key_Delete), true },
+        { e.Delete1, "Kalıcı Olarak S&il", QKeySequence(Qt::SHIFT | Qt::Key_Delete), true },
+    };
+    EXPECT_EQ(Form->Edit1->title(), QString::fromUtf8("Dü&zen"));
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.Caption);
+        EXPECT_EQ(i.Item->text(), QString::fromUtf8(i.Caption));
+        EXPECT_EQ(i.Item->shortcut(), i.Shortcut);
+        EXPECT_TRUE(Form->Edit1->actions().contains(i.Item));
+        EXPECT_EQ(Form->Grid1->actions().contains(i.Item), i.InGrid);
+    }
+    EXPECT_TRUE(Form->Image1->actions().contains(e.RotateRight1)) << "in the picture area's context menu";
+    EXPECT_FALSE(e.Undo1->isEnabled());
+    EXPECT_FALSE(e.Save1->isEnabled());
+}
+
+TEST_F(EditCommandsTest, ATurnShowsAtOnceIsSavedIntoTheFileAndTakenBack)
+{
+    const QString path = Folder.filePath(QStringLiteral("turn.jpg"));
+    const QByteArray original = ReadAll(path);
+    Select(QStringLiteral("turn.jpg"));
+    const QSize before = Form->Image1->size();
+    const int decodes = Decodes;
+    Trigger(Edits().RotateRight1);
+    EXPECT_EQ(Form->Image1->size(), before.transposed()) << "the turn shows at once";
+    EXPECT_EQ(Decodes, decodes) << "from what was decoded";
+    EXPECT_EQ(StatusName(), QStringLiteral("turn.jpg (not saved)"));
+    EXPECT_EQ(ReadAll(path), original);
+
+    Trigger(Edits().Save1);
+    EXPECT_TRUE(Questions->Asked.isEmpty()) << "whole blocks turn without a question";
+    EXPECT_EQ(TagOf(path), orNormal);
+    TJPEGImage saved;
+    saved.ReadFromFile(path);
+    EXPECT_EQ(QSize(saved.Width(), saved.Height()), QSize(48, 64)) << "the pixels turned";
+    EXPECT_EQ(StatusName(), QStringLiteral("turn.jpg"));
+    EXPECT_EQ(Form->Image1->size(), before.transposed());
+
+    Trigger(Edits().Undo1);
+    EXPECT_EQ(ReadAll(path), original) << "the file as it was";
+    EXPECT_FALSE(Form->Edits->Editor().IsModified());
+    EXPECT_EQ(Form->Image1->size(), before);
+}
+
+TEST_F(EditCommandsTest, AChangedPictureIsLeftOnlyOnceSavedOrDropped)
+{
+    Select(QStringLiteral("turn.jpg"));
+    Trigger(Edits().RotateLeft1);
+
+    Questions->Leave = { TLeaveAnswer::Cancel };
+    Select(QStringLiteral("baseline.jpg"));
+    EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("leave turn.jpg") });
+    EXPECT_EQ(Shown(), QStringLiteral("turn.jpg"));
+    EXPECT_EQ(Selected(), QStringLiteral("turn.jpg")) << "the list keeps the picture shown";
+    EXPECT_TRUE(Form->Edits->Editor().IsModified());
+
+    // Closing the window asks too, and cancelling keeps it open.
+    Questions->Leave = { TLeaveAnswer::Cancel };
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+
+    const QByteArray untouched = ReadAll(Folder.filePath(QStringLiteral("turn.jpg")));
+    Questions->Leave = { TLeaveAnswer::Discard };
+    Select(QStringLiteral("baseline.jpg"));
+    EXPECT_EQ(Shown(), QStringLiteral("baseline.jpg"));
+    EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("turn.jpg"))), untouched);
+
+    // Saved, and from then on without the question.
+    Trigger(Edits().RotateRight1);
+    Questions->Leave = { TLeaveAnswer::Save };
+    Questions->AlwaysSave = true;
+    Select(QStringLiteral("turn.jpg"));
+    EXPECT_EQ(Shown(), QStringLiteral("turn.jpg"));
+    EXPECT_TRUE(Edits().SaveWithoutAsking1->isChecked());
+    TJPEGImage saved;
+    saved.ReadFromFile(Folder.filePath(QStringLiteral("baseline.jpg")));
+    EXPECT_EQ(saved.Width(), 48);
+    Questions->Asked.clear();
+    Trigger(Edits().RotateRight1);
+    Select(QStringLiteral("baseline.jpg"));
+    EXPECT_TRUE(Questions->Asked.isEmpty());
+    saved.ReadFromFile(Folder.filePath(QStringLiteral("turn.jpg")));
+    EXPECT_EQ(saved.Width(), 48);
+    EXPECT_TRUE(Form->CurrentSettings().SaveWithoutAsking) << "remembered";
+}
+
+TEST_F(EditCommandsTest, ATurnThatCannotMoveWholeBlocksAsksAndTheTagKeepsThePixels)
+{
+    const QString path = Folder.filePath(QStringLiteral("turn-odd.jpg"));
+    const QByteArray original = ReadAll(path);
+    Select(QStringLiteral("turn-odd.jpg"));
+    Trigger(Edits().RotateRight1);
+    Questions->Edges = { std::nullopt };
+    Trigger(Edits().Save1);
+    EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("edges turn-odd.jpg tag or trim") });
+    EXPECT_EQ(Questions->LossAsked, TrimLoss(original, TTransform::Rotate90));
+    EXPECT_EQ(ReadAll(path), original) << "cancelled";
+    EXPECT_TRUE(Form->Edits->Editor().IsModified());
+
+    Questions->Edges = { TEdgePolicy::TagOnly };
+    Trigger(Edits().Save1);
+    EXPECT_EQ(TagOf(path), orRotate90);
+    TJPEGImage saved;
+    saved.ReadFromFile(path);
+    EXPECT_EQ(QSize(saved.Width(), saved.Height()), QSize(61, 45)) << "every pixel kept as stored";
+    EXPECT_EQ(Form->Shown().FullSize(), QSize(45, 61)) << "shown upright by its tag";
+}
+
+TEST_F(EditCommandsTest, TheTrashTakesTheFileShowsTheNextAndGivesItBack)
+{
+    Select(QStringLiteral("baseline.jpg"));
+    const int row = Form->FileListBox1->SelectedRow();
+    const QString next = QFileInfo(Form->FileListBox1->PathOf(row + 1)).fileName();
+    Questions->Trash = { true };
+    Trigger(Edits().Trash1);
+    EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("trash baseline.jpg") });
+    EXPECT_FALSE(QFileInfo::exists(Folder.filePath(QStringLiteral("baseline.jpg"))));
+    EXPECT_EQ(Trashed(), QStringList { QStringLiteral("baseline.jpg") });
+    EXPECT_EQ(Shown(), next) << "the next picture";
+    EXPECT_EQ(Form->FileListBox1->RowOf(QStringLiteral("baseline.jpg")), -1);
+
+    Trigger(Edits().Undo1);
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("baseline.jpg"))));
+    EXPECT_TRUE(Trashed().isEmpty());
+    EXPECT_EQ(Shown(), QStringLiteral("baseline.jpg")) << "shown again";
+
+    // No more questions once the user said so; deleting for good always asks, naming the file.
+    Questions->Trash = { true };
+    Questions->NeverAskTrash = true;
+    Trigger(Edits().Trash1);
+    EXPECT_FALSE(Edits().ConfirmTrash1->isChecked());
+    Select(QStringLiteral("picture.bmp"));
+    Questions->Asked.clear();
+    Trigger(Edits().Trash1);
+    EXPECT_TRUE(Questions->Asked.isEmpty());
+    EXPECT_EQ(Trashed().size(), 2);
+    Select(QStringLiteral("turn.jpg"));
+    Questions->Delete = { false, true };
+    Trigger(Edits().Delete1);
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg")))) << "not confirmed";
+    Trigger(Edits().Delete1);
+    EXPECT_EQ(Questions->Asked, QStringList({ QStringLiteral("delete turn.jpg"), QStringLiteral("delete turn.jpg") }));
+    EXPECT_FALSE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg"))));
+    EXPECT_EQ(Trashed().size(), 2) << "gone for good, not into the trash";
+}
+
+TEST_F(EditCommandsTest, RenamingKeepsThePictureAndRefusesANameThatCannotBeUsed)
+{
+    Select(QStringLiteral("turn.jpg"));
+    const int decodes = Decodes;
+    Questions->Names = { QStringLiteral("turn-odd.jpg"), QStringLiteral("a/b.jpg"), QStringLiteral("renamed.jpg") };
+    Trigger(Edits().Rename1);
+    ASSERT_EQ(Questions->Problems.size(), 3);
+    EXPECT_TRUE(Questions->Problems[0].isEmpty());
+    EXPECT_TRUE(Questions->Problems[1].contains(QLatin1String("already exists"))) << Questions->Problems[1].toStdString();
+    EXPECT_TRUE(Questions->Problems[2].contains(QLatin1String("/"))) << Questions->Problems[2].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("renamed.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg"))));
+    EXPECT_EQ(Shown(), QStringLiteral("renamed.jpg"));
+    EXPECT_EQ(Selected(), QStringLiteral("renamed.jpg"));
+    EXPECT_EQ(Decodes, decodes) << "nothing read again";
+
+    Trigger(Edits().Undo1);
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg"))));
+    EXPECT_EQ(Shown(), QStringLiteral("turn.jpg"));
+    EXPECT_EQ(Selected(), QStringLiteral("turn.jpg"));
+}
+
+TEST_F(EditCommandsTest, CopiesAndMovesToAFolderAskBeforeANameIsTaken)
+{
+    QTemporaryDir other;
+    const QString source = Folder.filePath(QStringLiteral("turn.jpg"));
+    Select(QStringLiteral("turn.jpg"));
+    Questions->Folders = { other.path(), other.path(), other.path() };
+    Trigger(Edits().CopyToFolder1);
+    EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), ReadAll(source));
+
+    // The name is taken now: both kept, or the one there replaced (into the trash).
+    WriteFile(other.filePath(QStringLiteral("turn.jpg")), "theirs");
+    Questions->Taken = { TNameTakenAnswer::KeepBoth, TNameTakenAnswer::Replace };
+    Trigger(Edits().CopyToFolder1);
+    EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn (2).jpg"))), ReadAll(source));
+    EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), "theirs");
+    Trigger(Edits().CopyToFolder1);
+    EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), ReadAll(source));
+    EXPECT_EQ(Trashed(), QStringList { QStringLiteral("turn.jpg") });
+    Trigger(Edits().Undo1);
+    EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), "theirs") << "the replaced file is back";
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(Questions->RecentOffered, QStringList { QDir::cleanPath(other.path()) }) << "the folder chosen last first";
+
+    const QByteArray bytes = ReadAll(source);
+    QTemporaryDir target;
+    Questions->Folders = { target.path() };
+    Trigger(Edits().MoveToFolder1);
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_EQ(ReadAll(target.filePath(QStringLiteral("turn.jpg"))), bytes);
+    EXPECT_NE(Shown(), QStringLiteral("turn.jpg")) << "the next picture of the folder is shown";
+    Trigger(Edits().Undo1);
+    EXPECT_EQ(ReadAll(source), bytes);
+    EXPECT_TRUE(Entries(target.path()).isEmpty());
+    EXPECT_EQ(Form->CurrentSettings().RecentFolders.value(0), QDir::cleanPath(target.path()));
+}
+
+TEST_F(EditCommandsTest, InTheGridTheCommandsActOnTheThumbnailsSelected)
+{
+    Select(QStringLiteral("turn-odd.jpg"));
+    Form->SetThumbnailGrid(true);
+    TThumbnailView& grid = *Form->Grid1;
+    const int odd = Form->FileListBox1->RowOf(QStringLiteral("turn-odd.jpg"));
+    ASSERT_EQ(Form->FileListBox1->RowOf(QStringLiteral("turn.jpg")), odd + 1);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Selection(), QList<int>({ odd, odd + 1 }));
+
+    const QByteArray oddBefore = ReadAll(Folder.filePath(QStringLiteral("turn-odd.jpg")));
+    const QByteArray turnBefore = ReadAll(Folder.filePath(QStringLiteral("turn.jpg")));
+    Trigger(Edits().RotateRight1);
+    Form->FileListBox1->Refresh();
+    EXPECT_EQ(grid.Selection(), QList<int>({ odd, odd + 1 })) << "still selected when the folder is read again";
+    EXPECT_EQ(TagOf(Folder.filePath(QStringLiteral("turn-odd.jpg"))), orRotate90) << "by its tag: partial blocks";
+    TJPEGImage turned;
+    turned.ReadFromFile(Folder.filePath(QStringLiteral("turn.jpg")));
+    EXPECT_EQ(turned.Width(), 48) << "its pixels: whole blocks";
+    Trigger(Edits().Undo1);
+    EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("turn-odd.jpg"))), oddBefore);
+    EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("turn.jpg"))), turnBefore);
+
+    Questions->Trash = { true };
+    Trigger(Edits().Trash1);
+    EXPECT_EQ(Questions->Asked.value(0).count(u','), 1) << "both named";
+    EXPECT_EQ(Trashed().size(), 2);
+    EXPECT_TRUE(Form->GridShown());
+}
+
+TEST_F(EditCommandsTest, APastedPictureIsShownUnsavedAndSavedAsANewFile)
+{
+    QGuiApplication::clipboard()->setImage(SolidPicture(30, 20, Qt::red));
+    Select(QStringLiteral("baseline.jpg"));
+    Trigger(Edits().Paste1);
+    EXPECT_TRUE(Form->Shown().Path().isEmpty());
+    EXPECT_EQ(Form->Shown().FullSize(), QSize(30, 20));
+    EXPECT_EQ(StatusName(), QStringLiteral("Pasted picture (not saved)"));
+    EXPECT_FALSE(Form->Scale->isEnabled());
+
+    const QString saved = Folder.filePath(QStringLiteral("pasted.png"));
+    Questions->SaveAs = { TSaveAsChoice { saved, { TSaveFormat::Png }, false } };
+    Trigger(Edits().Save1);
+    EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("save as Pasted picture.png") });
+    EXPECT_EQ(QImage(saved).pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(Shown(), QStringLiteral("pasted.png")) << "the new file is shown";
+    EXPECT_FALSE(Form->Edits->Editor().IsModified());
+
+    QGuiApplication::clipboard()->clear();
+    Trigger(Edits().Paste1);
+    EXPECT_EQ(Shown(), QStringLiteral("pasted.png")) << "nothing to paste";
+}
