@@ -35,6 +35,15 @@ TEST(ClipboardData, ACopiedPictureIsOfferedAsAnImageAFileAndAPathThroughTheClipb
     clipboard->setMimeData(PathClipboardData(path).release());
     EXPECT_EQ(clipboard->text(), path);
     EXPECT_FALSE(clipboard->mimeData()->hasImage()) << "the path alone";
+
+    // Thumbnails selected: the files, for a file manager to paste copies of.
+    const QString other = folder.filePath("b.jpg");
+    clipboard->setMimeData(FilesClipboardData({ path, other }).release());
+    EXPECT_EQ(clipboard->mimeData()->urls(), QList<QUrl>({ QUrl::fromLocalFile(path), QUrl::fromLocalFile(other) }));
+    EXPECT_EQ(clipboard->mimeData()->data("x-special/gnome-copied-files"),
+        "copy\nfile://" + QUrl::toPercentEncoding(path, "/") + "\nfile://" + QUrl::toPercentEncoding(other, "/"));
+    EXPECT_EQ(clipboard->text(), path + u'\n' + other);
+    EXPECT_FALSE(clipboard->mimeData()->hasImage());
 }
 
 TEST(ClipboardData, APastedPictureComesFromAnImageOrAFileNamed)
