@@ -5,6 +5,7 @@
 #include "print/Printer.h"
 #include "view/ViewController.h"
 #include "ViewerFixtures.h"
+#include "window/EditCommands.h"
 #include "window/Form1.h"
 
 #include <QPageSetupDialog>
@@ -148,6 +149,29 @@ TEST_F(PrintTest, AFittedPictureIsDecodedWholeOffTheWindowsThreadAndThenPrinted)
     EXPECT_EQ(decodes, 1);
     EXPECT_EQ(Inked(page), QRect(Margin, Margin, 480, 360));
     EXPECT_EQ(Form->Shown().DecodedSize(), QSize(1600, 1200)) << "the whole picture serves the view too";
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(PrintTest, APictureTurnedAndNotSavedPrintsAsShown)
+{
+    WriteJpeg(Folder.filePath("wide.jpg"), SolidPicture(64, 48, Qt::darkBlue), TJpegKind::Baseline);
+    WriteBmp(Folder.filePath("band.bmp"), SolidPicture(20, 10, Qt::darkBlue));
+    Form->FileListBox1->Update();
+    const struct {
+        const char* File;
+        QRect Printed;
+    } cases[] = {
+        { "wide.jpg", QRect(Margin, Margin, 480, 640) },
+        { "band.bmp", QRect(Margin, Margin, 330, 660) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ClickFile(*Form, c.File);
+        Settle();
+        Form->Edits->RotateRight1->trigger();
+        EXPECT_EQ(Inked(PrintAndRender()), c.Printed);
+        Form->Edits->Editor().Discard();
+    }
     EXPECT_TRUE(Errors.isEmpty());
 }
 
