@@ -29,6 +29,14 @@ QString NameOf(const QString& path) { return QFileInfo(path).fileName(); }
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 bool SameFile(const QString& a, const QString& b) { return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath(); }
 
+QStringList NamesOf(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(NameOf(path));
+    return names;
+}
+
 } // namespace
 
 TEditCommands::TEditCommands(TForm1& form, QMenu& menu, std::unique_ptr<TEditQuestions> questions)
@@ -447,12 +455,9 @@ void TEditCommands::Trash()
     const QStringList paths = TargetFiles();
     if (paths.isEmpty())
         return;
-    QStringList names;
-    for (const QString& path : paths)
-        names.append(NameOf(path));
     if (ConfirmTrash1->isChecked()) {
         bool never = false;
-        if (!FQuestions->ConfirmTrash(names, never))
+        if (!FQuestions->ConfirmTrash(NamesOf(paths), never))
             return;
         if (never) {
             ConfirmTrash1->setChecked(false);
@@ -492,10 +497,7 @@ void TEditCommands::Delete()
     const QStringList paths = TargetFiles();
     if (paths.isEmpty())
         return;
-    QStringList names;
-    for (const QString& path : paths)
-        names.append(NameOf(path));
-    if (!FQuestions->ConfirmDelete(names))
+    if (!FQuestions->ConfirmDelete(NamesOf(paths)))
         return;
     QStringList errors, gone;
     for (const QString& path : paths) {
