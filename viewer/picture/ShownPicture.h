@@ -120,6 +120,8 @@ public:
     // (empty for none), as shown now.
     TOrientation Orientation() const { return FTrack.Orientation; }
     QString ProfileName() const;
+    // The JPEG's decode shown now, with its histogram; none before it comes.
+    TDecodedPictureRef Decoded() const { return FTrack.Result; }
     // What to draw for the view; a null image for none (a metafile draws itself).
     TPictureDrawing Drawing() const;
 
