@@ -73,6 +73,12 @@ TViewerSettings TViewerSettings::Read(QSettings& store)
     s.ThumbnailCellSize = IntOr(store, "browse/thumbnailCellSize", s.ThumbnailCellSize, 96, 512);
     s.SortKey = IntOr(store, "browse/sortKey", 0, 0, 3);
     s.SortDescending = BoolOr(store, "browse/sortDescending", false);
+    s.DetailsPanel = BoolOr(store, "details/panel", false);
+    s.DetailsWidth = IntOr(store, "details/width", s.DetailsWidth, 120, 2000);
+    s.HistogramLogarithmic = BoolOr(store, "details/histogramLogarithmic", false);
+    s.SlideInterval = IntOr(store, "slideshow/interval", s.SlideInterval, 1, 60);
+    s.SlideLoop = BoolOr(store, "slideshow/loop", s.SlideLoop);
+    s.SlideShuffle = BoolOr(store, "slideshow/shuffle", false);
     return s;
 }
 
@@ -99,6 +105,12 @@ void TViewerSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("browse/thumbnailCellSize"), ThumbnailCellSize);
     store.setValue(QStringLiteral("browse/sortKey"), SortKey);
     store.setValue(QStringLiteral("browse/sortDescending"), SortDescending);
+    store.setValue(QStringLiteral("details/panel"), DetailsPanel);
+    store.setValue(QStringLiteral("details/width"), DetailsWidth);
+    store.setValue(QStringLiteral("details/histogramLogarithmic"), HistogramLogarithmic);
+    store.setValue(QStringLiteral("slideshow/interval"), SlideInterval);
+    store.setValue(QStringLiteral("slideshow/loop"), SlideLoop);
+    store.setValue(QStringLiteral("slideshow/shuffle"), SlideShuffle);
     store.sync();
 }
 

@@ -33,6 +33,12 @@ struct TViewerSettings {
     int ThumbnailCellSize = 192; // the grid's cells, in device pixels
     int SortKey = 0;             // the file list's order: TSortKey's values
     bool SortDescending = false;
+    bool DetailsPanel = false;   // the details dock beside the picture
+    int DetailsWidth = 280;
+    bool HistogramLogarithmic = false;
+    int SlideInterval = 4;       // seconds, 1 to 60
+    bool SlideLoop = true;
+    bool SlideShuffle = false;
 
     static constexpr int MaxCacheMiB = 16 << 10;
 

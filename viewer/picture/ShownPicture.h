@@ -21,6 +21,7 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TJPEGImage;
@@ -107,6 +108,9 @@ public:
     void SetIncremental(bool on) { FIncremental = on; }
     // Decodes those of the files that are worth it ahead, with the user's choices, for the view.
     void DecodeAhead(const QStringList& paths);
+    // The request that decodes the file for the view as it would be shown, into the cache; none
+    // for a file not worth decoding ahead or that cannot be read.
+    std::optional<TDecodeRequest> RequestFor(const QString& path) const;
 
     // The file as it was when the picture was loaded from it.
     const TFileStamp& Stamp() const { return FStamp; }
