@@ -13,7 +13,10 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Details", text); }
+// The texts of the details, in the context "TDetails".
+struct TDetails {
+    Q_DECLARE_TR_FUNCTIONS(TDetails)
+};
 
 // A number without trailing zeros, in the C locale so that copied values read the same everywhere.
 QString Number(double value, int decimals = 2)
@@ -33,14 +36,14 @@ QString SizeText(QSize size) { return QStringLiteral("%1 × %2").arg(size.width(
 QString OrientationName(int value)
 {
     switch (value) {
-    case orNormal: return Tr("Normal");
-    case orMirrorHorizontal: return Tr("Mirrored");
-    case orRotate180: return Tr("Turned 180°");
-    case orMirrorVertical: return Tr("Turned 180°, mirrored");
-    case orTranspose: return Tr("Turned 90° clockwise, mirrored");
-    case orRotate90: return Tr("Turned 90° clockwise");
-    case orTransverse: return Tr("Turned 90° counter-clockwise, mirrored");
-    case orRotate270: return Tr("Turned 90° counter-clockwise");
+    case orNormal: return TDetails::tr("Normal");
+    case orMirrorHorizontal: return TDetails::tr("Mirrored");
+    case orRotate180: return TDetails::tr("Turned 180°");
+    case orMirrorVertical: return TDetails::tr("Turned 180°, mirrored");
+    case orTranspose: return TDetails::tr("Turned 90° clockwise, mirrored");
+    case orRotate90: return TDetails::tr("Turned 90° clockwise");
+    case orTransverse: return TDetails::tr("Turned 90° counter-clockwise, mirrored");
+    case orRotate270: return TDetails::tr("Turned 90° counter-clockwise");
     default: return QString();
     }
 }
@@ -49,25 +52,25 @@ QString CodingName(const TJpegStructure& s)
 {
     QString name;
     switch (s.Coding) {
-    case TJpegCoding::Baseline: name = Tr("Baseline"); break;
-    case TJpegCoding::Extended: name = Tr("Extended sequential"); break;
-    case TJpegCoding::Progressive: name = Tr("Progressive"); break;
-    case TJpegCoding::Lossless: name = Tr("Lossless"); break;
+    case TJpegCoding::Baseline: name = TDetails::tr("Baseline"); break;
+    case TJpegCoding::Extended: name = TDetails::tr("Extended sequential"); break;
+    case TJpegCoding::Progressive: name = TDetails::tr("Progressive"); break;
+    case TJpegCoding::Lossless: name = TDetails::tr("Lossless"); break;
     }
-    return s.Hierarchical ? Tr("%1, hierarchical").arg(name) : name;
+    return s.Hierarchical ? TDetails::tr("%1, hierarchical").arg(name) : name;
 }
 
 QString ProgramName(int value)
 {
     switch (value) {
-    case 1: return Tr("Manual");
-    case 2: return Tr("Normal program");
-    case 3: return Tr("Aperture priority");
-    case 4: return Tr("Shutter priority");
-    case 5: return Tr("Creative program");
-    case 6: return Tr("Action program");
-    case 7: return Tr("Portrait mode");
-    case 8: return Tr("Landscape mode");
+    case 1: return TDetails::tr("Manual");
+    case 2: return TDetails::tr("Normal program");
+    case 3: return TDetails::tr("Aperture priority");
+    case 4: return TDetails::tr("Shutter priority");
+    case 5: return TDetails::tr("Creative program");
+    case 6: return TDetails::tr("Action program");
+    case 7: return TDetails::tr("Portrait mode");
+    case 8: return TDetails::tr("Landscape mode");
     default: return QString();
     }
 }
@@ -75,16 +78,16 @@ QString ProgramName(int value)
 QString FlashText(int flash)
 {
     if (flash & 0x20)
-        return Tr("No flash function");
-    return flash & 1 ? Tr("Fired") : Tr("Did not fire");
+        return TDetails::tr("No flash function");
+    return flash & 1 ? TDetails::tr("Fired") : TDetails::tr("Did not fire");
 }
 
 QString DensityText(const TJfifDensity& d)
 {
     switch (d.Units) {
-    case 1: return Tr("%1 × %2 dpi").arg(d.X).arg(d.Y);
-    case 2: return Tr("%1 × %2 dots per cm").arg(d.X).arg(d.Y);
-    default: return Tr("%1:%2 (aspect ratio only)").arg(d.X).arg(d.Y);
+    case 1: return TDetails::tr("%1 × %2 dpi").arg(d.X).arg(d.Y);
+    case 2: return TDetails::tr("%1 × %2 dots per cm").arg(d.X).arg(d.Y);
+    default: return TDetails::tr("%1:%2 (aspect ratio only)").arg(d.X).arg(d.Y);
     }
 }
 
@@ -121,23 +124,23 @@ private:
 
 void AddJpegGroup(QList<TDetailGroup>& groups, const TJpegStructure& s)
 {
-    TGroup g(Tr("JPEG"));
+    TGroup g(TDetails::tr("JPEG"));
     if (s.HasFrame) {
-        g.Add(Tr("Coding"), CodingName(s));
-        g.Add(Tr("Entropy coding"), s.Arithmetic ? Tr("Arithmetic") : Tr("Huffman"));
-        g.Add(Tr("Components"), QString::number(s.Components.size()));
-        g.Add(Tr("Subsampling"), s.Subsampling());
+        g.Add(TDetails::tr("Coding"), CodingName(s));
+        g.Add(TDetails::tr("Entropy coding"), s.Arithmetic ? TDetails::tr("Arithmetic") : TDetails::tr("Huffman"));
+        g.Add(TDetails::tr("Components"), QString::number(s.Components.size()));
+        g.Add(TDetails::tr("Subsampling"), s.Subsampling());
         if (s.Precision != 8)
-            g.Add(Tr("Precision"), Tr("%1 bits").arg(s.Precision));
-        g.Add(Tr("Scans"), QString::number(s.Scans));
-        g.Add(Tr("Restart interval"), s.RestartInterval ? Tr("%1 MCUs").arg(s.RestartInterval) : Tr("None"));
+            g.Add(TDetails::tr("Precision"), TDetails::tr("%1 bits").arg(s.Precision));
+        g.Add(TDetails::tr("Scans"), QString::number(s.Scans));
+        g.Add(TDetails::tr("Restart interval"), s.RestartInterval ? TDetails::tr("%1 MCUs").arg(s.RestartInterval) : TDetails::tr("None"));
     }
     if (const std::optional<int> quality = s.Quality())
-        g.Add(Tr("Quality (estimate)"), QStringLiteral("≈ %1").arg(*quality));
+        g.Add(TDetails::tr("Quality (estimate)"), QStringLiteral("≈ %1").arg(*quality));
     if (s.Jfif)
-        g.Add(Tr("JFIF density"), DensityText(*s.Jfif));
+        g.Add(TDetails::tr("JFIF density"), DensityText(*s.Jfif));
     if (s.HasFrame && !s.Complete)
-        g.Add(Tr("End of image"), Tr("Missing: the file ends early"));
+        g.Add(TDetails::tr("End of image"), TDetails::tr("Missing: the file ends early"));
     g.AddTo(groups);
 }
 
@@ -145,39 +148,39 @@ void AddExifGroup(QList<TDetailGroup>& groups, const TExifFacts& e)
 {
     if (!e.Present)
         return;
-    TGroup g(Tr("EXIF"));
-    g.Add(Tr("Camera make"), e.Make);
-    g.Add(Tr("Camera model"), e.Model);
-    g.Add(Tr("Lens"), e.Lens);
+    TGroup g(TDetails::tr("EXIF"));
+    g.Add(TDetails::tr("Camera make"), e.Make);
+    g.Add(TDetails::tr("Camera model"), e.Model);
+    g.Add(TDetails::tr("Lens"), e.Lens);
     if (e.ExposureTime && e.ExposureTime->Denominator)
-        g.Add(Tr("Exposure time"), ExposureTimeText(*e.ExposureTime));
+        g.Add(TDetails::tr("Exposure time"), ExposureTimeText(*e.ExposureTime));
     if (e.FNumber && e.FNumber->Denominator)
-        g.Add(Tr("F-number"), QStringLiteral("f/%1").arg(Number(e.FNumber->Value(), 1)));
+        g.Add(TDetails::tr("F-number"), QStringLiteral("f/%1").arg(Number(e.FNumber->Value(), 1)));
     if (e.Iso)
-        g.Add(Tr("ISO"), QString::number(*e.Iso));
+        g.Add(TDetails::tr("ISO"), QString::number(*e.Iso));
     if (e.FocalLength && e.FocalLength->Denominator)
-        g.Add(Tr("Focal length"), Tr("%1 mm").arg(Number(e.FocalLength->Value(), 1)));
+        g.Add(TDetails::tr("Focal length"), TDetails::tr("%1 mm").arg(Number(e.FocalLength->Value(), 1)));
     if (e.FocalLength35 && *e.FocalLength35 > 0)
-        g.Add(Tr("Focal length (35 mm)"), Tr("%1 mm").arg(*e.FocalLength35));
+        g.Add(TDetails::tr("Focal length (35 mm)"), TDetails::tr("%1 mm").arg(*e.FocalLength35));
     if (e.Flash)
-        g.Add(Tr("Flash"), FlashText(*e.Flash));
+        g.Add(TDetails::tr("Flash"), FlashText(*e.Flash));
     if (e.ExposureProgram)
-        g.Add(Tr("Exposure program"), ProgramName(*e.ExposureProgram));
+        g.Add(TDetails::tr("Exposure program"), ProgramName(*e.ExposureProgram));
     if (e.ExposureBias && e.ExposureBias->Denominator) {
         const double bias = e.ExposureBias->Value();
-        g.Add(Tr("Exposure bias"), Tr("%1 EV").arg((bias > 0 ? QStringLiteral("+") : QString()) + Number(bias)));
+        g.Add(TDetails::tr("Exposure bias"), TDetails::tr("%1 EV").arg((bias > 0 ? QStringLiteral("+") : QString()) + Number(bias)));
     }
     if (e.WhiteBalance && *e.WhiteBalance <= 1)
-        g.Add(Tr("White balance"), *e.WhiteBalance == 0 ? Tr("Automatic") : Tr("Manual"));
+        g.Add(TDetails::tr("White balance"), *e.WhiteBalance == 0 ? TDetails::tr("Automatic") : TDetails::tr("Manual"));
     if (e.DateTaken.isValid())
-        g.Add(Tr("Date taken"), DateText(e.DateTaken));
+        g.Add(TDetails::tr("Date taken"), DateText(e.DateTaken));
     if (e.Gps)
-        g.Add(Tr("Position"), GpsText(*e.Gps), GeoLink(*e.Gps));
-    g.Add(Tr("Artist"), e.Artist);
-    g.Add(Tr("Copyright"), e.Copyright);
-    g.Add(Tr("Software"), e.Software);
-    g.Add(Tr("Description"), e.ImageDescription);
-    g.Add(Tr("User comment"), e.UserComment);
+        g.Add(TDetails::tr("Position"), GpsText(*e.Gps), GeoLink(*e.Gps));
+    g.Add(TDetails::tr("Artist"), e.Artist);
+    g.Add(TDetails::tr("Copyright"), e.Copyright);
+    g.Add(TDetails::tr("Software"), e.Software);
+    g.Add(TDetails::tr("Description"), e.ImageDescription);
+    g.Add(TDetails::tr("User comment"), e.UserComment);
     g.AddTo(groups);
 }
 
@@ -218,40 +221,40 @@ QList<TDetailGroup> DetailGroups(const TPictureDetails& details, const TShownFac
 {
     QList<TDetailGroup> groups;
     const QFileInfo info(details.Path);
-    TGroup file(Tr("File"));
-    file.Add(Tr("Name"), info.fileName());
-    file.Add(Tr("Folder"), QDir::toNativeSeparators(info.absolutePath()));
+    TGroup file(TDetails::tr("File"));
+    file.Add(TDetails::tr("Name"), info.fileName());
+    file.Add(TDetails::tr("Folder"), QDir::toNativeSeparators(info.absolutePath()));
     if (details.Bytes >= 0)
-        file.Add(Tr("Size"), ByteSizeText(details.Bytes));
+        file.Add(TDetails::tr("Size"), ByteSizeText(details.Bytes));
     if (details.Modified.isValid())
-        file.Add(Tr("Modified"), DateText(details.Modified));
+        file.Add(TDetails::tr("Modified"), DateText(details.Modified));
     file.AddTo(groups);
 
-    TGroup picture(Tr("Picture"));
+    TGroup picture(TDetails::tr("Picture"));
     if (!shown.FullSize.isEmpty())
-        picture.Add(Tr("Dimensions"), SizeText(shown.FullSize));
+        picture.Add(TDetails::tr("Dimensions"), SizeText(shown.FullSize));
     if (!shown.DecodedSize.isEmpty()) {
         QString decoded = SizeText(shown.DecodedSize);
         const int longFull = std::max(shown.FullSize.width(), shown.FullSize.height());
         const int longDecoded = std::max(shown.DecodedSize.width(), shown.DecodedSize.height());
         if (longDecoded > 0 && longDecoded < longFull)
             decoded += QStringLiteral(" (1:%1)").arg(Number(double(longFull) / longDecoded, 1));
-        picture.Add(Tr("Decoded"), decoded);
+        picture.Add(TDetails::tr("Decoded"), decoded);
     }
     if (shown.Zoom > 0)
-        picture.Add(Tr("Zoom"), QStringLiteral("%1 %").arg(Number(shown.Zoom * 100, 1)));
+        picture.Add(TDetails::tr("Zoom"), QStringLiteral("%1 %").arg(Number(shown.Zoom * 100, 1)));
     if (shown.OrientationKnown)
-        picture.Add(Tr("Orientation"), OrientationName(shown.Orientation));
-    picture.Add(Tr("Colour profile"), details.ProfileDescription);
+        picture.Add(TDetails::tr("Orientation"), OrientationName(shown.Orientation));
+    picture.Add(TDetails::tr("Colour profile"), details.ProfileDescription);
     if (!details.Format.isEmpty())
-        picture.Add(Tr("Format"), details.Format.toUpper());
+        picture.Add(TDetails::tr("Format"), details.Format.toUpper());
     picture.AddTo(groups);
 
     if (details.IsJpeg) {
         AddJpegGroup(groups, details.Jpeg);
         AddExifGroup(groups, details.Exif);
     }
-    TGroup texts(Tr("Embedded texts"));
+    TGroup texts(TDetails::tr("Embedded texts"));
     for (const auto& [key, value] : details.Texts)
         texts.Add(key, value.trimmed());
     texts.AddTo(groups);
@@ -280,7 +283,7 @@ TDensity DensityOf(const uint8_t* data, size_t size)
 
 QString ByteSizeText(qint64 bytes)
 {
-    const QString exact = Tr("%1 bytes").arg(bytes);
+    const QString exact = TDetails::tr("%1 bytes").arg(bytes);
     if (bytes < 1024)
         return exact;
     const bool mebi = bytes >= 1024 * 1024;
@@ -294,18 +297,18 @@ QString ExposureTimeText(const TRational& time)
     if (seconds > 0 && seconds < 1) {
         const double reciprocal = 1 / seconds;
         if (std::abs(reciprocal - std::round(reciprocal)) < 0.01 * reciprocal)
-            return Tr("1/%1 s").arg(Number(std::round(reciprocal), 0));
+            return TDetails::tr("1/%1 s").arg(Number(std::round(reciprocal), 0));
     }
-    return Tr("%1 s").arg(Number(seconds, 4));
+    return TDetails::tr("%1 s").arg(Number(seconds, 4));
 }
 
 QString GpsText(const TGpsPosition& p)
 {
     QString text = QStringLiteral("%1° %2, %3° %4")
-                       .arg(QString::number(std::abs(p.Latitude), 'f', 6), p.Latitude < 0 ? Tr("S") : Tr("N"),
-                           QString::number(std::abs(p.Longitude), 'f', 6), p.Longitude < 0 ? Tr("W") : Tr("E"));
+                       .arg(QString::number(std::abs(p.Latitude), 'f', 6), p.Latitude < 0 ? TDetails::tr("S") : TDetails::tr("N"),
+                           QString::number(std::abs(p.Longitude), 'f', 6), p.Longitude < 0 ? TDetails::tr("W") : TDetails::tr("E"));
     if (p.Altitude)
-        text += Tr(", %1 m").arg(Number(*p.Altitude, 1));
+        text += TDetails::tr(", %1 m").arg(Number(*p.Altitude, 1));
     return text;
 }
 

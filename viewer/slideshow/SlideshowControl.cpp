@@ -99,8 +99,7 @@ void TSlideshowControl::Ended()
         FForm.SetFullScreen(false);
     const QStringList skipped = FShow->Skipped();
     if (!skipped.isEmpty())
-        FForm.Shown().ReportError(tr("The slideshow skipped %n picture(s): %1", nullptr, int(skipped.size()))
-                                      .arg(skipped.join(QStringLiteral("; "))));
+        FForm.Shown().ReportError(tr("Skipped by the slideshow: %1").arg(skipped.join(QStringLiteral("; "))));
     emit RunningChanged();
 }
 

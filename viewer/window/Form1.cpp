@@ -338,7 +338,7 @@ void TForm1::CreateDetailsComponents()
     QMenu* intervals = SlideshowOptions1->addMenu(tr("&Aralık"));
     SlideshowIntervals1 = new QActionGroup(intervals);
     for (int seconds : { 1, 2, 3, 4, 5, 6, 8, 10, 15, 20, 30, 45, 60 }) {
-        QAction* item = intervals->addAction(tr("%n saniye", nullptr, seconds));
+        QAction* item = intervals->addAction(tr("%1 saniye").arg(seconds));
         item->setCheckable(true);
         item->setData(seconds);
         item->setChecked(seconds == TSlideOptions::DefaultInterval);
