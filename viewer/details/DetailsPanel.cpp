@@ -188,14 +188,9 @@ TDetailsPanel::TDetailsPanel(TShownPicture& shown, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
-    FFields = new QWidget(content);
-    FFieldsLayout = new QVBoxLayout(FFields);
-    FFieldsLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FFields);
-
     FHistogramBox = new QWidget(content);
     auto* histogramLayout = new QVBoxLayout(FHistogramBox);
-    histogramLayout->setContentsMargins(0, 6, 0, 0);
+    histogramLayout->setContentsMargins(0, 0, 0, 6);
     histogramLayout->addWidget(TitleLabel(tr("Histogram"), FHistogramBox));
     FHistogram = new THistogramView(FHistogramBox);
     histogramLayout->addWidget(FHistogram);
@@ -206,7 +201,12 @@ TDetailsPanel::TDetailsPanel(TShownPicture& shown, QWidget* parent)
         emit ChoiceChanged();
     });
     FHistogramBox->hide();
+    // The histogram first, where it is seen without scrolling; the facts under it.
     layout->addWidget(FHistogramBox);
+    FFields = new QWidget(content);
+    FFieldsLayout = new QVBoxLayout(FFields);
+    FFieldsLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FFields);
     layout->addStretch(1);
     scroll->setWidget(content);
     setWidget(scroll);
@@ -287,6 +287,7 @@ void TDetailsPanel::Rebuild()
                 link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                   .arg(field.Link.toString(QUrl::FullyEncoded).toHtmlEscaped(), field.Value.toHtmlEscaped()));
                 link->setTextInteractionFlags(Qt::TextBrowserInteraction);
+                link->setWordWrap(true);
                 link->setToolTip(field.Link.toString());
                 connect(link, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
                 value = link;

@@ -75,6 +75,8 @@ public:
     void SetLogarithmic(bool on);
     // Reads the facts again when another file is shown, and the shown facts and histogram.
     void Refresh();
+    // Wide enough for the labels and most values, whatever the values' lengths.
+    QSize sizeHint() const override { return { 280, QDockWidget::sizeHint().height() }; }
 
 signals:
     // The user changed something the window remembers (the histogram's scale).

@@ -370,9 +370,13 @@ void TForm1::SetDetailsPanel(bool on)
 {
     if (!on && DetailsPanel1->isVisible())
         FDetailsWidth = DetailsPanel1->width();
+    const bool shown = DetailsPanel1->isVisible();
     FDetailsWanted = on;
     Details1->setChecked(on);
     DetailsPanel1->setVisible(on && !isFullScreen());
+    // Shown again at the width it had.
+    if (!shown && DetailsPanel1->isVisible())
+        resizeDocks({ DetailsPanel1 }, { FDetailsWidth }, Qt::Horizontal);
     SaveSettings();
 }
 
@@ -800,9 +804,8 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
     SlideshowShuffle1->setChecked(settings.SlideShuffle);
     Slideshows().SetOptions({ settings.SlideInterval, settings.SlideLoop, settings.SlideShuffle });
     DetailsPanel1->SetLogarithmic(settings.HistogramLogarithmic);
-    SetDetailsPanel(settings.DetailsPanel);
     FDetailsWidth = settings.DetailsWidth;
-    resizeDocks({ DetailsPanel1 }, { settings.DetailsWidth }, Qt::Horizontal);
+    SetDetailsPanel(settings.DetailsPanel);
     if (settings.FullScreen)
         SetFullScreen(true);
 }

@@ -68,12 +68,15 @@ TEST_F(DetailsPanelTest, AltEnterShowsThePanelBesideThePictureAndTheChoiceIsReme
 
 TEST_F(DetailsPanelTest, ValuesFollowThePictureAsPlainTextElidedAndCopiedWhole)
 {
+    Form->resize(1200, 700);
     Form->SetDetailsPanel(true);
     Select("tagged.jpg");
     auto* model = Value<TValueLabel>("Camera model");
     ASSERT_TRUE(model);
     EXPECT_EQ(model->textFormat(), Qt::PlainText);
-    EXPECT_EQ(model->text(), "<b>TZ-1</b>");
+    EXPECT_EQ(model->Value(), "<b>TZ-1</b>");
+    EXPECT_FALSE(model->Elided());
+    EXPECT_EQ(model->text(), model->Value());
     EXPECT_TRUE(model->textInteractionFlags() & Qt::TextSelectableByMouse);
     auto* description = Value<TValueLabel>("Description");
     ASSERT_TRUE(description);

@@ -1,5 +1,6 @@
 // The histogram of synthetic pictures whose counts are known, in each pixel format a decode
-// gives (24-bit, 8-bit with a palette, gray, 32-bit with and without alpha).
+// gives (24-bit, 8-bit with a palette, gray, 32-bit with and without alpha), and the regular
+// grid a large picture is counted on.
 
 #include "details/Histogram.h"
 
@@ -67,4 +68,24 @@ TEST(Histogram, GrayLevelsCountInEveryChannel)
         ASSERT_EQ(h.Luma[level], 2u);
     }
     EXPECT_TRUE(THistogram::Of(QImage()).IsEmpty());
+}
+
+TEST(Histogram, ALargePictureIsCountedOnAGrid)
+{
+    // Columns alternate red and blue in pairs; rows are alike. Counted every third pixel of every
+    // third row, 7 of the 20 columns and 4 of the 10 rows: columns 0, 6, 12, 18 are red and
+    // 3, 9, 15 blue.
+    QImage image(20, 10, QImage::Format_BGR888);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            image.setPixel(x, y, x / 3 % 2 == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    const THistogram every = THistogram::Of(image);
+    EXPECT_EQ(every.Step, 1);
+    EXPECT_EQ(every.Pixels, 200u);
+    const THistogram grid = THistogram::Of(image, 25);
+    EXPECT_EQ(grid.Step, 3);
+    EXPECT_EQ(grid.Pixels, 28u);
+    EXPECT_EQ(grid.Red[255], 16u);
+    EXPECT_EQ(grid.Blue[255], 12u);
+    EXPECT_EQ(THistogram::Of(image.convertToFormat(QImage::Format_Indexed8), 25).Red[255], 16u);
 }
