@@ -131,6 +131,14 @@ void TSlideshow::Prepared(const QString& path, const QString& reason)
         Advance();
 }
 
+void TSlideshow::PrepareAgain()
+{
+    if (!FRunning || FCandidate < 0)
+        return;
+    FReady = false;
+    FHost.Prepare(FOrder[FCandidate]);
+}
+
 void TSlideshow::Advance()
 {
     FDue = false;

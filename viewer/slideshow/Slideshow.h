@@ -70,6 +70,8 @@ public:
     void Step(int direction);
     // The host's answer for a file it was asked to prepare: an empty reason when it is ready.
     void Prepared(const QString& path, const QString& reason);
+    // Asks for the upcoming file to be prepared again (what it was prepared for has changed).
+    void PrepareAgain();
 
     const QStringList& Order() const { return FOrder; }
     QString Current() const { return FPosition >= 0 && FPosition < FOrder.size() ? FOrder[FPosition] : QString(); }

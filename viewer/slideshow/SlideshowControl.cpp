@@ -15,14 +15,15 @@
 TSlideshowControl::TSlideshowControl(TForm1& form)
     : QObject(&form)
     , FForm(form)
+    , FDecoder(&form.Decoder())
 {
 }
 
 TSlideshowControl::~TSlideshowControl()
 {
     qApp->removeEventFilter(this);
-    if (FTicket)
-        FForm.Decoder().Abandon(FTicket);
+    if (FTicket && FDecoder)
+        FDecoder->Abandon(FTicket);
 }
 
 void TSlideshowControl::SetClock(std::unique_ptr<TSlideClock> clock)
@@ -55,6 +56,12 @@ void TSlideshowControl::Start()
                            } },
         *FClock);
     connect(FShow.get(), &TSlideshow::Ended, this, [this] { Ended(); });
+    // Full screen comes a moment after it is asked for: a picture prepared for the window as it
+    // was is prepared again for the view it will be shown in.
+    connect(&FForm.Shown(), &TShownPicture::Changed, FShow.get(), [this] {
+        if (FShow->IsRunning() && !(FForm.Shown().View() == FPreparedFor))
+            FShow->PrepareAgain();
+    });
     FWasFullScreen = FForm.isFullScreen();
     FForm.SetFullScreen(true);
     qApp->installEventFilter(this);
@@ -72,7 +79,8 @@ void TSlideshowControl::Stop()
 void TSlideshowControl::Prepare(const QString& path)
 {
     if (FTicket)
-        FForm.Decoder().Abandon(std::exchange(FTicket, 0));
+        FDecoder->Abandon(std::exchange(FTicket, 0));
+    FPreparedFor = FForm.Shown().View();
     std::optional<TDecodeRequest> request = FForm.Shown().RequestFor(path);
     if (!request) {
         // A metafile draws itself at its size: there is nothing to decode ahead.
@@ -83,7 +91,7 @@ void TSlideshowControl::Prepare(const QString& path)
         });
         return;
     }
-    FTicket = FForm.Decoder().Decode(std::move(*request), nullptr, [this, path](TDecodeOutcome& outcome) {
+    FTicket = FDecoder->Decode(std::move(*request), nullptr, [this, path](TDecodeOutcome& outcome) {
         FTicket = 0;
         const QString reason = outcome.Result == TDecodeResult::Failed ? DescribedMessage(outcome.Error) : QString();
         FShow->Prepared(path, reason);
@@ -94,7 +102,7 @@ void TSlideshowControl::Ended()
 {
     qApp->removeEventFilter(this);
     if (FTicket)
-        FForm.Decoder().Abandon(std::exchange(FTicket, 0));
+        FDecoder->Abandon(std::exchange(FTicket, 0));
     if (!FWasFullScreen)
         FForm.SetFullScreen(false);
     const QStringList skipped = FShow->Skipped();

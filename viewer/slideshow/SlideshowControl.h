@@ -5,11 +5,14 @@
 // the end the status line names the pictures that were skipped and why. The window's thread.
 
 #include "slideshow/Slideshow.h"
+#include "view/ViewGeometry.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
+class TDecodeService;
 class TForm1;
 
 class TSlideshowControl : public QObject {
@@ -41,10 +44,13 @@ private:
     void Ended();
 
     TForm1& FForm;
+    // The window's decode service, which may go before this as another child of the window.
+    QPointer<TDecodeService> FDecoder;
     TSlideOptions FOptions;
     std::unique_ptr<TSlideClock> FClock;
     std::unique_ptr<TSlideshow> FShow;
     std::optional<quint32> FSeed;
     uint64_t FTicket = 0;
+    TViewGeometry FPreparedFor; // the view the upcoming picture was decoded for
     bool FWasFullScreen = false;
 };

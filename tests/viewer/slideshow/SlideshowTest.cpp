@@ -1,7 +1,7 @@
 // The slideshow's course with a clock moved by hand and a host that prepares files when the test
 // says: the order (as listed, shuffled with the shown picture first), the interval, waiting for a
-// preparation that is late, skipping files that fail, pausing, stepping, the end without
-// looping, and Esc's stop where it stands.
+// preparation that is late or asked for again, skipping files that fail, pausing, stepping, the
+// end without looping, and Esc's stop where it stands.
 
 #include "ManualClock.h"
 
@@ -52,6 +52,15 @@ TEST_F(SlideshowTest, ShowsTheFilesInOrderAtTheIntervalEachPreparedBeforeItsTurn
     Ready();
     EXPECT_EQ(Shown.last(), "/p/b.jpg");
     EXPECT_EQ(Clock.Remaining(), 5000);
+
+    // Prepared for a view that has changed since: prepared again, and its turn waits for that.
+    Ready();
+    Show.PrepareAgain();
+    EXPECT_EQ(Asked.mid(Asked.size() - 2), QStringList({ "/p/c.jpg", "/p/c.jpg" }));
+    Clock.Advance(5000);
+    EXPECT_EQ(Shown.last(), "/p/b.jpg");
+    Ready();
+    EXPECT_EQ(Shown.last(), "/p/c.jpg");
 }
 
 TEST_F(SlideshowTest, FilesThatFailAreSkippedWithTheirReason)
