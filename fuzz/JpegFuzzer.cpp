@@ -1,7 +1,8 @@
 // The JPEG image on any bytes: load, decode under the options of the first byte with progress
 // handlers that draw and cancel as the second byte says, then encode a copy that holds only the
 // decoded bitmap, under the same handlers, and read that back. First the file without the
-// scans a thumbnail's decode at 1/8 leaves out, decoded at 1/8.
+// scans a thumbnail's decode at 1/8 leaves out, decoded at 1/8; and the details the panel reads of
+// the file (its markers, its EXIF block).
 //
 // Input: [options] [events] [file bytes...]
 //   options: bits 0-1 scale, bit 2 8-bit, bit 3 grayscale, bit 4 fast method, bit 5 progressive
@@ -12,7 +13,11 @@
 #include "FuzzSupport.h"
 
 #include "JPEGImage.h"
+#include "details/ExifFacts.h"
+#include "details/JpegStructure.h"
 #include "thumbnails/ScanFilter.h"
+
+#include <cmath>
 
 namespace {
 
@@ -111,6 +116,21 @@ void FilterScans(TMemoryStream& file)
     }
 }
 
+// The details of the file: the walk over its markers stays inside the bytes, and its EXIF block
+// is one segment of them.
+void ReadDetails(TMemoryStream& file)
+{
+    const auto* bytes = static_cast<const uint8_t*>(file.Memory());
+    const TJpegStructure structure = ReadJpegStructure(bytes, size_t(file.Size()));
+    Require(structure.Scans <= file.Size() / 4, "each scan has a marker and a length of its own");
+    Require(structure.ExifPayload.size() <= 0xFFFD, "the EXIF block is one segment's payload");
+    const TExifFacts facts = ReadExifFacts(structure.ExifPayload);
+    Require(!facts.Gps || (std::abs(facts.Gps->Latitude) <= 90 && std::abs(facts.Gps->Longitude) <= 180),
+        "a position lies on the globe");
+    structure.Quality();
+    structure.Subsampling();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -120,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t events = input.Byte();
     TMemoryStream file;
     input.RestInto(file);
+    ReadDetails(file);
     FilterScans(file);
     file.SetPosition(0);
     TSmallCanvas canvas;

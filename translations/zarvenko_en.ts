@@ -606,6 +606,33 @@
     </message>
 </context>
 <context>
+    <name>PrintPicture</name>
+    <message>
+        <source>Fit to page</source>
+        <translation>Fit to page</translation>
+    </message>
+    <message>
+        <source>Actual size</source>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Top left</source>
+        <translation>Top left</translation>
+    </message>
+    <message>
+        <source>Centred</source>
+        <translation>Centred</translation>
+    </message>
+    <message>
+        <source>Copies:</source>
+        <translation>Copies:</translation>
+    </message>
+</context>
+<context>
     <name>Printer</name>
     <message>
         <source>The print job could not be started</source>
@@ -628,6 +655,376 @@
     <message>
         <source>There is no picture to save</source>
         <translation>There is no picture to save</translation>
+    </message>
+</context>
+<context>
+    <name>TDetails</name>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Mirrored</source>
+        <translation>Mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>Turned 180°</translation>
+    </message>
+    <message>
+        <source>Turned 180°, mirrored</source>
+        <translation>Turned 180°, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise, mirrored</source>
+        <translation>Turned 90° clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>Turned 90° clockwise</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise, mirrored</source>
+        <translation>Turned 90° counter-clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise</source>
+        <translation>Turned 90° counter-clockwise</translation>
+    </message>
+    <message>
+        <source>Baseline</source>
+        <translation>Baseline</translation>
+    </message>
+    <message>
+        <source>Extended sequential</source>
+        <translation>Extended sequential</translation>
+    </message>
+    <message>
+        <source>Progressive</source>
+        <translation>Progressive</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Lossless</translation>
+    </message>
+    <message>
+        <source>%1, hierarchical</source>
+        <translation>%1, hierarchical</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Normal program</source>
+        <translation>Normal program</translation>
+    </message>
+    <message>
+        <source>Aperture priority</source>
+        <translation>Aperture priority</translation>
+    </message>
+    <message>
+        <source>Shutter priority</source>
+        <translation>Shutter priority</translation>
+    </message>
+    <message>
+        <source>Creative program</source>
+        <translation>Creative program</translation>
+    </message>
+    <message>
+        <source>Action program</source>
+        <translation>Action program</translation>
+    </message>
+    <message>
+        <source>Portrait mode</source>
+        <translation>Portrait mode</translation>
+    </message>
+    <message>
+        <source>Landscape mode</source>
+        <translation>Landscape mode</translation>
+    </message>
+    <message>
+        <source>No flash function</source>
+        <translation>No flash function</translation>
+    </message>
+    <message>
+        <source>Fired</source>
+        <translation>Fired</translation>
+    </message>
+    <message>
+        <source>Did not fire</source>
+        <translation>Did not fire</translation>
+    </message>
+    <message>
+        <source>%1 × %2 dpi</source>
+        <translation>%1 × %2 dpi</translation>
+    </message>
+    <message>
+        <source>%1 × %2 dots per cm</source>
+        <translation>%1 × %2 dots per cm</translation>
+    </message>
+    <message>
+        <source>%1:%2 (aspect ratio only)</source>
+        <translation>%1:%2 (aspect ratio only)</translation>
+    </message>
+    <message>
+        <source>JPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>Coding</source>
+        <translation>Coding</translation>
+    </message>
+    <message>
+        <source>Entropy coding</source>
+        <translation>Entropy coding</translation>
+    </message>
+    <message>
+        <source>Arithmetic</source>
+        <translation>Arithmetic</translation>
+    </message>
+    <message>
+        <source>Huffman</source>
+        <translation>Huffman</translation>
+    </message>
+    <message>
+        <source>Components</source>
+        <translation>Components</translation>
+    </message>
+    <message>
+        <source>Subsampling</source>
+        <translation>Subsampling</translation>
+    </message>
+    <message>
+        <source>Precision</source>
+        <translation>Precision</translation>
+    </message>
+    <message>
+        <source>%1 bits</source>
+        <translation>%1 bits</translation>
+    </message>
+    <message>
+        <source>Scans</source>
+        <translation>Scans</translation>
+    </message>
+    <message>
+        <source>Restart interval</source>
+        <translation>Restart interval</translation>
+    </message>
+    <message>
+        <source>%1 MCUs</source>
+        <translation>%1 MCUs</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Quality (estimate)</source>
+        <translation>Quality (estimate)</translation>
+    </message>
+    <message>
+        <source>JFIF density</source>
+        <translation>JFIF density</translation>
+    </message>
+    <message>
+        <source>End of image</source>
+        <translation>End of image</translation>
+    </message>
+    <message>
+        <source>Missing: the file ends early</source>
+        <translation>Missing: the file ends early</translation>
+    </message>
+    <message>
+        <source>EXIF</source>
+        <translation>EXIF</translation>
+    </message>
+    <message>
+        <source>Camera make</source>
+        <translation>Camera make</translation>
+    </message>
+    <message>
+        <source>Camera model</source>
+        <translation>Camera model</translation>
+    </message>
+    <message>
+        <source>Lens</source>
+        <translation>Lens</translation>
+    </message>
+    <message>
+        <source>Exposure time</source>
+        <translation>Exposure time</translation>
+    </message>
+    <message>
+        <source>F-number</source>
+        <translation>F-number</translation>
+    </message>
+    <message>
+        <source>ISO</source>
+        <translation>ISO</translation>
+    </message>
+    <message>
+        <source>Focal length</source>
+        <translation>Focal length</translation>
+    </message>
+    <message>
+        <source>%1 mm</source>
+        <translation>%1 mm</translation>
+    </message>
+    <message>
+        <source>Focal length (35 mm)</source>
+        <translation>Focal length (35 mm)</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>Flash</translation>
+    </message>
+    <message>
+        <source>Exposure program</source>
+        <translation>Exposure program</translation>
+    </message>
+    <message>
+        <source>Exposure bias</source>
+        <translation>Exposure bias</translation>
+    </message>
+    <message>
+        <source>%1 EV</source>
+        <translation>%1 EV</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Date taken</source>
+        <translation>Date taken</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>User comment</source>
+        <translation>User comment</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Modified</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Dimensions</translation>
+    </message>
+    <message>
+        <source>Decoded</source>
+        <translation>Decoded</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>Orientation</translation>
+    </message>
+    <message>
+        <source>Colour profile</source>
+        <translation>Colour profile</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Embedded texts</source>
+        <translation>Embedded texts</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>1/%1 s</source>
+        <translation>1/%1 s</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>, %1 m</source>
+        <translation>, %1 m</translation>
+    </message>
+</context>
+<context>
+    <name>TDetailsPanel</name>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>Logarithmic</source>
+        <translation>Logarithmic</translation>
     </message>
 </context>
 <context>
@@ -945,12 +1342,55 @@
             <numerusform>%n files selected</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Baskı Ö&amp;nizleme</source>
+        <translation>Print Pre&amp;view</translation>
+    </message>
+    <message>
+        <source>Slayt G&amp;österisi</source>
+        <translation>Slides&amp;how</translation>
+    </message>
+    <message>
+        <source>Slayt Se&amp;çenekleri</source>
+        <translation>Slid&amp;eshow Options</translation>
+    </message>
+    <message>
+        <source>&amp;Aralık</source>
+        <translation>&amp;Interval</translation>
+    </message>
+    <message>
+        <source>%1 saniye</source>
+        <translation>%1 sec</translation>
+    </message>
+    <message>
+        <source>&amp;Döngü</source>
+        <translation>&amp;Loop</translation>
+    </message>
+    <message>
+        <source>&amp;Karıştır</source>
+        <translation>&amp;Shuffle</translation>
+    </message>
+    <message>
+        <source>Ö&amp;zellikler</source>
+        <translation>&amp;Details</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>
     <message>
         <source>Damaged file: %1</source>
         <translation>Damaged file: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TSlideshowControl</name>
+    <message>
+        <source>The file cannot be read</source>
+        <translation>The file cannot be read</translation>
+    </message>
+    <message>
+        <source>Skipped by the slideshow: %1</source>
+        <translation>Skipped by the slideshow: %1</translation>
     </message>
 </context>
 <context>
@@ -1013,6 +1453,17 @@
     <message>
         <source>The file holds no picture that can be shown</source>
         <translation>The file holds no picture that can be shown</translation>
+    </message>
+</context>
+<context>
+    <name>TValueLabel</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>Copy All</translation>
     </message>
 </context>
 <context>

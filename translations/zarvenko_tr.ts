@@ -606,6 +606,33 @@
     </message>
 </context>
 <context>
+    <name>PrintPicture</name>
+    <message>
+        <source>Fit to page</source>
+        <translation>Sayfaya sığdır</translation>
+    </message>
+    <message>
+        <source>Actual size</source>
+        <translation>Gerçek boyut</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Ölçek</translation>
+    </message>
+    <message>
+        <source>Top left</source>
+        <translation>Sol üst</translation>
+    </message>
+    <message>
+        <source>Centred</source>
+        <translation>Ortalanmış</translation>
+    </message>
+    <message>
+        <source>Copies:</source>
+        <translation>Kopya:</translation>
+    </message>
+</context>
+<context>
     <name>Printer</name>
     <message>
         <source>The print job could not be started</source>
@@ -628,6 +655,376 @@
     <message>
         <source>There is no picture to save</source>
         <translation>Kaydedilecek resim yok</translation>
+    </message>
+</context>
+<context>
+    <name>TDetails</name>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Mirrored</source>
+        <translation>Aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>180° döndürüldü</translation>
+    </message>
+    <message>
+        <source>Turned 180°, mirrored</source>
+        <translation>180° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise, mirrored</source>
+        <translation>Saat yönünde 90° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>Saat yönünde 90° döndürüldü</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise, mirrored</source>
+        <translation>Saat yönünün tersine 90° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise</source>
+        <translation>Saat yönünün tersine 90° döndürüldü</translation>
+    </message>
+    <message>
+        <source>Baseline</source>
+        <translation>Temel</translation>
+    </message>
+    <message>
+        <source>Extended sequential</source>
+        <translation>Genişletilmiş sıralı</translation>
+    </message>
+    <message>
+        <source>Progressive</source>
+        <translation>Aşamalı</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Kayıpsız</translation>
+    </message>
+    <message>
+        <source>%1, hierarchical</source>
+        <translation>%1, hiyerarşik</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Elle</translation>
+    </message>
+    <message>
+        <source>Normal program</source>
+        <translation>Normal program</translation>
+    </message>
+    <message>
+        <source>Aperture priority</source>
+        <translation>Diyafram öncelikli</translation>
+    </message>
+    <message>
+        <source>Shutter priority</source>
+        <translation>Enstantane öncelikli</translation>
+    </message>
+    <message>
+        <source>Creative program</source>
+        <translation>Yaratıcı program</translation>
+    </message>
+    <message>
+        <source>Action program</source>
+        <translation>Hareket programı</translation>
+    </message>
+    <message>
+        <source>Portrait mode</source>
+        <translation>Portre kipi</translation>
+    </message>
+    <message>
+        <source>Landscape mode</source>
+        <translation>Manzara kipi</translation>
+    </message>
+    <message>
+        <source>No flash function</source>
+        <translation>Flaş işlevi yok</translation>
+    </message>
+    <message>
+        <source>Fired</source>
+        <translation>Patladı</translation>
+    </message>
+    <message>
+        <source>Did not fire</source>
+        <translation>Patlamadı</translation>
+    </message>
+    <message>
+        <source>%1 × %2 dpi</source>
+        <translation>%1 × %2 dpi</translation>
+    </message>
+    <message>
+        <source>%1 × %2 dots per cm</source>
+        <translation>%1 × %2 nokta/cm</translation>
+    </message>
+    <message>
+        <source>%1:%2 (aspect ratio only)</source>
+        <translation>%1:%2 (yalnızca en-boy oranı)</translation>
+    </message>
+    <message>
+        <source>JPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>Coding</source>
+        <translation>Kodlama</translation>
+    </message>
+    <message>
+        <source>Entropy coding</source>
+        <translation>Entropi kodlaması</translation>
+    </message>
+    <message>
+        <source>Arithmetic</source>
+        <translation>Aritmetik</translation>
+    </message>
+    <message>
+        <source>Huffman</source>
+        <translation>Huffman</translation>
+    </message>
+    <message>
+        <source>Components</source>
+        <translation>Bileşenler</translation>
+    </message>
+    <message>
+        <source>Subsampling</source>
+        <translation>Alt örnekleme</translation>
+    </message>
+    <message>
+        <source>Precision</source>
+        <translation>Duyarlık</translation>
+    </message>
+    <message>
+        <source>%1 bits</source>
+        <translation>%1 bit</translation>
+    </message>
+    <message>
+        <source>Scans</source>
+        <translation>Taramalar</translation>
+    </message>
+    <message>
+        <source>Restart interval</source>
+        <translation>Yeniden başlatma aralığı</translation>
+    </message>
+    <message>
+        <source>%1 MCUs</source>
+        <translation>%1 MCU</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Yok</translation>
+    </message>
+    <message>
+        <source>Quality (estimate)</source>
+        <translation>Kalite (tahmini)</translation>
+    </message>
+    <message>
+        <source>JFIF density</source>
+        <translation>JFIF yoğunluğu</translation>
+    </message>
+    <message>
+        <source>End of image</source>
+        <translation>Resmin sonu</translation>
+    </message>
+    <message>
+        <source>Missing: the file ends early</source>
+        <translation>Eksik: dosya erken bitiyor</translation>
+    </message>
+    <message>
+        <source>EXIF</source>
+        <translation>EXIF</translation>
+    </message>
+    <message>
+        <source>Camera make</source>
+        <translation>Kamera markası</translation>
+    </message>
+    <message>
+        <source>Camera model</source>
+        <translation>Kamera modeli</translation>
+    </message>
+    <message>
+        <source>Lens</source>
+        <translation>Objektif</translation>
+    </message>
+    <message>
+        <source>Exposure time</source>
+        <translation>Pozlama süresi</translation>
+    </message>
+    <message>
+        <source>F-number</source>
+        <translation>F sayısı</translation>
+    </message>
+    <message>
+        <source>ISO</source>
+        <translation>ISO</translation>
+    </message>
+    <message>
+        <source>Focal length</source>
+        <translation>Odak uzaklığı</translation>
+    </message>
+    <message>
+        <source>%1 mm</source>
+        <translation>%1 mm</translation>
+    </message>
+    <message>
+        <source>Focal length (35 mm)</source>
+        <translation>Odak uzaklığı (35 mm)</translation>
+    </message>
+    <message>
+        <source>Flash</source>
+        <translation>Flaş</translation>
+    </message>
+    <message>
+        <source>Exposure program</source>
+        <translation>Pozlama programı</translation>
+    </message>
+    <message>
+        <source>Exposure bias</source>
+        <translation>Pozlama telafisi</translation>
+    </message>
+    <message>
+        <source>%1 EV</source>
+        <translation>%1 EV</translation>
+    </message>
+    <message>
+        <source>White balance</source>
+        <translation>Beyaz dengesi</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Otomatik</translation>
+    </message>
+    <message>
+        <source>Date taken</source>
+        <translation>Çekim tarihi</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Konum</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Sanatçı</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Telif hakkı</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>Yazılım</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Açıklama</translation>
+    </message>
+    <message>
+        <source>User comment</source>
+        <translation>Kullanıcı yorumu</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Dosya</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Klasör</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Boyut</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Değiştirilme</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Resim</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Boyutlar</translation>
+    </message>
+    <message>
+        <source>Decoded</source>
+        <translation>Çözülen</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Yakınlık</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>Yön</translation>
+    </message>
+    <message>
+        <source>Colour profile</source>
+        <translation>Renk profili</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Biçim</translation>
+    </message>
+    <message>
+        <source>Embedded texts</source>
+        <translation>Gömülü metinler</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bayt</translation>
+    </message>
+    <message>
+        <source>1/%1 s</source>
+        <translation>1/%1 sn</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 sn</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>D</translation>
+    </message>
+    <message>
+        <source>, %1 m</source>
+        <translation>, %1 m</translation>
+    </message>
+</context>
+<context>
+    <name>TDetailsPanel</name>
+    <message>
+        <source>Details</source>
+        <translation>Özellikler</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>Logarithmic</source>
+        <translation>Logaritmik</translation>
     </message>
 </context>
 <context>
@@ -939,12 +1336,55 @@
             <numerusform>%n dosya seçili</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Baskı Ö&amp;nizleme</source>
+        <translation>Baskı Ö&amp;nizleme</translation>
+    </message>
+    <message>
+        <source>Slayt G&amp;österisi</source>
+        <translation>Slayt G&amp;österisi</translation>
+    </message>
+    <message>
+        <source>Slayt Se&amp;çenekleri</source>
+        <translation>Slayt Se&amp;çenekleri</translation>
+    </message>
+    <message>
+        <source>&amp;Aralık</source>
+        <translation>&amp;Aralık</translation>
+    </message>
+    <message>
+        <source>%1 saniye</source>
+        <translation>%1 saniye</translation>
+    </message>
+    <message>
+        <source>&amp;Döngü</source>
+        <translation>&amp;Döngü</translation>
+    </message>
+    <message>
+        <source>&amp;Karıştır</source>
+        <translation>&amp;Karıştır</translation>
+    </message>
+    <message>
+        <source>Ö&amp;zellikler</source>
+        <translation>Ö&amp;zellikler</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>
     <message>
         <source>Damaged file: %1</source>
         <translation>Hasarlı dosya: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TSlideshowControl</name>
+    <message>
+        <source>The file cannot be read</source>
+        <translation>Dosya okunamıyor</translation>
+    </message>
+    <message>
+        <source>Skipped by the slideshow: %1</source>
+        <translation>Slayt gösterisinin atladıkları: %1</translation>
     </message>
 </context>
 <context>
@@ -1007,6 +1447,17 @@
     <message>
         <source>The file holds no picture that can be shown</source>
         <translation>Dosyada gösterilebilecek bir resim yok</translation>
+    </message>
+</context>
+<context>
+    <name>TValueLabel</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopyala</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>Tümünü Kopyala</translation>
     </message>
 </context>
 <context>

@@ -91,6 +91,12 @@ TViewerSettings TViewerSettings::Read(QSettings& store)
     s.RecentFolders = FoldersOr(store, "edit/recentFolders", MaxRecentFolders);
     s.SaveQuality = IntOr(store, "edit/saveQuality", s.SaveQuality, 1, 100);
     s.SaveProgressive = BoolOr(store, "edit/saveProgressive", false);
+    s.DetailsPanel = BoolOr(store, "details/panel", false);
+    s.DetailsWidth = IntOr(store, "details/width", s.DetailsWidth, 120, 2000);
+    s.HistogramLogarithmic = BoolOr(store, "details/histogramLogarithmic", false);
+    s.SlideInterval = IntOr(store, "slideshow/interval", s.SlideInterval, 1, 60);
+    s.SlideLoop = BoolOr(store, "slideshow/loop", s.SlideLoop);
+    s.SlideShuffle = BoolOr(store, "slideshow/shuffle", false);
     return s;
 }
 
@@ -122,6 +128,12 @@ void TViewerSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("edit/recentFolders"), RecentFolders);
     store.setValue(QStringLiteral("edit/saveQuality"), SaveQuality);
     store.setValue(QStringLiteral("edit/saveProgressive"), SaveProgressive);
+    store.setValue(QStringLiteral("details/panel"), DetailsPanel);
+    store.setValue(QStringLiteral("details/width"), DetailsWidth);
+    store.setValue(QStringLiteral("details/histogramLogarithmic"), HistogramLogarithmic);
+    store.setValue(QStringLiteral("slideshow/interval"), SlideInterval);
+    store.setValue(QStringLiteral("slideshow/loop"), SlideLoop);
+    store.setValue(QStringLiteral("slideshow/shuffle"), SlideShuffle);
     store.sync();
 }
 

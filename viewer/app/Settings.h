@@ -39,6 +39,12 @@ struct TViewerSettings {
     QStringList RecentFolders;   // folders files were copied or moved to, the last first
     int SaveQuality = 90;        // the JPEG options of the last picture saved as a new file
     bool SaveProgressive = false;
+    bool DetailsPanel = false;   // the details dock beside the picture
+    int DetailsWidth = 280;
+    bool HistogramLogarithmic = false;
+    int SlideInterval = 4;       // seconds, 1 to 60
+    bool SlideLoop = true;
+    bool SlideShuffle = false;
 
     static constexpr int MaxCacheMiB = 16 << 10;
     static constexpr int MaxRecentFolders = 8;

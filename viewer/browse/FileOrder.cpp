@@ -99,7 +99,9 @@ bool ParseOffset(const QByteArray& text, int& seconds)
     return true;
 }
 
-QDateTime DateTakenOf(const QByteArray& payload)
+} // namespace
+
+QDateTime ExifDateTaken(const QByteArray& payload)
 {
     std::unique_ptr<ExifData, TExifDeleter> exif(exif_data_new());
     if (!exif)
@@ -117,15 +119,13 @@ QDateTime DateTakenOf(const QByteArray& payload)
     return local;
 }
 
-} // namespace
-
 QDateTime ReadDateTaken(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray payload = ReadExifPayload(file);
-    return payload.isEmpty() ? QDateTime() : DateTakenOf(payload);
+    return payload.isEmpty() ? QDateTime() : ExifDateTaken(payload);
 }
 
 // The key of a file: its size, or a time in milliseconds since the epoch. The dates taken read

@@ -31,6 +31,8 @@ struct TFileOrder {
 // its EXIF block is damaged. Reads the markers before the first scan, at most one APP1 payload
 // (64 KiB) of them. Never raises.
 QDateTime ReadDateTaken(const QString& path);
+// The same date of an APP1 EXIF payload (from "Exif\0\0" on).
+QDateTime ExifDateTaken(const QByteArray& payload);
 
 // Sorts the files by the order. It remembers the dates taken it read for the files of its last
 // sort, each while the file's size and modification time stay the same, so that sorting a folder

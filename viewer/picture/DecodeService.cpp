@@ -295,8 +295,10 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         picture->Display = RasterImageOf(*graphic);
         picture->Graphic = std::move(graphic);
     }
-    if (!outcome.Error)
+    if (!outcome.Error) {
         picture->Reduced = ReducedFor(picture->Display, request.View, fullSize);
+        picture->Histogram = THistogram::Of(picture->Bitmap ? picture->Bitmap->Image() : picture->Display);
+    }
     outcome.Picture = picture;
     // Only a whole picture of a file known on disk is kept.
     if (!outcome.Error && key.Stamp.IsValid())

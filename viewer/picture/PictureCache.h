@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "color/ShownImage.h"
+#include "details/Histogram.h"
 #include "picture/DecodeOptions.h"
 #include "Graphic.h"
 #include "JPEGMessages.h"
@@ -59,6 +60,7 @@ struct TDecodedPicture {
     int Denominator = 1;   // the DCT scale of Bitmap
     bool PaletteModified = false;
     TJPEGWarnings Warnings; // what the library warned of while decoding Bitmap
+    THistogram Histogram;  // of Bitmap's colours, or of Display's for another format
 
     qint64 Bytes() const;
 };

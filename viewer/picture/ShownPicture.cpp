@@ -219,19 +219,24 @@ void TShownPicture::DecodeAhead(const QStringList& paths)
 {
     if (!FService || FService->Cache().Budget() == 0)
         return;
-    TViewGeometry view = FView;
-    view.FinestDenominator = FChoice.Denominator;
     std::vector<TDecodeRequest> requests;
-    for (const QString& path : paths) {
-        if (!TDecodeService::WorthDecodingAhead(path))
-            continue;
-        TDecodeRequest request;
-        request.Key = { path, TFileStamp::Of(path), FChoice, FDisplay };
-        request.View = view;
-        if (request.Key.Stamp.IsValid())
-            requests.push_back(std::move(request));
-    }
+    for (const QString& path : paths)
+        if (std::optional<TDecodeRequest> request = RequestFor(path))
+            requests.push_back(std::move(*request));
     FService->DecodeAhead(std::move(requests));
+}
+
+std::optional<TDecodeRequest> TShownPicture::RequestFor(const QString& path) const
+{
+    if (!TDecodeService::WorthDecodingAhead(path))
+        return std::nullopt;
+    TDecodeRequest request;
+    request.Key = { path, TFileStamp::Of(path), FChoice, FDisplay };
+    request.View = FView;
+    request.View.FinestDenominator = FChoice.Denominator;
+    if (!request.Key.Stamp.IsValid())
+        return std::nullopt;
+    return request;
 }
 
 // --- What is shown ---

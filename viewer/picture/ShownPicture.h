@@ -21,6 +21,7 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TJPEGImage;
@@ -113,6 +114,9 @@ public:
     void SetIncremental(bool on) { FIncremental = on; }
     // Decodes those of the files that are worth it ahead, with the user's choices, for the view.
     void DecodeAhead(const QStringList& paths);
+    // The request that decodes the file for the view as it would be shown, into the cache; none
+    // for a file not worth decoding ahead or that cannot be read.
+    std::optional<TDecodeRequest> RequestFor(const QString& path) const;
 
     // The file as it was when the picture was loaded from it.
     const TFileStamp& Stamp() const { return FStamp; }
@@ -126,6 +130,8 @@ public:
     // profile converted from (empty for none), as shown now.
     TOrientation Orientation() const { return ComposedOrientation(FTrack.Orientation, FTurn); }
     QString ProfileName() const;
+    // The JPEG's decode shown now, with its histogram; none before it comes.
+    TDecodedPictureRef Decoded() const { return FTrack.Result; }
     // What to draw for the view; a null image for none (a metafile draws itself).
     TPictureDrawing Drawing() const;
 

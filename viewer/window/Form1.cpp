@@ -5,11 +5,13 @@
 #include "browse/FileOrder.h"
 #include "files/ClipboardData.h"
 #include "color/DisplayProfile.h"
+#include "details/DetailsPanel.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
 #include "picture/DecodeService.h"
 #include "print/Printer.h"
 #include "print/PrintPicture.h"
+#include "slideshow/SlideshowControl.h"
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "view/ViewController.h"
@@ -161,6 +163,7 @@ void TForm1::CreateComponents()
     Open1 = AddMenuItem(tr("&Aç..."), QKeySequence(Qt::Key_F3), &TForm1::Open1Click);
     N1 = File1->addSeparator();
     Print1 = AddMenuItem(tr("&Yazdır"), QKeySequence(), &TForm1::Print1Click);
+    PrintPreview1 = AddMenuItem(tr("Baskı Ö&nizleme"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TForm1::PrintPreview1Click);
     PrinterSetup1 = AddMenuItem(tr("Yazıcı &Ayarları"), QKeySequence(), &TForm1::PrinterSetup1Click);
     N2 = File1->addSeparator();
     Exit1 = AddMenuItem(tr("Çı&kış"), QKeySequence(Qt::ALT | Qt::Key_X), &TForm1::Exit1Click);
@@ -231,6 +234,7 @@ void TForm1::CreateViewComponents()
             SetFullScreen(false);
     });
     CreateEditMenu();
+    CreateDetailsComponents();
     // The menu's shortcuts work while the menu bar is hidden (in full screen) too.
     addActions(File1->actions());
     addActions(View1->actions());
@@ -322,6 +326,84 @@ void TForm1::CreateEditMenu()
     Edits->OnNotice = [this](const QString& notice) { statusBar()->showMessage(notice, 6000); };
     // A picture saved is loaded anew with the strip's options, as any file the user opens.
     Edits->Editor().SetLoader([this](const QString& path) { ShowFile(path); });
+}
+
+// The details panel and the slideshow in the view menu, after full screen.
+void TForm1::CreateDetailsComponents()
+{
+    const auto insert = [this](const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler) {
+        QAction* item = AddViewItem(caption, shortcuts, std::move(handler));
+        View1->insertAction(N4, item);
+        return item;
+    };
+    FSlideshows = new TSlideshowControl(*this);
+    connect(FSlideshows, &TSlideshowControl::RunningChanged, this, [this] { UpdateStatus(); });
+    Slideshow1 = insert(tr("Slayt G&österisi"), { Qt::Key_F5 }, [this] {
+        if (Slideshows().IsRunning())
+            Slideshows().Stop();
+        else
+            Slideshows().Start();
+        UpdateStatus();
+    });
+    Slideshow1->setCheckable(true);
+    SlideshowOptions1 = new QMenu(tr("Slayt Se&çenekleri"), View1);
+    View1->insertMenu(N4, SlideshowOptions1);
+    QMenu* intervals = SlideshowOptions1->addMenu(tr("&Aralık"));
+    SlideshowIntervals1 = new QActionGroup(intervals);
+    for (int seconds : { 1, 2, 3, 4, 5, 6, 8, 10, 15, 20, 30, 45, 60 }) {
+        QAction* item = intervals->addAction(tr("%1 saniye").arg(seconds));
+        item->setCheckable(true);
+        item->setData(seconds);
+        item->setChecked(seconds == TSlideOptions::DefaultInterval);
+        SlideshowIntervals1->addAction(item);
+    }
+    connect(SlideshowIntervals1, &QActionGroup::triggered, this, [this] { SlideshowOptionsChanged(); });
+    SlideshowLoop1 = SlideshowOptions1->addAction(tr("&Döngü"));
+    SlideshowShuffle1 = SlideshowOptions1->addAction(tr("&Karıştır"));
+    for (QAction* choice : { SlideshowLoop1, SlideshowShuffle1 }) {
+        choice->setCheckable(true);
+        connect(choice, &QAction::triggered, this, [this] { SlideshowOptionsChanged(); });
+    }
+    SlideshowLoop1->setChecked(TSlideOptions().Loop);
+
+    DetailsPanel1 = new TDetailsPanel(Shown(), this);
+    addDockWidget(Qt::RightDockWidgetArea, DetailsPanel1);
+    DetailsPanel1->hide();
+    Details1 = insert(tr("Ö&zellikler"), { Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter },
+        [this] { SetDetailsPanel(Details1->isChecked()); });
+    Details1->setCheckable(true);
+    connect(DetailsPanel1, &TDetailsPanel::Closed, this, [this] {
+        if (!isFullScreen())
+            SetDetailsPanel(false);
+    });
+    connect(DetailsPanel1, &TDetailsPanel::ChoiceChanged, this, [this] { SaveSettings(); });
+}
+
+void TForm1::SetDetailsPanel(bool on)
+{
+    if (!on && DetailsPanel1->isVisible())
+        FDetailsWidth = DetailsPanel1->width();
+    const bool shown = DetailsPanel1->isVisible();
+    FDetailsWanted = on;
+    Details1->setChecked(on);
+    DetailsPanel1->setVisible(on && !isFullScreen());
+    // Shown again at the width it had.
+    if (!shown && DetailsPanel1->isVisible())
+        resizeDocks({ DetailsPanel1 }, { FDetailsWidth }, Qt::Horizontal);
+    SaveSettings();
+}
+
+void TForm1::SlideshowOptionsChanged()
+{
+    TSlideOptions options;
+    if (const QAction* interval = SlideshowIntervals1->checkedAction())
+        options.IntervalSeconds = interval->data().toInt();
+    else
+        options.IntervalSeconds = Slideshows().Options().IntervalSeconds;
+    options.Loop = SlideshowLoop1->isChecked();
+    options.Shuffle = SlideshowShuffle1->isChecked();
+    Slideshows().SetOptions(options);
+    SaveSettings();
 }
 
 void TForm1::CreateSortMenu()
@@ -490,6 +572,7 @@ void TForm1::SetFullScreen(bool on)
     for (QWidget* chrome : { static_cast<QWidget*>(MainMenu1), static_cast<QWidget*>(statusBar()),
              static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel1) })
         chrome->setVisible(!on);
+    DetailsPanel1->setVisible(FDetailsWanted && !on);
     // The picture alone on black.
     static const int framed = ScrollBox1->frameStyle();
     ScrollBox1->setFrameStyle(on ? QFrame::NoFrame : framed);
@@ -578,6 +661,8 @@ void TForm1::UpdateStatus()
     Cancel1->setEnabled(info.Decoding || isFullScreen() || GridShown());
     FitToWindow1->setChecked(FView->Mode() == vmFit);
     FullScreen1->setChecked(isFullScreen());
+    PrintPreview1->setEnabled(shown.Graphic() != nullptr);
+    Slideshow1->setChecked(Slideshows().IsRunning());
     if (Edits)
         Edits->UpdateItems();
 }
@@ -744,6 +829,17 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
     SetThumbnailStrip(settings.ThumbnailStrip);
     SetThumbnailGrid(settings.ThumbnailGrid);
     Edits->ApplySettings(settings);
+    const int intervals = int(SlideshowIntervals1->actions().size());
+    for (int i = 0; i < intervals; ++i) {
+        QAction* interval = SlideshowIntervals1->actions()[i];
+        interval->setChecked(interval->data().toInt() == settings.SlideInterval);
+    }
+    SlideshowLoop1->setChecked(settings.SlideLoop);
+    SlideshowShuffle1->setChecked(settings.SlideShuffle);
+    Slideshows().SetOptions({ settings.SlideInterval, settings.SlideLoop, settings.SlideShuffle });
+    DetailsPanel1->SetLogarithmic(settings.HistogramLogarithmic);
+    FDetailsWidth = settings.DetailsWidth;
+    SetDetailsPanel(settings.DetailsPanel);
     if (settings.FullScreen)
         SetFullScreen(true);
 }
@@ -774,6 +870,12 @@ TViewerSettings TForm1::CurrentSettings() const
     settings.SortKey = int(FileListBox1->Order().Key);
     settings.SortDescending = FileListBox1->Order().Descending;
     Edits->WriteSettings(settings);
+    settings.DetailsPanel = FDetailsWanted;
+    settings.DetailsWidth = DetailsPanel1->isVisible() ? std::clamp(DetailsPanel1->width(), 120, 2000) : FDetailsWidth;
+    settings.HistogramLogarithmic = DetailsPanel1->HistogramView().Logarithmic();
+    settings.SlideInterval = Slideshows().Options().IntervalSeconds;
+    settings.SlideLoop = Slideshows().Options().Loop;
+    settings.SlideShuffle = Slideshows().Options().Shuffle;
     return settings;
 }
 
@@ -808,10 +910,16 @@ void TForm1::OpenFile(const QString& path)
 void TForm1::Print1Click(QObject*)
 {
     if (ExecPrintDialog(this))
-        PrintPicture(Shown(), Printer());
+        PrintPicture(Shown(), Printer(), FPrintOptions);
 }
 
 void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }
+
+void TForm1::PrintPreview1Click(QObject*)
+{
+    if (Shown().Graphic())
+        PreviewPicture(Shown(), Printer(), FPrintOptions, this);
+}
 
 void TForm1::Exit1Click(QObject*) { close(); }
 

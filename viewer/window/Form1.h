@@ -5,6 +5,7 @@
 
 #include "Graphic.h"
 #include "picture/ShownPicture.h"
+#include "print/PrintLayout.h"
 #include "view/ImageWidget.h"
 #include "window/Dialogs.h"
 #include "window/FileCtrls.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
@@ -21,6 +23,8 @@ class QSettings;
 struct TViewerSettings;
 class TDecodeService;
 class TEditCommands;
+class TDetailsPanel;
+class TSlideshowControl;
 class TNavigator;
 class TStatusLine;
 struct TStatusInfo;
@@ -92,6 +96,19 @@ public:
     QAction* SortByModified1;
     QAction* SortBySize1;
     QAction* SortDescending1;
+    // The details of the shown file beside the picture, the slideshow and the print preview.
+    QAction* Details1;
+    QAction* Slideshow1;
+    QMenu* SlideshowOptions1;
+    QActionGroup* SlideshowIntervals1;
+    QAction* SlideshowLoop1;
+    QAction* SlideshowShuffle1;
+    QAction* PrintPreview1;
+    TDetailsPanel* DetailsPanel1 = nullptr;
+    TSlideshowControl& Slideshows() const { return *FSlideshows; }
+    // The placement of the next print and preview, as the preview last chose it.
+    TPrintOptions& PrintOptions() { return FPrintOptions; }
+    void SetDetailsPanel(bool on);
     TThumbnailView* Grid1 = nullptr;
     TThumbnailView* Strip1 = nullptr;
     TThumbnailService& Thumbnails() const { return *FThumbnails; }
@@ -130,6 +147,7 @@ public:
     void Print1Click(QObject* Sender);
     void PrinterSetup1Click(QObject* Sender);
     void Exit1Click(QObject* Sender);
+    void PrintPreview1Click(QObject* Sender);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,6 +176,8 @@ private:
     void UpdatePictureArea(bool fullScreen);
     bool GridKeepsKey(const QKeyEvent& key) const;
     void DescribeGridSelection(TStatusInfo& info) const;
+    void CreateDetailsComponents();
+    void SlideshowOptionsChanged();
 
     std::unique_ptr<QSettings> FSettings;
     TDecodeService* FDecoder = nullptr;
@@ -165,6 +185,10 @@ private:
     std::unique_ptr<TNavigator> FNavigator;
     TThumbnailService* FThumbnails = nullptr;
     bool FStripWanted = false;
+    bool FDetailsWanted = false;
+    int FDetailsWidth = 280;
+    TSlideshowControl* FSlideshows = nullptr;
+    TPrintOptions FPrintOptions;
     struct {
         TViewMode Mode = vmNatural;
         double Zoom = 1;

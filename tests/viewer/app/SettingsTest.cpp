@@ -83,6 +83,7 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     Form->SetThumbnailStrip(true);
     Form->Grid1->SetCellSize(320);
     Form->resize(640, 480);
+    Form->SetDetailsPanel(true);
     Form->OpenPath(browsed.path());
     const TViewerSettings chosen = Form->CurrentSettings();
     Form.reset(); // closing writes them
@@ -107,6 +108,7 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     EXPECT_TRUE(again.GridShown()) << "the folder was opened as thumbnails";
     EXPECT_TRUE(again.StripWanted());
     EXPECT_EQ(again.Grid1->CellSize(), 320);
+    EXPECT_TRUE(again.Details1->isChecked());
 }
 
 TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
@@ -123,6 +125,8 @@ TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
         "[browse]\nfolder=/no/such/folder\n[window]\nleftPanelWidth=100000\ngeometry=@ByteArray(\\0\\0\\0)\n",
         "[view]\nzoom=1e308\norientation=maybe\n[browse]\nfolder=relative/path\nthumbnailCellSize=4000\nsortKey=9\n"
         "thumbnailGrid=2\n",
+        "[details]\npanel=maybe\nwidth=5\nhistogramLogarithmic=2\n[slideshow]\ninterval=0\nloop=7\nshuffle=x\n",
+        "[details]\nwidth=99999\n[slideshow]\ninterval=61\n",
     };
     for (const QByteArray& bytes : stores) {
         SCOPED_TRACE(bytes.left(40).toStdString());

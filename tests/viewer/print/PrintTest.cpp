@@ -1,15 +1,21 @@
 // Printing to a PDF file, read back with pdftoppm (package poppler-utils).
 
 #include "app/Application.h"
+#include "details/PictureDetails.h"
 #include "JPEGImage.h"
 #include "print/Printer.h"
 #include "view/ViewController.h"
+#include "JpegFixtures.h"
 #include "ViewerFixtures.h"
 #include "window/EditCommands.h"
 #include "window/Form1.h"
 
+#include <QComboBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -66,6 +72,11 @@ protected:
         Form->Print1->trigger();
         // A picture not yet decoded at its own scale prints once the decode has come.
         Settle();
+        return Render();
+    }
+    // The first page of the PDF printed, as pixels.
+    QImage Render()
+    {
         QProcess render;
         render.start(QStringLiteral("pdftoppm"), { "-r", QString::number(72 * Zoom), "-png", "-singlefile", Folder.filePath("out.pdf"),
                                                      Folder.filePath("page") });
@@ -73,6 +84,14 @@ protected:
         if (render.exitCode() != 0)
             return QImage();
         return QImage(Folder.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    }
+    // The number of pages of the PDF printed.
+    int PageCount()
+    {
+        QFile pdf(Folder.filePath("out.pdf"));
+        if (!pdf.open(QIODevice::ReadOnly))
+            return 0;
+        return int(pdf.readAll().count("/Type /Page\n"));
     }
     // The smallest rectangle holding every pixel that is not white, in printer pixels.
     static QRect Inked(const QImage& page)
@@ -229,4 +248,75 @@ TEST_F(PrintTest, OrientationChosenInPrinterSetupHoldsForThePrint)
         EXPECT_EQ(Inked(page), step.Printed);
         EXPECT_TRUE(Errors.isEmpty());
     }
+}
+
+// Each placement printed directly and printed from the preview gives the same pages; the fit is
+// the program's fit, from the top-left corner, as the first test has it.
+TEST_F(PrintTest, APrintFromThePreviewEqualsTheDirectPrintForEachOption)
+{
+    const QString path = Folder.filePath("wide.jpg");
+    WriteJpeg(path, SolidPicture(64, 48, Qt::darkBlue), TJpegKind::Baseline);
+    const QByteArray bytes = FileBytes(path);
+    const TDensity density = DensityOf(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    const QSize actual(qRound(64 / density.X * 72), qRound(48 / density.Y * 72));
+    Form->FileListBox1->Update();
+    ClickFile(*Form, "wide.jpg");
+    Settle();
+    const struct {
+        const char* Name;
+        TPrintOptions Options;
+        int Copies;
+        QRect Printed;
+    } cases[] = {
+        { "fit, the default", {}, 1, QRect(Margin, Margin, 480, 360) },
+        { "fit, centred", { TPrintSizing::Fit, 100, true }, 1, QRect(Margin, Margin + 150, 480, 360) },
+        { "actual size", { TPrintSizing::ActualSize, 100, false }, 1, QRect(QPoint(Margin, Margin), actual) },
+        { "200 percent, centred, two copies", { TPrintSizing::Percent, 200, true }, 2,
+            QRect(QPoint(Margin + (480 - 2 * actual.width()) / 2, Margin + (660 - 2 * actual.height()) / 2), actual * 2) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->PrintOptions() = c.Options;
+        Printer().setCopyCount(c.Copies);
+        const QImage direct = PrintAndRender();
+        EXPECT_EQ(PageCount(), c.Copies);
+        EXPECT_EQ(Inked(direct), c.Printed);
+
+        // The same from the preview, its tool bar set to the options from the defaults.
+        Form->PrintOptions() = {};
+        Printer().setCopyCount(1);
+        QFile::remove(Folder.filePath("out.pdf"));
+        int previewPages = 0;
+        // The preview opens on a later turn of the event loop, once the picture is there.
+        std::function<void()> whenShown = [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!preview) {
+                QTimer::singleShot(10, whenShown);
+                return;
+            }
+            preview->findChild<QComboBox*>("Sizing")->setCurrentIndex(int(c.Options.Sizing));
+            preview->findChild<QSpinBox*>("Percent")->setValue(c.Options.Percent);
+            preview->findChild<QComboBox*>("Placement")->setCurrentIndex(c.Options.Centred ? 1 : 0);
+            preview->findChild<QSpinBox*>("Copies")->setValue(c.Copies);
+            previewPages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                    dialog->accept();
+            });
+            for (QAction* action : preview->findChildren<QAction*>())
+                if (action->text().remove(QLatin1Char('&')) == "Print") {
+                    action->trigger();
+                    break;
+                }
+        };
+        QTimer::singleShot(0, whenShown);
+        Form->PrintPreview1->trigger();
+        ASSERT_TRUE(WaitFor([this] { return QFile::exists(Folder.filePath("out.pdf")) && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(previewPages, c.Copies) << "the preview shows each copy";
+        EXPECT_EQ(PageCount(), c.Copies);
+        EXPECT_EQ(Render(), direct);
+        EXPECT_EQ(Form->PrintOptions(), c.Options) << "the preview's choice holds for the next print";
+        EXPECT_TRUE(Errors.isEmpty());
+    }
+    Printer().setCopyCount(1);
 }

@@ -94,11 +94,15 @@ TEST_F(WindowTest, MenuHasTheTurkishCaptionsAndShortcuts)
     EXPECT_EQ(Form->MainMenu1->actions().first(), Form->File1->menuAction());
     EXPECT_EQ(Form->File1->title(), "&Dosya");
     const QList<QAction*> items = Form->File1->actions();
-    EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->N1, Form->Print1, Form->PrinterSetup1, Form->N2, Form->Exit1 }));
+    // The designed menu, with the print preview after the print item.
+    EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->N1, Form->Print1, Form->PrintPreview1, Form->PrinterSetup1, Form->N2,
+                         Form->Exit1 }));
     EXPECT_EQ(Form->Open1->text(), QString::fromUtf8("&Aç..."));
     EXPECT_EQ(Form->Open1->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_TRUE(Form->N1->isSeparator());
     EXPECT_EQ(Form->Print1->text(), QString::fromUtf8("&Yazdır"));
+    EXPECT_EQ(Form->PrintPreview1->text(), QString::fromUtf8("Baskı Ö&nizleme"));
+    EXPECT_EQ(Form->PrintPreview1->shortcut().toString(QKeySequence::PortableText), "Ctrl+Shift+P");
     EXPECT_EQ(Form->PrinterSetup1->text(), QString::fromUtf8("Yazıcı &Ayarları"));
     EXPECT_TRUE(Form->N2->isSeparator());
     EXPECT_EQ(Form->Exit1->text(), QString::fromUtf8("Çı&kış"));
