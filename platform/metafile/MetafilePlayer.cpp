@@ -29,14 +29,18 @@ bool InspectMetafile(const QByteArray& data, TMetafileInfo& info)
     return InspectWindows(data, info);
 }
 
-void PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target)
+bool PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target)
+{
+    return PlayNested(data, painter, target, 0);
+}
+
+bool PlayNested(const QByteArray& data, QPainter& painter, const QRectF& target, int depth)
 {
     if (target.isEmpty() || !painter.isActive())
-        return;
+        return false;
     if (LooksEnhanced(data))
-        PlayEnhanced(data, painter, target);
-    else
-        PlayWindows(data, painter, target);
+        return PlayEnhanced(data, painter, target, depth);
+    return PlayWindows(data, painter, target);
 }
 
 } // namespace metafile
