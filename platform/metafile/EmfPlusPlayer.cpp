@@ -897,10 +897,19 @@ std::shared_ptr<const TEmfPlusPlayer::TImage> TEmfPlusPlayer::ReadImage(const TR
         return image;
     }
     if (type == U_IDT_Metafile) {
-        c.U32(); // WMF, placeable WMF, EMF, EMF+ only or dual: the bytes tell
+        const uint32_t kind = c.U32(); // WMF, placeable WMF, EMF, EMF+ only or dual: the bytes tell
         const uint32_t size = c.U32();
         c.Need(size, 1);
-        image->Metafile = QByteArray(reinterpret_cast<const char*>(r.Data() + c.At), qsizetype(size));
+        const char* bytes = reinterpret_cast<const char*>(r.Data() + c.At);
+        // GDI+ writes the placeable header of a WMF padded to 24 bytes and counts only the WMF
+        // after it in the size: the header then goes back to its 22 bytes.
+        constexpr uint64_t placeable = 22, padded = 24;
+        if (kind == U_MDT_WmfPlaceable && r.Fits(c.At, uint64_t(size) + padded, 1) && size >= 18 && bytes[22] == 0
+            && bytes[23] == 0 && (r.U16(c.At + padded) == 1 || r.U16(c.At + padded) == 2)) {
+            image->Metafile = QByteArray(bytes, placeable) + QByteArray(bytes + padded, qsizetype(size));
+        } else {
+            image->Metafile = QByteArray(bytes, qsizetype(size));
+        }
         TMetafileInfo info;
         if (FDepth + 1 >= MaxMetafileNesting || !InspectMetafile(image->Metafile, info))
             return nullptr;
