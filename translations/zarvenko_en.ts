@@ -614,6 +614,10 @@
         <source>Damaged file: %1</source>
         <translation>Damaged file: %1</translation>
     </message>
+    <message>
+        <source>The metafile draws nothing: none of its records could be drawn</source>
+        <translation>The metafile draws nothing: none of its records could be drawn</translation>
+    </message>
 </context>
 <context>
     <name>TStatusLine</name>

@@ -614,6 +614,10 @@
         <source>Damaged file: %1</source>
         <translation>Hasarlı dosya: %1</translation>
     </message>
+    <message>
+        <source>The metafile draws nothing: none of its records could be drawn</source>
+        <translation>Meta dosyası hiçbir şey çizmiyor: kayıtlarının hiçbiri çizilemedi</translation>
+    </message>
 </context>
 <context>
     <name>TStatusLine</name>
