@@ -518,6 +518,14 @@ void TEmfPlusPlayer::PlayObject(const TRecordReader& r, uint16_t flags)
             return;
         }
         FPending.append(reinterpret_cast<const char*>(r.Data() + 4), qsizetype(r.Size() - 4));
+        // Writers mark every part, the last one too, or all but the last: the object is whole
+        // when its total size has come, or at the unmarked part.
+        if (uint64_t(FPending.size()) == total) {
+            const QByteArray whole = FPending;
+            FPendingId = -1;
+            FPending.clear();
+            StoreObject(id, kind, TRecordReader(reinterpret_cast<const uint8_t*>(whole.constData()), uint64_t(whole.size())));
+        }
         return;
     }
     if (FPendingId == id && !FPending.isEmpty()) {
