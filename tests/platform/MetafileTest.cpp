@@ -338,6 +338,7 @@ enum : uint16_t {
     META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC, META_CREATEREGION = 0x06FF,
     META_SELECTCLIPREGION = 0x012C, META_DIBSTRETCHBLT = 0x0B41, META_SAVEDC = 0x001E, META_RESTOREDC = 0x0127,
     META_INTERSECTCLIPRECT = 0x0416, META_STRETCHBLT = 0x0B23, META_SETTEXTCOLOR = 0x0209, META_SETBKCOLOR = 0x0201,
+    META_SETROP2 = 0x0104, META_PATBLT = 0x061D, META_BITBLT = 0x0922,
 };
 
 // Creates a solid brush of the colour (0x00bbggrr) and a null pen in slots 0 and 1 and selects them.
@@ -857,6 +858,33 @@ TEST(Metafile, BadRecordIsPassedOverAndTheRecordsAfterItDrawn)
     }
 }
 
+// A raster operation's result, bit by bit of each channel, from its truth table: the bits of the
+// table, indexed by pattern x 4 + source x 2 + destination, are the results.
+QRgb TruthTable(uint8_t table, QRgb pattern, QRgb source, QRgb destination)
+{
+    auto channel = [table](int p, int s, int d) {
+        int result = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int index = ((p >> bit) & 1) << 2 | ((s >> bit) & 1) << 1 | ((d >> bit) & 1);
+            result |= ((table >> index) & 1) << bit;
+        }
+        return result;
+    };
+    return qRgb(channel(qRed(pattern), qRed(source), qRed(destination)),
+        channel(qGreen(pattern), qGreen(source), qGreen(destination)),
+        channel(qBlue(pattern), qBlue(source), qBlue(destination)));
+}
+
+// The ternary table of a binary raster operation (SetROP2 mode m, 1 to 16): its four results, one
+// for each pen and destination bit, are the bits of m - 1 at pen x 2 + destination.
+uint8_t BinaryAsTernary(int mode)
+{
+    uint8_t table = 0;
+    for (int index = 0; index < 8; ++index)
+        table |= (((mode - 1) >> ((index >> 2) * 2 + (index & 1))) & 1) << index;
+    return table;
+}
+
 // libUEMF's reference WMF: its device bitmaps, from record 407 on, are followed by the ExtTextOut
 // and TextOut lines at the top left and the column of stars at the right, which must be drawn.
 TEST(Metafile, ReferenceWmfIsDrawnPastItsDeviceBitmaps)
@@ -873,6 +901,56 @@ TEST(Metafile, ReferenceWmfIsDrawnPastItsDeviceBitmaps)
     auto drawn = [&](const QRect& area) { return area.width() * area.height() - CountPixels(image, area, page); };
     EXPECT_GT(drawn(QRect(0, 0, 270, 50)), 500) << "the text lines";
     EXPECT_GT(drawn(QRect(740, 70, 50, 350)), 500) << "the right-hand column";
+}
+
+// The raster operations of the reference WMF's column block: the sixteen binary ones of SetROP2,
+// PATCOPY by PatBlt, DSTINVERT by a BitBlt without a bitmap and SRCCOPY by a DIB; each drawn over
+// a known colour and compared with what its truth table gives.
+TEST(Metafile, RasterOperationsFollowTheirTruthTables)
+{
+    constexpr QRgb destination = qRgb(0x33, 0xCC, 0x96), pattern = qRgb(0xA0, 0x5A, 0x3C);
+    auto start = [&](TWmfWriter& w) {
+        // The destination's colour everywhere, then the pattern's brush (slot 2).
+        WmfSolidBrush(w, 0x96CC33).Add(META_RECTANGLE, { 97, 97, 0, 0 });
+        w.Add(META_CREATEBRUSHINDIRECT, { 0, 0x5AA0, 0x3C, 0 }).Add(META_SELECTOBJECT, { 2 });
+    };
+    struct TRopCase {
+        std::string Name;
+        uint8_t Table;
+        std::function<void(TWmfWriter&)> Draw;
+        QRgb Source = 0;
+    };
+    std::vector<TRopCase> cases;
+    for (int mode = 1; mode <= 16; ++mode)
+        cases.push_back({ "SetROP2 " + std::to_string(mode), BinaryAsTernary(mode), [mode](TWmfWriter& w) {
+                             w.Add(META_SETROP2, { mode, 0 }).Add(META_RECTANGLE, { 76, 76, 20, 20 });
+                         } });
+    cases.push_back({ "PATCOPY", 0xF0, [](TWmfWriter& w) {
+                         w.Add(META_PATBLT, { 0x0021, 0x00F0, 56, 56, 20, 20 }); // rop, height, width, y, x
+                     } });
+    cases.push_back({ "DSTINVERT", 0x55, [](TWmfWriter& w) {
+                         // rop, source y and x, reserved, height, width, destination y and x
+                         w.Add(META_BITBLT, { 0x0009, 0x0055, 0, 0, 0, 56, 56, 20, 20 });
+                     } });
+    cases.push_back({ "SRCCOPY", 0xCC,
+        [](TWmfWriter& w) { w.Add(META_DIBSTRETCHBLT, { 0x0020, 0x00CC, 2, 2, 0, 0, 56, 56, 20, 20 }, TwoByTwoDib()); },
+        Red });
+    // The documented tables of the named operations are the ones the binary modes map onto.
+    EXPECT_EQ(BinaryAsTernary(13 /* R2_COPYPEN */), 0xF0);
+    EXPECT_EQ(BinaryAsTernary(6 /* R2_NOT */), 0x55);
+    for (const TRopCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWmfWriter w;
+        start(w);
+        c.Draw(w);
+        TMetafile metafile;
+        Load(metafile, w.Finish());
+        const QImage image = Draw(metafile);
+        EXPECT_EQ(image.pixel(10, 10), 0xFF000000 | destination) << "outside, as it was";
+        // (30, 30): the source's upper-left pixel, red, for the DIB.
+        EXPECT_EQ(image.pixel(30, 30), TruthTable(c.Table, pattern, c.Source, destination))
+            << std::hex << image.pixel(30, 30);
+    }
 }
 
 TEST(Metafile, DrawsInsideTheCallersClipAndLeavesThePainterAsItWas)
