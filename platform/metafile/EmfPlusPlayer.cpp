@@ -275,56 +275,98 @@ void ReadBlend(TCursor& c, uint32_t flags, QGradient& gradient, const QColor& fr
     stop(1, to);
 }
 
-// The hatch styles as Qt's patterns, and the share of the foreground for those Qt has not.
-struct THatch {
-    Qt::BrushStyle Style;
-    double Share;
-};
-
-THatch HatchOf(uint32_t style)
+// The 8 x 8 pattern of a hatch style, a row a byte, the leftmost pixel the high bit. The styles
+// with a pattern of their own (waves, bricks, confetti and the like) are drawn as the density
+// they have.
+std::array<uint8_t, 8> HatchRows(uint32_t style)
 {
+    std::array<uint8_t, 8> rows {};
+    auto each = [&rows](auto bits) {
+        for (int y = 0; y < 8; ++y)
+            rows[size_t(y)] = uint8_t(bits(y));
+    };
+    // An ordered dither of the share of pixels set, in 64ths.
+    auto density = [&each](int share) {
+        static constexpr uint8_t bayer[8][8] = { { 0, 32, 8, 40, 2, 34, 10, 42 }, { 48, 16, 56, 24, 50, 18, 58, 26 },
+            { 12, 44, 4, 36, 14, 46, 6, 38 }, { 60, 28, 52, 20, 62, 30, 54, 22 }, { 3, 35, 11, 43, 1, 33, 9, 41 },
+            { 51, 19, 59, 27, 49, 17, 57, 25 }, { 15, 47, 7, 39, 13, 45, 5, 37 }, { 63, 31, 55, 23, 61, 29, 53, 21 } };
+        each([share](int y) {
+            int row = 0;
+            for (int x = 0; x < 8; ++x)
+                row |= (bayer[y][x] < share) << (7 - x);
+            return row;
+        });
+    };
+    auto diagonal = [](int y, int width) { // lines from the upper left to the lower right
+        int row = 0;
+        for (int k = 0; k < width; ++k)
+            row |= (0x80 >> ((y + k) % 8));
+        return row;
+    };
+    auto mirrored = [](int row) {
+        int out = 0;
+        for (int x = 0; x < 8; ++x)
+            out |= ((row >> x) & 1) << (7 - x);
+        return out;
+    };
     switch (style) {
-    case U_HSP_Horizontal:
+    case U_HSP_Horizontal: each([](int y) { return y == 0 ? 0xFF : 0; }); break;
     case U_HSP_LightHorizontal:
-    case U_HSP_NarrowHorizontal:
-    case U_HSP_DarkHorizontal:
-    case U_HSP_DashedHorizontal: return { Qt::HorPattern, 0 };
-    case U_HSP_Vertical:
+    case U_HSP_NarrowHorizontal: each([](int y) { return y % 4 == 0 ? 0xFF : 0; }); break;
+    case U_HSP_DarkHorizontal: each([](int y) { return y < 2 ? 0xFF : 0; }); break;
+    case U_HSP_DashedHorizontal: each([](int y) { return y == 0 ? 0xF0 : y == 4 ? 0x0F : 0; }); break;
+    case U_HSP_Vertical: each([](int) { return 0x80; }); break;
     case U_HSP_LightVertical:
-    case U_HSP_NarrowVertical:
-    case U_HSP_DarkVertical:
-    case U_HSP_DashedVertical: return { Qt::VerPattern, 0 };
+    case U_HSP_NarrowVertical: each([](int) { return 0x88; }); break;
+    case U_HSP_DarkVertical: each([](int) { return 0xC0; }); break;
+    case U_HSP_DashedVertical: each([](int y) { return y < 4 ? 0x80 : 0x08; }); break;
     case U_HSP_ForwardDiagonal:
     case U_HSP_LightDownwardDiagonal:
-    case U_HSP_DarkDownwardDiagonal:
-    case U_HSP_WideDownwardDiagonal:
-    case U_HSP_DashedDownwardDiagonal: return { Qt::FDiagPattern, 0 };
+    case U_HSP_DashedDownwardDiagonal: each([&](int y) { return diagonal(y, 1); }); break;
+    case U_HSP_DarkDownwardDiagonal: each([&](int y) { return diagonal(y, 2); }); break;
+    case U_HSP_WideDownwardDiagonal: each([&](int y) { return diagonal(y, 3); }); break;
     case U_HSP_BackwardDiagonal:
     case U_HSP_LightUpwardDiagonal:
-    case U_HSP_DarkUpwardDiagonal:
-    case U_HSP_WideUpwardDiagonal:
-    case U_HSP_DashedUpwardDiagonal: return { Qt::BDiagPattern, 0 };
-    case U_HSP_LargeGrid:
-    case U_HSP_SmallGrid:
-    case U_HSP_DottedGrid: return { Qt::CrossPattern, 0 };
+    case U_HSP_DashedUpwardDiagonal: each([&](int y) { return mirrored(diagonal(y, 1)); }); break;
+    case U_HSP_DarkUpwardDiagonal: each([&](int y) { return mirrored(diagonal(y, 2)); }); break;
+    case U_HSP_WideUpwardDiagonal: each([&](int y) { return mirrored(diagonal(y, 3)); }); break;
+    case U_HSP_LargeGrid: each([](int y) { return y == 0 ? 0xFF : 0x80; }); break;
+    case U_HSP_SmallGrid: each([](int y) { return y % 4 == 0 ? 0xFF : 0x88; }); break;
+    case U_HSP_DottedGrid: each([](int y) { return y == 0 ? 0xAA : y % 2 == 0 ? 0x80 : 0; }); break;
     case U_HSP_DiagonalCross:
-    case U_HSP_OutlinedDiamond:
-    case U_HSP_DottedDiamond: return { Qt::DiagCrossPattern, 0 };
-    case U_HSP_05Percent: return { Qt::Dense7Pattern, 0 };
-    case U_HSP_10Percent: return { Qt::Dense7Pattern, 0 };
-    case U_HSP_20Percent: return { Qt::Dense6Pattern, 0 };
-    case U_HSP_25Percent: return { Qt::Dense6Pattern, 0 };
-    case U_HSP_30Percent: return { Qt::Dense5Pattern, 0 };
-    case U_HSP_40Percent: return { Qt::Dense5Pattern, 0 };
-    case U_HSP_50Percent: return { Qt::Dense4Pattern, 0 };
-    case U_HSP_60Percent: return { Qt::Dense3Pattern, 0 };
-    case U_HSP_70Percent: return { Qt::Dense3Pattern, 0 };
-    case U_HSP_75Percent: return { Qt::Dense2Pattern, 0 };
-    case U_HSP_80Percent: return { Qt::Dense2Pattern, 0 };
-    case U_HSP_90Percent: return { Qt::Dense1Pattern, 0 };
-    case U_HSP_SolidDiamond: return { Qt::SolidPattern, 0.5 };
-    default: return { Qt::SolidPattern, 0.5 };
+    case U_HSP_OutlinedDiamond: each([&](int y) { return diagonal(y, 1) | mirrored(diagonal(y, 1)); }); break;
+    case U_HSP_SmallCheckerBoard: each([](int y) { return y % 2 ? 0x55 : 0xAA; }); break;
+    case U_HSP_LargeCheckerBoard: each([](int y) { return y < 4 ? 0xF0 : 0x0F; }); break;
+    case U_HSP_05Percent: density(3); break;
+    case U_HSP_10Percent: density(6); break;
+    case U_HSP_20Percent: density(13); break;
+    case U_HSP_25Percent: density(16); break;
+    case U_HSP_30Percent: density(19); break;
+    case U_HSP_40Percent: density(26); break;
+    case U_HSP_50Percent: density(32); break;
+    case U_HSP_60Percent: density(38); break;
+    case U_HSP_70Percent: density(45); break;
+    case U_HSP_75Percent: density(48); break;
+    case U_HSP_80Percent: density(51); break;
+    case U_HSP_90Percent: density(58); break;
+    case U_HSP_SmallConfetti:
+    case U_HSP_DottedDiamond: density(12); break;
+    case U_HSP_SolidDiamond:
+    case U_HSP_Sphere: density(40); break;
+    default: density(24); break;
     }
+    return rows;
+}
+
+QImage HatchImage(uint32_t style, const QColor& fore, const QColor& back)
+{
+    const std::array<uint8_t, 8> rows = HatchRows(style);
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const QRgb f = qPremultiply(fore.rgba()), b = qPremultiply(back.rgba());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, (rows[size_t(y)] >> (7 - x)) & 1 ? f : b);
+    return image;
 }
 
 // The pixels of an uncompressed EMF+ bitmap: width x height at the stride, in the pixel format;
@@ -488,7 +530,7 @@ const TEmfPlusPlayer::TObject* TEmfPlusPlayer::Object(uint32_t id, TObjectKind k
 bool TEmfPlusPlayer::FillBrush(uint16_t flags, uint32_t brushId, TBrush& brush) const
 {
     if (flags & FlagS) {
-        brush = TBrush { QBrush(Argb(brushId)), QColor(), false };
+        brush = TBrush { QBrush(Argb(brushId)), false, nullptr };
         return true;
     }
     const TObject* object = Object(brushId, pkBrush);
@@ -613,14 +655,8 @@ TEmfPlusPlayer::TBrush TEmfPlusPlayer::ReadBrush(const TRecordReader& r, uint64_
     case U_BT_HatchFill: {
         const uint32_t style = c.U32();
         const QColor fore = c.Color(), back = c.Color();
-        const THatch hatch = HatchOf(style);
-        if (hatch.Style == Qt::SolidPattern) {
-            brush.Fill = QBrush(hatch.Share > 0 ? Mix(back, fore, hatch.Share) : fore);
-        } else {
-            brush.Fill = QBrush(fore, hatch.Style);
-            brush.Back = back;
-            brush.Hatch = true;
-        }
+        brush.Fill = QBrush(HatchImage(style, fore, back));
+        brush.Hatch = true;
         break;
     }
     case U_BT_TextureFill: {
@@ -683,6 +719,8 @@ TEmfPlusPlayer::TBrush TEmfPlusPlayer::ReadBrush(const TRecordReader& r, uint64_
         QTransform matrix;
         if (flags & U_BD_Transform)
             matrix = c.Matrix();
+        if (boundary.size() > 1 && boundary.first() == boundary.last())
+            boundary.removeLast();
         double radius = 0;
         for (const QPointF& p : boundary)
             radius = std::max(radius, std::hypot(p.x() - centerPoint.x(), p.y() - centerPoint.y()));
@@ -698,6 +736,19 @@ TEmfPlusPlayer::TBrush TEmfPlusPlayer::ReadBrush(const TRecordReader& r, uint64_
         brush.Fill = QBrush(gradient);
         if (IsFinite(matrix) && matrix.isInvertible())
             brush.Fill.setTransform(matrix);
+        // With a boundary of three points or more the triangles are drawn; the radial gradient
+        // stands for the brush in pens and text.
+        if (boundary.size() >= 3 && IsFinite(matrix) && matrix.isInvertible()) {
+            auto path = std::make_shared<TPathGradient>();
+            path->Center = centerPoint;
+            path->CenterColor = center;
+            path->Boundary = boundary;
+            path->Colors = surrounding;
+            path->Blend = flags & (U_BD_PresetColors | U_BD_BlendFactorsH);
+            path->Stops = gradient.stops();
+            path->Matrix = matrix;
+            brush.Path = std::move(path);
+        }
         break;
     }
     default: throw TBadRecord();
@@ -933,20 +984,110 @@ void TEmfPlusPlayer::Fill(const QPainterPath& world, const TBrush& brush)
 {
     if (world.isEmpty())
         return;
+    if (brush.Path) {
+        FillPathGradient(world, *brush.Path);
+        return;
+    }
     const QTransform toDevice = ToDevice();
     const auto mode = FState.Copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver;
     if (brush.Hatch) {
-        // Hatch lines are device pixels apart, whatever the scale: the pattern's brush undoes it.
-        FDC.RenderDevicePath(world, toDevice, Qt::NoPen, QBrush(brush.Back), mode, FState.Antialias);
+        // A hatch's pixels are those of the target, whatever the scale: its brush undoes it,
+        // from the rendering origin.
         QBrush pattern = brush.Fill;
-        const QTransform toTarget = toDevice;
+        const QTransform toTarget = toDevice * FDC.DeviceToTarget();
         const QTransform linear(toTarget.m11(), toTarget.m12(), toTarget.m21(), toTarget.m22(), 0, 0);
         if (linear.isInvertible())
-            pattern.setTransform(linear.inverted());
-        FDC.RenderDevicePath(world, toDevice, Qt::NoPen, pattern, QPainter::CompositionMode_SourceOver, false);
+            pattern.setTransform(QTransform::fromTranslate(FState.Origin.x(), FState.Origin.y()) * linear.inverted());
+        FDC.RenderDevicePath(world, toDevice, Qt::NoPen, pattern, mode, FState.Antialias);
         return;
     }
     FDC.RenderDevicePath(world, toDevice, Qt::NoPen, brush.Fill, mode, FState.Antialias);
+}
+
+// The path gradient is drawn into an image of the filled area's target pixels (at most 1024 a
+// side), each pixel's colour found in the triangle of the centre and the boundary's edge whose
+// angle it lies in, and the shape is filled with that image.
+void TEmfPlusPlayer::FillPathGradient(const QPainterPath& world, const TPathGradient& g)
+{
+    const QTransform toDevice = ToDevice();
+    const QTransform toTarget = toDevice * FDC.DeviceToTarget();
+    const QRectF area = toTarget.mapRect(world.controlPointRect()).intersected(FDC.Target().normalized());
+    bool invertible = false;
+    const QTransform targetToBrush = (g.Matrix * toTarget).inverted(&invertible);
+    if (area.isEmpty() || !invertible || !IsFinite(targetToBrush))
+        return;
+    const double scale = std::min(1.0, 1024.0 / std::max(area.width(), area.height()));
+    const QSize size(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    // The boundary's points by their angle around the centre.
+    const qsizetype n = g.Boundary.size();
+    std::vector<std::pair<double, qsizetype>> byAngle;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d = g.Boundary[i] - g.Center;
+        byAngle.emplace_back(std::atan2(d.y(), d.x()), i);
+    }
+    std::sort(byAngle.begin(), byAngle.end());
+    auto colorOf = [&](qsizetype i) {
+        if (g.Colors.empty())
+            return g.CenterColor;
+        return g.Colors[size_t(std::min<qsizetype>(i, qsizetype(g.Colors.size()) - 1))];
+    };
+    auto fromStops = [&](double t) {
+        const QGradientStops& stops = g.Stops;
+        if (stops.isEmpty())
+            return g.CenterColor;
+        if (t <= stops.first().first)
+            return stops.first().second;
+        for (qsizetype k = 1; k < stops.size(); ++k)
+            if (t <= stops[k].first) {
+                const double span = stops[k].first - stops[k - 1].first;
+                return Mix(stops[k - 1].second, stops[k].second, span > 0 ? (t - stops[k - 1].first) / span : 1);
+            }
+        return stops.last().second;
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const QPointF q = targetToBrush.map(area.topLeft() + QPointF(x + 0.5, y + 0.5) / scale) - g.Center;
+            const double angle = std::atan2(q.y(), q.x());
+            auto next = std::upper_bound(byAngle.begin(), byAngle.end(), std::make_pair(angle, qsizetype(n)));
+            const auto& b = next == byAngle.end() ? byAngle.front() : *next;
+            const auto& a = next == byAngle.begin() ? byAngle.back() : *(next - 1);
+            // q = u (A - centre) + v (B - centre), in the triangle of the centre, A and B.
+            const QPointF da = g.Boundary[a.second] - g.Center, db = g.Boundary[b.second] - g.Center;
+            const double det = da.x() * db.y() - da.y() * db.x();
+            double u = 0, v = 0;
+            if (std::abs(det) > 1e-12) {
+                u = (q.x() * db.y() - q.y() * db.x()) / det;
+                v = (da.x() * q.y() - da.y() * q.x()) / det;
+            }
+            u = std::max(0.0, u), v = std::max(0.0, v);
+            if (u + v > 1) {
+                const double sum = u + v;
+                u /= sum, v /= sum;
+            }
+            const double t = u + v; // 0 at the centre, 1 on the boundary
+            QColor color;
+            if (g.Blend) {
+                color = fromStops(t);
+            } else {
+                const QColor edge = t > 0 ? Mix(colorOf(a.second), colorOf(b.second), v / t) : colorOf(a.second);
+                color = Mix(g.CenterColor, edge, t);
+            }
+            line[x] = qPremultiply(color.rgba());
+        }
+    }
+    // The image's pixels lie on the target; the brush works in world units.
+    QBrush fill(image);
+    bool ok = false;
+    const QTransform targetToWorld = toTarget.inverted(&ok);
+    if (!ok)
+        return;
+    fill.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * QTransform::fromTranslate(area.x(), area.y()) * targetToWorld);
+    FDC.RenderDevicePath(world, toDevice, Qt::NoPen, fill,
+        FState.Copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver, FState.Antialias);
 }
 
 void TEmfPlusPlayer::Stroke(const QPainterPath& world, uint32_t penId)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QGradient>
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
@@ -47,10 +48,21 @@ public:
     enum TObjectKind : uint8_t { pkNone, pkBrush, pkPen, pkPath, pkRegion, pkImage, pkFont, pkStringFormat,
         pkImageAttributes };
 
+    // A path gradient: colours from the centre's to those of the boundary's points, blended
+    // across the triangles that the centre makes with each edge of the boundary.
+    struct TPathGradient {
+        QPointF Center;
+        QColor CenterColor;
+        QPolygonF Boundary;
+        std::vector<QColor> Colors; // one for each boundary point; the last repeats
+        bool Blend = false;         // a blend's stops replace the boundary's colours
+        QGradientStops Stops;       // 0 the centre, 1 the boundary
+        QTransform Matrix;
+    };
     struct TBrush {
         QBrush Fill;          // in world units
-        QColor Back;          // hatches: the background, drawn first
-        bool Hatch = false;   // the pattern is in device pixels
+        bool Hatch = false;   // the pattern is in target pixels
+        std::shared_ptr<const TPathGradient> Path;
     };
     struct TPen {
         QPen Pen;             // the width in world units (or, with WidthUnit set, in device pixels)
@@ -123,6 +135,7 @@ private:
     const TObject* Object(uint32_t id, TObjectKind kind) const;
 
     void Fill(const QPainterPath& world, const TBrush& brush);
+    void FillPathGradient(const QPainterPath& world, const TPathGradient& gradient);
     void Stroke(const QPainterPath& world, uint32_t penId);
     void DrawImage(const TImage& image, const QRectF& src, const QTransform& srcToWorld);
     void DrawString(const TRecordReader& r, uint16_t flags);

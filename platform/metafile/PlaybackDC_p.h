@@ -269,6 +269,8 @@ public:
     void SetDeviceClip(const QPainterPath* device);
     const QRectF& DeviceFrame() const { return FFrame; }
     double DeviceToTargetScale() const { return Scale(FFit); }
+    const QTransform& DeviceToTarget() const { return FFit; }
+    const QRectF& Target() const { return FTarget; }
     // The painter readied to draw in the units that toDevice maps to device units (the clip set,
     // the composition mode and antialiasing as given), or null when geometry of those bounds
     // would leave the range the paint engine handles.
