@@ -830,14 +830,14 @@ bool InspectEnhanced(const QByteArray& data, TMetafileInfo& info)
     return true;
 }
 
-bool PlayEnhanced(const QByteArray& data, QPainter& painter, const QRectF& target, int depth)
+bool PlayEnhanced(const QByteArray& data, QPainter& painter, const QRectF& target, TNesting& nesting)
 {
     TEmfGeometry g;
     if (!ReadGeometry(data, g))
         return false;
     TPlaybackDC dc(painter, g.Frame, target, g.PixelsPerMm);
     TEmfPlayer player(dc);
-    TEmfPlusPlayer plus(dc, uint64_t(data.size()), depth);
+    TEmfPlusPlayer plus(dc, uint64_t(data.size()), nesting);
     WalkRecords(data, [&](const uint8_t* record, uint32_t size, uint32_t type) {
         try {
             const TRecordReader r(record, size);

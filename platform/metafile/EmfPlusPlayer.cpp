@@ -34,6 +34,8 @@ namespace {
 constexpr uint64_t HeaderSize = sizeof(U_PMF_CMN_HDR);
 // Saved states and containers kept; deeper ones are ignored, and so are their restores.
 constexpr size_t MaxSavedStates = 4096;
+// The images of the object table together keep no more bytes than this.
+constexpr uint64_t MaxTableImageBytes = uint64_t(1) << 28;
 // Regions nest their nodes; deeper nesting than this is refused.
 constexpr int MaxRegionDepth = 64;
 // Brushes nest in pens and texture brushes nest images; no deeper than this.
@@ -456,10 +458,10 @@ QImage CompressedBitmap(const uint8_t* bytes, uint64_t size)
 
 } // namespace
 
-TEmfPlusPlayer::TEmfPlusPlayer(TPlaybackDC& dc, uint64_t fileSize, int depth)
+TEmfPlusPlayer::TEmfPlusPlayer(TPlaybackDC& dc, uint64_t fileSize, TNesting& nesting)
     : FDC(dc)
     , FFileSize(fileSize)
-    , FDepth(depth)
+    , FNesting(nesting)
 {
 }
 
@@ -586,6 +588,18 @@ void TEmfPlusPlayer::PlayObject(const TRecordReader& r, uint16_t flags)
     StoreObject(id, kind, r);
 }
 
+// The bytes of the pixels and metafiles an object keeps.
+static uint64_t ObjectBytes(const TEmfPlusPlayer::TObject& object)
+{
+    uint64_t bytes = 0;
+    if (object.Image)
+        bytes += uint64_t(object.Image->Bitmap.sizeInBytes()) + uint64_t(object.Image->Metafile.size());
+    for (const QBrush* brush : { &object.Brush.Fill, &object.Pen.Brush.Fill })
+        if (brush->style() == Qt::TexturePattern)
+            bytes += uint64_t(brush->textureImage().sizeInBytes());
+    return bytes;
+}
+
 void TEmfPlusPlayer::StoreObject(uint8_t id, uint8_t kind, const TRecordReader& data)
 {
     if (id >= FObjects.size())
@@ -641,6 +655,13 @@ void TEmfPlusPlayer::StoreObject(uint8_t id, uint8_t kind, const TRecordReader& 
     case U_OT_ImageAttributes: object.Kind = pkImageAttributes; break;
     default: break; // custom line caps and the unknown: the slot is emptied
     }
+    // Images stay in the table while their slot holds them: all of them together are bounded.
+    const uint64_t bytes = ObjectBytes(object), old = ObjectBytes(FObjects[id]);
+    FImageBytes -= old;
+    if (FImageBytes + bytes > MaxTableImageBytes)
+        object = TObject();
+    else
+        FImageBytes += bytes;
     FObjects[id] = std::move(object);
 }
 
@@ -838,15 +859,14 @@ TEmfPlusPlayer::TPen TEmfPlusPlayer::ReadPen(const TRecordReader& r) const
 
 QPainterPath TEmfPlusPlayer::ReadPath(const TRecordReader& r, uint64_t at, uint64_t* end) const
 {
-    // libUEMF checks the path's fixed part against the bytes there are.
-    uint32_t version = 0, count = 0;
-    uint16_t flags = 0;
-    const char *points = nullptr, *types = nullptr;
-    const char* begin = reinterpret_cast<const char*>(r.Data() + std::min(at, r.Size()));
-    const char* limit = reinterpret_cast<const char*>(r.Data() + r.Size());
-    if (at > r.Size() || !U_PMF_PATH_get(begin, &version, &count, &flags, &points, &types, limit))
-        throw TBadRecord();
-    TCursor c(r, at + 12);
+    // The version, the count and the flags, then the points. libUEMF 0.2.8's U_PMF_PATH_get walks
+    // relative points past the limit it is given (found by the picture fuzz program), so paths
+    // are read through our reader alone.
+    TCursor c(r, at);
+    c.U32(); // version
+    const uint32_t count = c.U32();
+    const uint16_t flags = c.U16();
+    c.U16(); // reserved
     const QPolygonF p = ReadPoints(c, count, flags & PathC, flags & PathP);
     // The types follow the points, one byte each or in runs, padded to four bytes.
     std::vector<uint8_t> kinds;
@@ -970,7 +990,7 @@ std::shared_ptr<const TEmfPlusPlayer::TImage> TEmfPlusPlayer::ReadImage(const TR
             image->Metafile = QByteArray(bytes, qsizetype(size));
         }
         TMetafileInfo info;
-        if (FDepth + 1 >= MaxMetafileNesting || !InspectMetafile(image->Metafile, info))
+        if (FNesting.Depth + 1 >= MaxNesting || !InspectMetafile(image->Metafile, info))
             return nullptr;
         image->Size = QSizeF(info.Width, info.Height);
         return image;
@@ -984,10 +1004,8 @@ void TEmfPlusPlayer::Fill(const QPainterPath& world, const TBrush& brush)
 {
     if (world.isEmpty())
         return;
-    if (brush.Path) {
-        FillPathGradient(world, *brush.Path);
+    if (brush.Path && FillPathGradient(world, *brush.Path))
         return;
-    }
     const QTransform toDevice = ToDevice();
     const auto mode = FState.Copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver;
     if (brush.Hatch) {
@@ -1006,8 +1024,9 @@ void TEmfPlusPlayer::Fill(const QPainterPath& world, const TBrush& brush)
 
 // The path gradient is drawn into an image of the filled area's target pixels (at most 1024 a
 // side), each pixel's colour found in the triangle of the centre and the boundary's edge whose
-// angle it lies in, and the shape is filled with that image.
-void TEmfPlusPlayer::FillPathGradient(const QPainterPath& world, const TPathGradient& g)
+// angle it lies in, and the shape is filled with that image. False when the pixels that path
+// gradients may fill in one playing are spent: the radial gradient stands in for the rest.
+bool TEmfPlusPlayer::FillPathGradient(const QPainterPath& world, const TPathGradient& g)
 {
     const QTransform toDevice = ToDevice();
     const QTransform toTarget = toDevice * FDC.DeviceToTarget();
@@ -1015,12 +1034,16 @@ void TEmfPlusPlayer::FillPathGradient(const QPainterPath& world, const TPathGrad
     bool invertible = false;
     const QTransform targetToBrush = (g.Matrix * toTarget).inverted(&invertible);
     if (area.isEmpty() || !invertible || !IsFinite(targetToBrush))
-        return;
+        return true;
     const double scale = std::min(1.0, 1024.0 / std::max(area.width(), area.height()));
     const QSize size(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))));
+    const uint64_t pixels = uint64_t(size.width()) * uint64_t(size.height());
+    if (pixels > FGradientPixelsLeft)
+        return false;
+    FGradientPixelsLeft -= pixels;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        return;
+        return true;
     // The boundary's points by their angle around the centre.
     const qsizetype n = g.Boundary.size();
     std::vector<std::pair<double, qsizetype>> byAngle;
@@ -1084,10 +1107,11 @@ void TEmfPlusPlayer::FillPathGradient(const QPainterPath& world, const TPathGrad
     bool ok = false;
     const QTransform targetToWorld = toTarget.inverted(&ok);
     if (!ok)
-        return;
+        return true;
     fill.setTransform(QTransform::fromScale(1 / scale, 1 / scale) * QTransform::fromTranslate(area.x(), area.y()) * targetToWorld);
     FDC.RenderDevicePath(world, toDevice, Qt::NoPen, fill,
         FState.Copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver, FState.Antialias);
+    return true;
 }
 
 void TEmfPlusPlayer::Stroke(const QPainterPath& world, uint32_t penId)
@@ -1133,8 +1157,7 @@ void TEmfPlusPlayer::DrawImage(const TImage& image, const QRectF& src, const QTr
         return;
     painter->save();
     painter->setClipRect(src.normalized(), Qt::IntersectClip);
-    if (FDepth + 1 < MaxMetafileNesting)
-        PlayNested(image.Metafile, *painter, src, FDepth + 1);
+    PlayNested(image.Metafile, *painter, src, FNesting);
     painter->restore();
 }
 

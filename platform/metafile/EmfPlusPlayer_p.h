@@ -6,6 +6,7 @@
 // plays the metafile, for one playing.
 
 #include "PlaybackDC_p.h"
+#include "Players_p.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -20,14 +21,11 @@
 
 namespace metafile {
 
-// How deep metafiles embedded as EMF+ images are played inside each other.
-constexpr int MaxMetafileNesting = 3;
-
 class TEmfPlusPlayer {
 public:
-    // fileSize bounds what an object spread over several records may add up to; depth is how
-    // deep this metafile is embedded in others.
-    TEmfPlusPlayer(TPlaybackDC& dc, uint64_t fileSize, int depth);
+    // fileSize bounds what an object spread over several records may add up to; nesting is how
+    // deep this metafile is embedded in others, and what embedded ones may still play.
+    TEmfPlusPlayer(TPlaybackDC& dc, uint64_t fileSize, TNesting& nesting);
     ~TEmfPlusPlayer();
     TEmfPlusPlayer(const TEmfPlusPlayer&) = delete;
     TEmfPlusPlayer& operator=(const TEmfPlusPlayer&) = delete;
@@ -135,7 +133,7 @@ private:
     const TObject* Object(uint32_t id, TObjectKind kind) const;
 
     void Fill(const QPainterPath& world, const TBrush& brush);
-    void FillPathGradient(const QPainterPath& world, const TPathGradient& gradient);
+    bool FillPathGradient(const QPainterPath& world, const TPathGradient& gradient);
     void Stroke(const QPainterPath& world, uint32_t penId);
     void DrawImage(const TImage& image, const QRectF& src, const QTransform& srcToWorld);
     void DrawString(const TRecordReader& r, uint16_t flags);
@@ -146,7 +144,11 @@ private:
 
     TPlaybackDC& FDC;
     uint64_t FFileSize;
-    int FDepth;
+    TNesting& FNesting;
+    // The bytes of the images in the object table, and the pixels that path gradients may still
+    // fill this playing, both bounded.
+    uint64_t FImageBytes = 0;
+    uint64_t FGradientPixelsLeft = uint64_t(1) << 24;
     bool FHeaderSeen = false;
     bool FDual = false;
     bool FAfterGetDC = false;

@@ -31,16 +31,24 @@ bool InspectMetafile(const QByteArray& data, TMetafileInfo& info)
 
 bool PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target)
 {
-    return PlayNested(data, painter, target, 0);
-}
-
-bool PlayNested(const QByteArray& data, QPainter& painter, const QRectF& target, int depth)
-{
     if (target.isEmpty() || !painter.isActive())
         return false;
+    TNesting nesting;
     if (LooksEnhanced(data))
-        return PlayEnhanced(data, painter, target, depth);
+        return PlayEnhanced(data, painter, target, nesting);
     return PlayWindows(data, painter, target);
+}
+
+bool PlayNested(const QByteArray& data, QPainter& painter, const QRectF& target, TNesting& nesting)
+{
+    if (target.isEmpty() || !painter.isActive() || nesting.Depth + 1 >= MaxNesting
+        || uint64_t(data.size()) > nesting.BytesLeft)
+        return false;
+    nesting.BytesLeft -= uint64_t(data.size());
+    ++nesting.Depth;
+    const bool drawn = LooksEnhanced(data) ? PlayEnhanced(data, painter, target, nesting) : PlayWindows(data, painter, target);
+    --nesting.Depth;
+    return drawn;
 }
 
 } // namespace metafile

@@ -1,4 +1,5 @@
 #include "Canvas.h"
+#include "PictureDifference.h"
 #include "Exceptions.h"
 #include "Metafile.h"
 #include "Streams.h"
@@ -1059,6 +1060,38 @@ TEST(Metafile, CraftedFilesDrawWhatTheySafelyCan)
         ASSERT_NO_THROW(metafile.ReadFromStream(stream));
         const QImage image = Draw(metafile);
         EXPECT_EQ(CountPixels(image, image.rect(), White) < image.width() * image.height(), c.DrawsSomething);
+        EXPECT_EQ(metafile.DrawsNothing(), !c.DrawsSomething);
+    }
+}
+
+// libUEMF's reference sheets beside LibreOffice's renderings of them (the shared corpus), by the
+// blurred gray mean difference of PictureDifference.h. The EMF+ sheet measured 9.3 and the WMF
+// 10.8 when this was written; most of what is left lies where the two renderers read the records
+// differently and the records' documentation is followed here: the raster operations of the
+// WMF's column block and its hatches over an opaque background, which LibreOffice draws plain,
+// the EMF+ hatch brushes and path gradients, and the EMF+ bitmaps of every pixel format, which it
+// leaves out.
+TEST(Metafile, ReferenceSheetsAreDrawnCloseToLibreOffices)
+{
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    const struct {
+        const char* File;
+        double Bound;
+    } cases[] = { { "test_libuemf_p_ref.emf", 10 }, { "test_libuemf_ref.wmf", 11.5 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QImage reference(root + "/libreoffice/" + c.File + ".png");
+        ASSERT_FALSE(reference.isNull());
+        TMetafile metafile;
+        LoadFile(metafile, root + "/libuemf/" + c.File);
+        const QImage drawn = Draw(metafile, reference.width(), reference.height());
+        QImage blank(reference.size(), QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        const double figure = picturediff::BlurredGrayDifference(drawn, reference);
+        EXPECT_LT(figure, c.Bound);
+        EXPECT_LT(figure * 2.5, picturediff::BlurredGrayDifference(blank, reference)) << "far closer than nothing drawn";
     }
 }
 
