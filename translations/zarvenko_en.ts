@@ -615,8 +615,8 @@
         <translation>Damaged file: %1</translation>
     </message>
     <message>
-        <source>The metafile draws nothing: none of its records could be drawn</source>
-        <translation>The metafile draws nothing: none of its records could be drawn</translation>
+        <source>The metafile draws nothing: every record was skipped</source>
+        <translation>The metafile draws nothing: every record was skipped</translation>
     </message>
 </context>
 <context>

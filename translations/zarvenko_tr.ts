@@ -615,8 +615,8 @@
         <translation>Hasarlı dosya: %1</translation>
     </message>
     <message>
-        <source>The metafile draws nothing: none of its records could be drawn</source>
-        <translation>Meta dosyası hiçbir şey çizmiyor: kayıtlarının hiçbiri çizilemedi</translation>
+        <source>The metafile draws nothing: every record was skipped</source>
+        <translation>Meta dosyası hiçbir şey çizmiyor: tüm kayıtlar atlandı</translation>
     </message>
 </context>
 <context>

@@ -237,7 +237,7 @@ QString TShownPicture::Warning() const
 {
     if (const auto* metafile = dynamic_cast<const TMetafile*>(FPicture.Graphic());
         metafile && FState == TPictureState::Shown && metafile->DrawsNothing())
-        return tr("The metafile draws nothing: none of its records could be drawn");
+        return tr("The metafile draws nothing: every record was skipped");
     if (FState != TPictureState::Shown || !FTrack.Result || FTrack.Result->Warnings.Count == 0)
         return QString();
     return tr("Damaged file: %1").arg(JPEGMessageText(FTrack.Result->Warnings.First));

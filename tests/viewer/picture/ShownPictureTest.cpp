@@ -159,7 +159,7 @@ TEST_F(ShownPictureTest, AMetafileThatDrawsNothingSaysSo)
         Settle();
         EXPECT_EQ(Shown.State(), TPictureState::Shown);
         EXPECT_TRUE(Shown.Error().isEmpty());
-        EXPECT_EQ(Shown.Warning() == "The metafile draws nothing: none of its records could be drawn", c.Warned)
+        EXPECT_EQ(Shown.Warning() == "The metafile draws nothing: every record was skipped", c.Warned)
             << Shown.Warning().toStdString();
     }
 }
