@@ -7,6 +7,9 @@
 #include "Streams.h"
 #include "metafile/MetafilePlayer_p.h"
 
+#include <QImage>
+#include <QPainter>
+
 DEFINE_CLASS_INFO(TMetafile, TGraphic)
 
 void TMetafile::CopyFrom(const TPersistent* source)
@@ -14,6 +17,7 @@ void TMetafile::CopyFrom(const TPersistent* source)
     if (source && source->InheritsFrom(TMetafile::StaticClassInfo())) {
         const auto* metafile = static_cast<const TMetafile*>(source);
         FData = metafile->FData;
+        FDrawsNothing = metafile->FDrawsNothing;
         FWidth = metafile->FWidth;
         FHeight = metafile->FHeight;
         NotifyChange(this);
@@ -27,6 +31,19 @@ void TMetafile::DrawInto(TCanvas& canvas, const TRect& rect)
     if (FData.isEmpty())
         return;
     metafile::PlayMetafile(FData, canvas.Painter(), QRectF(rect.ToQRect()));
+}
+
+bool TMetafile::DrawsNothing() const
+{
+    if (FData.isEmpty())
+        return false;
+    if (!FDrawsNothing) {
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        FDrawsNothing = !metafile::PlayMetafile(FData, painter, QRectF(0, 0, 32, 32));
+    }
+    return *FDrawsNothing;
 }
 
 void TMetafile::SetWidth(int32_t value)
@@ -64,6 +81,7 @@ void TMetafile::ReadFromStream(TStream& stream)
     if (!metafile::InspectMetafile(data, info))
         throw EInvalidGraphic(SInvalidMetafile());
     FData = data;
+    FDrawsNothing.reset();
     FWidth = info.Width;
     FHeight = info.Height;
     NotifyChange(this);

@@ -4,6 +4,7 @@
 #include "Graphic.h"
 
 #include <QByteArray>
+#include <optional>
 
 class TMetafile : public TGraphic {
     DECLARE_CLASS_INFO()
@@ -20,8 +21,14 @@ public:
     void ReadClipboardData(uint16_t format, THandle data, HPALETTE palette) override;
     void WriteClipboardData(uint16_t& format, THandle& data, HPALETTE& palette) override;
 
+    // True when the metafile loaded but playing it draws nothing: every record was passed over
+    // (or there is none to draw), so the picture would show as an empty area. Found by playing
+    // it once, the first time it is asked.
+    bool DrawsNothing() const;
+
 private:
     QByteArray FData;
+    mutable std::optional<bool> FDrawsNothing;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
 };

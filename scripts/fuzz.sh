@@ -34,6 +34,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 fi
 cmake --build "$dir" -j"$(nproc)" --target "fuzz_$target"
+[ "$target" = picture ] && cmake --build "$dir" -j"$(nproc)" --target fuzz_seed_cutter
 program=$dir/fuzz/fuzz_$target
 
 # --- Seeds: the shared test files, each behind the control bytes its program reads first ---
@@ -82,6 +83,23 @@ make_seeds() {
         i=$((i + 1))
       done < <(files "$ext")
     done
+    # The EMF+ files of the corpus are longer than an input may be: they are cut into EMFs of
+    # at most 60 000 bytes, each with a run of their records, so that the EMF+ player is fuzzed
+    # from real records.
+    local pieces=$dir/seeds/emfplus-pieces piece
+    rm -rf "$pieces"
+    mkdir -p "$pieces"
+    while read -r file; do
+      grep -q -a 'EMF+' "$file" || continue
+      "$dir/fuzz/fuzz_seed_cutter" "$file" "$pieces/$i" 60000 >/dev/null || true
+      i=$((i + 1))
+    done < <(files emf | grep -v /corrupted/)
+    for piece in "$pieces"/*.emf; do
+      [ -e "$piece" ] || continue
+      seed "emfplus-$(basename "$piece" .emf)" "020$((i % 7))" "$piece"
+      i=$((i + 1))
+    done
+    rm -rf "$pieces"
     ;;
   stream)
     # Mode, budget (little-endian), failure, piece (see fuzz/StreamFuzzer.cpp): each file once

@@ -1381,6 +1381,10 @@
         <source>Damaged file: %1</source>
         <translation>Damaged file: %1</translation>
     </message>
+    <message>
+        <source>The metafile draws nothing: every record was skipped</source>
+        <translation>The metafile draws nothing: every record was skipped</translation>
+    </message>
 </context>
 <context>
     <name>TSlideshowControl</name>

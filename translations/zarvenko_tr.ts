@@ -1375,6 +1375,10 @@
         <source>Damaged file: %1</source>
         <translation>Hasarlı dosya: %1</translation>
     </message>
+    <message>
+        <source>The metafile draws nothing: every record was skipped</source>
+        <translation>Meta dosyası hiçbir şey çizmiyor: tüm kayıtlar atlandı</translation>
+    </message>
 </context>
 <context>
     <name>TSlideshowControl</name>

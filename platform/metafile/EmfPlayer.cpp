@@ -1,6 +1,7 @@
 // Enhanced Metafiles: the check of a whole file and the playing of its records.
 
 #include "Dib_p.h"
+#include "EmfPlusPlayer_p.h"
 #include "MetafilePlayer_p.h"
 #include "PlaybackDC_p.h"
 #include "Players_p.h"
@@ -159,6 +160,24 @@ bool WalkRecords(const QByteArray& data, Visit&& visit)
             return true;
     }
     return false;
+}
+
+// Whether the comment carries EMF+ records: its data begins with the identifier "EMF+", and the
+// data's size fits the record.
+bool IsEmfPlus(const TRecordReader& r)
+{
+    constexpr uint64_t dataAt = AT(U_EMRCOMMENT, Data);
+    if (!r.Fits(dataAt, 4, 1))
+        return false;
+    const uint32_t count = r.U32(AT(U_EMRCOMMENT, cbData));
+    return count >= 4 && r.Fits(dataAt, count, 1) && r.U32(dataAt) == U_EMR_COMMENT_EMFPLUSRECORD;
+}
+
+// The EMF+ records of such a comment, after the identifier.
+void PlayEmfPlus(TEmfPlusPlayer& plus, const TRecordReader& r)
+{
+    constexpr uint64_t recordsAt = AT(U_EMRCOMMENT, Data) + 4;
+    plus.PlayComment(r.Data() + recordsAt, uint64_t(r.U32(AT(U_EMRCOMMENT, cbData))) - 4);
 }
 
 // The colour of the TRIVERTEX at the offset: 16 bits per channel.
@@ -811,20 +830,31 @@ bool InspectEnhanced(const QByteArray& data, TMetafileInfo& info)
     return true;
 }
 
-void PlayEnhanced(const QByteArray& data, QPainter& painter, const QRectF& target)
+bool PlayEnhanced(const QByteArray& data, QPainter& painter, const QRectF& target, TNesting& nesting)
 {
     TEmfGeometry g;
     if (!ReadGeometry(data, g))
-        return;
+        return false;
     TPlaybackDC dc(painter, g.Frame, target, g.PixelsPerMm);
     TEmfPlayer player(dc);
+    TEmfPlusPlayer plus(dc, uint64_t(data.size()), nesting);
     WalkRecords(data, [&](const uint8_t* record, uint32_t size, uint32_t type) {
         try {
-            return player.Play(TRecordReader(record, size), type);
+            const TRecordReader r(record, size);
+            if (type == U_EMR_COMMENT && IsEmfPlus(r)) {
+                PlayEmfPlus(plus, r);
+                return true;
+            }
+            // The GDI records of a file with EMF+ drawing, but for a few that follow a GetDC,
+            // repeat that drawing for programs that cannot read it, or are left over.
+            if (!plus.DrawsGdi() && type != U_EMR_HEADER && type != U_EMR_EOF)
+                return true;
+            return player.Play(r, type);
         } catch (const TBadRecord&) {
             return true; // its size was sound: the records after it are still in step
         }
     });
+    return dc.DrawnCount() > 0;
 }
 
 } // namespace metafile

@@ -29,14 +29,26 @@ bool InspectMetafile(const QByteArray& data, TMetafileInfo& info)
     return InspectWindows(data, info);
 }
 
-void PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target)
+bool PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target)
 {
     if (target.isEmpty() || !painter.isActive())
-        return;
+        return false;
+    TNesting nesting;
     if (LooksEnhanced(data))
-        PlayEnhanced(data, painter, target);
-    else
-        PlayWindows(data, painter, target);
+        return PlayEnhanced(data, painter, target, nesting);
+    return PlayWindows(data, painter, target);
+}
+
+bool PlayNested(const QByteArray& data, QPainter& painter, const QRectF& target, TNesting& nesting)
+{
+    if (target.isEmpty() || !painter.isActive() || nesting.Depth + 1 >= MaxNesting
+        || uint64_t(data.size()) > nesting.BytesLeft)
+        return false;
+    nesting.BytesLeft -= uint64_t(data.size());
+    ++nesting.Depth;
+    const bool drawn = LooksEnhanced(data) ? PlayEnhanced(data, painter, target, nesting) : PlayWindows(data, painter, target);
+    --nesting.Depth;
+    return drawn;
 }
 
 } // namespace metafile

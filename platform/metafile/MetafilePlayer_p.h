@@ -30,7 +30,7 @@ bool InspectMetafile(const QByteArray& data, TMetafileInfo& info);
 // coordinates). Records are re-checked as they are played: one whose fields do not fit it, or
 // that cannot be drawn, is passed over and the drawing goes on with the next; it ends where the
 // record stream itself breaks (a record size that does not fit). The painter is left as it was
-// found.
-void PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target);
+// found. True when anything was drawn: false for a file whose records all were passed over.
+bool PlayMetafile(const QByteArray& data, QPainter& painter, const QRectF& target);
 
 } // namespace metafile

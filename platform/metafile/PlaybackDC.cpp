@@ -354,6 +354,13 @@ void TPlaybackDC::SelectClipPath(uint32_t mode)
     FInPath = false;
 }
 
+void TPlaybackDC::SetDeviceClip(const QPainterPath* device)
+{
+    FState.HasClip = device != nullptr;
+    FState.Clip = device ? *device : QPainterPath();
+    FClipDirty = true;
+}
+
 void TPlaybackDC::ApplyClip()
 {
     if (!FClipDirty)

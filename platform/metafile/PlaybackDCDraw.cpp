@@ -206,6 +206,7 @@ void TPlaybackDC::Render(const QPainterPath& path, const QTransform& toTarget, d
     FPainter.setPen(pen);
     FPainter.setBrush(brush);
     FPainter.drawPath(path);
+    ++FDrawn;
 }
 
 // Geometry far larger than the target: cut it to a margin around the target in target space and
@@ -217,6 +218,7 @@ void TPlaybackDC::DrawHuge(const QPainterPath& target, const QPen& pen, double p
     window.addRect(FTarget.normalized().adjusted(-margin, -margin, margin, margin));
     FPainter.setTransform(FBase);
     FPainter.setPen(Qt::NoPen);
+    ++FDrawn;
     if (brush.style() != Qt::NoBrush) {
         FPainter.setBrush(brush);
         FPainter.drawPath(target.intersected(window));
@@ -537,6 +539,7 @@ void TPlaybackDC::DrawImage(const QRectF& dest, const QImage& image, const QRect
     FPainter.setRenderHint(QPainter::Antialiasing, mode == QPainter::CompositionMode_SourceOver);
     FPainter.setTransform(toTarget * FBase);
     FPainter.drawImage(visible.topLeft(), image, visible);
+    ++FDrawn;
 }
 
 void TPlaybackDC::StretchBlt(const QRectF& dest, const QImage& image, const QRectF& src, uint32_t rop)
@@ -594,6 +597,47 @@ void TPlaybackDC::GradientFill(const QRectF& logical, const QColor& from, const 
     if (!IsFinite(bounds))
         return;
     Render(target, QTransform(), 1.0, dpFill, &brush);
+}
+
+// ---- For the EMF+ player ----
+
+QPainter* TPlaybackDC::BeginDeviceDrawing(const QTransform& toDevice, const QRectF& bounds,
+    QPainter::CompositionMode mode, bool antialias)
+{
+    const QTransform toTarget = toDevice * FFit;
+    if (!IsFinite(toTarget) || !InTargetRange(toTarget.mapRect(bounds)))
+        return nullptr;
+    ApplyClip();
+    FPainter.setCompositionMode(mode);
+    FPainter.setRenderHint(QPainter::Antialiasing, antialias);
+    FPainter.setTransform(toTarget * FBase);
+    ++FDrawn;
+    return &FPainter;
+}
+
+void TPlaybackDC::RenderDevicePath(const QPainterPath& path, const QTransform& toDevice, const QPen& pen,
+    const QBrush& brush, QPainter::CompositionMode mode, bool antialias)
+{
+    if (path.isEmpty() || (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush))
+        return;
+    const QTransform toTarget = toDevice * FFit;
+    const QRectF bounds = toTarget.mapRect(path.controlPointRect());
+    if (!IsFinite(toTarget) || !IsFinite(bounds))
+        return;
+    if (QPainter* painter = BeginDeviceDrawing(toDevice, path.controlPointRect(), mode, antialias)) {
+        painter->setPen(pen);
+        painter->setBrush(brush);
+        painter->drawPath(path);
+        return;
+    }
+    ApplyClip();
+    FPainter.setCompositionMode(mode);
+    FPainter.setRenderHint(QPainter::Antialiasing, antialias);
+    const double penWidth = pen.isCosmetic() ? 1.0 : pen.widthF() * Scale(toTarget);
+    QBrush mapped = brush;
+    if (brush.style() != Qt::NoBrush && brush.style() != Qt::SolidPattern)
+        mapped.setTransform(brush.transform() * toTarget);
+    DrawHuge(toTarget.map(path), pen, penWidth, mapped);
 }
 
 void TPlaybackDC::GradientTriangle(const QPolygonF& logical, const QColor& color)

@@ -101,6 +101,7 @@ QPointF TPlaybackDC::TextStart(const QFontMetricsF& metrics, double width) const
 // units, sx target pixels each) when it gives them, whatever the advances of our font.
 void TPlaybackDC::DrawCharacters(const QString& text, const QPointF& start, const std::vector<double>& dx, double sx)
 {
+    ++FDrawn;
     if (dx.empty()) {
         FPainter.drawText(start, text);
         return;
@@ -215,6 +216,7 @@ void TPlaybackDC::DrawTextRun(const TTextRun& run, const QPointF& start, const s
     glyphs.setUnderline(FState.Font.Underline);
     glyphs.setStrikeOut(FState.Font.StrikeOut);
     FPainter.drawGlyphRun(QPointF(0, 0), glyphs);
+    ++FDrawn;
 }
 
 void TPlaybackDC::TextOut(const QPointF& reference, const QString& text, uint32_t options, const QRectF* rect,

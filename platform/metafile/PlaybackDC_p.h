@@ -261,6 +261,26 @@ public:
     void GradientFill(const QRectF& logical, const QColor& from, const QColor& to, bool vertical);
     void GradientTriangle(const QPolygonF& logical, const QColor& color);
 
+    // How many drawing operations reached the painter so far.
+    uint64_t DrawnCount() const { return FDrawn; }
+
+    // For the EMF+ player, which keeps its own state and draws in device units.
+    // The clip in device units (null: none), shared with the GDI records that follow a GetDC.
+    void SetDeviceClip(const QPainterPath* device);
+    const QRectF& DeviceFrame() const { return FFrame; }
+    double DeviceToTargetScale() const { return Scale(FFit); }
+    const QTransform& DeviceToTarget() const { return FFit; }
+    const QRectF& Target() const { return FTarget; }
+    // The painter readied to draw in the units that toDevice maps to device units (the clip set,
+    // the composition mode and antialiasing as given), or null when geometry of those bounds
+    // would leave the range the paint engine handles.
+    QPainter* BeginDeviceDrawing(const QTransform& toDevice, const QRectF& bounds,
+        QPainter::CompositionMode mode, bool antialias);
+    // Draws the path in the units that toDevice maps to device units; geometry far larger than
+    // the target is cut to it first.
+    void RenderDevicePath(const QPainterPath& path, const QTransform& toDevice, const QPen& pen,
+        const QBrush& brush, QPainter::CompositionMode mode, bool antialias);
+
 private:
     enum TParts : uint8_t { dpStroke = 1, dpFill = 2, dpBoth = 3 };
     QTransform PageTransform() const;
@@ -313,6 +333,7 @@ private:
     QPainterPath FOuterClipPath;
     bool FClipDirty = true;
     bool FRasterOps = false;
+    uint64_t FDrawn = 0;
 
     TDCState FState;
     std::vector<TDCState> FSaved;

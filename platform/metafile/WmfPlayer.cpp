@@ -815,7 +815,7 @@ namespace {
 // placeable file stands: an anisotropic window on the picture's frame, mapped onto the frame
 // (moved to the start's origin, which a plain file's first SetWindowOrg gives). The file's own
 // window records replace it.
-void PlayRecords(const QByteArray& data, const TWmfGeometry& g, QPainter& painter, const QRectF& target)
+bool PlayRecords(const QByteArray& data, const TWmfGeometry& g, QPainter& painter, const QRectF& target)
 {
     TPlaybackDC dc(painter, g.Frame, target, QSizeF(g.UnitsPerInch / 25.4, g.UnitsPerInch / 25.4));
     dc.SetObjectTableSize(g.Objects);
@@ -832,6 +832,7 @@ void PlayRecords(const QByteArray& data, const TWmfGeometry& g, QPainter& painte
             return true; // its size was sound: the records after it are still in step
         }
     });
+    return dc.DrawnCount() > 0;
 }
 
 // Where the picture is: the placeable header's box; for a plain WMF its first window or, when it
@@ -874,11 +875,10 @@ bool InspectWindows(const QByteArray& data, TMetafileInfo& info)
     return true;
 }
 
-void PlayWindows(const QByteArray& data, QPainter& painter, const QRectF& target)
+bool PlayWindows(const QByteArray& data, QPainter& painter, const QRectF& target)
 {
     TWmfGeometry g;
-    if (ReadGeometry(data, g))
-        PlayRecords(data, g, painter, target);
+    return ReadGeometry(data, g) && PlayRecords(data, g, painter, target);
 }
 
 } // namespace metafile

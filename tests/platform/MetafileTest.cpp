@@ -1,4 +1,5 @@
 #include "Canvas.h"
+#include "PictureDifference.h"
 #include "Exceptions.h"
 #include "Metafile.h"
 #include "Streams.h"
@@ -338,6 +339,7 @@ enum : uint16_t {
     META_CREATEPENINDIRECT = 0x02FA, META_CREATEBRUSHINDIRECT = 0x02FC, META_CREATEREGION = 0x06FF,
     META_SELECTCLIPREGION = 0x012C, META_DIBSTRETCHBLT = 0x0B41, META_SAVEDC = 0x001E, META_RESTOREDC = 0x0127,
     META_INTERSECTCLIPRECT = 0x0416, META_STRETCHBLT = 0x0B23, META_SETTEXTCOLOR = 0x0209, META_SETBKCOLOR = 0x0201,
+    META_SETROP2 = 0x0104, META_PATBLT = 0x061D, META_BITBLT = 0x0922,
 };
 
 // Creates a solid brush of the colour (0x00bbggrr) and a null pen in slots 0 and 1 and selects them.
@@ -857,6 +859,33 @@ TEST(Metafile, BadRecordIsPassedOverAndTheRecordsAfterItDrawn)
     }
 }
 
+// A raster operation's result, bit by bit of each channel, from its truth table: the bits of the
+// table, indexed by pattern x 4 + source x 2 + destination, are the results.
+QRgb TruthTable(uint8_t table, QRgb pattern, QRgb source, QRgb destination)
+{
+    auto channel = [table](int p, int s, int d) {
+        int result = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int index = ((p >> bit) & 1) << 2 | ((s >> bit) & 1) << 1 | ((d >> bit) & 1);
+            result |= ((table >> index) & 1) << bit;
+        }
+        return result;
+    };
+    return qRgb(channel(qRed(pattern), qRed(source), qRed(destination)),
+        channel(qGreen(pattern), qGreen(source), qGreen(destination)),
+        channel(qBlue(pattern), qBlue(source), qBlue(destination)));
+}
+
+// The ternary table of a binary raster operation (SetROP2 mode m, 1 to 16): its four results, one
+// for each pen and destination bit, are the bits of m - 1 at pen x 2 + destination.
+uint8_t BinaryAsTernary(int mode)
+{
+    uint8_t table = 0;
+    for (int index = 0; index < 8; ++index)
+        table |= (((mode - 1) >> ((index >> 2) * 2 + (index & 1))) & 1) << index;
+    return table;
+}
+
 // libUEMF's reference WMF: its device bitmaps, from record 407 on, are followed by the ExtTextOut
 // and TextOut lines at the top left and the column of stars at the right, which must be drawn.
 TEST(Metafile, ReferenceWmfIsDrawnPastItsDeviceBitmaps)
@@ -873,6 +902,56 @@ TEST(Metafile, ReferenceWmfIsDrawnPastItsDeviceBitmaps)
     auto drawn = [&](const QRect& area) { return area.width() * area.height() - CountPixels(image, area, page); };
     EXPECT_GT(drawn(QRect(0, 0, 270, 50)), 500) << "the text lines";
     EXPECT_GT(drawn(QRect(740, 70, 50, 350)), 500) << "the right-hand column";
+}
+
+// The raster operations of the reference WMF's column block: the sixteen binary ones of SetROP2,
+// PATCOPY by PatBlt, DSTINVERT by a BitBlt without a bitmap and SRCCOPY by a DIB; each drawn over
+// a known colour and compared with what its truth table gives.
+TEST(Metafile, RasterOperationsFollowTheirTruthTables)
+{
+    constexpr QRgb destination = qRgb(0x33, 0xCC, 0x96), pattern = qRgb(0xA0, 0x5A, 0x3C);
+    auto start = [&](TWmfWriter& w) {
+        // The destination's colour everywhere, then the pattern's brush (slot 2).
+        WmfSolidBrush(w, 0x96CC33).Add(META_RECTANGLE, { 97, 97, 0, 0 });
+        w.Add(META_CREATEBRUSHINDIRECT, { 0, 0x5AA0, 0x3C, 0 }).Add(META_SELECTOBJECT, { 2 });
+    };
+    struct TRopCase {
+        std::string Name;
+        uint8_t Table;
+        std::function<void(TWmfWriter&)> Draw;
+        QRgb Source = 0;
+    };
+    std::vector<TRopCase> cases;
+    for (int mode = 1; mode <= 16; ++mode)
+        cases.push_back({ "SetROP2 " + std::to_string(mode), BinaryAsTernary(mode), [mode](TWmfWriter& w) {
+                             w.Add(META_SETROP2, { mode, 0 }).Add(META_RECTANGLE, { 76, 76, 20, 20 });
+                         } });
+    cases.push_back({ "PATCOPY", 0xF0, [](TWmfWriter& w) {
+                         w.Add(META_PATBLT, { 0x0021, 0x00F0, 56, 56, 20, 20 }); // rop, height, width, y, x
+                     } });
+    cases.push_back({ "DSTINVERT", 0x55, [](TWmfWriter& w) {
+                         // rop, source y and x, reserved, height, width, destination y and x
+                         w.Add(META_BITBLT, { 0x0009, 0x0055, 0, 0, 0, 56, 56, 20, 20 });
+                     } });
+    cases.push_back({ "SRCCOPY", 0xCC,
+        [](TWmfWriter& w) { w.Add(META_DIBSTRETCHBLT, { 0x0020, 0x00CC, 2, 2, 0, 0, 56, 56, 20, 20 }, TwoByTwoDib()); },
+        Red });
+    // The documented tables of the named operations are the ones the binary modes map onto.
+    EXPECT_EQ(BinaryAsTernary(13 /* R2_COPYPEN */), 0xF0);
+    EXPECT_EQ(BinaryAsTernary(6 /* R2_NOT */), 0x55);
+    for (const TRopCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWmfWriter w;
+        start(w);
+        c.Draw(w);
+        TMetafile metafile;
+        Load(metafile, w.Finish());
+        const QImage image = Draw(metafile);
+        EXPECT_EQ(image.pixel(10, 10), 0xFF000000 | destination) << "outside, as it was";
+        // (30, 30): the source's upper-left pixel, red, for the DIB.
+        EXPECT_EQ(image.pixel(30, 30), TruthTable(c.Table, pattern, c.Source, destination))
+            << std::hex << image.pixel(30, 30);
+    }
 }
 
 TEST(Metafile, DrawsInsideTheCallersClipAndLeavesThePainterAsItWas)
@@ -981,6 +1060,38 @@ TEST(Metafile, CraftedFilesDrawWhatTheySafelyCan)
         ASSERT_NO_THROW(metafile.ReadFromStream(stream));
         const QImage image = Draw(metafile);
         EXPECT_EQ(CountPixels(image, image.rect(), White) < image.width() * image.height(), c.DrawsSomething);
+        EXPECT_EQ(metafile.DrawsNothing(), !c.DrawsSomething);
+    }
+}
+
+// libUEMF's reference sheets beside LibreOffice's renderings of them (the shared corpus), by the
+// blurred gray mean difference of PictureDifference.h. The EMF+ sheet measured 9.3 and the WMF
+// 10.8 when this was written; most of what is left lies where the two renderers read the records
+// differently and the records' documentation is followed here: the raster operations of the
+// WMF's column block and its hatches over an opaque background, which LibreOffice draws plain,
+// the EMF+ hatch brushes and path gradients, and the EMF+ bitmaps of every pixel format, which it
+// leaves out.
+TEST(Metafile, ReferenceSheetsAreDrawnCloseToLibreOffices)
+{
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    const struct {
+        const char* File;
+        double Bound;
+    } cases[] = { { "test_libuemf_p_ref.emf", 10 }, { "test_libuemf_ref.wmf", 11.5 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QImage reference(root + "/libreoffice/" + c.File + ".png");
+        ASSERT_FALSE(reference.isNull());
+        TMetafile metafile;
+        LoadFile(metafile, root + "/libuemf/" + c.File);
+        const QImage drawn = Draw(metafile, reference.width(), reference.height());
+        QImage blank(reference.size(), QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        const double figure = picturediff::BlurredGrayDifference(drawn, reference);
+        EXPECT_LT(figure, c.Bound);
+        EXPECT_LT(figure * 2.5, picturediff::BlurredGrayDifference(blank, reference)) << "far closer than nothing drawn";
     }
 }
 

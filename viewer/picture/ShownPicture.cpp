@@ -3,6 +3,7 @@
 #include "app/Errors.h"
 #include "Exceptions.h"
 #include "JPEGImage.h"
+#include "Metafile.h"
 #include "PixelMemory.h"
 
 #include <QFileInfo>
@@ -265,6 +266,9 @@ QSize TShownPicture::DecodedSize() const
 
 QString TShownPicture::Warning() const
 {
+    if (const auto* metafile = dynamic_cast<const TMetafile*>(FPicture.Graphic());
+        metafile && FState == TPictureState::Shown && metafile->DrawsNothing())
+        return tr("The metafile draws nothing: every record was skipped");
     if (FState != TPictureState::Shown || !FTrack.Result || FTrack.Result->Warnings.Count == 0)
         return QString();
     return tr("Damaged file: %1").arg(JPEGMessageText(FTrack.Result->Warnings.First));

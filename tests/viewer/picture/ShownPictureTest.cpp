@@ -2,10 +2,12 @@
 // through, what is drawn and said for each, and when the neighbours may be decoded ahead.
 
 #include "picture/ShownPicture.h"
+#include "TestSetup.h"
 #include "ViewerFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
@@ -136,4 +138,28 @@ TEST_F(ShownPictureTest, ACancelledDecodeShowsNothingAndAPrintWaitsForTheWholePi
         ++calls;
     });
     EXPECT_EQ(calls, 2);
+}
+
+// A metafile that loads but whose records all are passed over says so, instead of showing an
+// empty area without a word; one that draws says nothing.
+TEST_F(ShownPictureTest, AMetafileThatDrawsNothingSaysSo)
+{
+    const QString crafted = SharedFolder(QStringLiteral("testdata/metafiles/crafted"));
+    if (crafted.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    const struct {
+        const char* File;
+        bool Warned;
+    } cases[] = { { "emf_polyline_cptl_overflow.emf", true }, { "emf_minimal_valid_line.emf", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString path = Path(c.File);
+        ASSERT_TRUE(QFile::copy(crafted + "/" + c.File, path));
+        Shown.Load(path);
+        Settle();
+        EXPECT_EQ(Shown.State(), TPictureState::Shown);
+        EXPECT_TRUE(Shown.Error().isEmpty());
+        EXPECT_EQ(Shown.Warning() == "The metafile draws nothing: every record was skipped", c.Warned)
+            << Shown.Warning().toStdString();
+    }
 }
