@@ -1,0 +1,199 @@
+#include "FormatFixtures.h"
+
+#include "FileFormats.h"
+#include "ImageFormats.h"
+#include "Streams.h"
+#include "TestSetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+QString FixtureFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path();
+}
+
+bool RunTool(const QString& program, const QStringList& arguments, QString* output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(60000);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString Made(const QString& name, const QString& program, const QStringList& arguments)
+{
+    const QString out = FixtureFolder() + u'/' + name;
+    if (QFileInfo::exists(out))
+        return out;
+    QStringList filled = arguments;
+    filled.replaceInStrings(QStringLiteral("%out"), out);
+    QString output;
+    if (!RunTool(program, filled, &output) || !QFileInfo::exists(out)) {
+        ADD_FAILURE() << program.toStdString() << ' ' << filled.join(u' ').toStdString() << " failed: " << output.toStdString();
+        QFile::remove(out);
+        return QString();
+    }
+    return out;
+}
+
+QString PhotoPng(int width, int height)
+{
+    const QString photos = SharedFolder(QStringLiteral("photos"));
+    if (photos.isEmpty())
+        return QString();
+    // ImageMagick's own program, not a stand-in that may sit before it on the path.
+    return Made(QStringLiteral("photo-%1x%2.png").arg(width).arg(height), QStringLiteral("/usr/bin/convert"),
+        { photos + QStringLiteral("/glow-2560x1600-baseline-420.jpg"), QStringLiteral("-resize"),
+            QStringLiteral("%1x%2!").arg(width).arg(height), QStringLiteral("-strip"), QStringLiteral("%out") });
+}
+
+QImage ReadRawRgba(const QString& path, QSize size, int depth)
+{
+    const QByteArray bytes = FileBytes(path);
+    const qsizetype bytesPerPixel = depth == 16 ? 8 : 4;
+    if (bytes.size() != qsizetype(size.width()) * size.height() * bytesPerPixel)
+        return QImage();
+    QImage image(size, depth == 16 ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
+    for (int y = 0; y < size.height(); ++y) {
+        const char* row = bytes.constData() + qsizetype(y) * size.width() * bytesPerPixel;
+        if (depth == 16) {
+            // ImageMagick writes its 16-bit samples most significant byte first.
+            auto* out = reinterpret_cast<quint16*>(image.scanLine(y));
+            for (int i = 0; i < size.width() * 4; ++i)
+                out[i] = quint16(uchar(row[2 * i]) << 8 | uchar(row[2 * i + 1]));
+        } else {
+            std::memcpy(image.scanLine(y), row, size_t(size.width()) * 4);
+        }
+    }
+    return image;
+}
+
+QImage ReadNetpbm(const QString& path)
+{
+    const QByteArray bytes = FileBytes(path);
+    // The header's fields, then one whitespace, then the samples.
+    int width = 0, height = 0, channels = 0, at = 0;
+    if (bytes.startsWith("P6")) {
+        QList<QByteArray> fields;
+        at = 2;
+        while (fields.size() < 3 && at < bytes.size()) {
+            while (at < bytes.size() && QChar(bytes[at]).isSpace())
+                ++at;
+            const int start = at;
+            while (at < bytes.size() && !QChar(bytes[at]).isSpace())
+                ++at;
+            fields.append(bytes.mid(start, at - start));
+        }
+        ++at;
+        if (fields.size() < 3 || fields[2] != "255")
+            return QImage();
+        width = fields[0].toInt();
+        height = fields[1].toInt();
+        channels = 3;
+    } else if (bytes.startsWith("P7")) {
+        const int end = bytes.indexOf("ENDHDR\n");
+        if (end < 0)
+            return QImage();
+        for (const QByteArray& line : bytes.left(end).split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 2 && words[0] == "WIDTH")
+                width = words[1].toInt();
+            else if (words.size() == 2 && words[0] == "HEIGHT")
+                height = words[1].toInt();
+            else if (words.size() == 2 && words[0] == "DEPTH")
+                channels = words[1].toInt();
+        }
+        at = end + 7;
+    }
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4)
+        || bytes.size() - at < qsizetype(width) * height * channels)
+        return QImage();
+    QImage image(width, height, channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bytes.constData() + at + qsizetype(y) * width * channels, size_t(width) * channels);
+    return image;
+}
+
+namespace {
+
+// Straight RGBA in 8 bits; a fully transparent pixel's colour counts as black.
+QImage Comparable(const QImage& image)
+{
+    QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < rgba.height(); ++y) {
+        uchar* p = rgba.scanLine(y);
+        for (int x = 0; x < rgba.width(); ++x, p += 4)
+            if (p[3] == 0)
+                p[0] = p[1] = p[2] = 0;
+    }
+    return rgba;
+}
+
+} // namespace
+
+int MaxDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = Comparable(a), y = Comparable(b);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 4; ++i)
+            most = std::max(most, std::abs(int(p[i]) - int(q[i])));
+    }
+    return most;
+}
+
+double ShareBeyond(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    const QImage x = Comparable(a), y = Comparable(b);
+    int64_t beyond = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 4; ++i)
+            beyond += std::abs(int(p[i]) - int(q[i])) > tolerance;
+    }
+    return double(beyond) / (int64_t(x.width()) * x.height() * 4);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<TGraphic> LoadBytes(const QString& extension, const QByteArray& bytes)
+{
+    const auto graphicClass = TFileFormatsList::Instance().FindExtension(extension);
+    if (!graphicClass)
+        throw std::logic_error("no class for ." + extension.toStdString());
+    std::unique_ptr<TGraphic> graphic = graphicClass->Create();
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    graphic->ReadFromStream(stream);
+    return graphic;
+}
+
+std::unique_ptr<TGraphic> LoadFile(const QString& extension, const QString& path)
+{
+    return LoadBytes(extension, FileBytes(path));
+}
+
+ImageFormatsGuard::ImageFormatsGuard() { ImageFormatsStartup(); }
+
+ImageFormatsGuard::~ImageFormatsGuard() { ImageFormatsShutdown(); }
