@@ -58,7 +58,7 @@ QString PhotoPng(int width, int height)
 
 QImage ReadRawRgba(const QString& path, QSize size, int depth)
 {
-    const QByteArray bytes = FileBytes(path);
+    const QByteArray bytes = FixtureBytes(path);
     const qsizetype bytesPerPixel = depth == 16 ? 8 : 4;
     if (bytes.size() != qsizetype(size.width()) * size.height() * bytesPerPixel)
         return QImage();
@@ -79,7 +79,7 @@ QImage ReadRawRgba(const QString& path, QSize size, int depth)
 
 QImage ReadNetpbm(const QString& path)
 {
-    const QByteArray bytes = FileBytes(path);
+    const QByteArray bytes = FixtureBytes(path);
     // The header's fields, then one whitespace, then the samples.
     int width = 0, height = 0, channels = 0, at = 0;
     if (bytes.startsWith("P6")) {
@@ -170,7 +170,7 @@ double ShareBeyond(const QImage& a, const QImage& b, int tolerance)
     return double(beyond) / (int64_t(x.width()) * x.height() * 4);
 }
 
-QByteArray FileBytes(const QString& path)
+QByteArray FixtureBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -191,7 +191,7 @@ std::unique_ptr<TGraphic> LoadBytes(const QString& extension, const QByteArray& 
 
 std::unique_ptr<TGraphic> LoadFile(const QString& extension, const QString& path)
 {
-    return LoadBytes(extension, FileBytes(path));
+    return LoadBytes(extension, FixtureBytes(path));
 }
 
 ImageFormatsGuard::ImageFormatsGuard() { ImageFormatsStartup(); }

@@ -38,7 +38,7 @@ double ShareBeyond(const QImage& a, const QImage& b, int tolerance);
 // The graphic of the extension's class read from the file or the bytes.
 std::unique_ptr<TGraphic> LoadFile(const QString& extension, const QString& path);
 std::unique_ptr<TGraphic> LoadBytes(const QString& extension, const QByteArray& bytes);
-QByteArray FileBytes(const QString& path);
+QByteArray FixtureBytes(const QString& path);
 
 // Registers the formats for the test's life (the platform tests otherwise see the registry as
 // the platform makes it).

@@ -124,7 +124,7 @@ TEST(HeifImage, HugeOrDamagedFilesAreRefused)
     if (photo.isEmpty())
         GTEST_SKIP() << "no shared photos";
     ImageFormatsGuard formats;
-    const QByteArray whole = FileBytes(Made("photo.heic", "heif-enc", { "-q", "80", photo, "-o", "%out" }));
+    const QByteArray whole = FixtureBytes(Made("photo.heic", "heif-enc", { "-q", "80", photo, "-o", "%out" }));
     ASSERT_FALSE(whole.isEmpty());
     // The image's spatial extent says 100,000 x 100,000 (its payload: version and flags, then
     // the width and the height).
@@ -143,7 +143,7 @@ TEST(HeifImage, HugeOrDamagedFilesAreRefused)
         { "the first half", whole.left(whole.size() / 2) },
         { "all but the last byte", whole.chopped(1) },
         { "an extent of 100,000 x 100,000", huge },
-        { "a JPEG", FileBytes(Made("heif-photo.jpg", Convert, { photo, "%out" })) },
+        { "a JPEG", FixtureBytes(Made("heif-photo.jpg", Convert, { photo, "%out" })) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

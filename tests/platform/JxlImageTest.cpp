@@ -128,7 +128,7 @@ TEST(JxlImage, HugeOrDamagedFilesAreRefused)
     if (photo.isEmpty())
         GTEST_SKIP() << "no shared photos";
     ImageFormatsGuard formats;
-    const QByteArray whole = FileBytes(Made("lossy.jxl", "cjxl", { photo, "%out", "-d", "1.5", "--quiet" }));
+    const QByteArray whole = FixtureBytes(Made("lossy.jxl", "cjxl", { photo, "%out", "-d", "1.5", "--quiet" }));
     ASSERT_FALSE(whole.isEmpty());
     EXPECT_THROW(LoadBytes("jxl", CodestreamOfSide(100000)), EOutOfMemory);
     try {
@@ -141,7 +141,7 @@ TEST(JxlImage, HugeOrDamagedFilesAreRefused)
         { "the signature alone", whole.left(2) },
         { "the first half", whole.left(whole.size() / 2) },
         { "all but the last byte", whole.chopped(1) },
-        { "a PNG", FileBytes(photo) },
+        { "a PNG", FixtureBytes(photo) },
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

@@ -141,6 +141,15 @@ Refusal LoadAndDecode(const QString& extension, const QByteArray& bytes)
     return r;
 }
 
+// Frames that cover part of the canvas, some of them transparent in places, as ImageMagick
+// optimises them; played twice, the last frame for 0.3 s.
+QString AnimatedGif(const QString& photo)
+{
+    return Made("anim.gif", Convert,
+        { "-delay", "10", photo, "(", "+clone", "-fill", "red", "-draw", "rectangle 10,10 40,30", ")", "(", "+clone", "-fill",
+            "blue", "-draw", "circle 60,30 70,40", "-set", "delay", "30", ")", "-loop", "2", "-layers", "optimize", "%out" });
+}
+
 } // namespace
 
 TEST(QtImages, DecodeAsTheReferenceDecodersDo)
@@ -204,11 +213,7 @@ TEST(QtImages, GifFramesAreImageMagicksCoalescedFramesWithTheirDelaysAndLoops)
     if (photo.isEmpty())
         GTEST_SKIP() << "no shared photos";
     ImageFormatsGuard formats;
-    // Frames that cover part of the canvas, some of them transparent in places, as ImageMagick
-    // optimises them; played twice, the last frame for 0.3 s.
-    const QString gif = Made("anim.gif", Convert,
-        { "-delay", "10", photo, "(", "+clone", "-fill", "red", "-draw", "rectangle 10,10 40,30", ")", "(", "+clone", "-fill",
-            "blue", "-draw", "circle 60,30 70,40", "-set", "delay", "30", ")", "-loop", "2", "-layers", "optimize", "%out" });
+    const QString gif = AnimatedGif(photo);
     ASSERT_FALSE(gif.isEmpty());
     const auto graphic = LoadFile("gif", gif);
     const TImageInfo& info = Raster(graphic).Info();
@@ -303,7 +308,7 @@ TEST(QtImages, OrientationAndColourProfileComeFromTheFilesOwnChunks)
         GTEST_SKIP() << "no shared photos";
     ImageFormatsGuard formats;
     const QString profile = QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
-    const QByteArray profileBytes = FileBytes(profile);
+    const QByteArray profileBytes = FixtureBytes(profile);
     ASSERT_FALSE(profileBytes.isEmpty()) << "package icc-profiles-free";
     // A JPEG that says it is turned 90 degrees clockwise and carries the profile.
     const QString turned = Made("turned.jpg", Convert, { photo, "-profile", profile, "%out" });
@@ -373,13 +378,13 @@ TEST(QtImages, DamagedFilesAreRefusedAsNotValid)
         QString Message;
     } files[] = {
         { "png", photo, "PNG image is not valid" },
-        { "gif", FixtureFolder() + "/anim.gif", "GIF image is not valid" },
+        { "gif", AnimatedGif(photo), "GIF image is not valid" },
         { "webp", Made("lossy.webp", "cwebp", { "-quiet", "-q", "70", photo, "-o", "%out" }), "WebP image is not valid" },
         { "tif", Made("photo.tif", Convert, { photo, "-compress", "lzw", "%out" }), "TIFF image is not valid" },
         { "tga", Made("photo.tga", Convert, { photo, "%out" }), "TGA image is not valid" },
     };
     for (const auto& f : files) {
-        const QByteArray whole = FileBytes(f.File);
+        const QByteArray whole = FixtureBytes(f.File);
         ASSERT_FALSE(whole.isEmpty()) << f.File.toStdString();
         QByteArray noise = whole;
         for (qsizetype i = noise.size() / 3; i < noise.size(); i += 7)

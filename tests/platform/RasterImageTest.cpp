@@ -16,7 +16,7 @@ TEST(RasterImage, KeepsTheFilesBytesAndCopiesShareThem)
     const QString photo = PhotoPng();
     if (photo.isEmpty())
         GTEST_SKIP() << "no shared photos";
-    const QByteArray bytes = FileBytes(photo);
+    const QByteArray bytes = FixtureBytes(photo);
     TPngImage png;
     TMemoryStream in;
     in.WriteBuffer(bytes.constData(), bytes.size());

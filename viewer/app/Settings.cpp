@@ -73,6 +73,7 @@ TViewerSettings TViewerSettings::Read(QSettings& store)
     s.ThumbnailCellSize = IntOr(store, "browse/thumbnailCellSize", s.ThumbnailCellSize, 96, 512);
     s.SortKey = IntOr(store, "browse/sortKey", 0, 0, 3);
     s.SortDescending = BoolOr(store, "browse/sortDescending", false);
+    s.Backdrop = IntOr(store, "view/backdrop", 0, 0, 2);
     return s;
 }
 
@@ -99,6 +100,7 @@ void TViewerSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("browse/thumbnailCellSize"), ThumbnailCellSize);
     store.setValue(QStringLiteral("browse/sortKey"), SortKey);
     store.setValue(QStringLiteral("browse/sortDescending"), SortDescending);
+    store.setValue(QStringLiteral("view/backdrop"), Backdrop);
     store.sync();
 }
 

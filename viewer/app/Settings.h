@@ -33,6 +33,7 @@ struct TViewerSettings {
     int ThumbnailCellSize = 192; // the grid's cells, in device pixels
     int SortKey = 0;             // the file list's order: TSortKey's values
     bool SortDescending = false;
+    int Backdrop = 0;            // behind transparent pictures: TBackdrop's values
 
     static constexpr int MaxCacheMiB = 16 << 10;
 

@@ -88,8 +88,7 @@ void CopyShownPicture(TShownPicture& shown)
     if (!graphic)
         return;
     const QString path = shown.Path();
-    const TJPEGImage* jpeg = shown.Jpeg();
-    if (!jpeg || !jpeg->HasCompressedData() || !shown.DecodeService()) {
+    if (!shown.IsDecoded() || !shown.DecodeService()) {
         const QImage raster = RasterImageOf(*graphic);
         Offer(raster.isNull() ? DrawnImage(*graphic) : raster, path);
         return;

@@ -2,8 +2,10 @@
 
 #include "app/Errors.h"
 #include "Exceptions.h"
+#include "FileFormats.h"
 #include "JPEGImage.h"
 #include "PixelMemory.h"
+#include "RasterImage.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -30,6 +32,18 @@ void PasteBand(QImage& partial, const TProgressNote& note)
         std::memcpy(partial.scanLine(note.BandTop + y), band.constScanLine(y), bytes);
 }
 
+// A copy of the graphic, of its class, for another thread: it shares the file's bytes.
+std::unique_ptr<TGraphic> CopyOf(const TGraphic& graphic)
+{
+    for (const TFileFormat& format : TFileFormatsList::Instance().Formats())
+        if (format.GraphicClass.Info == &graphic.ClassInfo()) {
+            std::unique_ptr<TGraphic> copy = format.GraphicClass.Create();
+            copy->CopyFrom(&graphic);
+            return copy;
+        }
+    return nullptr;
+}
+
 } // namespace
 
 TShownPicture::TShownPicture(QObject* parent)
@@ -46,6 +60,10 @@ TShownPicture::~TShownPicture()
 }
 
 TJPEGImage* TShownPicture::Jpeg() const { return dynamic_cast<TJPEGImage*>(FPicture.Graphic()); }
+
+TRasterImage* TShownPicture::Raster() const { return dynamic_cast<TRasterImage*>(FPicture.Graphic()); }
+
+bool TShownPicture::IsDecoded() const { return (Jpeg() && Jpeg()->HasCompressedData()) || Raster(); }
 
 void TShownPicture::SetDecodeService(TDecodeService* service)
 {
@@ -113,9 +131,11 @@ void TShownPicture::PictureChanged()
 {
     const TGraphic* graphic = FPicture.Graphic();
     const TJPEGImage* jpeg = Jpeg();
+    const TRasterImage* raster = Raster();
     if (graphic != FTrack.Graphic)
-        FMetadata = jpeg ? ReadPictureMetadata(*jpeg) : TPictureMetadata {};
-    const bool sameDecode = FTrack.Graphic == graphic && (!jpeg || FTrack.Options == TDecodeOptions::Of(*jpeg));
+        FMetadata = jpeg ? ReadPictureMetadata(*jpeg) : raster ? MetadataOf(*raster) : TPictureMetadata {};
+    const bool sameDecode = FTrack.Graphic == graphic && (!jpeg || FTrack.Options == TDecodeOptions::Of(*jpeg))
+        && (!raster || FTrack.Options.Page == raster->ImageIndex());
     if (!sameDecode)
         ResetTrack();
     Prepare();
@@ -130,6 +150,7 @@ void TShownPicture::ResetTrack()
     }
     FReduction = TReduction {};
     FWholeSinks.clear();
+    FAnimator.reset();
     // Whoever saw the abandoned decode start sees it end.
     const bool started = FTrack.Started;
     FTrack = TTrack {};
@@ -137,10 +158,13 @@ void TShownPicture::ResetTrack()
     if (const TJPEGImage* jpeg = Jpeg()) {
         FTrack.Options = TDecodeOptions::Of(*jpeg);
         FTrack.Orientation = OrientationFor(FMetadata, FDisplay);
+    } else if (const TRasterImage* raster = Raster()) {
+        FTrack.Options.Page = raster->ImageIndex();
+        FTrack.Orientation = OrientationFor(FMetadata, FDisplay);
     }
     FPercent = 0;
     FReadyAnnounced = false;
-    const bool decodes = Jpeg() && Jpeg()->HasCompressedData();
+    const bool decodes = IsDecoded();
     FState = !FTrack.Graphic ? TPictureState::Empty : decodes ? TPictureState::Loading : TPictureState::Shown;
     if (started && FPicture.OnProgress)
         FPicture.OnProgress(&FPicture, prEnding, 0, false, TRect {}, QString());
@@ -215,12 +239,16 @@ QSize TShownPicture::FullSize() const
     if (const TJPEGImage* jpeg = Jpeg())
         return OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), FTrack.Orientation);
     TGraphic* graphic = FPicture.Graphic();
+    if (Raster())
+        return OrientedSize(QSize(graphic->Width(), graphic->Height()), FTrack.Orientation);
     return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
 }
 
 QSize TShownPicture::DecodedSize() const
 {
     const TJPEGImage* jpeg = Jpeg();
+    if (Raster() && FService)
+        return FState == TPictureState::Cancelled || !FTrack.Result ? QSize() : FTrack.Result->Display.size();
     if (!jpeg) {
         TGraphic* graphic = FPicture.Graphic();
         return graphic ? QSize(graphic->Width(), graphic->Height()) : QSize();
@@ -234,6 +262,8 @@ QSize TShownPicture::DecodedSize() const
 
 QString TShownPicture::Warning() const
 {
+    if (FAnimator && !FAnimator->Error().isEmpty())
+        return tr("Damaged file: %1").arg(FAnimator->Error());
     if (FState != TPictureState::Shown || !FTrack.Result || FTrack.Result->Warnings.Count == 0)
         return QString();
     return tr("Damaged file: %1").arg(JPEGMessageText(FTrack.Result->Warnings.First));
@@ -245,6 +275,16 @@ QString TShownPicture::ProfileName() const { return FTrack.Result ? FTrack.Resul
 QImage TShownPicture::BaseImage() const
 {
     TJPEGImage* jpeg = Jpeg();
+    if (TRasterImage* raster = Raster()) {
+        // Without a service the picture is decoded here, as it is stored.
+        if (!FService)
+            return raster->Image();
+        if (FState == TPictureState::Cancelled)
+            return QImage();
+        if (FAnimator && !FAnimator->Image().isNull())
+            return FAnimator->Image();
+        return FTrack.Result ? FTrack.Result->Display : QImage();
+    }
     if (!jpeg) {
         TGraphic* graphic = FPicture.Graphic();
         return graphic ? RasterImageOf(*graphic) : QImage();
@@ -294,6 +334,9 @@ bool TShownPicture::IsReady() const
 // view, at the scale the view needs or finer otherwise (zooming out decodes nothing).
 bool TShownPicture::NeedsDecode() const
 {
+    if (Raster())
+        return FService && !FTrack.Result && !FTrack.Ticket && FState != TPictureState::Cancelled
+            && FState != TPictureState::Failed;
     TJPEGImage* jpeg = Jpeg();
     if (!jpeg || !jpeg->HasCompressedData())
         return false;
@@ -312,7 +355,9 @@ bool TShownPicture::NeedsDecode() const
 // on its way.
 bool TShownPicture::NeedsReduction() const
 {
-    if (!FService)
+    // The frames of an animation go by too fast for a reduction to catch up: they are drawn
+    // filtered.
+    if (!FService || (FAnimator && !FAnimator->Image().isNull()))
         return false;
     const TPictureDrawing drawing = Drawing();
     const QImage base = BaseImage();
@@ -340,6 +385,10 @@ void TShownPicture::Work()
     FWorkPending = false;
     try {
         if (NeedsDecode()) {
+            if (TRasterImage* raster = Raster()) {
+                RequestRaster(*raster);
+                return;
+            }
             TJPEGImage& jpeg = *Jpeg();
             if (!FService) {
                 jpeg.DecodedBitmap();
@@ -438,8 +487,11 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
     TJPEGImage* jpeg = Jpeg();
     FTrack.Ticket = 0;
     FTrack.Partial = QImage();
-    if (!jpeg)
+    if (!jpeg) {
+        if (Raster())
+            EndedRaster(outcome);
         return;
+    }
     switch (outcome.Result) {
     case TDecodeResult::Cancelled:
         FState = TPictureState::Cancelled;
@@ -504,16 +556,28 @@ void TShownPicture::Cancel()
 bool TShownPicture::HasWhole() const
 {
     const TJPEGImage* jpeg = Jpeg();
+    if (Raster())
+        return FTrack.Result != nullptr;
     return jpeg && FTrack.Result && FTrack.Result->Denominator == DenominatorOf(jpeg->Scale());
 }
 
 void TShownPicture::RequestWhole(TWholeSink done)
 {
+    if (FAnimator && !FAnimator->Image().isNull() && FTrack.Result) {
+        // The frame shown.
+        auto frame = std::make_shared<TDecodedPicture>();
+        frame->Display = FAnimator->Image();
+        frame->FullSize = FTrack.Result->FullSize;
+        frame->Orientation = FTrack.Result->Orientation;
+        frame->ProfileName = FTrack.Result->ProfileName;
+        done(frame);
+        return;
+    }
     if (HasWhole() && FState != TPictureState::Cancelled) {
         done(FTrack.Result);
         return;
     }
-    if (!FService || !Jpeg() || !Jpeg()->HasCompressedData() || FState == TPictureState::Failed) {
+    if (!FService || !IsDecoded() || FState == TPictureState::Failed) {
         done(nullptr);
         return;
     }
@@ -532,4 +596,95 @@ void TShownPicture::DeliverWhole()
     const TDecodedPictureRef whole = FState == TPictureState::Shown ? FTrack.Result : nullptr;
     for (const TWholeSink& sink : std::exchange(FWholeSinks, {}))
         sink(whole);
+}
+
+// --- Pictures of other formats: pages and animations ---
+
+void TShownPicture::RequestRaster(TRasterImage& raster)
+{
+    TDecodeOptions options;
+    options.Page = raster.ImageIndex();
+    const TDecodeKey key { FPath, FStamp, options, FDisplay };
+    if (FStamp.IsValid())
+        if (TDecodedPictureRef cached = FService->Cache().Find(key)) {
+            FTrack.Result = cached;
+            FState = TPictureState::Shown;
+            StartAnimation();
+            DeliverWhole();
+            Prepare();
+            emit Changed();
+            AnnounceIfReady();
+            return;
+        }
+    TDecodeRequest request;
+    request.Graphic = CopyOf(raster);
+    request.Key = key;
+    request.Metadata = FMetadata;
+    request.View = EffectiveView();
+    FState = TPictureState::Decoding;
+    FPercent = 0;
+    FError.clear();
+    FTrack.Ticket = FService->Decode(
+        std::move(request), [](const TProgressNote&) {}, [this](TDecodeOutcome& outcome) { Ended(outcome); });
+    emit Changed();
+}
+
+void TShownPicture::EndedRaster(TDecodeOutcome& outcome)
+{
+    if (outcome.Result == TDecodeResult::Cancelled) {
+        FState = TPictureState::Cancelled;
+    } else {
+        FTrack.Result = outcome.Picture;
+        FState = outcome.Error || !outcome.Picture ? TPictureState::Failed : TPictureState::Shown;
+        FError = outcome.Error ? DescribedMessage(outcome.Error) : QString();
+    }
+    StartAnimation();
+    DeliverWhole();
+    Prepare();
+    emit Changed();
+    if (outcome.Error)
+        emit DecodeFailed(outcome.Error);
+    else
+        AnnounceIfReady();
+}
+
+// An animation plays on from its first frame, which the service has shown.
+void TShownPicture::StartAnimation()
+{
+    TRasterImage* raster = Raster();
+    if (FAnimator || !raster || !FService || FState != TPictureState::Shown || FrameCount() < 2)
+        return;
+    FAnimator = std::make_unique<TAnimator>(raster->NewFrameReader(), raster->Info(), FMetadata, FDisplay, FService->Colors(), FScheduler);
+    connect(FAnimator.get(), &TAnimator::Changed, this, [this] { emit Changed(); });
+}
+
+int TShownPicture::PageCount() const
+{
+    const TRasterImage* raster = Raster();
+    return raster && raster->Info().Sequence == isPages ? raster->Info().Count : 0;
+}
+
+int TShownPicture::Page() const { return PageCount() > 0 ? Raster()->ImageIndex() : 0; }
+
+void TShownPicture::SetPage(int page)
+{
+    if (page >= 0 && page < PageCount())
+        // The graphic announces the change: the page is decoded anew.
+        Raster()->SetImageIndex(page);
+}
+
+int TShownPicture::FrameCount() const
+{
+    const TRasterImage* raster = Raster();
+    return raster && raster->Info().Sequence == isAnimation ? raster->Info().Count : 0;
+}
+
+int TShownPicture::Frame() const { return FAnimator ? FAnimator->Frame() : 0; }
+
+bool TShownPicture::Playing() const { return FAnimator && FAnimator->Playing(); }
+
+void TShownPicture::SetPlaying(bool on)
+{
+    if (FAnimator)
+        FAnimator->SetPlaying(on);
 }

@@ -42,8 +42,7 @@ void PrintWhole(TShownPicture& shown, const TDecodedPicture& whole, QPrinter& pr
 
 void PrintPicture(TShownPicture& shown, QPrinter& printer)
 {
-    const TJPEGImage* jpeg = shown.Jpeg();
-    if (!jpeg || !jpeg->HasCompressedData() || !shown.DecodeService()) {
+    if (!shown.IsDecoded() || !shown.DecodeService()) {
         PrintGraphic(shown.Picture(), printer);
         return;
     }

@@ -1,6 +1,8 @@
 // The shown picture's model on its own, with the real decode service: the states a picture goes
-// through, what is drawn and said for each, and when the neighbours may be decoded ahead.
+// through, what is drawn and said for each, and when the neighbours may be decoded ahead; the
+// pictures of other formats, their pages and their animations.
 
+#include "FormatFixtures.h"
 #include "picture/ShownPicture.h"
 #include "ViewerFixtures.h"
 
@@ -136,4 +138,133 @@ TEST_F(ShownPictureTest, ACancelledDecodeShowsNothingAndAPrintWaitsForTheWholePi
         ++calls;
     });
     EXPECT_EQ(calls, 2);
+}
+
+// --- Pictures of the other formats ---
+
+namespace {
+
+const QString Convert = QStringLiteral("/usr/bin/convert");
+
+} // namespace
+
+TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndColoured)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    const QString profile = QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    const QString turned = Made("shown-turned.jpg", Convert, { photo, "%out" });
+    ASSERT_TRUE(RunTool("exiftool", { "-q", "-overwrite_original", "-n", "-Orientation=6", turned }));
+    // The header is whole; the pixels' data is not what its checksum says.
+    QByteArray png = FixtureBytes(photo);
+    for (qsizetype i = png.size() / 2; i < png.size() / 2 + 64; ++i)
+        png[i] = char(png[i] ^ 0x55);
+    WriteText(Path("damaged.png"), png);
+    const struct {
+        const char* Name;
+        QString File;
+        TPictureState Loaded;
+        TPictureState Settled;
+        QSize Size;        // upright
+        TOrientation Orientation;
+        bool Profile;      // converted from its own
+        bool Alpha;        // drawn premultiplied
+        const char* Error; // the error begins so
+    } cases[] = {
+        { "PNG with alpha", Made("shown-alpha.png", Convert, { photo, "-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel", "PNG32:%out" }),
+            TPictureState::Loading, TPictureState::Shown, { 96, 60 }, orNormal, false, true, "" },
+        { "HEIC turned by its EXIF block", Made("shown-turned.heic", "heif-enc", { turned, "-o", "%out" }), TPictureState::Loading,
+            TPictureState::Shown, { 60, 96 }, orRotate90, false, false, "" },
+        { "WebP with a colour profile", Made("shown-profile.webp", "cwebp", { "-quiet", "-metadata", "icc",
+            Made("shown-profile.jpg", Convert, { photo, "-profile", profile, "%out" }), "-o", "%out" }), TPictureState::Loading,
+            TPictureState::Shown, { 96, 60 }, orNormal, true, false, "" },
+        { "PNG with damaged pixels", Path("damaged.png"), TPictureState::Loading, TPictureState::Failed, { 96, 60 }, orNormal, false, false,
+            "PNG image is not valid" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.File.isEmpty());
+        Failures = 0;
+        Shown.Load(c.File);
+        EXPECT_EQ(Shown.State(), c.Loaded);
+        EXPECT_EQ(Shown.FullSize(), c.Size) << "known from the header";
+        Settle();
+        EXPECT_EQ(Shown.State(), c.Settled);
+        EXPECT_EQ(Shown.Orientation(), c.Orientation);
+        EXPECT_EQ(!Shown.ProfileName().isEmpty(), c.Profile) << Shown.ProfileName().toStdString();
+        EXPECT_EQ(Shown.Error().left(int(std::strlen(c.Error))).toStdString(), c.Error);
+        EXPECT_EQ(Failures, *c.Error ? 1 : 0);
+        if (!*c.Error) {
+            const QImage drawn = Shown.Drawing().Image;
+            EXPECT_EQ(drawn.size(), c.Size);
+            EXPECT_EQ(drawn.format() == QImage::Format_ARGB32_Premultiplied, c.Alpha);
+        }
+    }
+    // A drawing draws itself: nothing is decoded.
+    WriteText(Path("drawing.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)");
+    Shown.Load(Path("drawing.svg"));
+    EXPECT_EQ(Shown.State(), TPictureState::Shown);
+    EXPECT_TRUE(Shown.Drawing().Image.isNull());
+    EXPECT_FALSE(Shown.IsDecoded());
+}
+
+TEST_F(ShownPictureTest, ThePagesOfADocumentAreDecodedOneAtATime)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    const QString tiff = Made("shown-pages.tif", Convert, { photo, "(", photo, "-resize", "48x30", ")", "(", photo, "-resize", "20x40!", ")", "%out" });
+    Shown.Load(tiff);
+    Settle();
+    ASSERT_EQ(Shown.PageCount(), 3);
+    EXPECT_EQ(Shown.Page(), 0);
+    EXPECT_EQ(Shown.FrameCount(), 0);
+    Shown.SetPage(2);
+    EXPECT_EQ(Shown.FullSize(), QSize(20, 40));
+    EXPECT_EQ(Shown.State(), TPictureState::Loading);
+    Settle();
+    EXPECT_EQ(Shown.State(), TPictureState::Shown);
+    EXPECT_EQ(Shown.Drawing().Image.size(), QSize(20, 40));
+    // A print takes the page shown.
+    TDecodedPictureRef whole;
+    Shown.RequestWhole([&](const TDecodedPictureRef& picture) { whole = picture; });
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Display.size(), QSize(20, 40));
+    Shown.SetPage(3);
+    Shown.SetPage(-1);
+    EXPECT_EQ(Shown.Page(), 2) << "no such page";
+}
+
+TEST_F(ShownPictureTest, AnAnimationPlaysOnceItsFirstFrameIsShown)
+{
+    std::function<void()> pending;
+    Shown.SetAnimationScheduler([&](int, std::function<void()> done) { pending = std::move(done); });
+    QStringList frames;
+    for (const QColor colour : { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) }) {
+        frames << Path(qPrintable(colour.name().mid(1) + ".png"));
+        SolidPicture(16, 8, colour).save(frames.last());
+    }
+    const QString gif = Path("anim.gif");
+    ASSERT_TRUE(RunTool(Convert, QStringList { "-delay", "10" } + frames + QStringList { gif }));
+    Shown.Load(gif);
+    Settle();
+    ASSERT_EQ(Shown.FrameCount(), 3);
+    EXPECT_EQ(Shown.PageCount(), 0);
+    EXPECT_TRUE(Shown.Playing());
+    ASSERT_TRUE(WaitFor([&] { return bool(pending); })) << "the first frame's delay runs";
+    std::exchange(pending, nullptr)();
+    ASSERT_TRUE(WaitFor([&] { return Shown.Frame() == 1; }));
+    EXPECT_EQ(Shown.Drawing().Image.pixel(2, 2), qRgb(0, 255, 0));
+    // Printing and copying take the frame shown.
+    TDecodedPictureRef whole;
+    Shown.RequestWhole([&](const TDecodedPictureRef& picture) { whole = picture; });
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Display.pixel(2, 2), qRgb(0, 255, 0));
+    Shown.SetPlaying(false);
+    EXPECT_FALSE(Shown.Playing());
+    // Another picture: the animation is gone with its picture.
+    Shown.Load(Path("picture.bmp"));
+    EXPECT_EQ(Shown.FrameCount(), 0);
+    EXPECT_EQ(Shown.Frame(), 0);
 }
