@@ -146,14 +146,19 @@ QImage RoundedToEightBits(const heif_image* pixels, int width, int height, int b
     QImage image = AllocateZeroedImage(width, height, qsizetype(width) * 4, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         throw EOutOfMemory();
+    // Each value's nearest 8-bit one, from a table: a division a sample would cost more. Values
+    // past the bits (which a damaged file may hold) count as the largest.
     const uint32_t top = (1u << bits) - 1;
+    std::vector<uchar> eight(65536);
+    for (uint32_t v = 0; v < eight.size(); ++v)
+        eight[v] = uchar((std::min(v, top) * 255 + top / 2) / top);
+    const auto at = [table = eight.data()](uint16_t v) { return uint32_t(table[v]); };
     const int channels = alpha ? 4 : 3;
-    auto eight = [top](uint16_t v) { return std::min<uint32_t>((uint32_t(v) * 255 + top / 2) / top, 255); };
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const uint16_t*>(plane + qsizetype(y) * stride);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x, in += channels)
-            out[x] = qRgba(int(eight(in[0])), int(eight(in[1])), int(eight(in[2])), alpha ? int(eight(in[3])) : 255);
+            out[x] = (alpha ? at(in[3]) : 255u) << 24 | at(in[0]) << 16 | at(in[1]) << 8 | at(in[2]);
     }
     return image;
 }

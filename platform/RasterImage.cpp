@@ -9,6 +9,7 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <array>
 
 DEFINE_CLASS_INFO(TRasterImage, TGraphic)
 
@@ -121,8 +122,18 @@ void TRasterImage::CheckPixels(QSize size, int64_t images, int bytesPerPixel) co
 
 namespace {
 
-// A 16-bit sample to the nearest 8-bit one: v / 257, rounded.
-inline uchar Eight(quint16 v) { return uchar((uint32_t(v) + 128) / 257); }
+// Each 16-bit sample's nearest 8-bit one, v / 257 rounded: a table look-up costs less than the
+// division, a decode's worth of pixels over.
+const std::array<uchar, 65536>& EightBitTable()
+{
+    static const std::array<uchar, 65536> table = [] {
+        std::array<uchar, 65536> t {};
+        for (uint32_t v = 0; v < t.size(); ++v)
+            t[v] = uchar((v + 128) / 257);
+        return t;
+    }();
+    return table;
+}
 
 // Red, green, blue and alpha of 16 bits each into Format_ARGB32 (or RGB32 without alpha).
 QImage FromRgba64(const QImage& image, bool alpha)
@@ -131,11 +142,13 @@ QImage FromRgba64(const QImage& image, bool alpha)
         alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         return out;
+    const uchar* eight = EightBitTable().data();
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const quint16*>(image.constScanLine(y));
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < image.width(); ++x, in += 4)
-            row[x] = qRgba(Eight(in[0]), Eight(in[1]), Eight(in[2]), alpha ? Eight(in[3]) : 255);
+            row[x] = uint32_t(alpha ? eight[in[3]] : 255) << 24 | uint32_t(eight[in[0]]) << 16 | uint32_t(eight[in[1]]) << 8
+                | eight[in[2]];
     }
     out.setColorSpace(image.colorSpace());
     return out;
@@ -147,11 +160,12 @@ QImage FromGray16(const QImage& image)
         QImage::Format_Grayscale8);
     if (out.isNull())
         return out;
+    const uchar* eight = EightBitTable().data();
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const quint16*>(image.constScanLine(y));
         uchar* row = out.scanLine(y);
         for (int x = 0; x < image.width(); ++x)
-            row[x] = Eight(in[x]);
+            row[x] = eight[in[x]];
     }
     out.setColorSpace(image.colorSpace());
     return out;
