@@ -181,7 +181,8 @@ public:
         const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
         if (size.isEmpty())
             throw EInvalidGraphic(Format(SInvalidImage(), { FFormat }));
-        if (TBitmap::BytesNeeded(size.width(), size.height(), pf32bit) * (deep ? 2 : 1) > TBitmap::MaxBytes())
+        // Deeper samples come from libheif at 16 bits each before they are rounded.
+        if (TBitmap::BytesNeeded(size.width(), size.height(), pf32bit) > TBitmap::MaxBytes() / (deep ? 2 : 1))
             throw EOutOfMemory();
         const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                         : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);

@@ -114,9 +114,13 @@ void TRasterImage::CheckPixels(QSize size, int64_t images, int bytesPerPixel) co
 {
     if (size.width() <= 0 || size.height() <= 0 || images <= 0)
         throw EInvalidGraphic(InvalidText());
-    // Sides come from 32-bit fields: each product stays far below 2^63 until it is compared.
-    const int64_t one = int64_t(size.width()) * size.height() * bytesPerPixel;
-    if (one > TBitmap::MaxBytes() || images > TBitmap::MaxBytes() / one)
+    // Sides come from 32-bit fields: their product fits in 63 bits, and each further product is
+    // compared by a division before it is made.
+    const int64_t pixels = int64_t(size.width()) * size.height();
+    if (pixels > TBitmap::MaxBytes() / bytesPerPixel)
+        throw EOutOfMemory();
+    const int64_t one = pixels * bytesPerPixel;
+    if (images > TBitmap::MaxBytes() / one)
         throw EOutOfMemory();
 }
 

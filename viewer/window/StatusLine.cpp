@@ -67,6 +67,8 @@ void TStatusLine::Show(const TStatusInfo& info)
     FSequence->setText(info.Pages > 1 ? tr("page %1 / %2").arg(info.Page).arg(info.Pages)
             : info.Frames > 1         ? tr("frame %1 / %2").arg(info.Frame).arg(info.Frames)
                                       : QString());
+    // An empty field would still take its room between its neighbours.
+    FSequence->setVisible(!FSequence->text().isEmpty());
     FProgress->setVisible(info.Decoding);
     FProgress->setValue(info.Percent);
     FMessage->setText(info.Message);
