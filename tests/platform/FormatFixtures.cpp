@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 QString FixtureFolder()
@@ -138,20 +139,30 @@ QImage Comparable(const QImage& image)
     return rgba;
 }
 
+// How many samples of the two pictures differ by each amount, 0 to 255.
+std::array<int64_t, 256> Differences(const QImage& a, const QImage& b)
+{
+    std::array<int64_t, 256> counts {};
+    const QImage x = Comparable(a), y = Comparable(b);
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 4; ++i)
+            ++counts[size_t(std::abs(int(p[i]) - int(q[i])))];
+    }
+    return counts;
+}
+
 } // namespace
 
 int MaxDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return -1;
-    const QImage x = Comparable(a), y = Comparable(b);
-    int most = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 4; ++i)
-            most = std::max(most, std::abs(int(p[i]) - int(q[i])));
-    }
+    const std::array<int64_t, 256> counts = Differences(a, b);
+    int most = 255;
+    while (most > 0 && counts[size_t(most)] == 0)
+        --most;
     return most;
 }
 
@@ -159,15 +170,11 @@ double ShareBeyond(const QImage& a, const QImage& b, int tolerance)
 {
     if (a.size() != b.size() || a.isNull())
         return 1;
-    const QImage x = Comparable(a), y = Comparable(b);
+    const std::array<int64_t, 256> counts = Differences(a, b);
     int64_t beyond = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 4; ++i)
-            beyond += std::abs(int(p[i]) - int(q[i])) > tolerance;
-    }
-    return double(beyond) / (int64_t(x.width()) * x.height() * 4);
+    for (int d = tolerance + 1; d < 256; ++d)
+        beyond += counts[size_t(d)];
+    return double(beyond) / (int64_t(a.width()) * a.height() * 4);
 }
 
 QByteArray FixtureBytes(const QString& path)
