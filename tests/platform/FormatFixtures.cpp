@@ -57,6 +57,75 @@ QString PhotoPng(int width, int height)
             QStringLiteral("%1x%2!").arg(width).arg(height), QStringLiteral("-strip"), QStringLiteral("%out") });
 }
 
+namespace {
+
+void AppendLittleEndian16(QByteArray& bytes, int value) { bytes.append(char(value & 0xff)).append(char((value >> 8) & 0xff)); }
+
+// The LZW data of an image of one palette index, as literal codes only: with a minimum code size
+// of 2 the codes are 3 bits wide, and a clear code after every second literal keeps them so.
+QByteArray LiteralLzw(int pixels, int index)
+{
+    QByteArray packed;
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= uint32_t(code) << count; // codes fill each byte from its lowest bit
+        count += 3;
+        while (count >= 8) {
+            packed.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    constexpr int Clear = 4, End = 5;
+    put(Clear);
+    for (int i = 0; i < pixels; ++i) {
+        if (i > 0 && i % 2 == 0)
+            put(Clear);
+        put(index);
+    }
+    put(End);
+    if (count > 0)
+        packed.append(char(bits & 0xff));
+    QByteArray blocks(1, '\2'); // the minimum code size
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        blocks.append(char(block.size())).append(block);
+    }
+    return blocks.append('\0');
+}
+
+} // namespace
+
+QByteArray SolidGif(QSize size, const QList<QColor>& colours, const QList<int>& delays, int plays)
+{
+    QByteArray gif("GIF89a");
+    AppendLittleEndian16(gif, size.width());
+    AppendLittleEndian16(gif, size.height());
+    gif.append(char(0x81)).append('\0').append('\0'); // A global table of four colours.
+    for (int i = 0; i < 4; ++i) {
+        const QColor colour = colours.value(i, Qt::black);
+        gif.append(char(colour.red())).append(char(colour.green())).append(char(colour.blue()));
+    }
+    // The Netscape extension counts the repeats after the first play; 0 for ever.
+    gif.append(QByteArray::fromHex("21ff0b4e45545343415045322e300301"));
+    AppendLittleEndian16(gif, plays == 0 ? 0 : plays - 1);
+    gif.append('\0');
+    for (int frame = 0; frame < colours.size(); ++frame) {
+        gif.append(QByteArray::fromHex("21f90400")); // Graphic control: no disposal, no transparency,
+        AppendLittleEndian16(gif, delays.value(frame)); // the delay,
+        gif.append(QByteArray::fromHex("0000"));     // no transparent index.
+        gif.append(',');                             // The image: the whole canvas.
+        AppendLittleEndian16(gif, 0);
+        AppendLittleEndian16(gif, 0);
+        AppendLittleEndian16(gif, size.width());
+        AppendLittleEndian16(gif, size.height());
+        gif.append('\0');
+        gif += LiteralLzw(size.width() * size.height(), frame);
+    }
+    return gif.append(';');
+}
+
 QImage ReadRawRgba(const QString& path, QSize size, int depth)
 {
     const QByteArray bytes = FixtureBytes(path);

@@ -6,7 +6,9 @@
 
 #include "Graphic.h"
 
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -22,6 +24,12 @@ QString PhotoPng(int width = 96, int height = 60);
 QString Made(const QString& name, const QString& program, const QStringList& arguments);
 // Runs a program to its end; whether it ended with 0. Its output is kept for the failure text.
 bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr);
+
+// A GIF animation made here, without a tool: frames of one colour each (at most four), each
+// shown for its delay in hundredths of a second, played `plays` times (0: for ever). Tests that
+// run threads under ThreadSanitizer make their animations so: after a program is started from
+// the test's process (QProcess), ThreadSanitizer no longer sees the main thread's locks.
+QByteArray SolidGif(QSize size, const QList<QColor>& colours, const QList<int>& delays, int plays);
 
 // The raw samples that `convert FILE -depth 8 rgba:OUT` (or `-depth 16`) writes, as an image:
 // Format_RGBA8888, or Format_RGBA64 for 16 bits.

@@ -19,8 +19,10 @@ TAnimator::TAnimator(std::unique_ptr<TFrameReader> reader, const TImageInfo& inf
             QTimer::singleShot(milliseconds, Qt::PreciseTimer, this, std::move(done));
         };
     FWakeup = new TWakeup([this] { Deliver(); }, this);
+    // The first frame is asked for before the worker starts, which sees it when it does.
+    FAsked = true;
+    FWanted = 0;
     FWorker = std::thread([this] { WorkerLoop(); });
-    Ask(0);
 }
 
 TAnimator::~TAnimator()

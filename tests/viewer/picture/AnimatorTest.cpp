@@ -1,5 +1,5 @@
-// The animation player on real GIF files, with a clock of the test's own: frames in their order
-// and for their delays, as often as the file says; pausing, playing again, and a frame that
+// The animation player on GIF files made here, with a clock of the test's own: frames in their
+// order and for their delays, as often as the file says; pausing, playing again, and a frame that
 // cannot be read.
 
 #include "FormatFixtures.h"
@@ -13,22 +13,13 @@
 
 namespace {
 
-const QString Convert = QStringLiteral("/usr/bin/convert");
-
 // Three frames of one colour each, red for 20 cs, green for 0 (as fast as can be), blue for 50,
 // played `plays` times.
 QString ThreeFrames(const QString& name, int plays)
 {
-    const QString folder = FixtureFolder();
-    const QColor colours[] = { Qt::red, Qt::green, Qt::blue };
-    QStringList frames;
-    for (int i = 0; i < 3; ++i) {
-        const QString frame = folder + QStringLiteral("/frame-%1.png").arg(i);
-        SolidPicture(16, 8, colours[i]).save(frame);
-        frames << frame;
-    }
-    return Made(name, Convert,
-        { "-delay", "20", frames[0], "-delay", "0", frames[1], "-delay", "50", frames[2], "-loop", QString::number(plays), "%out" });
+    const QString path = FixtureFolder() + u'/' + name;
+    WriteText(path, SolidGif({ 16, 8 }, { Qt::red, Qt::green, Qt::blue }, { 20, 0, 50 }, plays));
+    return path;
 }
 
 class AnimatorTest : public testing::Test {
@@ -114,8 +105,10 @@ TEST_F(AnimatorTest, AFrameThatCannotBeReadStopsItWithTheReason)
 {
     const QByteArray whole = FixtureBytes(ThreeFrames("whole.gif", 0));
     const QString cut = FixtureFolder() + QStringLiteral("/cut.gif");
-    // Cut inside the last frame: the first two read.
-    WriteText(cut, whole.left(whole.size() - 20));
+    // The file ends after the last frame's image descriptor (10 bytes): the first two read.
+    const qsizetype last = whole.lastIndexOf(QByteArray(",\0\0\0\0", 5));
+    ASSERT_GT(last, 0);
+    WriteText(cut, whole.left(last + 10));
     Start(cut);
     TimePasses();
     EXPECT_EQ(Animator->Frame(), 1);

@@ -240,13 +240,8 @@ TEST_F(ShownPictureTest, AnAnimationPlaysOnceItsFirstFrameIsShown)
 {
     std::function<void()> pending;
     Shown.SetAnimationScheduler([&](int, std::function<void()> done) { pending = std::move(done); });
-    QStringList frames;
-    for (const QColor colour : { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) }) {
-        frames << Path(qPrintable(colour.name().mid(1) + ".png"));
-        SolidPicture(16, 8, colour).save(frames.last());
-    }
     const QString gif = Path("anim.gif");
-    ASSERT_TRUE(RunTool(Convert, QStringList { "-delay", "10" } + frames + QStringList { gif }));
+    WriteText(gif, SolidGif({ 16, 8 }, { Qt::red, Qt::green, Qt::blue }, { 10, 10, 10 }, 0));
     Shown.Load(gif);
     Settle();
     ASSERT_EQ(Shown.FrameCount(), 3);

@@ -452,14 +452,7 @@ TEST_F(WindowTest, ATiffsPagesAreSteppedThroughAndCountedInTheStatusBar)
 
 TEST_F(WindowTest, AnAnimationPlaysAndPPausesIt)
 {
-    QStringList frames;
-    for (const QColor colour : { QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue) }) {
-        frames << Folder.filePath(colour.name().mid(1) + ".png");
-        SolidPicture(32, 16, colour).save(frames.last());
-    }
-    ASSERT_TRUE(RunTool(Convert, QStringList { "-delay", "2" } + frames + QStringList { Folder.filePath("anim.gif") }));
-    for (const QString& frame : frames)
-        QFile::remove(frame);
+    WriteText(Folder.filePath("anim.gif"), SolidGif({ 32, 16 }, { Qt::red, Qt::green, Qt::blue }, { 2, 2, 2 }, 0));
     // The frames' delays run on the test's clock.
     std::function<void()> pending;
     Form->Shown().SetAnimationScheduler([&](int, std::function<void()> done) { pending = std::move(done); });
