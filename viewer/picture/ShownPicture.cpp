@@ -88,7 +88,13 @@ void TShownPicture::Load(const QString& path)
             FPicture.AssignGraphic(ahead->Graphic.get());
         else
             FPicture.LoadFromFile(path);
-    } catch (const EInvalidGraphic&) {
+    } catch (const Exception& e) {
+        // A file that cannot be read keeps the picture shown; the error box will say why.
+        if (!dynamic_cast<const EInvalidGraphic*>(&e) && !dynamic_cast<const EOutOfMemory*>(&e)) {
+            FError = e.Message();
+            emit Changed();
+            throw;
+        }
         FPicture.SetGraphic(nullptr);
         FPath = path;
         FStamp = stamp;
@@ -97,11 +103,6 @@ void TShownPicture::Load(const QString& path)
         FState = TPictureState::Failed;
         emit Changed();
         return;
-    } catch (const Exception& e) {
-        // The picture shown stays, and the error box will say why the file was not read.
-        FError = e.Message();
-        emit Changed();
-        throw;
     }
     FPath = path;
     FStamp = stamp;

@@ -66,8 +66,9 @@ public:
     TDecodeService* DecodeService() const { return FService; }
 
     // Loads the picture file, from the cache when it was decoded ahead. A file that is no
-    // picture of its kind (EInvalidGraphic) leaves no picture and the state Failed; a file that
-    // cannot be read keeps the picture shown before, says why in Error() and raises again.
+    // picture of its kind (EInvalidGraphic), or a picture refused from its header for its size
+    // (EOutOfMemory), leaves no picture and the state Failed; a file that cannot be read keeps
+    // the picture shown before, says why in Error() and raises again.
     void Load(const QString& path);
     // No picture.
     void Clear();

@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QtEndian>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
+#include <zlib.h>
 
 namespace {
 
@@ -201,6 +203,26 @@ TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndCo
             EXPECT_EQ(drawn.format() == QImage::Format_ARGB32_Premultiplied, c.Alpha);
         }
     }
+    // A picture refused from its header for its size leaves no picture, and says so.
+    QByteArray huge("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&huge](const char* type, const QByteArray& payload) {
+        char field[4];
+        qToBigEndian<quint32>(quint32(payload.size()), field);
+        const QByteArray body = QByteArray(type, 4) + payload;
+        huge.append(field, 4).append(body);
+        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), field);
+        huge.append(field, 4);
+    };
+    chunk("IHDR", QByteArray::fromHex("000186a0000186a00800000000")); // 100,000 x 100,000, 8-bit gray
+    chunk("IDAT", QByteArray::fromHex("789c030000000001"));           // zlib of nothing
+    chunk("IEND", QByteArray());
+    WriteText(Path("huge.png"), huge);
+    Failures = 0;
+    Shown.Load(Path("huge.png"));
+    EXPECT_EQ(Shown.State(), TPictureState::Failed);
+    EXPECT_EQ(Shown.Graphic(), nullptr);
+    EXPECT_EQ(Shown.Path(), Path("huge.png"));
+    EXPECT_EQ(Shown.Error().toStdString(), "Out of memory");
     // A drawing draws itself: nothing is decoded.
     WriteText(Path("drawing.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)");
     Shown.Load(Path("drawing.svg"));
