@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "ImageMetadata_p.h"
 #include "PixelMemory.h"
+#include "RowBands_p.h"
 
 #include <libheif/heif.h>
 
@@ -154,12 +155,14 @@ QImage RoundedToEightBits(const heif_image* pixels, int width, int height, int b
         eight[v] = uchar((std::min(v, top) * 255 + top / 2) / top);
     const auto at = [table = eight.data()](uint16_t v) { return uint32_t(table[v]); };
     const int channels = alpha ? 4 : 3;
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const uint16_t*>(plane + qsizetype(y) * stride);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += channels)
-            out[x] = (alpha ? at(in[3]) : 255u) << 24 | at(in[0]) << 16 | at(in[1]) << 8 | at(in[2]);
-    }
+    ForEachRowBand(height, qsizetype(width) * height, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const auto* in = reinterpret_cast<const uint16_t*>(plane + qsizetype(y) * stride);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x, in += channels)
+                out[x] = (alpha ? at(in[3]) : 255u) << 24 | at(in[0]) << 16 | at(in[1]) << 8 | at(in[2]);
+        }
+    });
     return image;
 }
 

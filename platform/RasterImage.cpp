@@ -5,11 +5,11 @@
 #include "Consts.h"
 #include "Exceptions.h"
 #include "PixelMemory.h"
+#include "RowBands_p.h"
 #include "Streams.h"
 
 #include <QColorSpace>
 #include <QPainter>
-#include <array>
 
 DEFINE_CLASS_INFO(TRasterImage, TGraphic)
 
@@ -126,18 +126,9 @@ void TRasterImage::CheckPixels(QSize size, int64_t images, int bytesPerPixel) co
 
 namespace {
 
-// Each 16-bit sample's nearest 8-bit one, v / 257 rounded: a table look-up costs less than the
-// division, a decode's worth of pixels over.
-const std::array<uchar, 65536>& EightBitTable()
-{
-    static const std::array<uchar, 65536> table = [] {
-        std::array<uchar, 65536> t {};
-        for (uint32_t v = 0; v < t.size(); ++v)
-            t[v] = uchar((v + 128) / 257);
-        return t;
-    }();
-    return table;
-}
+// A 16-bit sample's nearest 8-bit one, v / 257 rounded, by a multiplication the compiler can
+// do for several samples at once (exact for every 16-bit value).
+inline uint32_t Eight(uint32_t v) { return ((v + 128) * 65281u) >> 24; }
 
 // Red, green, blue and alpha of 16 bits each into Format_ARGB32 (or RGB32 without alpha).
 QImage FromRgba64(const QImage& image, bool alpha)
@@ -146,14 +137,15 @@ QImage FromRgba64(const QImage& image, bool alpha)
         alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         return out;
-    const uchar* eight = EightBitTable().data();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* in = reinterpret_cast<const quint16*>(image.constScanLine(y));
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < image.width(); ++x, in += 4)
-            row[x] = uint32_t(alpha ? eight[in[3]] : 255) << 24 | uint32_t(eight[in[0]]) << 16 | uint32_t(eight[in[1]]) << 8
-                | eight[in[2]];
-    }
+    const int width = image.width();
+    ForEachRowBand(image.height(), qsizetype(width) * image.height(), [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const auto* in = reinterpret_cast<const quint16*>(image.constScanLine(y));
+            auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
+            for (int x = 0; x < width; ++x, in += 4)
+                row[x] = (alpha ? Eight(in[3]) : 255u) << 24 | Eight(in[0]) << 16 | Eight(in[1]) << 8 | Eight(in[2]);
+        }
+    });
     out.setColorSpace(image.colorSpace());
     return out;
 }
@@ -164,12 +156,11 @@ QImage FromGray16(const QImage& image)
         QImage::Format_Grayscale8);
     if (out.isNull())
         return out;
-    const uchar* eight = EightBitTable().data();
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const quint16*>(image.constScanLine(y));
         uchar* row = out.scanLine(y);
         for (int x = 0; x < image.width(); ++x)
-            row[x] = eight[in[x]];
+            row[x] = uchar(Eight(in[x]));
     }
     out.setColorSpace(image.colorSpace());
     return out;

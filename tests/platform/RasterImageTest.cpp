@@ -40,19 +40,20 @@ TEST(RasterImage, KeepsTheFilesBytesAndCopiesShareThem)
 }
 
 // Every 16-bit value becomes v / 257 to the nearest; Qt's own conversion rounds 128 of them the
-// wrong way.
+// wrong way. A picture of two million pixels is converted in bands, on threads of their own.
 TEST(RasterImage, SixteenBitSamplesAreRoundedToTheNearestEightBitValue)
 {
-    QImage deep(256, 256, QImage::Format_RGBX64);
-    QImage gray(256, 256, QImage::Format_Grayscale16);
-    for (int y = 0; y < 256; ++y) {
+    const QSize size(4096, 512);
+    QImage deep(size, QImage::Format_RGBX64);
+    QImage gray(size, QImage::Format_Grayscale16);
+    const auto value = [](int x, int y) { return quint16((y * 4096 + x) & 0xffff); };
+    for (int y = 0; y < size.height(); ++y) {
         auto* row = reinterpret_cast<quint16*>(deep.scanLine(y));
         auto* grays = reinterpret_cast<quint16*>(gray.scanLine(y));
-        for (int x = 0; x < 256; ++x) {
-            const quint16 v = quint16(y * 256 + x);
-            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = v;
+        for (int x = 0; x < size.width(); ++x) {
+            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = value(x, y);
             row[4 * x + 3] = 0xffff;
-            grays[x] = v;
+            grays[x] = value(x, y);
         }
     }
     const QImage eight = EightBitImage(deep);
@@ -60,11 +61,13 @@ TEST(RasterImage, SixteenBitSamplesAreRoundedToTheNearestEightBitValue)
     ASSERT_EQ(eight.format(), QImage::Format_RGB32);
     ASSERT_EQ(grayEight.format(), QImage::Format_Grayscale8);
     int wrong = 0;
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const int expected = int(std::lround((y * 256 + x) / 257.0));
-            wrong += qRed(eight.pixel(x, y)) != expected || grayEight.constScanLine(y)[x] != expected;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(eight.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int expected = int(std::lround(value(x, y) / 257.0));
+            wrong += qRed(row[x]) != expected || qBlue(row[x]) != expected || grayEight.constScanLine(y)[x] != expected;
         }
+    }
     EXPECT_EQ(wrong, 0);
 }
 
