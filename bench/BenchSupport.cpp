@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "HugePages.h"
+#include "ImageFormats.h"
 #include "JPEGImage.h"
 #include "Streams.h"
 
@@ -48,8 +49,10 @@ int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationK
     // The window's benchmarks need the widgets' application object.
     std::unique_ptr<QGuiApplication> app(kind == akWidgets ? new QApplication(argc, argv) : new QGuiApplication(argc, argv));
     JPEGUnitStartup();
+    ImageFormatsStartup();
     int exitCode = 0;
     if (mode && mode(argc, argv, exitCode)) {
+        ImageFormatsShutdown();
         JPEGUnitShutdown();
         return exitCode;
     }
@@ -58,6 +61,7 @@ int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationK
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    ImageFormatsShutdown();
     JPEGUnitShutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "FileFormats.h"
 #include "Gdi.h"
+#include "ImageFormats.h"
 #include "JPEGImage.h"
 
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Lives to the end of the process, as libFuzzer never returns from its loop.
     new QGuiApplication(*argc, *argv);
     JPEGUnitStartup();
+    ImageFormatsStartup();
     // Bitmaps are refused beyond 16 MiB in place of 2 GiB: the refusal is the same code at any
     // limit, and a fuzz run should spend its time on many inputs, not on filling one bitmap.
     TBitmap::SetMaxBytes(int64_t(16) << 20);

@@ -1,19 +1,52 @@
-// The platform's picture classes on any bytes: a bitmap, icon or metafile is loaded, drawn into
-// a small canvas, written out and read back. Bad bytes may only be refused at the load.
+// The platform's picture classes on any bytes: a bitmap, icon, metafile or picture of the other
+// formats is loaded, drawn into a small canvas, written out and read back. Bad bytes may only be
+// refused at the load, or (for the formats decoded a frame or page at a time) when a frame or
+// page is decoded; those decode their first frames or pages in order, and step back once.
 //
 // Input: [format] [drawing] [file bytes...]
-//   format:  0 BMP, 1 ICO, 2 EMF, 3 WMF (modulo 4)
+//   format:  0 BMP, 1 ICO, 2 EMF, 3 WMF, 4 PNG, 5 GIF, 6 WebP, 7 TIFF, 8 SVG, 9 HEIF, 10 AVIF,
+//            11 JPEG XL, 12 TGA, 13 ICNS, 14 WBMP (modulo 15)
 //   drawing: the rectangle on the canvas (see TSmallCanvas::Draw)
 
 #include "FuzzSupport.h"
 
 #include "Bitmap.h"
+#include "RasterImage.h"
 
 #include <algorithm>
 
 namespace {
 
-const char* const Extensions[] = { "bmp", "ico", "emf", "wmf" };
+const char* const Extensions[] = { "bmp", "ico", "emf", "wmf", "png", "gif", "webp", "tif", "svg", "heic", "avif", "jxl", "tga",
+    "icns", "wbmp" };
+
+// The first frames or pages, in order and then the first again, as a player or a reader of
+// pages asks for them. Whether all of them decoded.
+bool DecodeImages(TRasterImage& image)
+{
+    constexpr int Most = 6;
+    try {
+        const std::unique_ptr<TFrameReader> reader = image.NewFrameReader();
+        const int count = std::min(image.Info().Count, Most);
+        for (int i = 0; i < count; ++i) {
+            const TImageFrame frame = reader->Read(i);
+            Require(!frame.Image.isNull() && frame.Image.depth() <= 32, "a decoded frame has 8 bits a sample");
+            Require(image.Info().Sequence != isAnimation || frame.Image.size() == image.Info().Size,
+                "an animation's frames cover its canvas");
+        }
+        if (count > 1)
+            reader->Read(0);
+        if (image.Info().Sequence == isPages) {
+            image.SetImageIndex(count - 1);
+            image.Image();
+            image.SetImageIndex(0);
+        }
+    } catch (const Exception&) {
+        // Damaged pixels are refused when they are decoded.
+        return false;
+    }
+    return true;
+}
 
 // Every pixel of an indexed image names an entry of its colour table: Qt looks colours up by
 // index without a bound in places (QImage::operator== among them).
@@ -66,7 +99,7 @@ void WriteAndReadBack(TGraphic& graphic, const QString& extension)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TFuzzInput input(data, size);
-    const QString extension = QString::fromLatin1(Extensions[input.Byte() % 4]);
+    const QString extension = QString::fromLatin1(Extensions[input.Byte() % std::size(Extensions)]);
     const uint8_t drawing = input.Byte();
     TMemoryStream file;
     input.RestInto(file);
@@ -79,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (auto* bitmap = dynamic_cast<TBitmap*>(graphic.get()))
         Require(IndicesWithinColorTable(bitmap->Image()), "a bitmap's pixels lie within its colour table");
+    if (auto* image = dynamic_cast<TRasterImage*>(graphic.get())) {
+        if (!DecodeImages(*image))
+            return 0;
+        Require(IndicesWithinColorTable(image->Image()), "a decoded image's pixels lie within its colour table");
+    }
     // A picture that loaded draws and writes without an error: an exception from here on ends
     // the run as a finding.
     TSmallCanvas canvas;

@@ -74,3 +74,19 @@ QString SVMetafiles() { return Consts::tr("Metafiles"); }
 QString SVEnhMetafiles() { return Consts::tr("Enhanced Metafiles"); }
 QString SVIcons() { return Consts::tr("Icons"); }
 QString SVBitmaps() { return Consts::tr("Bitmaps"); }
+
+QString SChangeImageSize() { return Consts::tr("Cannot change the size of this picture"); }
+QString SInvalidImage() { return Consts::tr("%s image is not valid"); }
+QString SInvalidImageBecause() { return Consts::tr("%s image is not valid: %s"); }
+QString SVPngImages() { return Consts::tr("PNG Images"); }
+QString SVGifImages() { return Consts::tr("GIF Images"); }
+QString SVWebPImages() { return Consts::tr("WebP Images"); }
+QString SVTiffImages() { return Consts::tr("TIFF Images"); }
+QString SVSvgDrawings() { return Consts::tr("SVG Drawings"); }
+QString SVSvgzDrawings() { return Consts::tr("Compressed SVG Drawings"); }
+QString SVHeifImages() { return Consts::tr("HEIF Images"); }
+QString SVAvifImages() { return Consts::tr("AVIF Images"); }
+QString SVJxlImages() { return Consts::tr("JPEG XL Images"); }
+QString SVTgaImages() { return Consts::tr("TGA Images"); }
+QString SVIcnsImages() { return Consts::tr("Apple Icon Images"); }
+QString SVWbmpImages() { return Consts::tr("WBMP Images"); }

@@ -42,3 +42,20 @@ QString SVMetafiles();            // "Metafiles"
 QString SVEnhMetafiles();         // "Enhanced Metafiles"
 QString SVIcons();                // "Icons"
 QString SVBitmaps();              // "Bitmaps"
+
+// The formats read beyond the platform's own.
+QString SChangeImageSize();       // "Cannot change the size of this picture"
+QString SInvalidImage();          // "%s image is not valid", with the format's name
+QString SInvalidImageBecause();   // "%s image is not valid: %s", with the library's own words
+QString SVPngImages();            // "PNG Images"
+QString SVGifImages();            // "GIF Images"
+QString SVWebPImages();           // "WebP Images"
+QString SVTiffImages();           // "TIFF Images"
+QString SVSvgDrawings();          // "SVG Drawings"
+QString SVSvgzDrawings();         // "Compressed SVG Drawings"
+QString SVHeifImages();           // "HEIF Images"
+QString SVAvifImages();           // "AVIF Images"
+QString SVJxlImages();            // "JPEG XL Images"
+QString SVTgaImages();            // "TGA Images"
+QString SVIcnsImages();           // "Apple Icon Images"
+QString SVWbmpImages();           // "WBMP Images"

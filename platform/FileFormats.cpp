@@ -25,6 +25,13 @@ void TFileFormatsList::Add(const QString& extension, const QString& description,
     FFormats.append({ extension.toLower(), description, graphicClass });
 }
 
+void TFileFormatsList::AddFallback(const QString& extension, const QString& description, const TGraphicClass& graphicClass)
+{
+    // The list runs from the oldest registration to the newest; the texts from the newest.
+    std::lock_guard lock(FMutex);
+    FFormats.prepend({ extension.toLower(), description, graphicClass });
+}
+
 void TFileFormatsList::Remove(const TClassInfo& graphicClass)
 {
     std::lock_guard lock(FMutex);

@@ -28,6 +28,10 @@ public:
     static TFileFormatsList& Instance();
 
     void Add(const QString& extension, const QString& description, const TGraphicClass& graphicClass);
+    // A registration behind every other: it comes last in the filter and the mask (after the
+    // earlier fallbacks), and any other registration of its extension wins over it. For the
+    // formats the program reads beyond the platform's own and JPEG, which keep their places.
+    void AddFallback(const QString& extension, const QString& description, const TGraphicClass& graphicClass);
     // Removes every file and clipboard registration of the class and of classes derived from it.
     void Remove(const TClassInfo& graphicClass);
     void AddClipboardFormat(uint16_t format, const TGraphicClass& graphicClass);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and validates what lands there: the program, the
-# desktop entry, the AppStream metadata, the icon in every size, and the thumbnailer with its
-# entry, which must make a thumbnail of a metafile without a display. Usage: check-install.sh
+# desktop entry, the AppStream metadata with the project's licence, the Debian copyright file,
+# the icon in every size, and the thumbnailer with its entry, which must make a thumbnail of a
+# metafile without a display. Usage: check-install.sh
 # [build-dir] (default build-package, as scripts/package.sh leaves it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +17,11 @@ test -x "$prefix/bin/zarvenko"
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
-grep -qx "MimeType=image/jpeg;image/bmp;image/vnd.microsoft.icon;image/emf;image/wmf;" \
+grep -q "^MimeType=image/jpeg;image/bmp;image/vnd.microsoft.icon;image/emf;image/wmf;image/png;.*image/heif;.*image/jxl;" \
   "$prefix/share/applications/$id.desktop"
+grep -q "<project_license>GPL-2.0-or-later</project_license>" "$prefix/share/metainfo/$id.metainfo.xml"
+grep -q "^License: GPL-2+$" "$prefix/share/doc/zarvenko/copyright"
+grep -q "Copyright: .*Zarvenko Tavlimo developers" "$prefix/share/doc/zarvenko/copyright"
 icons="$prefix/share/icons/hicolor"
 grep -q "<svg" "$icons/scalable/apps/$id.svg"
 for size in 16 22 24 32 48 64 128 256; do
@@ -28,9 +32,18 @@ done
 test -x "$prefix/bin/zarvenko-thumbnailer"
 entry="$prefix/share/thumbnailers/zarvenko.thumbnailer"
 for line in "[Thumbnailer Entry]" "TryExec=zarvenko-thumbnailer" "Exec=zarvenko-thumbnailer -s %s %i %o" \
-  "MimeType=image/emf;image/x-emf;image/wmf;image/x-wmf;application/x-msmetafile;"; do
+  "MimeType=image/emf;image/x-emf;image/wmf;image/x-wmf;application/x-msmetafile;image/heif;image/heic;image/avif;image/jxl;"; do
   grep -qxF "$line" "$entry" || { echo "thumbnailer entry lacks: $line" >&2; exit 1; }
 done
+# A HEIC photo, made from a shared photo, as the installed thumbnailer reads it through libheif.
+photo=../shared/photos/glow-2560x1600-baseline-420.jpg
+if [ -f "$photo" ] && command -v heif-enc >/dev/null; then
+  convert "$photo" -resize 320x200 "$work/photo.png"
+  heif-enc -q 60 "$work/photo.png" -o "$work/photo.heic" >/dev/null
+  env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zarvenko-thumbnailer" -s 128 "$work/photo.heic" "$work/heic.png"
+  file -b "$work/heic.png" | grep -q "^PNG image data, 128 x 80," \
+    || { echo "the installed thumbnailer made no 128 x 80 PNG of a HEIC photo" >&2; exit 1; }
+fi
 metafile=../shared/testdata/metafiles/libuemf/test_libuemf_ref.wmf
 if [ -f "$metafile" ]; then
   env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zarvenko-thumbnailer" -s 128 "$metafile" "$work/thumbnail.png"

@@ -55,6 +55,62 @@ files() {
   find "$testdata" -type f \( "${pattern[@]:1}" \) | LC_ALL=C sort
 }
 
+# Pictures of the formats beyond the platform's own, made from a shared photo scaled down to a
+# few hundred pixels with Debian's tools, each as a seed of its format: 4 PNG, 5 GIF, 6 WebP,
+# 7 TIFF, 8 SVG, 9 HEIF, 10 AVIF, 11 JPEG XL, 12 TGA, 14 WBMP.
+make_format_seeds() {
+  local photo=../shared/photos/glow-2560x1600-baseline-420.jpg made=$dir/seeds/made
+  if [ ! -f "$photo" ]; then
+    echo "no $photo: no seeds of the other formats" >&2
+    return
+  fi
+  rm -rf "$made"
+  mkdir -p "$made"
+  local small=$made/small.png
+  convert "$photo" -resize 32x20! -strip "$small"
+  convert "$small" -negate "$made/negative.png"
+  convert "$small" -alpha set -channel A -fx 'i/w' +channel "PNG32:$made/alpha.png"
+  convert "$photo" -resize 32x20! -depth 16 -strip "PNG48:$made/deep.png"
+  convert "$small" -colors 16 "PNG8:$made/palette.png"
+  convert -delay 10 "$small" "$made/negative.png" -delay 30 "$made/alpha.png" -loop 2 -layers optimize "$made/anim.gif"
+  cwebp -quiet -q 60 "$small" -o "$made/lossy.webp"
+  cwebp -quiet -lossless "$made/alpha.png" -o "$made/lossless.webp"
+  img2webp -loop 2 -lossy -d 50 "$small" -d 80 "$made/negative.png" -o "$made/anim.webp" >/dev/null
+  convert "$small" "$made/negative.png" -compress lzw "$made/pages.tif"
+  convert "$made/deep.png" -orient right-top "$made/deep.tif"
+  heif-enc -q 50 "$small" -o "$made/small.heic" >/dev/null
+  heif-enc -q 50 -b 10 "$made/deep.png" "$made/negative.png" -o "$made/pages.heic" >/dev/null
+  avifenc -s 10 "$made/alpha.png" "$made/alpha.avif" >/dev/null
+  cjxl "$small" "$made/lossy.jxl" -d 2 --quiet
+  cjxl "$made/anim.gif" "$made/anim.jxl" -d 0 --quiet
+  convert "$small" "$made/small.tga"
+  convert "$small" -monochrome "$made/small.wbmp"
+  printf '%s\n' '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="20" viewBox="0 0 8 5">' \
+    '<rect width="8" height="5" fill="#36c"/><circle cx="4" cy="2.5" r="2" fill="red" fill-opacity=".5"/>' \
+    '<path d="M0 5L4 0L8 5z" stroke="#000" stroke-width=".2" fill="none"/><text x="1" y="4" font-size="2">Zt</text></svg>' \
+    >"$made/drawing.svg"
+  local file name control n=0
+  for file in "$made"/*; do
+    name=${file##*/}
+    case $name in
+    *.png) control=04 ;;
+    *.gif) control=05 ;;
+    *.webp) control=06 ;;
+    *.tif) control=07 ;;
+    *.svg) control=08 ;;
+    *.heic) control=09 ;;
+    *.avif) control=0a ;;
+    *.jxl) control=0b ;;
+    *.tga) control=0c ;;
+    *.wbmp) control=0e ;;
+    *) continue ;;
+    esac
+    seed "made-$name" "${control}0$((n % 7))" "$file"
+    n=$((n + 1))
+  done
+  rm -rf "$made"
+}
+
 make_seeds() {
   rm -rf "$seeds"
   mkdir -p "$seeds"
@@ -74,7 +130,8 @@ make_seeds() {
     done < <(files jpg jpeg)
     ;;
   picture)
-    # Format (0 BMP, 1 ICO, 2 EMF, 3 WMF), then the drawing rectangle, taken in turn.
+    # Format (0 BMP, 1 ICO, 2 EMF, 3 WMF, see fuzz/PictureFuzzer.cpp for the rest), then the
+    # drawing rectangle, taken in turn.
     local format ext
     for format in 0:bmp 1:ico 2:emf 3:wmf; do
       ext=${format#*:}
@@ -100,6 +157,7 @@ make_seeds() {
       i=$((i + 1))
     done
     rm -rf "$pieces"
+    make_format_seeds
     ;;
   stream)
     # Mode, budget (little-endian), failure, piece (see fuzz/StreamFuzzer.cpp): each file once

@@ -6,6 +6,7 @@ packages=(
   g++ cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
+  qt6-svg-dev qt6-image-formats-plugins libheif-dev libjxl-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libuemf-dev libpng-dev zlib1g-dev
   libexif-dev liblcms2-dev libxcb1-dev
@@ -13,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils
+  imagemagick webp libheif-examples libavif-bin libjxl-tools
   libgdk-pixbuf2.0-bin
   librsvg2-bin
   desktop-file-utils appstream

@@ -125,6 +125,66 @@
         <source>Range check error</source>
         <translation>Range check error</translation>
     </message>
+    <message>
+        <source>Cannot change the size of this picture</source>
+        <translation>Cannot change the size of this picture</translation>
+    </message>
+    <message>
+        <source>%s image is not valid</source>
+        <translation>%s image is not valid</translation>
+    </message>
+    <message>
+        <source>%s image is not valid: %s</source>
+        <translation>%s image is not valid: %s</translation>
+    </message>
+    <message>
+        <source>PNG Images</source>
+        <translation>PNG Images</translation>
+    </message>
+    <message>
+        <source>GIF Images</source>
+        <translation>GIF Images</translation>
+    </message>
+    <message>
+        <source>WebP Images</source>
+        <translation>WebP Images</translation>
+    </message>
+    <message>
+        <source>TIFF Images</source>
+        <translation>TIFF Images</translation>
+    </message>
+    <message>
+        <source>SVG Drawings</source>
+        <translation>SVG Drawings</translation>
+    </message>
+    <message>
+        <source>Compressed SVG Drawings</source>
+        <translation>Compressed SVG Drawings</translation>
+    </message>
+    <message>
+        <source>HEIF Images</source>
+        <translation>HEIF Images</translation>
+    </message>
+    <message>
+        <source>AVIF Images</source>
+        <translation>AVIF Images</translation>
+    </message>
+    <message>
+        <source>JPEG XL Images</source>
+        <translation>JPEG XL Images</translation>
+    </message>
+    <message>
+        <source>TGA Images</source>
+        <translation>TGA Images</translation>
+    </message>
+    <message>
+        <source>Apple Icon Images</source>
+        <translation>Apple Icon Images</translation>
+    </message>
+    <message>
+        <source>WBMP Images</source>
+        <translation>WBMP Images</translation>
+    </message>
 </context>
 <context>
     <name>EditQuestions</name>
@@ -1374,6 +1434,34 @@
         <source>Ö&amp;zellikler</source>
         <translation>&amp;Details</translation>
     </message>
+    <message>
+        <source>Sonraki Say&amp;fa</source>
+        <translation>Next Pa&amp;ge</translation>
+    </message>
+    <message>
+        <source>Ön&amp;ceki Sayfa</source>
+        <translation>Previous Pag&amp;e</translation>
+    </message>
+    <message>
+        <source>&amp;Oynat/Duraklat</source>
+        <translation>Pla&amp;y/Pause</translation>
+    </message>
+    <message>
+        <source>Sayda&amp;mlık Arka Planı</source>
+        <translation>Transparency Bac&amp;kground</translation>
+    </message>
+    <message>
+        <source>&amp;Dama Tahtası</source>
+        <translation>&amp;Checkerboard</translation>
+    </message>
+    <message>
+        <source>&amp;Siyah</source>
+        <translation>&amp;Black</translation>
+    </message>
+    <message>
+        <source>&amp;Beyaz</source>
+        <translation>&amp;White</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>
@@ -1446,6 +1534,14 @@
     <message>
         <source>%1 (not saved)</source>
         <translation>%1 (not saved)</translation>
+    </message>
+    <message>
+        <source>page %1 / %2</source>
+        <translation>page %1 / %2</translation>
+    </message>
+    <message>
+        <source>frame %1 / %2</source>
+        <translation>frame %1 / %2</translation>
     </message>
 </context>
 <context>

@@ -125,6 +125,66 @@
         <source>Range check error</source>
         <translation>Aralık denetimi hatası</translation>
     </message>
+    <message>
+        <source>Cannot change the size of this picture</source>
+        <translation>Bu resmin boyutu değiştirilemez</translation>
+    </message>
+    <message>
+        <source>%s image is not valid</source>
+        <translation>%s resmi geçerli değil</translation>
+    </message>
+    <message>
+        <source>%s image is not valid: %s</source>
+        <translation>%s resmi geçerli değil: %s</translation>
+    </message>
+    <message>
+        <source>PNG Images</source>
+        <translation>PNG Resimleri</translation>
+    </message>
+    <message>
+        <source>GIF Images</source>
+        <translation>GIF Resimleri</translation>
+    </message>
+    <message>
+        <source>WebP Images</source>
+        <translation>WebP Resimleri</translation>
+    </message>
+    <message>
+        <source>TIFF Images</source>
+        <translation>TIFF Resimleri</translation>
+    </message>
+    <message>
+        <source>SVG Drawings</source>
+        <translation>SVG Çizimleri</translation>
+    </message>
+    <message>
+        <source>Compressed SVG Drawings</source>
+        <translation>Sıkıştırılmış SVG Çizimleri</translation>
+    </message>
+    <message>
+        <source>HEIF Images</source>
+        <translation>HEIF Resimleri</translation>
+    </message>
+    <message>
+        <source>AVIF Images</source>
+        <translation>AVIF Resimleri</translation>
+    </message>
+    <message>
+        <source>JPEG XL Images</source>
+        <translation>JPEG XL Resimleri</translation>
+    </message>
+    <message>
+        <source>TGA Images</source>
+        <translation>TGA Resimleri</translation>
+    </message>
+    <message>
+        <source>Apple Icon Images</source>
+        <translation>Apple Simge Resimleri</translation>
+    </message>
+    <message>
+        <source>WBMP Images</source>
+        <translation>WBMP Resimleri</translation>
+    </message>
 </context>
 <context>
     <name>EditQuestions</name>
@@ -1368,6 +1428,34 @@
         <source>Ö&amp;zellikler</source>
         <translation>Ö&amp;zellikler</translation>
     </message>
+    <message>
+        <source>Sonraki Say&amp;fa</source>
+        <translation>Sonraki Say&amp;fa</translation>
+    </message>
+    <message>
+        <source>Ön&amp;ceki Sayfa</source>
+        <translation>Ön&amp;ceki Sayfa</translation>
+    </message>
+    <message>
+        <source>&amp;Oynat/Duraklat</source>
+        <translation>&amp;Oynat/Duraklat</translation>
+    </message>
+    <message>
+        <source>Sayda&amp;mlık Arka Planı</source>
+        <translation>Sayda&amp;mlık Arka Planı</translation>
+    </message>
+    <message>
+        <source>&amp;Dama Tahtası</source>
+        <translation>&amp;Dama Tahtası</translation>
+    </message>
+    <message>
+        <source>&amp;Siyah</source>
+        <translation>&amp;Siyah</translation>
+    </message>
+    <message>
+        <source>&amp;Beyaz</source>
+        <translation>&amp;Beyaz</translation>
+    </message>
 </context>
 <context>
     <name>TShownPicture</name>
@@ -1440,6 +1528,14 @@
     <message>
         <source>%1 (not saved)</source>
         <translation>%1 (kaydedilmedi)</translation>
+    </message>
+    <message>
+        <source>page %1 / %2</source>
+        <translation>sayfa %1 / %2</translation>
+    </message>
+    <message>
+        <source>frame %1 / %2</source>
+        <translation>kare %1 / %2</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,11 @@
 #include "Bitmap.h"
 #include "FileFormats.h"
+#include "FormatFixtures.h"
+#include "HeifImage.h"
 #include "Icon.h"
 #include "Metafile.h"
 #include "Picture.h"
+#include "QtImages.h"
 #include "TestGraphic.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +106,29 @@ TEST(FileFormats, ClipboardFormatsFollowTheSameRules)
     // Unregistering a class removes the classes derived from it too.
     TPicture::UnregisterGraphicClass(TTestGraphic::StaticClassInfo());
     EXPECT_FALSE(TFileFormatsList::Instance().FindClipboardFormat(Format));
+}
+
+// The formats beyond the platform's own come after every other registration in the texts, and
+// any other registration of one of their extensions wins over them.
+TEST(FileFormats, FallbacksComeLastAndLoseToEveryOtherRegistration)
+{
+    RegistrationGuard jpeg { TJpegStandIn::StaticClassInfo() };
+    {
+        ImageFormatsGuard formats;
+        TPicture::RegisterFileFormat(QStringLiteral("jpeg"), QStringLiteral("JPEG Image File"), GraphicClassOf<TJpegStandIn>());
+        TPicture::RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPEG Image File"), GraphicClassOf<TJpegStandIn>());
+        const QString beyond = "*.png;*.gif;*.webp;*.tif;*.tiff;*.svg;*.svgz;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp";
+        EXPECT_EQ(GraphicFileMask(TGraphic::StaticClassInfo()), "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;" + beyond);
+        EXPECT_TRUE(GraphicFilter(TGraphic::StaticClassInfo()).endsWith("|Apple Icon Images (*.icns)|*.icns|WBMP Images (*.wbmp)|*.wbmp"));
+        EXPECT_EQ(GraphicFileMask(TRasterImage::StaticClassInfo()),
+            "*.png;*.gif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp");
+        EXPECT_EQ(TFileFormatsList::Instance().FindExtension("TIFF")->Info, &TTiffImage::StaticClassInfo());
+        EXPECT_EQ(TFileFormatsList::Instance().FindExtension("avif")->Info, &TAvifImage::StaticClassInfo());
+
+        TPicture::RegisterFileFormat(QStringLiteral("png"), QStringLiteral("Other"), GraphicClassOf<TJpegStandIn>());
+        EXPECT_EQ(TFileFormatsList::Instance().FindExtension("png")->Info, &TJpegStandIn::StaticClassInfo());
+        EXPECT_TRUE(GraphicFileMask(TGraphic::StaticClassInfo()).startsWith("*.png;*.jpg;"));
+    }
+    TPicture::UnregisterGraphicClass(TJpegStandIn::StaticClassInfo());
+    EXPECT_EQ(Extensions(), BuiltIn);
 }

@@ -1,20 +1,24 @@
+#include "ImageFormats.h"
 #include "JPEGImage.h"
 #include "print/Printer.h"
 #include "TestSetup.h"
 
 #include <QTemporaryDir>
 
-// As the program does: the JPEG unit starts before any window and shuts down after the last.
+// As the program does: the JPEG unit and the other formats start before any window and shut
+// down after the last.
 // The windows' thumbnails go to a cache of the tests' own, never the user's.
 void StartGraphicUnits()
 {
     static QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     JPEGUnitStartup();
+    ImageFormatsStartup();
 }
 
 void StopGraphicUnits()
 {
     FreePrinter();
+    ImageFormatsShutdown();
     JPEGUnitShutdown();
 }

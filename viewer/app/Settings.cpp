@@ -97,6 +97,7 @@ TViewerSettings TViewerSettings::Read(QSettings& store)
     s.SlideInterval = IntOr(store, "slideshow/interval", s.SlideInterval, 1, 60);
     s.SlideLoop = BoolOr(store, "slideshow/loop", s.SlideLoop);
     s.SlideShuffle = BoolOr(store, "slideshow/shuffle", false);
+    s.Backdrop = IntOr(store, "view/backdrop", 0, 0, 2);
     return s;
 }
 
@@ -134,6 +135,7 @@ void TViewerSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("slideshow/interval"), SlideInterval);
     store.setValue(QStringLiteral("slideshow/loop"), SlideLoop);
     store.setValue(QStringLiteral("slideshow/shuffle"), SlideShuffle);
+    store.setValue(QStringLiteral("view/backdrop"), Backdrop);
     store.sync();
 }
 

@@ -45,6 +45,7 @@ struct TViewerSettings {
     int SlideInterval = 4;       // seconds, 1 to 60
     bool SlideLoop = true;
     bool SlideShuffle = false;
+    int Backdrop = 0;            // behind transparent pictures: TBackdrop's values
 
     static constexpr int MaxCacheMiB = 16 << 10;
     static constexpr int MaxRecentFolders = 8;

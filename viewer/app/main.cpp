@@ -1,5 +1,5 @@
-// The program: the application object, its languages and command line, the JPEG unit's
-// start-up before any window, the main window with the user's settings and the message loop,
+// The program: the application object, its languages and command line, the start-up of the
+// JPEG unit and the other picture formats before any window, the main window with the user's settings and the message loop,
 // then the shutdown in reverse order.
 
 #include "app/Application.h"
@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/Translations.h"
 #include "HugePages.h"
+#include "ImageFormats.h"
 #include "JPEGImage.h"
 #include "print/Printer.h"
 #include "window/Form1.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     }
     application.setWindowIcon(ApplicationIcon());
     JPEGUnitStartup();
+    ImageFormatsStartup();
     int result = 0;
     {
         TForm1 form;
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
         result = application.exec();
     }
     FreePrinter();
+    ImageFormatsShutdown();
     JPEGUnitShutdown();
     return result;
 }

@@ -356,6 +356,51 @@ QImage ConvertIndexed(const TConversion& conversion, const QImage& image)
     return converted;
 }
 
+// Where blue, green and red lie in a pixel of a 24- or 32-bit format, and its size; none for
+// formats without them. A fourth byte, alpha or unused, is kept as it is.
+struct TPixelLayout {
+    int Bytes = 0;
+    int Blue = 0, Green = 1, Red = 2;
+};
+
+TPixelLayout LayoutOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_BGR888: return { 3, 0, 1, 2 };
+    case QImage::Format_RGB888: return { 3, 2, 1, 0 };
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32: return { 4, 0, 1, 2 }; // 0xAARRGGBB, little-endian
+    case QImage::Format_RGBA8888: return { 4, 2, 1, 0 };
+    default: return {};
+    }
+}
+
+// Rows of another layout go through blue-green-red rows of their own, a row at a time.
+void ConvertRows(const TConversion& conversion, const QImage& image, QImage& converted, int first, int last)
+{
+    const TPixelLayout layout = LayoutOf(image.format());
+    const int width = image.width();
+    std::vector<uint8_t> in(size_t(width) * 3), out(size_t(width) * 3);
+    for (int y = first; y < last; ++y) {
+        const uint8_t* from = image.constScanLine(y);
+        uint8_t* to = converted.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* pixel = from + x * layout.Bytes;
+            in[3 * x] = pixel[layout.Blue];
+            in[3 * x + 1] = pixel[layout.Green];
+            in[3 * x + 2] = pixel[layout.Red];
+        }
+        conversion.Convert(in.data(), out.data(), width);
+        std::memcpy(to, from, size_t(width) * layout.Bytes);
+        for (int x = 0; x < width; ++x) {
+            uint8_t* pixel = to + x * layout.Bytes;
+            pixel[layout.Blue] = out[3 * x];
+            pixel[layout.Green] = out[3 * x + 1];
+            pixel[layout.Red] = out[3 * x + 2];
+        }
+    }
+}
+
 } // namespace
 
 struct TColorManager::TCache {
@@ -407,20 +452,26 @@ TColorManager::~TColorManager() = default;
 QImage TColorManager::ToDisplay(const QImage& image, const QByteArray& pictureProfile, const QByteArray& displayProfile) const
 {
     const QImage::Format format = image.format();
+    const TPixelLayout layout = LayoutOf(format);
     if (pictureProfile.isEmpty() || pictureProfile == displayProfile || image.isNull()
-        || (format != QImage::Format_BGR888 && format != QImage::Format_Indexed8 && format != QImage::Format_Grayscale8))
+        || (layout.Bytes == 0 && format != QImage::Format_Indexed8 && format != QImage::Format_Grayscale8))
         return image;
     const std::shared_ptr<const TConversion> conversion = FCache->Find(pictureProfile, displayProfile);
     if (!conversion || conversion->Space == ssCmyk)
         return image;
-    if (format != QImage::Format_BGR888)
+    if (layout.Bytes == 0)
         return ConvertIndexed(*conversion, image);
     if (conversion->Space != ssRgb)
         return image;
-    QImage converted = NewImage(image, QImage::Format_BGR888, 3);
+    QImage converted = NewImage(image, format, layout.Bytes);
     if (converted.isNull())
         return image;
+    const bool direct = format == QImage::Format_BGR888;
     ForEachBand(image.height(), static_cast<qsizetype>(image.width()) * image.height(), FThreads, [&](int first, int last) {
+        if (!direct) {
+            ConvertRows(*conversion, image, converted, first, last);
+            return;
+        }
         for (int y = first; y < last; ++y)
             conversion->Convert(image.constScanLine(y), converted.scanLine(y), image.width());
     });

@@ -26,9 +26,10 @@ public:
     TColorManager& operator=(const TColorManager&) = delete;
 
     // The shown image converted from the picture's profile to the display's (an empty display
-    // profile is sRGB). Takes Format_BGR888, Format_Indexed8 (only the colour table is
-    // converted) and Format_Grayscale8 (given back as Indexed8 with the converted levels as its
-    // colour table). Gives back the image itself, without a copy, when the picture has no
+    // profile is sRGB). Takes Format_BGR888, Format_RGB888, Format_RGB32, Format_ARGB32 and
+    // Format_RGBA8888 (alpha not premultiplied, kept as it is), Format_Indexed8 (only the colour
+    // table is converted) and Format_Grayscale8 (given back as Indexed8 with the converted levels
+    // as its colour table). Gives back the image itself, without a copy, when the picture has no
     // profile or the display's own, when its profile is broken or does not fit the pixels (a
     // CMYK, Lab or device-link profile, a gray profile on 24-bit pixels), for other formats, and
     // when there is no memory for the result. A display profile that is broken or not an RGB

@@ -5,6 +5,9 @@
 #include "JPEGCmyk.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
+#include "RasterImage.h"
+
+#include <QColorSpace>
 
 TOrientation OrientationFor(const TPictureMetadata& metadata, const TDisplayOptions& options)
 {
@@ -57,4 +60,39 @@ QImage RasterImageOf(const TGraphic& graphic)
     if (const auto* icon = dynamic_cast<const TIcon*>(&graphic))
         return icon->Image();
     return QImage();
+}
+
+TPictureMetadata MetadataOf(const TRasterImage& image)
+{
+    TPictureMetadata metadata;
+    metadata.Orientation = image.Info().Orientation;
+    metadata.IccProfile = image.Info().IccProfile;
+    return metadata;
+}
+
+TShownImage ShownFrameOf(const TImageFrame& frame, const TPictureMetadata& metadata, const TDisplayOptions& options,
+    const TColorManager& colors)
+{
+    TShownImage shown;
+    const QImage& decoded = frame.Image;
+    QByteArray profile = !frame.IccProfile.isEmpty() ? frame.IccProfile : metadata.IccProfile;
+    if (profile.isEmpty())
+        profile = decoded.colorSpace().iccProfile();
+    QImage coloured = decoded;
+    if (options.ColorManagement && !profile.isEmpty()) {
+        coloured = colors.ToDisplay(decoded, profile, options.DisplayProfile);
+        if (coloured.constBits() != decoded.constBits())
+            shown.ProfileName = TColorManager::ProfileName(profile);
+    }
+    shown.Orientation = OrientationFor(metadata, options);
+    QImage upright = OrientedImage(coloured, shown.Orientation);
+    if (upright.isNull())
+        upright = coloured;
+    // Painting converts anything else to this at every paint.
+    shown.Image = upright.hasAlphaChannel() && upright.format() != QImage::Format_ARGB32_Premultiplied
+        ? upright.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        : upright;
+    if (shown.Image.isNull())
+        shown.Image = upright;
+    return shown;
 }

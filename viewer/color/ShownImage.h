@@ -13,6 +13,8 @@
 class TBitmap;
 class TGraphic;
 class TJPEGImage;
+class TRasterImage;
+struct TImageFrame;
 struct TPictureMetadata;
 
 // How a decoded picture is turned and coloured for the screen.
@@ -37,3 +39,12 @@ TShownImage ShownImageOf(const TJPEGImage& jpeg, const TBitmap& bitmap, const TP
 // The raster image a bitmap or an icon shows, its own pixels; none for other graphics (a metafile
 // draws itself, a JPEG is shown from its decode).
 QImage RasterImageOf(const TGraphic& graphic);
+
+// What a picture of another format says about how it is shown: its orientation and colour
+// profile, as its file gives them.
+TPictureMetadata MetadataOf(const TRasterImage& image);
+// A frame or page of such a picture, decoded, as shown: coloured from its profile (the page's
+// own, else the picture's, else the one Qt's reader found with the pixels), turned upright, and
+// with its alpha premultiplied for painting.
+TShownImage ShownFrameOf(const TImageFrame& frame, const TPictureMetadata& metadata, const TDisplayOptions& options,
+    const TColorManager& colors);

@@ -106,8 +106,7 @@ void CopyShownPicture(TShownPicture& shown)
     if (!graphic)
         return;
     const QString path = shown.Path();
-    const TJPEGImage* jpeg = shown.Jpeg();
-    if (!jpeg || !jpeg->HasCompressedData() || !shown.DecodeService()) {
+    if (!shown.IsDecoded() || !shown.DecodeService()) {
         const QImage raster = RasterImageOf(*graphic);
         Offer(raster.isNull() ? DrawnImage(*graphic) : shown.AsShown(raster), path);
         return;

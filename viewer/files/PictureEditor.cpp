@@ -6,6 +6,7 @@
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 #include "picture/ShownPicture.h"
+#include "RasterImage.h"
 #include "Streams.h"
 #include "color/ShownImage.h"
 
@@ -145,9 +146,12 @@ bool TPictureEditor::IsJpeg() const
     return jpeg && jpeg->HasCompressedData();
 }
 
+// A picture of one image: the frames of an animation or the pages of a document do not turn as one.
 bool TPictureEditor::CanTurn() const
 {
     const TGraphic* graphic = FShown.Graphic();
+    if (const auto* raster = dynamic_cast<const TRasterImage*>(graphic))
+        return raster->Info().Count == 1;
     return graphic && (IsJpeg() || !RasterImageOf(*graphic).isNull());
 }
 
@@ -244,6 +248,8 @@ QImage TPictureEditor::WholePicture() const
         return OrientedImage(whole->DecodedBitmap()->Image(), FShown.Orientation());
     }
     const TGraphic* graphic = FShown.Graphic();
+    if (const auto* raster = dynamic_cast<const TRasterImage*>(graphic))
+        return OrientedImage(raster->DecodeImage(raster->ImageIndex()).Image, FShown.Orientation());
     return graphic ? FShown.AsShown(RasterImageOf(*graphic)) : QImage();
 }
 

@@ -12,6 +12,7 @@ struct TDecodeOptions {
     TJPEGPerformance Performance = PreferQuality;
     bool BlockSmoothing = true;
     int Denominator = 1; // the DCT scale: 1, 2, 4 or 8
+    int Page = 0;        // the page of a picture of pages (of any format)
 
     // The image's options at its own scale.
     static TDecodeOptions Of(const TJPEGImage& jpeg);

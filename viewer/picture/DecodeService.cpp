@@ -5,6 +5,8 @@
 #include "FileFormats.h"
 #include "Metafile.h"
 #include "Picture.h"
+#include "RasterImage.h"
+#include "SvgImage.h"
 #include "picture/Wakeup.h"
 
 #include <QFileInfo>
@@ -179,7 +181,8 @@ bool TDecodeService::WorthDecodingAhead(const QString& path)
 {
     const std::optional<TGraphicClass> graphicClass
         = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
-    return graphicClass && !graphicClass->Info->InheritsFrom(TMetafile::StaticClassInfo());
+    return graphicClass && !graphicClass->Info->InheritsFrom(TMetafile::StaticClassInfo())
+        && !graphicClass->Info->InheritsFrom(TSvgImage::StaticClassInfo());
 }
 
 bool TDecodeService::IsIdle() const
@@ -244,16 +247,25 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     TJob& job = *jobRef;
     TDecodeRequest& request = job.Request;
     TDecodeOutcome& outcome = job.Outcome;
-    const bool loadedHere = !request.Image;
-    std::unique_ptr<TGraphic> graphic = loadedHere ? TPicture::LoadGraphic(request.Key.Path) : std::move(request.Image);
+    const bool loadedHere = !request.Image && !request.Graphic;
+    std::unique_ptr<TGraphic> graphic = loadedHere ? TPicture::LoadGraphic(request.Key.Path)
+        : request.Image                            ? std::unique_ptr<TGraphic>(std::move(request.Image))
+                                                   : std::move(request.Graphic);
     auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get());
-    const TPictureMetadata metadata = request.Metadata ? *request.Metadata : jpeg ? ReadPictureMetadata(*jpeg) : TPictureMetadata {};
-    const TOrientation orientation = jpeg ? OrientationFor(metadata, request.Key.Display) : orNormal;
+    auto* raster = dynamic_cast<TRasterImage*>(graphic.get());
+    if (raster)
+        raster->SetImageIndex(request.Key.Options.Page);
+    const TPictureMetadata metadata = request.Metadata ? *request.Metadata
+        : jpeg                                         ? ReadPictureMetadata(*jpeg)
+        : raster                                       ? MetadataOf(*raster)
+                                                       : TPictureMetadata {};
+    const TOrientation orientation = jpeg || raster ? OrientationFor(metadata, request.Key.Display) : orNormal;
     const QSize fullSize = jpeg ? OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), orientation)
-                                : QSize(graphic->Width(), graphic->Height());
+                                : OrientedSize(QSize(graphic->Width(), graphic->Height()), orientation);
     TDecodeKey key = request.Key;
     if (!jpeg) {
         key.Options = TDecodeOptions {};
+        key.Options.Page = raster ? raster->ImageIndex() : 0;
     } else if (loadedHere) {
         // A file loaded here takes the options asked for and the scale its view needs.
         key.Options.Denominator = request.View.Denominator(fullSize);
@@ -291,6 +303,16 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         picture->Display = shown.Image;
         picture->Orientation = shown.Orientation;
         picture->ProfileName = shown.ProfileName;
+    } else if (raster) {
+        const TShownImage shown = ShownFrameOf(raster->DecodeImage(raster->ImageIndex()), metadata, key.Display, FColors);
+        if (job.Cancel) {
+            outcome.Result = TDecodeResult::Cancelled;
+            return;
+        }
+        picture->Display = shown.Image;
+        picture->Orientation = shown.Orientation;
+        picture->ProfileName = shown.ProfileName;
+        picture->Graphic = std::move(graphic);
     } else {
         picture->Display = RasterImageOf(*graphic);
         picture->Graphic = std::move(graphic);

@@ -42,6 +42,9 @@ struct TDecodeRequest {
     // the picture file is loaded on the worker from the key's path, a JPEG's options taken from
     // the key and its scale chosen there for the view.
     std::unique_ptr<TJPEGImage> Image;
+    // Or a copy of a picture of another format read a page at a time (it shares the file's
+    // bytes), decoded at the key's page.
+    std::unique_ptr<TGraphic> Graphic;
     TDecodeKey Key;
     // The picture's metadata when the window has read it already; read on the worker otherwise.
     std::optional<TPictureMetadata> Metadata;
@@ -107,7 +110,8 @@ public:
     void Abandon(TTicket ticket);
 
     // Whether decoding the file ahead can save the window work: a picture of a registered format
-    // that has pixels to keep (a metafile draws itself at any size, so none is kept of it).
+    // that has pixels to keep (a metafile or an SVG drawing draws itself at any size, so none is
+    // kept of it).
     static bool WorthDecodingAhead(const QString& path);
 
     // Nothing queued, running, or on its way to the window.

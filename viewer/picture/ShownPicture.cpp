@@ -2,9 +2,11 @@
 
 #include "app/Errors.h"
 #include "Exceptions.h"
+#include "FileFormats.h"
 #include "JPEGImage.h"
 #include "Metafile.h"
 #include "PixelMemory.h"
+#include "RasterImage.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -31,6 +33,18 @@ void PasteBand(QImage& partial, const TProgressNote& note)
         std::memcpy(partial.scanLine(note.BandTop + y), band.constScanLine(y), bytes);
 }
 
+// A copy of the graphic, of its class, for another thread: it shares the file's bytes.
+std::unique_ptr<TGraphic> CopyOf(const TGraphic& graphic)
+{
+    for (const TFileFormat& format : TFileFormatsList::Instance().Formats())
+        if (format.GraphicClass.Info == &graphic.ClassInfo()) {
+            std::unique_ptr<TGraphic> copy = format.GraphicClass.Create();
+            copy->CopyFrom(&graphic);
+            return copy;
+        }
+    return nullptr;
+}
+
 } // namespace
 
 TShownPicture::TShownPicture(QObject* parent)
@@ -47,6 +61,10 @@ TShownPicture::~TShownPicture()
 }
 
 TJPEGImage* TShownPicture::Jpeg() const { return dynamic_cast<TJPEGImage*>(FPicture.Graphic()); }
+
+TRasterImage* TShownPicture::Raster() const { return dynamic_cast<TRasterImage*>(FPicture.Graphic()); }
+
+bool TShownPicture::IsDecoded() const { return (Jpeg() && Jpeg()->HasCompressedData()) || Raster(); }
 
 void TShownPicture::SetDecodeService(TDecodeService* service)
 {
@@ -71,7 +89,13 @@ void TShownPicture::Load(const QString& path)
             FPicture.AssignGraphic(ahead->Graphic.get());
         else
             FPicture.LoadFromFile(path);
-    } catch (const EInvalidGraphic&) {
+    } catch (const Exception& e) {
+        // A file that cannot be read keeps the picture shown; the error box will say why.
+        if (!dynamic_cast<const EInvalidGraphic*>(&e) && !dynamic_cast<const EOutOfMemory*>(&e)) {
+            FError = e.Message();
+            emit Changed();
+            throw;
+        }
         FPicture.SetGraphic(nullptr);
         FPath = path;
         FStamp = stamp;
@@ -80,11 +104,6 @@ void TShownPicture::Load(const QString& path)
         FState = TPictureState::Failed;
         emit Changed();
         return;
-    } catch (const Exception& e) {
-        // The picture shown stays, and the error box will say why the file was not read.
-        FError = e.Message();
-        emit Changed();
-        throw;
     }
     FPath = path;
     FStamp = stamp;
@@ -137,12 +156,14 @@ void TShownPicture::PictureChanged()
 {
     const TGraphic* graphic = FPicture.Graphic();
     const TJPEGImage* jpeg = Jpeg();
+    const TRasterImage* raster = Raster();
     if (graphic != FTrack.Graphic) {
-        FMetadata = jpeg ? ReadPictureMetadata(*jpeg) : TPictureMetadata {};
+        FMetadata = jpeg ? ReadPictureMetadata(*jpeg) : raster ? MetadataOf(*raster) : TPictureMetadata {};
         FTurn = orNormal;
         FTurned = {};
     }
-    const bool sameDecode = FTrack.Graphic == graphic && (!jpeg || FTrack.Options == TDecodeOptions::Of(*jpeg));
+    const bool sameDecode = FTrack.Graphic == graphic && (!jpeg || FTrack.Options == TDecodeOptions::Of(*jpeg))
+        && (!raster || FTrack.Options.Page == raster->ImageIndex());
     if (!sameDecode)
         ResetTrack();
     Prepare();
@@ -157,6 +178,7 @@ void TShownPicture::ResetTrack()
     }
     FReduction = TReduction {};
     FWholeSinks.clear();
+    FAnimator.reset();
     // Whoever saw the abandoned decode start sees it end.
     const bool started = FTrack.Started;
     FTrack = TTrack {};
@@ -164,10 +186,13 @@ void TShownPicture::ResetTrack()
     if (const TJPEGImage* jpeg = Jpeg()) {
         FTrack.Options = TDecodeOptions::Of(*jpeg);
         FTrack.Orientation = OrientationFor(FMetadata, FDisplay);
+    } else if (const TRasterImage* raster = Raster()) {
+        FTrack.Options.Page = raster->ImageIndex();
+        FTrack.Orientation = OrientationFor(FMetadata, FDisplay);
     }
     FPercent = 0;
     FReadyAnnounced = false;
-    const bool decodes = Jpeg() && Jpeg()->HasCompressedData();
+    const bool decodes = IsDecoded();
     FState = !FTrack.Graphic ? TPictureState::Empty : decodes ? TPictureState::Loading : TPictureState::Shown;
     if (started && FPicture.OnProgress)
         FPicture.OnProgress(&FPicture, prEnding, 0, false, TRect {}, QString());
@@ -247,12 +272,16 @@ QSize TShownPicture::FullSize() const
     if (const TJPEGImage* jpeg = Jpeg())
         return OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), Orientation());
     TGraphic* graphic = FPicture.Graphic();
+    if (Raster())
+        return OrientedSize(QSize(graphic->Width(), graphic->Height()), Orientation());
     return graphic ? OrientedSize(QSize(graphic->Width(), graphic->Height()), FTurn) : QSize();
 }
 
 QSize TShownPicture::DecodedSize() const
 {
     const TJPEGImage* jpeg = Jpeg();
+    if (Raster() && FService)
+        return FState == TPictureState::Cancelled || !FTrack.Result ? QSize() : OrientedSize(FTrack.Result->Display.size(), FTurn);
     if (!jpeg) {
         TGraphic* graphic = FPicture.Graphic();
         return graphic ? OrientedSize(QSize(graphic->Width(), graphic->Height()), FTurn) : QSize();
@@ -269,6 +298,8 @@ QString TShownPicture::Warning() const
     if (const auto* metafile = dynamic_cast<const TMetafile*>(FPicture.Graphic());
         metafile && FState == TPictureState::Shown && metafile->DrawsNothing())
         return tr("The metafile draws nothing: every record was skipped");
+    if (FAnimator && !FAnimator->Error().isEmpty())
+        return tr("Damaged file: %1").arg(FAnimator->Error());
     if (FState != TPictureState::Shown || !FTrack.Result || FTrack.Result->Warnings.Count == 0)
         return QString();
     return tr("Damaged file: %1").arg(JPEGMessageText(FTrack.Result->Warnings.First));
@@ -280,6 +311,16 @@ QString TShownPicture::ProfileName() const { return FTrack.Result ? FTrack.Resul
 QImage TShownPicture::BaseImage() const
 {
     TJPEGImage* jpeg = Jpeg();
+    if (TRasterImage* raster = Raster()) {
+        // Without a service the picture is decoded here, as it is stored.
+        if (!FService)
+            return raster->Image();
+        if (FState == TPictureState::Cancelled)
+            return QImage();
+        if (FAnimator && !FAnimator->Image().isNull())
+            return FAnimator->Image();
+        return FTrack.Result ? FTrack.Result->Display : QImage();
+    }
     if (!jpeg) {
         TGraphic* graphic = FPicture.Graphic();
         return graphic ? RasterImageOf(*graphic) : QImage();
@@ -362,6 +403,9 @@ bool TShownPicture::IsReady() const
 // view, at the scale the view needs or finer otherwise (zooming out decodes nothing).
 bool TShownPicture::NeedsDecode() const
 {
+    if (Raster())
+        return FService && !FTrack.Result && !FTrack.Ticket && FState != TPictureState::Cancelled
+            && FState != TPictureState::Failed;
     TJPEGImage* jpeg = Jpeg();
     if (!jpeg || !jpeg->HasCompressedData())
         return false;
@@ -380,7 +424,9 @@ bool TShownPicture::NeedsDecode() const
 // on its way.
 bool TShownPicture::NeedsReduction() const
 {
-    if (!FService)
+    // The frames of an animation go by too fast for a reduction to catch up: they are drawn
+    // filtered.
+    if (!FService || (FAnimator && !FAnimator->Image().isNull()))
         return false;
     const TPictureDrawing drawing = UnturnedDrawing();
     const QImage base = BaseImage();
@@ -408,6 +454,10 @@ void TShownPicture::Work()
     FWorkPending = false;
     try {
         if (NeedsDecode()) {
+            if (TRasterImage* raster = Raster()) {
+                RequestRaster(*raster);
+                return;
+            }
             TJPEGImage& jpeg = *Jpeg();
             if (!FService) {
                 jpeg.DecodedBitmap();
@@ -506,8 +556,11 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
     TJPEGImage* jpeg = Jpeg();
     FTrack.Ticket = 0;
     FTrack.Partial = QImage();
-    if (!jpeg)
+    if (!jpeg) {
+        if (Raster())
+            EndedRaster(outcome);
         return;
+    }
     switch (outcome.Result) {
     case TDecodeResult::Cancelled:
         FState = TPictureState::Cancelled;
@@ -572,16 +625,28 @@ void TShownPicture::Cancel()
 bool TShownPicture::HasWhole() const
 {
     const TJPEGImage* jpeg = Jpeg();
+    if (Raster())
+        return FTrack.Result != nullptr;
     return jpeg && FTrack.Result && FTrack.Result->Denominator == DenominatorOf(jpeg->Scale());
 }
 
 void TShownPicture::RequestWhole(TWholeSink done)
 {
+    if (FAnimator && !FAnimator->Image().isNull() && FTrack.Result) {
+        // The frame shown.
+        auto frame = std::make_shared<TDecodedPicture>();
+        frame->Display = FAnimator->Image();
+        frame->FullSize = FTrack.Result->FullSize;
+        frame->Orientation = FTrack.Result->Orientation;
+        frame->ProfileName = FTrack.Result->ProfileName;
+        done(frame);
+        return;
+    }
     if (HasWhole() && FState != TPictureState::Cancelled) {
         done(FTrack.Result);
         return;
     }
-    if (!FService || !Jpeg() || !Jpeg()->HasCompressedData() || FState == TPictureState::Failed) {
+    if (!FService || !IsDecoded() || FState == TPictureState::Failed) {
         done(nullptr);
         return;
     }
@@ -600,4 +665,95 @@ void TShownPicture::DeliverWhole()
     const TDecodedPictureRef whole = FState == TPictureState::Shown ? FTrack.Result : nullptr;
     for (const TWholeSink& sink : std::exchange(FWholeSinks, {}))
         sink(whole);
+}
+
+// --- Pictures of other formats: pages and animations ---
+
+void TShownPicture::RequestRaster(TRasterImage& raster)
+{
+    TDecodeOptions options;
+    options.Page = raster.ImageIndex();
+    const TDecodeKey key { FPath, FStamp, options, FDisplay };
+    if (FStamp.IsValid())
+        if (TDecodedPictureRef cached = FService->Cache().Find(key)) {
+            FTrack.Result = cached;
+            FState = TPictureState::Shown;
+            StartAnimation();
+            DeliverWhole();
+            Prepare();
+            emit Changed();
+            AnnounceIfReady();
+            return;
+        }
+    TDecodeRequest request;
+    request.Graphic = CopyOf(raster);
+    request.Key = key;
+    request.Metadata = FMetadata;
+    request.View = EffectiveView();
+    FState = TPictureState::Decoding;
+    FPercent = 0;
+    FError.clear();
+    FTrack.Ticket = FService->Decode(
+        std::move(request), [](const TProgressNote&) {}, [this](TDecodeOutcome& outcome) { Ended(outcome); });
+    emit Changed();
+}
+
+void TShownPicture::EndedRaster(TDecodeOutcome& outcome)
+{
+    if (outcome.Result == TDecodeResult::Cancelled) {
+        FState = TPictureState::Cancelled;
+    } else {
+        FTrack.Result = outcome.Picture;
+        FState = outcome.Error || !outcome.Picture ? TPictureState::Failed : TPictureState::Shown;
+        FError = outcome.Error ? DescribedMessage(outcome.Error) : QString();
+    }
+    StartAnimation();
+    DeliverWhole();
+    Prepare();
+    emit Changed();
+    if (outcome.Error)
+        emit DecodeFailed(outcome.Error);
+    else
+        AnnounceIfReady();
+}
+
+// An animation plays on from its first frame, which the service has shown.
+void TShownPicture::StartAnimation()
+{
+    TRasterImage* raster = Raster();
+    if (FAnimator || !raster || !FService || FState != TPictureState::Shown || FrameCount() < 2)
+        return;
+    FAnimator = std::make_unique<TAnimator>(raster->NewFrameReader(), raster->Info(), FMetadata, FDisplay, FService->Colors(), FScheduler);
+    connect(FAnimator.get(), &TAnimator::Changed, this, [this] { emit Changed(); });
+}
+
+int TShownPicture::PageCount() const
+{
+    const TRasterImage* raster = Raster();
+    return raster && raster->Info().Sequence == isPages ? raster->Info().Count : 0;
+}
+
+int TShownPicture::Page() const { return PageCount() > 0 ? Raster()->ImageIndex() : 0; }
+
+void TShownPicture::SetPage(int page)
+{
+    if (page >= 0 && page < PageCount())
+        // The graphic announces the change: the page is decoded anew.
+        Raster()->SetImageIndex(page);
+}
+
+int TShownPicture::FrameCount() const
+{
+    const TRasterImage* raster = Raster();
+    return raster && raster->Info().Sequence == isAnimation ? raster->Info().Count : 0;
+}
+
+int TShownPicture::Frame() const { return FAnimator ? FAnimator->Frame() : 0; }
+
+bool TShownPicture::Playing() const { return FAnimator && FAnimator->Playing(); }
+
+void TShownPicture::SetPlaying(bool on)
+{
+    if (FAnimator)
+        FAnimator->SetPlaying(on);
 }

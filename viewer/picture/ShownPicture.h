@@ -3,7 +3,10 @@
 // stamp and size, the loaded graphic (in a TPicture, whose events the image control hears), the
 // picture's metadata (read once, when the graphic comes), and what is shown of it for a view: a
 // JPEG is decoded by the decode service at the scale the view needs, turned and coloured for the
-// display, and reduced with area averaging to the shown size; other pictures are shown as loaded.
+// display, and reduced with area averaging to the shown size; a picture of another format read a
+// page at a time (PNG, HEIF, ...) is decoded by the service whole, a page at a time, turned and
+// coloured the same way, and an animation plays once its first frame is shown; other pictures
+// are shown as loaded.
 //
 // It belongs to the window's thread. A decode runs on the service's worker; its progress reaches
 // the JPEG image's progress event on this thread, as if the image decoded itself (so the window's
@@ -13,6 +16,7 @@
 #include "JPEGMetadata.h"
 #include "Picture.h"
 #include "color/ShownImage.h"
+#include "picture/Animator.h"
 #include "picture/DecodeOptions.h"
 #include "picture/DecodeService.h"
 #include "view/ViewGeometry.h"
@@ -25,6 +29,7 @@
 #include <vector>
 
 class TJPEGImage;
+class TRasterImage;
 
 enum class TPictureState : uint8_t {
     Empty,     // no picture
@@ -51,6 +56,10 @@ public:
     TPicture& Picture() { return FPicture; }
     TGraphic* Graphic() const { return FPicture.Graphic(); }
     TJPEGImage* Jpeg() const;
+    TRasterImage* Raster() const;
+    // Whether the picture is shown from a decode (a JPEG with compressed data, or a picture read
+    // a page at a time), not drawn by its graphic.
+    bool IsDecoded() const;
 
     // The service that decodes JPEG pictures; without one, a JPEG decodes on this thread when
     // the view first needs it.
@@ -58,8 +67,9 @@ public:
     TDecodeService* DecodeService() const { return FService; }
 
     // Loads the picture file, from the cache when it was decoded ahead. A file that is no
-    // picture of its kind (EInvalidGraphic) leaves no picture and the state Failed; a file that
-    // cannot be read keeps the picture shown before, says why in Error() and raises again.
+    // picture of its kind (EInvalidGraphic), or a picture refused from its header for its size
+    // (EOutOfMemory), leaves no picture and the state Failed; a file that cannot be read keeps
+    // the picture shown before, says why in Error() and raises again.
     void Load(const QString& path);
     // Shows a picture that is in no file (one pasted), under a name for the status line.
     void ShowUnsaved(std::unique_ptr<TGraphic> graphic, const QString& name);
@@ -117,6 +127,22 @@ public:
     // The request that decodes the file for the view as it would be shown, into the cache; none
     // for a file not worth decoding ahead or that cannot be read.
     std::optional<TDecodeRequest> RequestFor(const QString& path) const;
+
+    // The pages of a picture of pages (a multi-page TIFF, a HEIF collection): how many (0 for a
+    // picture of none), the one shown from 0, and showing another (an index out of range changes
+    // nothing). Printing and copying take the page shown.
+    int PageCount() const;
+    int Page() const;
+    void SetPage(int page);
+    // The frames of an animation: how many (0 for a picture that is none), the one shown from 0,
+    // and whether it plays; it starts playing once its first frame is shown. Printing and
+    // copying take the frame shown.
+    int FrameCount() const;
+    int Frame() const;
+    bool Playing() const;
+    void SetPlaying(bool on);
+    // What the animations' frames are timed with (tests replace it); none for the real clock.
+    void SetAnimationScheduler(TAnimator::TScheduler scheduler) { FScheduler = std::move(scheduler); }
 
     // The file as it was when the picture was loaded from it.
     const TFileStamp& Stamp() const { return FStamp; }
@@ -185,6 +211,9 @@ private:
     bool NeedsDecode() const;
     bool NeedsReduction() const;
     void Request(TJPEGImage& jpeg, int denominator);
+    void RequestRaster(TRasterImage& raster);
+    void EndedRaster(TDecodeOutcome& outcome);
+    void StartAnimation();
     void Accept(TJPEGImage& jpeg, const TDecodedPictureRef& picture);
     void Noted(const TProgressNote& note);
     void Ended(TDecodeOutcome& outcome);
@@ -218,6 +247,8 @@ private:
     } FTurned;
     QString FUnsavedName;
     std::vector<TWholeSink> FWholeSinks;
+    std::unique_ptr<TAnimator> FAnimator;
+    TAnimator::TScheduler FScheduler;
     bool FIncremental = false;
     bool FWorkPending = false;
     bool FReadyAnnounced = false;

@@ -88,8 +88,7 @@ void PrintPages(const TPrintSource& source, QPrinter& printer, const TPrintOptio
 // Runs the whole picture's sink when the shown picture has it, after a decode when it needs one.
 void WithWhole(TShownPicture& shown, std::function<void(TShownPicture&, const TDecodedPicture*)> action)
 {
-    const TJPEGImage* jpeg = shown.Jpeg();
-    if (!jpeg || !jpeg->HasCompressedData() || !shown.DecodeService()) {
+    if (!shown.IsDecoded() || !shown.DecodeService()) {
         action(shown, nullptr);
         return;
     }

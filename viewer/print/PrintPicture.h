@@ -6,7 +6,8 @@
 // the image has none yet, the decode service decodes it first, off the window's thread, its
 // progress in the caption as the image's own, and the page is printed (or the preview shown)
 // when it comes (not at all when the decode fails or is cancelled, or another picture is shown
-// meanwhile). Other pictures are drawn by their graphic. The window's thread.
+// meanwhile). Other pictures are drawn by their graphic, except those of the formats read a page
+// at a time, which print the page or frame shown, as shown. The window's thread.
 
 #include "print/PrintLayout.h"
 

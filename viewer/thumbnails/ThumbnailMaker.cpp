@@ -6,6 +6,7 @@
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 #include "Picture.h"
+#include "RasterImage.h"
 #include "color/ShownImage.h"
 #include "picture/DecodeOptions.h"
 #include "thumbnails/ScanFilter.h"
@@ -172,6 +173,13 @@ TThumbnail TThumbnailMaker::Make(const QString& path, int longest) const
         result.PictureSize = OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), OrientationOf(metadata.Orientation));
         const QSize thumbnail = FittedThumbnailSize(result.PictureSize, longest);
         result.Image = ReducedTo(JpegPicture(*jpeg, thumbnail, metadata, FColors), thumbnail);
+        return result;
+    }
+    if (auto* image = dynamic_cast<TRasterImage*>(graphic.get())) {
+        // The first frame or page, upright and in sRGB.
+        const QImage shown = ShownFrameOf(image->DecodeImage(0), MetadataOf(*image), TDisplayOptions {}, FColors).Image;
+        result.PictureSize = shown.size();
+        result.Image = ReducedTo(shown, FittedThumbnailSize(result.PictureSize, longest));
         return result;
     }
     const QImage raster = RasterImageOf(*graphic);

@@ -2,8 +2,9 @@
 // Makes the thumbnail of a picture file: the picture upright and in sRGB, its longer side at most
 // the size asked for, its aspect kept, never enlarged. A JPEG gives the small picture its EXIF
 // block carries when that covers the size with the picture's aspect, else a decode at the
-// coarsest DCT scale that covers it; a reduction is area-averaged. A metafile is drawn straight
-// at the thumbnail's size.
+// coarsest DCT scale that covers it; a reduction is area-averaged. A picture of another format
+// gives its first frame or page; a metafile or an SVG drawing is drawn straight at the
+// thumbnail's size.
 //
 // Any thread: every call loads its own graphic and shares nothing but the colour manager, which
 // serves every thread, and the registry of formats, which is read under its lock.

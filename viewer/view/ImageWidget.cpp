@@ -57,6 +57,14 @@ void TImage::SetAutoSize(bool value)
         UpdateGeometry();
 }
 
+void TImage::SetBackdrop(TBackdrop backdrop)
+{
+    if (backdrop == FBackdrop)
+        return;
+    FBackdrop = backdrop;
+    update();
+}
+
 void TImage::SetIncrementalDisplay(bool value)
 {
     FIncrementalDisplay = value;
@@ -122,12 +130,18 @@ void TImage::paintEvent(QPaintEvent* event)
             painter.drawImage(QPointF(0, 0), drawing.Image);
             return;
         }
+        const QRectF exposed = target.intersected(QRectF(event->rect()));
         if (!drawing.Image.isNull()) {
+            if (drawing.Image.hasAlphaChannel())
+                PaintBackdrop(painter, exposed, FBackdrop);
             DrawImage(painter, drawing.Image, target, event->rect(), FModel.View().DevicePixelRatio);
             return;
         }
         if (!FModel.Jpeg()) {
-            // A metafile draws itself, at any size.
+            // A metafile or a drawing draws itself, at any size; a drawing is transparent
+            // where it draws nothing.
+            if (graphic->Transparent())
+                PaintBackdrop(painter, exposed, FBackdrop);
             TCanvas canvas(painter);
             const QRect r = target.toAlignedRect();
             canvas.StretchDraw(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), graphic);

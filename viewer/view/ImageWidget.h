@@ -10,6 +10,7 @@
 #include "Graphic.h"
 #include "Picture.h"
 #include "picture/ShownPicture.h"
+#include "view/Backdrop.h"
 #include "view/ViewGeometry.h"
 
 #include <QWidget>
@@ -38,6 +39,9 @@ public:
 
     // Where the picture is drawn, in this control's coordinates.
     QRectF TargetRect() const;
+    // What shows through a picture's transparent parts.
+    TBackdrop Backdrop() const { return FBackdrop; }
+    void SetBackdrop(TBackdrop backdrop);
 
     // Something the status line shows changed: the picture, its decode's state or progress, or
     // the view.
@@ -56,4 +60,5 @@ private:
     bool FAutoSize = false;
     bool FIncrementalDisplay = false;
     QSize FScrollBarExtents;
+    TBackdrop FBackdrop = bdCheckerboard;
 };

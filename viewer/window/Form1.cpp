@@ -214,6 +214,7 @@ void TForm1::CreateViewComponents()
     NextPicture1 = AddViewItem(tr("&Sonraki Resim"), { Qt::Key_Space, Qt::Key_PageDown }, [this] { Navigator().Next(); });
     PreviousPicture1 = AddViewItem(tr("Ö&nceki Resim"), { Qt::Key_Backspace, Qt::Key_PageUp },
         [this] { Navigator().Previous(); });
+    CreatePictureItems();
     N5 = View1->addSeparator();
     Orientation1 = AddViewItem(tr("EXIF Yönüne Göre &Döndür"), {}, [this] { DisplayOptionsChanged(); });
     ColorManagement1 = AddViewItem(tr("&Renk Yönetimi"), {}, [this] { DisplayOptionsChanged(); });
@@ -242,7 +243,7 @@ void TForm1::CreateViewComponents()
 
     // The picture area's context menu.
     const QList<QAction*> viewItems { FitToWindow1, ActualSize1, ZoomIn1, ZoomOut1, N3, FullScreen1, N4, NextPicture1,
-        PreviousPicture1 };
+        PreviousPicture1, NextPage1, PreviousPage1, PlayPause1 };
     const auto separator = [this] {
         auto* item = new QAction(this);
         item->setSeparator(true);
@@ -406,6 +407,31 @@ void TForm1::SlideshowOptionsChanged()
     SaveSettings();
 }
 
+// Moving between a document's pages, playing and pausing an animation, and the choice of what
+// shows through transparent pictures.
+void TForm1::CreatePictureItems()
+{
+    NextPage1 = AddViewItem(tr("Sonraki Say&fa"), { Qt::CTRL | Qt::Key_PageDown }, [this] { Shown().SetPage(Shown().Page() + 1); });
+    PreviousPage1 = AddViewItem(tr("Ön&ceki Sayfa"), { Qt::CTRL | Qt::Key_PageUp }, [this] { Shown().SetPage(Shown().Page() - 1); });
+    PlayPause1 = AddViewItem(tr("&Oynat/Duraklat"), { Qt::Key_P }, [this] { Shown().SetPlaying(!Shown().Playing()); });
+    Backdrop1 = View1->addMenu(tr("Sayda&mlık Arka Planı"));
+    auto* backdrops = new QActionGroup(Backdrop1);
+    const auto addBackdrop = [&](const QString& caption, TBackdrop backdrop) {
+        QAction* item = Backdrop1->addAction(caption);
+        item->setCheckable(true);
+        backdrops->addAction(item);
+        connect(item, &QAction::triggered, this, [this, backdrop] {
+            Image1->SetBackdrop(backdrop);
+            SaveSettings();
+        });
+        return item;
+    };
+    BackdropCheckerboard1 = addBackdrop(tr("&Dama Tahtası"), bdCheckerboard);
+    BackdropBlack1 = addBackdrop(tr("&Siyah"), bdBlack);
+    BackdropWhite1 = addBackdrop(tr("&Beyaz"), bdWhite);
+    BackdropCheckerboard1->setChecked(true);
+}
+
 void TForm1::CreateSortMenu()
 {
     Sort1 = View1->addMenu(tr("Sıra&la"));
@@ -531,7 +557,7 @@ QAction* TForm1::AddViewItem(const QString& caption, const QList<QKeySequence>& 
     return item;
 }
 
-// F, Space and Backspace are the picture area's: elsewhere they go to the control that has the
+// F, P, Space and Backspace are the picture area's: elsewhere they go to the control that has the
 // focus, so that typing in a list still searches it.
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -542,7 +568,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     // Space and Backspace step pictures from the file list too; its search takes letters.
     const bool stepKey = key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace;
-    const bool ambiguous = key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_F || (stepKey && focus != FileListBox1));
+    const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P;
+    const bool ambiguous = key->modifiers() == Qt::NoModifier && (letter || (stepKey && focus != FileListBox1));
     if (watched == focus && (focus == Grid1 || Grid1->isAncestorOf(focus)) && GridKeepsKey(*key)) {
         event->accept();
         return true;
@@ -559,7 +586,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 bool TForm1::GridKeepsKey(const QKeyEvent& key) const
 {
     static const int keys[] = { Qt::Key_Space, Qt::Key_Backspace, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
-        Qt::Key_End, Qt::Key_F };
+        Qt::Key_End, Qt::Key_F, Qt::Key_P };
     return key.modifiers() == Qt::NoModifier && std::find(std::begin(keys), std::end(keys), key.key()) != std::end(keys);
 }
 
@@ -648,6 +675,10 @@ void TForm1::UpdateStatus()
         // A cancelled decode shows nothing, so there is no zoom to tell.
         info.Zoom = state == TPictureState::Cancelled ? 0 : shown.ShownScale();
         info.FileBytes = shown.FileBytes();
+        info.Pages = shown.PageCount();
+        info.Page = shown.Page() + 1;
+        info.Frames = shown.FrameCount();
+        info.Frame = shown.Frame() + 1;
     }
     info.Decoding = state == TPictureState::Decoding;
     info.Percent = shown.Percent();
@@ -663,6 +694,9 @@ void TForm1::UpdateStatus()
     FullScreen1->setChecked(isFullScreen());
     PrintPreview1->setEnabled(shown.Graphic() != nullptr);
     Slideshow1->setChecked(Slideshows().IsRunning());
+    NextPage1->setEnabled(shown.Page() + 1 < shown.PageCount());
+    PreviousPage1->setEnabled(shown.Page() > 0);
+    PlayPause1->setEnabled(shown.FrameCount() > 1);
     if (Edits)
         Edits->UpdateItems();
 }
@@ -822,6 +856,9 @@ void TForm1::ApplySettings(const TViewerSettings& settings)
     Orientation1->setChecked(settings.Orientation);
     ColorManagement1->setChecked(settings.ColorManagement);
     DisplayOptionsChanged();
+    QAction* backdrops[] = { BackdropCheckerboard1, BackdropBlack1, BackdropWhite1 };
+    backdrops[std::clamp(settings.Backdrop, 0, int(std::size(backdrops)) - 1)]->setChecked(true);
+    Image1->SetBackdrop(static_cast<TBackdrop>(std::clamp(settings.Backdrop, 0, int(std::size(backdrops)) - 1)));
     Shown().SetChoice(StripOptions());
     Decoder().Cache().SetBudget(qint64(settings.CacheMiB) << 20);
     FView->SetMode(settings.ViewMode, settings.Zoom);
@@ -876,6 +913,7 @@ TViewerSettings TForm1::CurrentSettings() const
     settings.SlideInterval = Slideshows().Options().IntervalSeconds;
     settings.SlideLoop = Slideshows().Options().Loop;
     settings.SlideShuffle = Slideshows().Options().Shuffle;
+    settings.Backdrop = int(Image1->Backdrop());
     return settings;
 }
 

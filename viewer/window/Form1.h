@@ -79,6 +79,14 @@ public:
     QAction* ColorManagement1;
     QAction* N6;
     QAction* Cancel1;
+    // The pages of a document, the frames of an animation, what shows through transparency.
+    QAction* NextPage1;
+    QAction* PreviousPage1;
+    QAction* PlayPause1;
+    QMenu* Backdrop1;
+    QAction* BackdropCheckerboard1;
+    QAction* BackdropBlack1;
+    QAction* BackdropWhite1;
     TEdgeSplitter* Splitter2;
     std::unique_ptr<TStatusLine> StatusLine1;
 
@@ -169,6 +177,7 @@ private:
     void CreateThumbnailComponents();
     void ListThumbnails();
     void CreateSortMenu();
+    void CreatePictureItems();
     void CreateEditMenu();
     void SortChanged();
     void FilesChangedOnDisk(const QStringList& paths);

@@ -30,6 +30,7 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     , FZoom(new QLabel(&bar))
     , FColour(new QLabel(&bar))
     , FFileSize(new QLabel(&bar))
+    , FSequence(new QLabel(&bar))
     , FProgress(new QProgressBar(&bar))
     , FMessage(new QLabel(&bar))
 {
@@ -41,7 +42,8 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     FBar.addWidget(FName, 1);
     FBar.addWidget(FMessage, 2);
     for (QWidget* field : { static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
-             static_cast<QWidget*>(FPosition), static_cast<QWidget*>(FSize), static_cast<QWidget*>(FZoom),
+             static_cast<QWidget*>(FPosition), static_cast<QWidget*>(FSize), static_cast<QWidget*>(FSequence),
+             static_cast<QWidget*>(FZoom),
              static_cast<QWidget*>(FFileSize) })
         FBar.addPermanentWidget(field);
 }
@@ -62,6 +64,11 @@ void TStatusLine::Show(const TStatusInfo& info)
     colour.removeAll(QString());
     FColour->setText(colour.join(QStringLiteral(" · ")));
     FFileSize->setText(info.FileBytes >= 0 ? QLocale().formattedDataSize(info.FileBytes) : QString());
+    FSequence->setText(info.Pages > 1 ? tr("page %1 / %2").arg(info.Page).arg(info.Pages)
+            : info.Frames > 1         ? tr("frame %1 / %2").arg(info.Frame).arg(info.Frames)
+                                      : QString());
+    // An empty field would still take its room between its neighbours.
+    FSequence->setVisible(!FSequence->text().isEmpty());
     FProgress->setVisible(info.Decoding);
     FProgress->setValue(info.Percent);
     FMessage->setText(info.Message);
@@ -70,5 +77,5 @@ void TStatusLine::Show(const TStatusInfo& info)
 TStatusTexts TStatusLine::Texts() const
 {
     return { FName->text(), FPosition->text(), FSize->text(), FZoom->text(), FFileSize->text(), FColour->text(),
-        FMessage->text() };
+        FMessage->text(), FSequence->text() };
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The status bar of the window: the file's name, its place in the folder, the picture's size
-// and the size it was decoded at, the zoom, the file's size, a progress bar while a picture
-// decodes, and why a file could not be shown.
+// and the size it was decoded at, the page or frame shown, the zoom, the file's size, a progress
+// bar while a picture decodes, and why a file could not be shown.
 
 #include "color/Orientation.h"
 
@@ -24,6 +24,8 @@ struct TStatusInfo {
     TOrientation Orientation = orNormal; // how the picture was turned upright
     QString Profile;      // the colour profile it was converted from
     qint64 FileBytes = -1;
+    int Page = 0, Pages = 0;     // the page shown from 1, of a picture of pages; 0 for none
+    int Frame = 0, Frames = 0;   // the frame shown from 1, of an animation; 0 for none
     bool Decoding = false;
     int Percent = 0;
     QString Message;      // why the picture is not shown (a failure, a cancelled decode)
@@ -38,6 +40,7 @@ struct TStatusTexts {
     QString FileSize;
     QString Colour; // the orientation and the colour profile
     QString Message;
+    QString Sequence; // the page or frame shown, of how many
 };
 
 class TStatusLine {
@@ -59,6 +62,7 @@ private:
     QLabel* FZoom;
     QLabel* FColour;
     QLabel* FFileSize;
+    QLabel* FSequence;
     QProgressBar* FProgress;
     QLabel* FMessage;
 };

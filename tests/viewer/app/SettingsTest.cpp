@@ -82,6 +82,7 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     Form->View()->SetMode(vmZoom, 1.5);
     Form->SetThumbnailStrip(true);
     Form->Grid1->SetCellSize(320);
+    Form->BackdropWhite1->trigger();
     Form->resize(640, 480);
     Form->SetDetailsPanel(true);
     Form->OpenPath(browsed.path());
@@ -109,6 +110,8 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     EXPECT_TRUE(again.StripWanted());
     EXPECT_EQ(again.Grid1->CellSize(), 320);
     EXPECT_TRUE(again.Details1->isChecked());
+    EXPECT_EQ(again.Image1->Backdrop(), bdWhite);
+    EXPECT_TRUE(again.BackdropWhite1->isChecked());
 }
 
 TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
@@ -123,8 +126,8 @@ TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
         QByteArray("\x00\xff\xfe garbage [[[ =\n\x01\x02", 20),
         "[decode]\nscale=7\npixelFormat=-1\ncolorSpace=yes\n[view]\nmode=9\nzoom=nan\ncacheMiB=99999999\n"
         "[browse]\nfolder=/no/such/folder\n[window]\nleftPanelWidth=100000\ngeometry=@ByteArray(\\0\\0\\0)\n",
-        "[view]\nzoom=1e308\norientation=maybe\n[browse]\nfolder=relative/path\nthumbnailCellSize=4000\nsortKey=9\n"
-        "thumbnailGrid=2\n",
+        "[view]\nzoom=1e308\norientation=maybe\nbackdrop=3\n[browse]\nfolder=relative/path\nthumbnailCellSize=4000\n"
+        "sortKey=9\nthumbnailGrid=2\n",
         "[details]\npanel=maybe\nwidth=5\nhistogramLogarithmic=2\n[slideshow]\ninterval=0\nloop=7\nshuffle=x\n",
         "[details]\nwidth=99999\n[slideshow]\ninterval=61\n",
     };

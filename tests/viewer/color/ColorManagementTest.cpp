@@ -307,6 +307,31 @@ TEST(ColorManagement, EightBitAndGrayPicturesConvertTheirColourTable)
         EXPECT_EQ(neutral.color(v), neutralShown.pixel(v, 0)) << v;
 }
 
+// The other formats' decodes come in four byte orders, with alpha or without: each pixel's colour
+// converts as the same colour of a 24-bit picture does, its alpha stays.
+TEST(ColorManagement, PixelsOfEveryLayoutConvertAlikeAndKeepTheirAlpha)
+{
+    const TColorManager colors;
+    const QByteArray adobe = Profile(QStringLiteral("compatibleWithAdobeRGB1998.icc"));
+    QImage picture = TestPicture(40, 20).convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, 3, qRgba(10 * x % 256, 200, 30, x * 6)); // a row of all alphas
+    const QImage expected = colors.ToDisplay(picture.convertToFormat(QImage::Format_BGR888), adobe, {});
+    for (const QImage::Format format : { QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGBA8888 }) {
+        SCOPED_TRACE(format);
+        const QImage image = picture.convertToFormat(format);
+        const QImage shown = colors.ToDisplay(image, adobe, {});
+        ASSERT_EQ(shown.format(), format);
+        ASSERT_NE(shown.constBits(), image.constBits());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb colour = shown.pixel(x, y);
+                ASSERT_EQ(colour & 0xffffff, expected.pixel(x, y) & 0xffffff) << x << ", " << y;
+                ASSERT_EQ(qAlpha(colour), qAlpha(image.pixel(x, y)));
+            }
+    }
+}
+
 TEST(ColorManagement, PicturesLeftAloneComeBackWithoutACopy)
 {
     const QByteArray adobe = Profile(QStringLiteral("compatibleWithAdobeRGB1998.icc"));
@@ -327,7 +352,7 @@ TEST(ColorManagement, PicturesLeftAloneComeBackWithoutACopy)
         { "gray profile on colour pixels", QImage::Format_BGR888, Profile(QStringLiteral("Gray.icc")), {} },
         { "device link", QImage::Format_BGR888, DeviceLinkProfile(), {} },
         { "Lab colour space", QImage::Format_BGR888, Profile(QStringLiteral("ITULab.icc")), {} },
-        { "a format it does not take", QImage::Format_ARGB32, adobe, {} },
+        { "a format it does not take", QImage::Format_ARGB32_Premultiplied, adobe, {} },
     };
     const TColorManager colors;
     for (const TCase& c : cases) {

@@ -196,5 +196,7 @@ TEST_F(DecodeServiceTest, WorkAheadSkipsWhatIsCachedAndAReductionGivesTheSizeAsk
     EXPECT_TRUE(TDecodeService::WorthDecodingAhead(Path("small.jpg")));
     EXPECT_TRUE(TDecodeService::WorthDecodingAhead("x.BMP"));
     EXPECT_FALSE(TDecodeService::WorthDecodingAhead("x.wmf")) << "a metafile draws itself";
+    EXPECT_TRUE(TDecodeService::WorthDecodingAhead("x.heic"));
+    EXPECT_FALSE(TDecodeService::WorthDecodingAhead("x.svg")) << "so does a drawing";
     EXPECT_FALSE(TDecodeService::WorthDecodingAhead("notes.txt"));
 }

@@ -1,6 +1,8 @@
 // The shown picture's model on its own, with the real decode service: the states a picture goes
-// through, what is drawn and said for each, and when the neighbours may be decoded ahead.
+// through, what is drawn and said for each, and when the neighbours may be decoded ahead; the
+// pictures of other formats, their pages and their animations.
 
+#include "FormatFixtures.h"
 #include "picture/ShownPicture.h"
 #include "TestSetup.h"
 #include "ViewerFixtures.h"
@@ -8,9 +10,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtEndian>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
+#include <zlib.h>
 
 namespace {
 
@@ -162,4 +166,148 @@ TEST_F(ShownPictureTest, AMetafileThatDrawsNothingSaysSo)
         EXPECT_EQ(Shown.Warning() == "The metafile draws nothing: every record was skipped", c.Warned)
             << Shown.Warning().toStdString();
     }
+}
+
+// --- Pictures of the other formats ---
+
+namespace {
+
+const QString Convert = QStringLiteral("/usr/bin/convert");
+
+} // namespace
+
+TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndColoured)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    const QString profile = QStringLiteral("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    const QString turned = Made("shown-turned.jpg", Convert, { photo, "%out" });
+    ASSERT_TRUE(RunTool("exiftool", { "-q", "-overwrite_original", "-n", "-Orientation=6", turned }));
+    // The header is whole; the pixels' data is not what its checksum says.
+    QByteArray png = FixtureBytes(photo);
+    for (qsizetype i = png.size() / 2; i < png.size() / 2 + 64; ++i)
+        png[i] = char(png[i] ^ 0x55);
+    WriteText(Path("damaged.png"), png);
+    const struct {
+        const char* Name;
+        QString File;
+        TPictureState Loaded;
+        TPictureState Settled;
+        QSize Size;        // upright
+        TOrientation Orientation;
+        bool Profile;      // converted from its own
+        bool Alpha;        // drawn premultiplied
+        const char* Error; // the error begins so
+    } cases[] = {
+        { "PNG with alpha", Made("shown-alpha.png", Convert, { photo, "-alpha", "set", "-channel", "A", "-evaluate", "set", "50%", "+channel", "PNG32:%out" }),
+            TPictureState::Loading, TPictureState::Shown, { 96, 60 }, orNormal, false, true, "" },
+        { "HEIC turned by its EXIF block", Made("shown-turned.heic", "heif-enc", { turned, "-o", "%out" }), TPictureState::Loading,
+            TPictureState::Shown, { 60, 96 }, orRotate90, false, false, "" },
+        { "WebP with a colour profile", Made("shown-profile.webp", "cwebp", { "-quiet", "-metadata", "icc",
+            Made("shown-profile.jpg", Convert, { photo, "-profile", profile, "%out" }), "-o", "%out" }), TPictureState::Loading,
+            TPictureState::Shown, { 96, 60 }, orNormal, true, false, "" },
+        { "PNG with damaged pixels", Path("damaged.png"), TPictureState::Loading, TPictureState::Failed, { 96, 60 }, orNormal, false, false,
+            "PNG image is not valid" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.File.isEmpty());
+        Failures = 0;
+        Shown.Load(c.File);
+        EXPECT_EQ(Shown.State(), c.Loaded);
+        EXPECT_EQ(Shown.FullSize(), c.Size) << "known from the header";
+        Settle();
+        EXPECT_EQ(Shown.State(), c.Settled);
+        EXPECT_EQ(Shown.Orientation(), c.Orientation);
+        EXPECT_EQ(!Shown.ProfileName().isEmpty(), c.Profile) << Shown.ProfileName().toStdString();
+        EXPECT_EQ(Shown.Error().left(int(std::strlen(c.Error))).toStdString(), c.Error);
+        EXPECT_EQ(Failures, *c.Error ? 1 : 0);
+        if (!*c.Error) {
+            const QImage drawn = Shown.Drawing().Image;
+            EXPECT_EQ(drawn.size(), c.Size);
+            EXPECT_EQ(drawn.format() == QImage::Format_ARGB32_Premultiplied, c.Alpha);
+        }
+    }
+    // A picture refused from its header for its size leaves no picture, and says so.
+    QByteArray huge("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&huge](const char* type, const QByteArray& payload) {
+        char field[4];
+        qToBigEndian<quint32>(quint32(payload.size()), field);
+        const QByteArray body = QByteArray(type, 4) + payload;
+        huge.append(field, 4).append(body);
+        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), field);
+        huge.append(field, 4);
+    };
+    chunk("IHDR", QByteArray::fromHex("000186a0000186a00800000000")); // 100,000 x 100,000, 8-bit gray
+    chunk("IDAT", QByteArray::fromHex("789c030000000001"));           // zlib of nothing
+    chunk("IEND", QByteArray());
+    WriteText(Path("huge.png"), huge);
+    Failures = 0;
+    Shown.Load(Path("huge.png"));
+    EXPECT_EQ(Shown.State(), TPictureState::Failed);
+    EXPECT_EQ(Shown.Graphic(), nullptr);
+    EXPECT_EQ(Shown.Path(), Path("huge.png"));
+    EXPECT_EQ(Shown.Error().toStdString(), "Out of memory");
+    // A drawing draws itself: nothing is decoded.
+    WriteText(Path("drawing.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)");
+    Shown.Load(Path("drawing.svg"));
+    EXPECT_EQ(Shown.State(), TPictureState::Shown);
+    EXPECT_TRUE(Shown.Drawing().Image.isNull());
+    EXPECT_FALSE(Shown.IsDecoded());
+}
+
+TEST_F(ShownPictureTest, ThePagesOfADocumentAreDecodedOneAtATime)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    const QString tiff = Made("shown-pages.tif", Convert, { photo, "(", photo, "-resize", "48x30", ")", "(", photo, "-resize", "20x40!", ")", "%out" });
+    Shown.Load(tiff);
+    Settle();
+    ASSERT_EQ(Shown.PageCount(), 3);
+    EXPECT_EQ(Shown.Page(), 0);
+    EXPECT_EQ(Shown.FrameCount(), 0);
+    Shown.SetPage(2);
+    EXPECT_EQ(Shown.FullSize(), QSize(20, 40));
+    EXPECT_EQ(Shown.State(), TPictureState::Loading);
+    Settle();
+    EXPECT_EQ(Shown.State(), TPictureState::Shown);
+    EXPECT_EQ(Shown.Drawing().Image.size(), QSize(20, 40));
+    // A print takes the page shown.
+    TDecodedPictureRef whole;
+    Shown.RequestWhole([&](const TDecodedPictureRef& picture) { whole = picture; });
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Display.size(), QSize(20, 40));
+    Shown.SetPage(3);
+    Shown.SetPage(-1);
+    EXPECT_EQ(Shown.Page(), 2) << "no such page";
+}
+
+TEST_F(ShownPictureTest, AnAnimationPlaysOnceItsFirstFrameIsShown)
+{
+    std::function<void()> pending;
+    Shown.SetAnimationScheduler([&](int, std::function<void()> done) { pending = std::move(done); });
+    const QString gif = Path("anim.gif");
+    WriteText(gif, SolidGif({ 16, 8 }, { Qt::red, Qt::green, Qt::blue }, { 10, 10, 10 }, 0));
+    Shown.Load(gif);
+    Settle();
+    ASSERT_EQ(Shown.FrameCount(), 3);
+    EXPECT_EQ(Shown.PageCount(), 0);
+    EXPECT_TRUE(Shown.Playing());
+    ASSERT_TRUE(WaitFor([&] { return bool(pending); })) << "the first frame's delay runs";
+    std::exchange(pending, nullptr)();
+    ASSERT_TRUE(WaitFor([&] { return Shown.Frame() == 1; }));
+    EXPECT_EQ(Shown.Drawing().Image.pixel(2, 2), qRgb(0, 255, 0));
+    // Printing and copying take the frame shown.
+    TDecodedPictureRef whole;
+    Shown.RequestWhole([&](const TDecodedPictureRef& picture) { whole = picture; });
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->Display.pixel(2, 2), qRgb(0, 255, 0));
+    Shown.SetPlaying(false);
+    EXPECT_FALSE(Shown.Playing());
+    // Another picture: the animation is gone with its picture.
+    Shown.Load(Path("picture.bmp"));
+    EXPECT_EQ(Shown.FrameCount(), 0);
+    EXPECT_EQ(Shown.Frame(), 0);
 }

@@ -6,6 +6,7 @@
 #include "print/Printer.h"
 #include "view/ViewController.h"
 #include "JpegFixtures.h"
+#include "FormatFixtures.h"
 #include "ViewerFixtures.h"
 #include "window/EditCommands.h"
 #include "window/Form1.h"
@@ -319,4 +320,23 @@ TEST_F(PrintTest, APrintFromThePreviewEqualsTheDirectPrintForEachOption)
         EXPECT_TRUE(Errors.isEmpty());
     }
     Printer().setCopyCount(1);
+}
+
+// A document prints the page shown, at that page's proportions and as shown (in its colours).
+TEST_F(PrintTest, ADocumentPrintsThePageShown)
+{
+    QImage wide = SolidPicture(64, 48, Qt::darkBlue), tall = SolidPicture(100, 800, Qt::darkRed);
+    wide.save(Folder.filePath("wide.png"));
+    tall.save(Folder.filePath("tall.png"));
+    ASSERT_TRUE(RunTool("/usr/bin/convert", { Folder.filePath("wide.png"), Folder.filePath("tall.png"), Folder.filePath("scan.tif") }));
+    Form->FileListBox1->Update();
+    ClickFile(*Form, "scan.tif");
+    Settle();
+    EXPECT_EQ(Inked(PrintAndRender()), QRect(Margin, Margin, 480, 360));
+    Form->Shown().SetPage(1);
+    Settle();
+    const QImage page = PrintAndRender();
+    EXPECT_EQ(Inked(page), QRect(Margin, Margin, 82, 660));
+    EXPECT_GT(qRed(page.pixel((Margin + 40) * Zoom, (Margin + 300) * Zoom)), 100) << "the second page, in red";
+    EXPECT_TRUE(Errors.isEmpty());
 }

@@ -9,6 +9,7 @@
 
 #include "Canvas.h"
 #include "Exceptions.h"
+#include "FormatFixtures.h"
 #include "JpegFixtures.h"
 #include "JPEGImage.h"
 #include "Picture.h"
@@ -346,4 +347,47 @@ TEST_F(ThumbnailMakerTest, MakesThumbnailsOnSeveralThreadsAtOnce)
         thread.join();
     for (qsizetype i = 0; i < together.size(); ++i)
         EXPECT_EQ(together[i], alone[i % paths.size()]) << i;
+}
+
+// The other formats give their first frame or page, upright; a drawing is drawn at the size.
+TEST_F(ThumbnailMakerTest, OtherFormatsGiveTheirFirstImageUpright)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    const QString convert = QStringLiteral("/usr/bin/convert");
+    const QString turned = Made("thumbnail-turned.jpg", convert, { photo, "%out" });
+    ASSERT_TRUE(RunTool("exiftool", { "-q", "-overwrite_original", "-n", "-Orientation=6", turned }));
+    const QString negative = Made("thumbnail-negative.png", convert, { photo, "-negate", "%out" });
+    const struct {
+        const char* Name;
+        QString File;
+        QSize Picture;
+        QString Looks; // a picture it looks like, at the thumbnail's size
+        const char* Mime;
+    } cases[] = {
+        { "GIF animation: its first frame", Made("thumbnail.gif", convert, { photo, negative, "%out" }), { 96, 60 }, photo,
+            "image/gif" },
+        { "TIFF pages: the first", Made("thumbnail.tif", convert, { negative, photo, "%out" }), { 96, 60 }, negative, "image/tiff" },
+        { "HEIC: upright", Made("thumbnail.heic", "heif-enc", { "-q", "90", turned, "-o", "%out" }), { 60, 96 }, QString(),
+            "image/heif" },
+        { "JPEG XL", Made("thumbnail.jxl", "cjxl", { photo, "%out", "--quiet" }), { 96, 60 }, photo, "image/jxl" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.File.isEmpty());
+        const TThumbnail made = Maker.Make(c.File, 48);
+        EXPECT_EQ(made.PictureSize, c.Picture);
+        EXPECT_EQ(made.Image.size(), FittedThumbnailSize(c.Picture, 48));
+        EXPECT_EQ(made.MimeType, QString::fromLatin1(c.Mime));
+        const QImage looks = c.Looks.isEmpty() ? OrientedImage(QImage(photo), orRotate90) : QImage(c.Looks);
+        EXPECT_LT(MeanDifference(made.Image, Reduced(looks, made.Image.size())), 6.0);
+    }
+    const QString drawing = FileOf("drawing.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                                                  R"(<rect width="100" height="100" fill="#00f"/></svg>)");
+    const TThumbnail drawn = Maker.Make(drawing, 64);
+    EXPECT_EQ(drawn.Image.size(), QSize(64, 32));
+    EXPECT_EQ(drawn.Image.pixel(10, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(drawn.Image.pixel(50, 10)), 0) << "transparent where it draws nothing";
+    EXPECT_THROW(Maker.Make(FileOf("damaged.webp", "RIFF\x10\0\0\0WEBPVP8 "), 64), EInvalidGraphic);
 }

@@ -1,8 +1,11 @@
 #include "app/Application.h"
+#include "app/Settings.h"
+#include "FormatFixtures.h"
 #include "Gdi.h"
 #include "JPEGImage.h"
 #include "ViewerFixtures.h"
 #include "window/Form1.h"
+#include "window/StatusLine.h"
 
 #include <QMenuBar>
 #include <QScrollArea>
@@ -13,7 +16,10 @@
 
 namespace {
 
-const QString Mask = QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf");
+// The program's own formats first, in the order they always had, then the formats read beyond.
+const QString Mask = QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;"
+                                    "*.png;*.gif;*.webp;*.tif;*.tiff;*.svg;*.svgz;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp");
+const QString AllFilter = "All (" + QString(Mask).replace(';', ' ') + ")";
 
 } // namespace
 
@@ -81,11 +87,15 @@ TEST_F(WindowTest, StartsWithTheDesignedLayoutAndNoPicture)
                          "progressive.jpg" }));
 
     EXPECT_EQ(Form->OpenDialog1->Filter(),
-        "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|JPEG Image File (*.jpg)|*.jpg|"
+        "All (" + Mask + ")|" + Mask + "|JPEG Image File (*.jpg)|*.jpg|"
         "JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|"
-        "Metafiles (*.wmf)|*.wmf");
-    EXPECT_EQ(Form->OpenDialog1->nameFilters().size(), 7);
-    EXPECT_EQ(Form->OpenDialog1->selectedNameFilter(), "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)");
+        "Metafiles (*.wmf)|*.wmf|PNG Images (*.png)|*.png|GIF Images (*.gif)|*.gif|WebP Images (*.webp)|*.webp|"
+        "TIFF Images (*.tif)|*.tif|TIFF Images (*.tiff)|*.tiff|SVG Drawings (*.svg)|*.svg|"
+        "Compressed SVG Drawings (*.svgz)|*.svgz|HEIF Images (*.heic)|*.heic|HEIF Images (*.heif)|*.heif|"
+        "HEIF Images (*.hif)|*.hif|AVIF Images (*.avif)|*.avif|JPEG XL Images (*.jxl)|*.jxl|TGA Images (*.tga)|*.tga|"
+        "Apple Icon Images (*.icns)|*.icns|WBMP Images (*.wbmp)|*.wbmp");
+    EXPECT_EQ(Form->OpenDialog1->nameFilters().size(), 22);
+    EXPECT_EQ(Form->OpenDialog1->selectedNameFilter(), AllFilter);
     EXPECT_EQ(Form->OpenDialog1->fileMode(), QFileDialog::ExistingFile);
 }
 
@@ -291,7 +301,7 @@ TEST_F(WindowTest, OpenDialogStartsInTheBrowsedFolderAndMovesTheListsToTheChosen
     Form->activateWindow();
     QTest::keyClick(Form.get(), Qt::Key_F3);
     Settle();
-    EXPECT_EQ(filtersShown, QStringList({ "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)" }));
+    EXPECT_EQ(filtersShown, QStringList({ AllFilter }));
     EXPECT_EQ(startFolder, QDir(Folder.path()).absolutePath());
     ASSERT_NE(Jpeg(), nullptr);
     EXPECT_EQ(Form->Image1->size(), QSize(24, 16));
@@ -365,4 +375,130 @@ TEST_F(WindowTest, ADecodeFailureWhileDrawingReachesTheErrorBoxOnce)
     Settle();
     EXPECT_EQ(Errors.size(), 1) << "what the decode left cached is drawn again without decoding";
     EXPECT_TRUE(Form->Scale->isEnabled());
+}
+
+// --- Pages, animations and transparency ---
+
+namespace {
+
+const QString Convert = QStringLiteral("/usr/bin/convert");
+
+// The pixel of the picture area at a point of the picture, as the screen shows it.
+QRgb ShownPixel(TForm1& form, QPoint at)
+{
+    const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shown.pixel(form.Image1->TargetRect().topLeft().toPoint() + at);
+}
+
+} // namespace
+
+TEST_F(WindowTest, PagesAnimationsAndTransparencyHaveTheirViewMenuItems)
+{
+    const struct {
+        QAction* Item;
+        const char* Caption;
+        QKeySequence Shortcut;
+    } items[] = {
+        { Form->NextPage1, "Sonraki Say&fa", QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
+        { Form->PreviousPage1, "Ön&ceki Sayfa", QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+        { Form->PlayPause1, "&Oynat/Duraklat", QKeySequence(Qt::Key_P) },
+        { Form->Backdrop1->menuAction(), "Sayda&mlık Arka Planı", QKeySequence() },
+        { Form->BackdropCheckerboard1, "&Dama Tahtası", QKeySequence() },
+        { Form->BackdropBlack1, "&Siyah", QKeySequence() },
+        { Form->BackdropWhite1, "&Beyaz", QKeySequence() },
+    };
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.Caption);
+        EXPECT_EQ(i.Item->text(), QString::fromUtf8(i.Caption));
+        EXPECT_EQ(i.Item->shortcut(), i.Shortcut);
+    }
+    EXPECT_TRUE(Form->BackdropCheckerboard1->isChecked());
+    Select("baseline.jpg");
+    for (QAction* item : { Form->NextPage1, Form->PreviousPage1, Form->PlayPause1 })
+        EXPECT_FALSE(item->isEnabled()) << "a JPEG has neither pages nor frames";
+    // The access keys of the view menu are each used once.
+    QSet<QChar> keys;
+    for (QAction* item : Form->View1->actions()) {
+        const qsizetype amp = item->text().indexOf(u'&');
+        if (amp < 0)
+            continue;
+        const QChar key = item->text().at(amp + 1).toLower();
+        EXPECT_FALSE(keys.contains(key)) << item->text().toStdString();
+        keys.insert(key);
+    }
+}
+
+TEST_F(WindowTest, ATiffsPagesAreSteppedThroughAndCountedInTheStatusBar)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ASSERT_TRUE(RunTool(Convert, { photo, "(", photo, "-resize", "48x30", ")", "(", photo, "-negate", ")", Folder.filePath("scan.tif") }));
+    Form->FileListBox1->Update();
+    Select("scan.tif");
+    EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "page 1 / 3");
+    EXPECT_TRUE(Form->NextPage1->isEnabled());
+    EXPECT_FALSE(Form->PreviousPage1->isEnabled());
+    Form->ScrollBox1->setFocus();
+    QTest::keyClick(Form.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "page 2 / 3");
+    EXPECT_EQ(Form->Image1->size(), QSize(48, 30));
+    EXPECT_EQ(Form->FileListBox1->FileName(), Folder.filePath("scan.tif")) << "the same file";
+    QTest::keyClick(Form.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(Form.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "page 3 / 3") << "no page after the last";
+    QTest::keyClick(Form.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "page 2 / 3");
+}
+
+TEST_F(WindowTest, AnAnimationPlaysAndPPausesIt)
+{
+    WriteText(Folder.filePath("anim.gif"), SolidGif({ 32, 16 }, { Qt::red, Qt::green, Qt::blue }, { 2, 2, 2 }, 0));
+    // The frames' delays run on the test's clock.
+    std::function<void()> pending;
+    Form->Shown().SetAnimationScheduler([&](int, std::function<void()> done) { pending = std::move(done); });
+    Form->FileListBox1->Update();
+    Select("anim.gif");
+    EXPECT_TRUE(Form->PlayPause1->isEnabled());
+    EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "frame 1 / 3");
+    ASSERT_TRUE(WaitFor([&] { return bool(pending); }));
+    std::exchange(pending, nullptr)();
+    ASSERT_TRUE(WaitFor([&] { return Form->StatusLine1->Texts().Sequence == "frame 2 / 3"; })) << "it plays";
+    ASSERT_TRUE(WaitFor([&] { return bool(pending); }));
+    Form->ScrollBox1->setFocus();
+    QTest::keyClick(Form.get(), Qt::Key_P);
+    EXPECT_FALSE(Form->Shown().Playing());
+    pending(); // the delay runs out while it is paused
+    Settle();
+    EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "frame 2 / 3");
+    QTest::keyClick(Form.get(), Qt::Key_P);
+    EXPECT_TRUE(Form->Shown().Playing());
+    std::exchange(pending, nullptr)();
+    ASSERT_TRUE(WaitFor([&] { return Form->StatusLine1->Texts().Sequence == "frame 3 / 3"; }));
+}
+
+TEST_F(WindowTest, TransparentPicturesShowTheChosenBackdrop)
+{
+    // Opaque red on the left half, transparent on the right.
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    picture.save(Folder.filePath("clear.png"));
+    Form->FileListBox1->Update();
+    Select("clear.png");
+    EXPECT_EQ(ShownPixel(*Form, { 5, 5 }), qRgb(255, 0, 0));
+    const QRgb square = ShownPixel(*Form, { 25, 5 }), next = ShownPixel(*Form, { 33, 5 });
+    EXPECT_TRUE(square == qRgb(0xcc, 0xcc, 0xcc) || square == qRgb(0x99, 0x99, 0x99));
+    EXPECT_NE(square, next) << "a checkerboard of 8-pixel squares";
+    Form->BackdropBlack1->trigger();
+    EXPECT_EQ(ShownPixel(*Form, { 25, 5 }), qRgb(0, 0, 0));
+    Form->BackdropWhite1->trigger();
+    EXPECT_EQ(ShownPixel(*Form, { 25, 5 }), qRgb(255, 255, 255));
+    EXPECT_EQ(ShownPixel(*Form, { 5, 5 }), qRgb(255, 0, 0));
+    EXPECT_EQ(Form->CurrentSettings().Backdrop, int(bdWhite));
 }

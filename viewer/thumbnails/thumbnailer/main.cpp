@@ -13,6 +13,7 @@
 
 #include "Consts.h"
 #include "Exceptions.h"
+#include "ImageFormats.h"
 #include "JPEGImage.h"
 
 #include <QGuiApplication>
@@ -79,7 +80,9 @@ int main(int argc, char** argv)
         return line.ExitCode;
     }
     JPEGUnitStartup();
+    ImageFormatsStartup();
     const int result = MakeThumbnail(line);
+    ImageFormatsShutdown();
     JPEGUnitShutdown();
     return result;
 }

@@ -1,0 +1,30 @@
+#pragma once
+// Not API: runs work over the rows of a large picture in bands, one a thread, the calling thread
+// taking the first; for the passes that round a decode's deeper samples to 8 bits, which would
+// otherwise add a good part of the decode's own time.
+
+#include <QtGlobal>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+// rows(first, last) over [0, height): in up to four bands for a picture of a million pixels and
+// more, on this thread alone below. A band whose thread cannot be had runs here.
+template <typename Rows>
+void ForEachRowBand(int height, qsizetype pixels, const Rows& rows)
+{
+    constexpr qsizetype PixelsPerBand = qsizetype(1) << 20;
+    const int bands = int(std::clamp<qsizetype>(std::min<qsizetype>(4, pixels / PixelsPerBand), 1, std::max(height, 1)));
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band) {
+        const int first = height * band / bands, last = height * (band + 1) / bands;
+        try {
+            helpers.emplace_back([&rows, first, last] { rows(first, last); });
+        } catch (...) {
+            rows(first, last);
+        }
+    }
+    rows(0, height / bands);
+    for (std::thread& helper : helpers)
+        helper.join();
+}

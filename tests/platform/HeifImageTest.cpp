@@ -1,0 +1,159 @@
+// HEIF and AVIF pictures made from a shared photo with heif-enc and avifenc, against heif-convert
+// and avifdec: 8 and 10 bits, alpha, collections of pages, the EXIF orientation; and files that
+// claim too much or are damaged.
+
+#include "Exceptions.h"
+#include "FormatFixtures.h"
+#include "HeifImage.h"
+#include "TestSetup.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Convert = QStringLiteral("/usr/bin/convert");
+
+TRasterImage& Raster(const std::unique_ptr<TGraphic>& graphic) { return dynamic_cast<TRasterImage&>(*graphic); }
+
+// A 16-bit picture from the shared photo: a 10-bit HEIF or AVIF made from it has 10 bits of its
+// own to show.
+QString DeepPhoto()
+{
+    return Made("deep.png", Convert,
+        { SharedFolder("photos") + "/glow-2560x1600-baseline-420.jpg", "-resize", "96x60!", "-depth", "16", "-strip", "PNG48:%out" });
+}
+
+// What the reference decoder writes as a PNG, read back.
+QImage Decoded(const QString& program, const QStringList& options, const QString& file)
+{
+    const QString png = file + QStringLiteral(".ref.png");
+    return RunTool(program, QStringList(options) << file << png) ? QImage(png) : QImage();
+}
+
+} // namespace
+
+TEST(HeifImage, DecodesAsTheReferenceDecodersDo)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    const QString alpha = Made("heif-alpha.png", Convert,
+        { photo, "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "PNG32:%out" });
+    struct Case {
+        const char* Name;
+        QString Extension;
+        QString File;
+        QString Reference;
+        QStringList Options;
+        int Tolerance;
+        int Bits;
+    };
+    const QString heifConvert = "heif-convert", avifdec = "avifdec";
+    const Case cases[] = {
+        { "HEIC, 8 bits", "heic", Made("photo.heic", "heif-enc", { "-q", "80", photo, "-o", "%out" }), heifConvert, { "--quiet" }, 0, 8 },
+        // heif-convert writes 10 bits shifted to 16, which rounds to 8 a little differently.
+        { "HEIC, 10 bits", "heic", Made("deep.heic", "heif-enc", { "-b", "10", "-q", "80", DeepPhoto(), "-o", "%out" }), heifConvert,
+            { "--quiet" }, 1, 10 },
+        // libheif and libavif convert to RGB each in their own way.
+        { "AVIF, 8 bits", "avif", Made("photo.avif", "avifenc", { "-s", "10", photo, "%out" }), avifdec, {}, 2, 8 },
+        { "AVIF, 10 bits", "avif", Made("deep.avif", "avifenc", { "-s", "10", "-d", "10", DeepPhoto(), "%out" }), avifdec, { "-d", "8" },
+            2, 10 },
+        { "AVIF with alpha", "avif", Made("alpha.avif", "avifenc", { "-s", "10", alpha, "%out" }), avifdec, {}, 2, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.File.isEmpty());
+        const QImage reference = Decoded(c.Reference, c.Options, c.File);
+        ASSERT_FALSE(reference.isNull());
+        const auto graphic = LoadFile(c.Extension, c.File);
+        EXPECT_EQ(Raster(graphic).Info().BitsPerSample, c.Bits);
+        const QImage decoded = Raster(graphic).DecodeImage(0).Image;
+        const QImage::Format format = decoded.format();
+        EXPECT_TRUE(format == QImage::Format_RGB888 || format == QImage::Format_RGBA8888 || format == QImage::Format_RGB32
+            || format == QImage::Format_ARGB32)
+            << "8 bits a sample, not " << format;
+        const int difference = MaxDifference(decoded, reference);
+        EXPECT_GE(difference, 0);
+        EXPECT_LE(difference, c.Tolerance);
+    }
+}
+
+// The primary image is the first page; pages come in the file's order after it.
+TEST(HeifImage, TheImagesOfACollectionAreItsPages)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    const QString small = Made("heif-negative.png", Convert, { photo, "-negate", "-resize", "48x30", "%out" });
+    const QString collection = Made("collection.heic", "heif-enc", { "-q", "90", photo, small, "-o", "%out" });
+    ASSERT_FALSE(collection.isEmpty());
+    const auto graphic = LoadFile("heic", collection);
+    TRasterImage& pages = Raster(graphic);
+    EXPECT_EQ(pages.Info().Sequence, isPages);
+    ASSERT_EQ(pages.Info().Count, 2);
+    EXPECT_EQ(QSize(pages.Width(), pages.Height()), QSize(96, 60));
+    // Lossy, and small: most samples near the picture's, none near the other page's.
+    EXPECT_LT(ShareBeyond(pages.Image(), QImage(photo), 48), 0.01);
+    pages.SetImageIndex(1);
+    EXPECT_EQ(QSize(pages.Width(), pages.Height()), QSize(48, 30));
+    EXPECT_LT(ShareBeyond(pages.Image(), QImage(small), 48), 0.01);
+}
+
+// heif-enc keeps a JPEG's EXIF block, and its orientation with it, and writes no item property
+// that turns the picture: the EXIF orientation is the picture's.
+TEST(HeifImage, TakesTheExifOrientationWhenTheFileDoesNotTurnThePictureItself)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    const QString turned = Made("heif-turned.jpg", Convert, { photo, "%out" });
+    ASSERT_TRUE(RunTool("exiftool", { "-q", "-overwrite_original", "-n", "-Orientation=6", turned }));
+    const QString heic = Made("turned.heic", "heif-enc", { turned, "-o", "%out" });
+    const auto graphic = LoadFile("heic", heic);
+    EXPECT_EQ(Raster(graphic).Info().Orientation, 6);
+    EXPECT_EQ(QSize(graphic->Width(), graphic->Height()), QSize(96, 60)) << "the stored size";
+}
+
+TEST(HeifImage, HugeOrDamagedFilesAreRefused)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    const QByteArray whole = FixtureBytes(Made("photo.heic", "heif-enc", { "-q", "80", photo, "-o", "%out" }));
+    ASSERT_FALSE(whole.isEmpty());
+    // The image's spatial extent says 100,000 x 100,000 (its payload: version and flags, then
+    // the width and the height).
+    QByteArray huge = whole;
+    const qsizetype ispe = huge.indexOf("ispe");
+    ASSERT_GT(ispe, 0);
+    qToBigEndian<quint32>(100000, huge.data() + ispe + 8);
+    qToBigEndian<quint32>(100000, huge.data() + ispe + 12);
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+    };
+    const Case cases[] = {
+        { "empty", QByteArray() },
+        { "the file type box alone", whole.left(32) },
+        { "the first half", whole.left(whole.size() / 2) },
+        { "all but the last byte", whole.chopped(1) },
+        { "an extent of 100,000 x 100,000", huge },
+        { "a JPEG", FixtureBytes(Made("heif-photo.jpg", Convert, { photo, "%out" })) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            const auto graphic = LoadBytes("heic", c.Bytes);
+            Raster(graphic).DecodeImage(0);
+            ADD_FAILURE() << "decoded";
+        } catch (const EOutOfMemory&) {
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(e.Message().startsWith("HEIF image is not valid")) << e.Message().toStdString();
+        }
+    }
+}
