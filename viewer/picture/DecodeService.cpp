@@ -5,9 +5,11 @@
 #include "FileFormats.h"
 #include "Metafile.h"
 #include "Picture.h"
+#include "picture/PicturePreview.h"
 #include "picture/Wakeup.h"
 
 #include <QFileInfo>
+#include <bit>
 #include <set>
 
 struct TDecodeService::TJob {
@@ -182,6 +184,12 @@ bool TDecodeService::WorthDecodingAhead(const QString& path)
     return graphicClass && !graphicClass->Info->InheritsFrom(TMetafile::StaticClassInfo());
 }
 
+int TDecodeService::EighthsToDecode(int eighths, const TPictureMetadata& metadata)
+{
+    const bool inks = metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK;
+    return inks ? int(std::bit_ceil(unsigned(std::clamp(eighths, 1, 8)))) : eighths;
+}
+
 bool TDecodeService::IsIdle() const
 {
     std::lock_guard lock(FMutex);
@@ -256,7 +264,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         key.Options = TDecodeOptions {};
     } else if (loadedHere) {
         // A file loaded here takes the options asked for and the scale its view needs.
-        key.Options.Denominator = request.View.Denominator(fullSize);
+        key.Options = key.Options.AtEighths(EighthsToDecode(request.View.Eighths(fullSize), metadata));
         key.Options.ApplyTo(*jpeg);
     }
     {
@@ -273,20 +281,24 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     auto picture = std::make_shared<TDecodedPicture>();
     picture->FullSize = fullSize;
     picture->Denominator = key.Options.Denominator;
+    picture->Eighths = key.Options.ScaleEighths();
     if (jpeg) {
-        DecodeJpeg(jobRef, *jpeg);
+        if (request.Preview && !job.Ahead) {
+            TProgressNote note;
+            note.Preview = PreviewOf(*jpeg, request.Key.Path, metadata, key.Display, FColors);
+            if (!note.Preview.isNull())
+                Post(jobRef, note);
+        }
+        picture->Bitmap = DecodeJpeg(jobRef, *jpeg, picture->Eighths, picture->Warnings);
         // Read once: a decode asked to stop before this point is cancelled, whatever it finished.
         if (job.Cancel) {
             outcome.Result = TDecodeResult::Cancelled;
             outcome.Error = nullptr;
             return;
         }
-        if (!jpeg->CachedBitmap())
+        if (!picture->Bitmap)
             return;
-        picture->Bitmap = std::make_unique<TBitmap>();
-        picture->Bitmap->CopyFrom(jpeg->CachedBitmap());
         picture->PaletteModified = jpeg->PaletteModified();
-        picture->Warnings = jpeg->DecodeWarnings();
         const TShownImage shown = ShownImageOf(*jpeg, *picture->Bitmap, metadata, key.Display, FColors);
         picture->Display = shown.Image;
         picture->Orientation = shown.Orientation;
@@ -303,15 +315,26 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         FCache.Insert(key, outcome.Picture);
 }
 
-// Decodes the image (when it has no bitmap yet); the progress events of a foreground decode go
-// on their way to the window. A failure is kept in the outcome, with the rows decoded before it.
-void TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg)
+// The image decoded at the eighths (its own cached bitmap when it has one at its own scale); the
+// progress events of a foreground decode go on their way to the window. A failure is kept in the
+// outcome, with the rows decoded before it. A foreground decode may take a second core: decoding
+// ahead leaves it to the thumbnail workers.
+std::unique_ptr<TBitmap> TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings)
 {
     TJob& job = *jobRef;
     TDecodeOutcome& outcome = job.Outcome;
+    const bool own = eighths == 8 / DenominatorOf(jpeg.Scale());
+    const bool spareCore = std::thread::hardware_concurrency() >= 2;
+    // A second thread pays from about a megapixel on (bench_decode, BM_Bands).
+    const bool large = qint64(jpeg.ImageWidth()) * eighths / 8 * (qint64(jpeg.ImageHeight()) * eighths / 8) >= qint64(1) << 20;
+    const TDecodeThreads threads
+        = !job.Ahead && !job.Request.Bands && spareCore && large && !jpeg.CachedBitmap() ? dtTwo : dtOne;
+    auto bitmap = std::make_unique<TBitmap>();
+    // The image's own decode, into its cached bitmap; or one into a bitmap of the service's.
+    const bool ownDecode = own && (threads == dtOne || jpeg.CachedBitmap());
     jpeg.SetCancelFlag(&job.Cancel);
     jpeg.OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
-        TProgressNote note { stage, percent, redraw, r, {}, 0, {} };
+        TProgressNote note { stage, percent, redraw, r, {}, 0, {}, {} };
         if (stage == prEnding) {
             outcome.End = note; // it reaches the window with the outcome
             return;
@@ -320,7 +343,7 @@ void TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg)
             return;
         if (job.Request.Bands && stage == prRunning && redraw) {
             // The rows since the last band; after a new output pass began, every row.
-            const QImage& rows = jpeg.CachedBitmap()->Image();
+            const QImage& rows = (ownDecode ? jpeg.CachedBitmap() : bitmap.get())->Image();
             note.BandTop = r.Bottom >= rows.height() ? 0 : r.Top;
             note.Band = rows.copy(0, note.BandTop, rows.width(), r.Bottom - note.BandTop);
             note.BitmapSize = rows.size();
@@ -328,12 +351,21 @@ void TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg)
         Post(jobRef, note);
     };
     try {
-        jpeg.DecodedBitmap();
+        if (ownDecode) {
+            bitmap->CopyFrom(jpeg.DecodedBitmap());
+            warnings = jpeg.DecodeWarnings();
+        } else {
+            warnings = jpeg.DecodeInto(*bitmap, eighths, threads);
+        }
     } catch (...) {
         outcome.Error = std::current_exception();
+        // What the image's own decode made before the failure.
+        if (ownDecode && jpeg.CachedBitmap())
+            bitmap->CopyFrom(jpeg.CachedBitmap());
     }
     jpeg.OnProgress = nullptr;
     jpeg.SetCancelFlag(nullptr);
+    return bitmap;
 }
 
 // --- The way to the window's thread ---

@@ -1,0 +1,78 @@
+#include "picture/PicturePreview.h"
+
+#include "JPEGImage.h"
+#include "Streams.h"
+#include "picture/DecodeOptions.h"
+#include "thumbnails/ScanFilter.h"
+#include "thumbnails/ThumbnailCache.h"
+#include "thumbnails/ThumbnailMaker.h"
+
+#include <optional>
+
+namespace {
+
+// The desktop's thumbnail, made upright from the picture: it does not fit a view that shows the
+// picture as stored when the picture has a turn.
+QImage DesktopThumbnail(const QString& path, const TPictureMetadata& metadata, const TDisplayOptions& display)
+{
+    if (!display.Orientation && OrientationOf(metadata.Orientation) != orNormal)
+        return QImage();
+    const std::optional<TThumbnailSource> source = TThumbnailSource::Of(path);
+    if (!source)
+        return QImage();
+    const TThumbnailCache cache;
+    for (TThumbnailSize size : { tsXLarge, tsLarge }) {
+        const QImage found = cache.Find(*source, size);
+        if (!found.isNull())
+            return found;
+    }
+    return QImage();
+}
+
+// The picture of the first scan alone, decoded at 1/8 with block smoothing, which guesses the
+// coefficients the later scans bring.
+QImage FirstScanPicture(const TJPEGImage& jpeg, const TPictureMetadata& metadata, const TDisplayOptions& display,
+    const TColorManager& colors)
+{
+    TMemoryStream& bytes = *jpeg.SharedData()->CompressedStream;
+    const std::optional<QByteArray> first = FirstScanOnly(reinterpret_cast<const char*>(bytes.Memory()), size_t(bytes.Size()));
+    if (!first)
+        return QImage();
+    TMemoryStream stream;
+    stream.WriteBuffer(first->constData(), first->size());
+    stream.SetPosition(0);
+    TJPEGImage quick;
+    quick.ReadFromStream(stream);
+    TDecodeOptions options;
+    options.Jpeg = true;
+    options.Denominator = 8;
+    options.ApplyTo(quick);
+    return ShownImageOf(quick, *quick.DecodedBitmap(), metadata, display, colors).Image;
+}
+
+} // namespace
+
+QImage PreviewOf(const TJPEGImage& jpeg, const QString& path, const TPictureMetadata& metadata,
+    const TDisplayOptions& display, const TColorManager& colors)
+{
+    if (!jpeg.HasCompressedData())
+        return QImage();
+    // Ink pictures take their colours from their own samples, which only a decode has.
+    if (metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK)
+        return QImage();
+    try {
+        const QImage desktop = DesktopThumbnail(path, metadata, display);
+        if (!desktop.isNull())
+            return desktop;
+        const QSize stored(jpeg.ImageWidth(), jpeg.ImageHeight());
+        if (const std::optional<QImage> small = ExifPicture(jpeg, stored, QSize(1, 1))) {
+            const QImage coloured = display.ColorManagement ? colors.ToDisplay(*small, metadata.IccProfile, display.DisplayProfile) : *small;
+            return OrientedImage(coloured, OrientationFor(metadata, display));
+        }
+        if (jpeg.Progressive())
+            return FirstScanPicture(jpeg, metadata, display, colors);
+    } catch (...) {
+        // A preview that cannot be had is none: the decode says what is wrong with the file.
+    }
+    return QImage();
+}
