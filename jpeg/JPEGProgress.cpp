@@ -36,7 +36,8 @@ void ProgressMonitor(j_common_ptr cinfo)
         CallOrJump(cinfo, [] { throw TBandStopped(); });
     if (block->Image->CancelRequested())
         CallOrJump(cinfo, [] { throw EAbort(); });
-    if (block->Quiet)
+    // Without a handler there is no event to time: the clock is not read.
+    if (block->Quiet || !block->Image->OnProgress)
         return;
     const uint32_t now = GetTickCount();
     if (static_cast<int32_t>(now - block->LastTime) < ProgressInterval)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <bit>
 #include <set>
+#include <system_error>
 
 struct TDecodeService::TJob {
     enum TKind { jkDecode, jkReduce };
@@ -20,6 +21,8 @@ struct TDecodeService::TJob {
     // A decode ahead that the window takes over becomes a foreground one while it runs.
     std::atomic<bool> Ahead { false };
     std::atomic<bool> Cancel { false };
+    // Set, under the service's mutex, once the decode is done: no preview goes out after it.
+    std::atomic<bool> PreviewClosed { false };
     // Input, read by the worker once queued.
     TDecodeRequest Request;
     QImage Source;
@@ -33,6 +36,37 @@ struct TDecodeService::TJob {
 };
 
 namespace {
+
+// A thread that is closed and joined on every way out of its owner's scope: Join closes it (the
+// thread sees that it is no longer wanted) and waits for it. A thread that cannot be started is
+// none.
+class TJoinedThread {
+public:
+    explicit TJoinedThread(std::function<void()> close)
+        : FClose(std::move(close))
+    {
+    }
+    ~TJoinedThread() { Join(); }
+    TJoinedThread(const TJoinedThread&) = delete;
+    TJoinedThread& operator=(const TJoinedThread&) = delete;
+    void Start(std::function<void()> run)
+    {
+        try {
+            FThread = std::thread(std::move(run));
+        } catch (const std::system_error&) {
+        }
+    }
+    void Join()
+    {
+        FClose();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::function<void()> FClose;
+    std::thread FThread;
+};
 
 // The services alive, for AllIdle. The window's thread only.
 std::set<const TDecodeService*>& Services()
@@ -283,13 +317,21 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     picture->Denominator = key.Options.Denominator;
     picture->Eighths = key.Options.ScaleEighths();
     if (jpeg) {
-        if (request.Preview && !job.Ahead) {
-            TProgressNote note;
-            note.Preview = PreviewOf(*jpeg, request.Key.Path, metadata, key.Display, FColors);
-            if (!note.Preview.isNull())
-                Post(jobRef, note);
-        }
+        // The preview is made on a thread of its own while this one decodes: a decode that uses
+        // one core leaves it the other. It is closed, and joined, before the outcome goes out.
+        TJoinedThread preview([&] {
+            std::lock_guard lock(FMutex);
+            job.PreviewClosed = true;
+        });
+        if (request.Preview && !job.Ahead)
+            preview.Start([this, jobRef, jpeg, path = request.Key.Path, metadata, display = key.Display] {
+                TProgressNote note;
+                note.Preview = PreviewOf(*jpeg, path, metadata, display, FColors, &jobRef->PreviewClosed);
+                if (!note.Preview.isNull())
+                    PostPreview(jobRef, std::move(note));
+            });
         picture->Bitmap = DecodeJpeg(jobRef, *jpeg, picture->Eighths, picture->Warnings);
+        preview.Join();
         // Read once: a decode asked to stop before this point is cancelled, whatever it finished.
         if (job.Cancel) {
             outcome.Result = TDecodeResult::Cancelled;
@@ -375,6 +417,17 @@ void TDecodeService::Post(TJobRef job, std::optional<TProgressNote> note)
     {
         std::lock_guard lock(FMutex);
         FMailbox.push_back({ std::move(job), std::move(note) });
+    }
+    FWakeup->Wake();
+}
+
+void TDecodeService::PostPreview(const TJobRef& job, TProgressNote note)
+{
+    {
+        std::lock_guard lock(FMutex);
+        if (job->PreviewClosed)
+            return;
+        FMailbox.push_back({ job, std::move(note) });
     }
     FWakeup->Wake();
 }

@@ -7,8 +7,9 @@
 // work ahead, since it is what the user waits for, with one exception: a decode ahead of the very
 // picture asked for is taken over and goes on as the foreground decode from where it is. A
 // reduction only goes before the work ahead: it cancels nothing and waits for the job that runs.
-// What comes back, on the window's thread: a foreground decode's preview when it asked for one,
-// its progress notes, then exactly one outcome for every job (decoded, failed or cancelled),
+// What comes back, on the window's thread: a foreground decode's progress notes and, when it asked
+// for one, its preview (made on a thread of its own, and never after the outcome), then exactly
+// one outcome for every job (decoded, failed or cancelled),
 // unless the job was abandoned, after which nothing of it arrives. Cancelled means that the job
 // was asked to stop before it finished: nothing of it is kept. A foreground decode of a large
 // sequential picture uses a second thread of its own for a band of it (decoding ahead never
@@ -144,6 +145,7 @@ private:
     void RunDecode(const TJobRef& job);
     std::unique_ptr<TBitmap> DecodeJpeg(const TJobRef& job, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings);
     void Post(TJobRef job, std::optional<TProgressNote> note);
+    void PostPreview(const TJobRef& job, TProgressNote note);
     void Deliver();
     void CancelAheadLocked();
 

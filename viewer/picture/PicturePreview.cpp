@@ -35,7 +35,7 @@ QImage DesktopThumbnail(const QString& path, const TPictureMetadata& metadata, c
 // first scan brings. Block smoothing would only take time: at 1/8 there is no other coefficient
 // for it to guess.
 QImage FirstScanPicture(const TJPEGImage& jpeg, const TPictureMetadata& metadata, const TDisplayOptions& display,
-    const TColorManager& colors)
+    const TColorManager& colors, const std::atomic<bool>* stop)
 {
     TMemoryStream& bytes = *jpeg.SharedData()->CompressedStream;
     const std::optional<QByteArray> first = FirstScanOnly(reinterpret_cast<const char*>(bytes.Memory()), size_t(bytes.Size()));
@@ -51,13 +51,17 @@ QImage FirstScanPicture(const TJPEGImage& jpeg, const TPictureMetadata& metadata
     options.Denominator = 8;
     options.BlockSmoothing = false;
     options.ApplyTo(quick);
-    return ShownImageOf(quick, *quick.DecodedBitmap(), metadata, display, colors).Image;
+    quick.SetCancelFlag(stop);
+    const TBitmap& bitmap = *quick.DecodedBitmap();
+    if (quick.CancelRequested())
+        return QImage();
+    return ShownImageOf(quick, bitmap, metadata, display, colors).Image;
 }
 
 } // namespace
 
 QImage PreviewOf(const TJPEGImage& jpeg, const QString& path, const TPictureMetadata& metadata,
-    const TDisplayOptions& display, const TColorManager& colors)
+    const TDisplayOptions& display, const TColorManager& colors, const std::atomic<bool>* stop)
 {
     if (!jpeg.HasCompressedData())
         return QImage();
@@ -74,7 +78,7 @@ QImage PreviewOf(const TJPEGImage& jpeg, const QString& path, const TPictureMeta
             return OrientedImage(coloured, OrientationFor(metadata, display));
         }
         if (jpeg.Progressive())
-            return FirstScanPicture(jpeg, metadata, display, colors);
+            return FirstScanPicture(jpeg, metadata, display, colors, stop);
     } catch (...) {
         // A preview that cannot be had is none: the decode says what is wrong with the file.
     }

@@ -142,9 +142,15 @@ TEST_F(ShownPictureTest, ACancelledDecodeShowsNothingAndAPrintWaitsForTheWholePi
 }
 
 // While a JPEG decodes, a preview shows: the desktop's thumbnail, else the EXIF thumbnail, else a
-// progressive file's first scan; the picture replaces it, and it never outlasts its decode.
+// progressive file's first scan; the picture replaces it, and it never outlasts its decode. The
+// decodes are slow here (each look at the clock takes 2 ms), so that the preview, made beside the
+// decode, comes first; a decode done before it has none.
 TEST_F(ShownPictureTest, APreviewShowsWhileThePictureDecodesAndNeverAfter)
 {
+    TickSourceGuard slow([now = std::make_shared<std::atomic<uint32_t>>(100000)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return *now += 600;
+    });
     const EnvironmentGuard cache("XDG_CACHE_HOME", Folder.filePath("cache").toUtf8());
     const QImage picture = TestPattern(640, 480);
     WriteJpeg(Path("thumbnailed.jpg"), picture, TJpegKind::Baseline);
@@ -191,10 +197,6 @@ TEST_F(ShownPictureTest, APreviewShowsWhileThePictureDecodesAndNeverAfter)
 
     // Cancelled, or another picture loaded, while the preview shows: nothing of it is left.
     Service.Cache().SetBudget(0);
-    TickSourceGuard slow([now = uint32_t(100000)]() mutable {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return now += 600;
-    });
     for (const bool cancel : { true, false }) {
         SCOPED_TRACE(cancel ? "cancelled" : "another picture");
         previewed = QImage();
