@@ -367,13 +367,13 @@ std::unique_ptr<TBitmap> TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEG
     TDecodeOutcome& outcome = job.Outcome;
     const bool own = eighths == 8 / DenominatorOf(jpeg.Scale());
     const bool spareCore = std::thread::hardware_concurrency() >= 2;
-    // A second thread pays from about a megapixel on (bench_decode, BM_Bands).
+    // A second thread pays from about a megapixel on (bench_decode, BM_Eighths).
     const bool large = qint64(jpeg.ImageWidth()) * eighths / 8 * (qint64(jpeg.ImageHeight()) * eighths / 8) >= qint64(1) << 20;
     const TDecodeThreads threads
         = !job.Ahead && !job.Request.Bands && spareCore && large && !jpeg.CachedBitmap() ? dtTwo : dtOne;
     auto bitmap = std::make_unique<TBitmap>();
     // The image's own decode, into its cached bitmap; or one into a bitmap of the service's.
-    const bool ownDecode = own && (threads == dtOne || jpeg.CachedBitmap());
+    const bool ownDecode = own && threads == dtOne;
     jpeg.SetCancelFlag(&job.Cancel);
     jpeg.OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
         TProgressNote note { stage, percent, redraw, r, {}, 0, {}, {} };

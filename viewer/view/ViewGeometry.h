@@ -31,7 +31,7 @@ int CoarsestCoveringDenominator(QSize fullSize, QSize shownSize);
 int FewestCoveringEighths(QSize fullSize, QSize shownSize);
 // The eighths to decode at for showing at least `eighths` eighths, by what is faster on
 // libjpeg-turbo: its inverse DCTs of 6 and 7 eighths are plain C and slower than the full-size
-// SIMD one and a reduction (bench_decode, BM_ViewScale); the others decode as asked.
+// SIMD one and a reduction (bench_decode, BM_Eighths); the others decode as asked.
 int FasterEighths(int eighths);
 
 struct TViewGeometry {
