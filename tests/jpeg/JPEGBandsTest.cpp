@@ -7,6 +7,7 @@
 
 #include "PlatformGuards.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -121,6 +122,37 @@ TEST(JPEGBands, OtherPicturesDecodeOnOneThreadAsTheImageDecodesItself)
             EXPECT_EQ(bitmap.Image(), expected);
             EXPECT_EQ(bitmap.Image().colorTable(), expected.colorTable());
         }
+}
+
+// With every progress call an event (the clock moves 600 ms a reading), the bands raise what one
+// decode raises: the start, percentages that rise to near the end, the end at 100.
+TEST(JPEGBands, TheCaptionCountsADecodeInBandsAsOneDecode)
+{
+    const QByteArray bytes = Cjpeg(TestPicture(640, 480));
+    SteppingClock clock(600);
+    for (TDecodeThreads threads : { dtOne, dtTwo }) {
+        SCOPED_TRACE(threads == dtTwo ? "two threads" : "one thread");
+        auto image = LoadedImage(bytes);
+        QList<int> running;
+        QList<TProgressStage> stages;
+        int ending = -1;
+        image->OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool, const TRect&, const QString&) {
+            stages << stage;
+            if (stage == prRunning)
+                running << percent;
+            if (stage == prEnding)
+                ending = percent;
+        };
+        TBitmap bitmap;
+        image->DecodeInto(bitmap, 8, threads);
+        ASSERT_GE(running.size(), 5);
+        EXPECT_EQ(stages.first(), prStarting);
+        EXPECT_EQ(stages.last(), prEnding);
+        EXPECT_TRUE(std::is_sorted(running.begin(), running.end()));
+        EXPECT_GE(running.last(), 90);
+        EXPECT_LE(running.last(), 100);
+        EXPECT_EQ(ending, 100);
+    }
 }
 
 // Data cut short or damaged in either band: both decodes give the same pixels and the same
