@@ -5,7 +5,6 @@
 #include "FileFormats.h"
 #include "Metafile.h"
 #include "Picture.h"
-#include "picture/AreaAverage.h"
 #include "picture/PicturePreview.h"
 #include "picture/Wakeup.h"
 
@@ -78,7 +77,12 @@ std::set<const TDecodeService*>& Services()
 
 // The image averaged down to the size, in the format the screen paints without converting: a
 // reduced picture is painted again at every scroll and expose.
-QImage ReducedTo(const QImage& image, QSize size) { return AreaAveraged(image, size); }
+QImage ReducedTo(const QImage& image, QSize size)
+{
+    const QImage reduced = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return reduced.convertToFormat(
+        reduced.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
 
 // The image reduced to the size the view shows it at, with area averaging; none when the view
 // shows it at its own size or larger.
