@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -296,6 +297,45 @@ void BM_Draw(benchmark::State& state, TDrawMode mode)
     RunInterleaved(state, draw, decode, { "draw", "decode", "draw/decode" });
 }
 
+// Decoding for the view at eighths of the size (DecodeInto) on one thread and on two, and the
+// image's scale that covers it followed by the area-averaged reduction to the same size, against
+// the full-size decode of the same photograph.
+enum TEighthsWay { ewOneThread, ewTwoThreads, ewCoveringScaleReduced };
+
+void BM_Eighths(benchmark::State& state, const TPhotoCase& photo, int eighths, TEighthsWay way)
+{
+    const QByteArray* bytes = PhotoOrSkip(state, photo.File);
+    if (!bytes)
+        return;
+    std::unique_ptr<TJPEGImage> image = LoadedImage(*bytes, ScaleFull, vColor24);
+    std::unique_ptr<TJPEGImage> full = LoadedImage(*bytes, ScaleFull, vColor24);
+    const int covering = int(std::bit_ceil(unsigned(eighths)));
+    std::unique_ptr<TJPEGImage> scaled = LoadedImage(*bytes, ScaleOf(8 / covering), vColor24);
+    const QSize size((image->ImageWidth() * eighths + 7) / 8, (image->ImageHeight() * eighths + 7) / 8);
+    auto ours = [&] {
+        const TStopwatch stopwatch;
+        if (way == ewCoveringScaleReduced) {
+            scaled->ReleaseBitmap();
+            const QImage& decoded = scaled->DecodedBitmap()->Image();
+            const QImage reduced = decoded.size() == size ? decoded
+                : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+            benchmark::DoNotOptimize(reduced.constBits());
+        } else {
+            TBitmap bitmap;
+            image->DecodeInto(bitmap, eighths, way == ewTwoThreads ? dtTwo : dtOne);
+            benchmark::DoNotOptimize(bitmap.Image().constBits());
+        }
+        return stopwatch.Elapsed();
+    };
+    auto whole = [&] {
+        full->ReleaseBitmap();
+        const TStopwatch stopwatch;
+        benchmark::DoNotOptimize(full->DecodedBitmap()->Image().constBits());
+        return stopwatch.Elapsed();
+    };
+    RunInterleaved(state, ours, whole, { "ours", "full", "ratio" });
+}
+
 // --- Peak memory, one fresh process per photograph ---
 
 // The bytes of the coefficient buffer a multi-scan file needs: every block of every component,
@@ -413,6 +453,13 @@ void RegisterBenchmarks()
         for (int denominator : { 1, 2 })
             RegisterTimed("BM_FreshDecode/" + std::string(photo.Label) + "/1:" + std::to_string(denominator),
                 [&photo, denominator](benchmark::State& state) { BM_FreshDecode(state, photo, denominator); });
+    const std::pair<const char*, TEighthsWay> ways[] = { { "one_thread", ewOneThread }, { "two_threads", ewTwoThreads },
+        { "covering_scale_reduced", ewCoveringScaleReduced } };
+    for (const TPhotoCase& photo : Photos)
+        for (int eighths : { 1, 2, 3, 4, 5, 6, 7, 8 })
+            for (const auto& [name, way] : ways)
+                RegisterTimed("BM_Eighths/" + std::string(photo.Label) + "/" + std::to_string(eighths) + ":8/" + name,
+                    [&photo, eighths, way = way](benchmark::State& state) { BM_Eighths(state, photo, eighths, way); }, 5);
     // Fixed iterations: each also runs a full decode, which would otherwise take most of the time.
     const std::pair<const char*, TDrawMode> draws[] = {
         { "BM_Draw/landing_5120x2880/stretched_1280x720", dmStretched },

@@ -8,6 +8,8 @@
 #include "JPEGImage.h"
 #include "picture/DecodeService.h"
 #include "Streams.h"
+#include "thumbnails/ThumbnailCache.h"
+#include "thumbnails/ThumbnailMaker.h"
 #include "view/ViewController.h"
 #include "window/Form1.h"
 #include "window/Navigation.h"
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -96,6 +99,7 @@ public:
         Settle();
     }
     bool Has(const char* name) const { return QFileInfo::exists(FFolder.filePath(name)); }
+    QString Path(const char* name) const { return FFolder.filePath(name); }
 
 private:
     QTemporaryDir FFolder;
@@ -142,6 +146,79 @@ void BM_SelectToFittedPicture(benchmark::State& state)
     bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
 }
 BENCHMARK(BM_SelectToFittedPicture)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From the selection of a photo not decoded ahead to its preview painted (range 1: 0 the first
+// scan of a progressive photo, 1 the desktop's x-large thumbnail, stored in the benchmark's own
+// thumbnail cache first), against a full-size decode; the picture that follows is not timed.
+void BM_SelectToPreview(benchmark::State& state)
+{
+    const char* photo = Photos[state.range(0)];
+    const bool fromThumbnail = state.range(1) == 1;
+    const QByteArray* bytes = PhotoOrSkip(state, photo);
+    if (!bytes)
+        return;
+    TViewerBench& bench = Bench();
+    const QString path = bench.Path(photo);
+    const std::optional<TThumbnailSource> source = TThumbnailSource::Of(path);
+    const TThumbnailCache thumbnails;
+    if (fromThumbnail) {
+        const TThumbnail made = TThumbnailMaker(bench.Form().Decoder().Colors()).Make(path, PixelsOf(tsXLarge));
+        if (!source || !thumbnails.Store(*source, tsXLarge, made.Image, { made.PictureSize, made.MimeType })) {
+            state.SkipWithError("the thumbnail could not be stored");
+            return;
+        }
+    } else if (!QString::fromLatin1(photo).contains(QLatin1String("progressive"))) {
+        state.SkipWithError("a baseline photo has no first scan");
+        return;
+    }
+    bench.Form().Decoder().Cache().SetBudget(0);
+    const TShownPicture& shown = bench.Form().Shown();
+    RunInterleaved(
+        state,
+        [&] {
+            bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
+            TStopwatch watch;
+            bench.Form().Navigator().ShowFile(path);
+            do
+                QCoreApplication::processEvents();
+            while (!shown.Drawing().Preview && !shown.IsReady());
+            bench.Form().Image1->repaint();
+            const TTiming timing = watch.Elapsed();
+            bench.Settle();
+            return timing;
+        },
+        [&] { return FullDecode(*bytes); });
+    if (source)
+        QFile::remove(thumbnails.PathFor(source->Uri, tsXLarge));
+    bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
+}
+BENCHMARK(BM_SelectToPreview)->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 } })->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Actual size (one picture pixel a device pixel, as the window starts): from the selection to the
+// picture painted, a large sequential photo decoded in two bands, against a full-size decode on
+// one thread.
+void BM_SelectToActualSize(benchmark::State& state)
+{
+    const char* photo = Photos[state.range(0)];
+    const QByteArray* bytes = PhotoOrSkip(state, photo);
+    if (!bytes)
+        return;
+    TViewerBench& bench = Bench();
+    bench.Form().Decoder().Cache().SetBudget(0);
+    bench.Form().View()->ActualSize();
+    RunInterleaved(
+        state,
+        [&] {
+            bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
+            TStopwatch watch;
+            bench.Select(photo);
+            return watch.Elapsed();
+        },
+        [&] { return FullDecode(*bytes); });
+    bench.Form().View()->Fit();
+    bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
+}
+BENCHMARK(BM_SelectToActualSize)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same 5120 x 2880 photo with a wide-gamut profile (converted for the display) and without.
 void BM_SelectProfiledPicture(benchmark::State& state)
@@ -286,4 +363,10 @@ bool WalkMode(int argc, char** argv, int& exitCode)
 
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarks(argc, argv, WalkMode, akWidgets); }
+int main(int argc, char** argv)
+{
+    // Thumbnails stored for the previews go into a cache of the run's own.
+    const QTemporaryDir thumbnails;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(thumbnails.path()));
+    return RunBenchmarks(argc, argv, WalkMode, akWidgets);
+}

@@ -10,6 +10,7 @@
 #include "JPEGImage.h"
 #include "JPEGMessages.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t
 #include <exception>
@@ -56,7 +57,16 @@ struct ProgressBlock : jpeg_progress_mgr {
     int32_t LastPercent;
     uint32_t LastTime;   // tick count of the last accepted monitor call; 0 for none yet
     int32_t LastRow;
+    // A band of a decode in bands (JPEGBands.cpp): its percentage counts the rows up to BandRows
+    // (0: the library's count), a quiet band raises no events but still reads the image's cancel
+    // flag, and every band stops, raising TBandStopped, once Stop is set.
+    int32_t BandRows;
+    bool Quiet;
+    const std::atomic<bool>* Stop;
 };
+
+// What a band of a decode in bands raises when the other band has failed.
+struct TBandStopped { };
 
 // One libjpeg compressor or decompressor with everything attached to it. Lives in automatic
 // storage of one operation; zero in every byte before it is opened.
@@ -176,3 +186,8 @@ void RefuseHopelessDecode(jpeg_decompress_struct& d, const uint8_t* data, size_t
 
 // The progress monitor installed on every decode and encode.
 void ProgressMonitor(j_common_ptr cinfo);
+
+// Decodes the image's bytes at eighths/8 in two bands on two threads into the bitmap, as
+// TJPEGImage::DecodeInto describes; false, before any event or change, when the picture is no
+// sequential 24-bit colour decode of at least four rows of blocks.
+bool DecodeInBands(TJPEGImage& image, TBitmap& bitmap, int eighths, TJPEGWarnings& warnings);

@@ -188,18 +188,25 @@ void ReadFourComponentRows(CodecContext& context, Take&& take)
 
 } // namespace
 
-// One decode of an image into its cached bitmap, phase by phase: the held palette, sizing the
-// bitmap, the passes of a progressive display, the final pass, the end.
+// One decode of an image into a bitmap (its cached bitmap, or one for showing at another scale),
+// phase by phase: the held palette, sizing the bitmap, the passes of a progressive display, the
+// final pass, the end. The library's warnings go to `warnings`.
 class TJPEGDecoder {
 public:
-    // Opens the decompressor, reads the header and applies the image's options.
-    TJPEGDecoder(TJPEGImage& image, TBitmap& bitmap)
+    // Opens the decompressor, reads the header and applies the image's options; eighths other
+    // than 0 decode at that many eighths of the picture's size in place of the image's scale.
+    TJPEGDecoder(TJPEGImage& image, TBitmap& bitmap, TJPEGWarnings& warnings, int eighths = 0)
         : FImage(image)
         , FBitmap(bitmap)
+        , FWarnings(warnings)
         , FCodec(ckDecompress, &image)
         , d(FCodec.Decompressor())
     {
         PrepareDecompressor(image, FCodec.Context());
+        if (eighths > 0) {
+            d.scale_num = static_cast<unsigned>(eighths);
+            d.scale_denom = 8;
+        }
         FFourComponent = d.out_color_space == JCS_CMYK;
         FGrayOutput = FFourComponent ? image.FGrayscale : d.out_color_space == JCS_GRAYSCALE;
     }
@@ -222,11 +229,11 @@ public:
             ReadFinalRows();
             Finish();
         } catch (...) {
-            FImage.FDecodeWarnings = WarningsOf(FCodec.Error());
+            FWarnings = WarningsOf(FCodec.Error());
             End(0);
             throw;
         }
-        FImage.FDecodeWarnings = WarningsOf(FCodec.Error());
+        FWarnings = WarningsOf(FCodec.Error());
         End(100);
     }
 
@@ -410,6 +417,7 @@ private:
 
     TJPEGImage& FImage;
     TBitmap& FBitmap;
+    TJPEGWarnings& FWarnings;
     TCodec FCodec;
     jpeg_decompress_struct& d;
     RowCursor FCursor {};
@@ -430,13 +438,30 @@ TBitmap* TJPEGImage::DecodedBitmap()
     NewCachedBitmap();
     if (!FSharedData->CompressedStream)
         return FCachedBitmap.get();
-    TJPEGDecoder decoder(*this, *FCachedBitmap);
+    TJPEGDecoder decoder(*this, *FCachedBitmap, FDecodeWarnings);
     try {
         decoder.Run();
     } catch (const EAbort&) {
         // The quiet cancel: the bitmap keeps the rows decoded so far.
     }
     return FCachedBitmap.get();
+}
+
+TJPEGWarnings TJPEGImage::DecodeInto(TBitmap& bitmap, int eighths, TDecodeThreads threads)
+{
+    TJPEGWarnings warnings;
+    if (!FSharedData->CompressedStream)
+        return warnings;
+    eighths = std::clamp(eighths, 1, 16);
+    try {
+        if (threads == dtTwo && DecodeInBands(*this, bitmap, eighths, warnings))
+            return warnings;
+        TJPEGDecoder decoder(*this, bitmap, warnings, eighths);
+        decoder.Run();
+    } catch (const EAbort&) {
+        // The quiet cancel, as DecodedBitmap has it.
+    }
+    return warnings;
 }
 
 void TJPEGImage::DrawInto(TCanvas& canvas, const TRect& rect) { canvas.StretchDraw(rect, DecodedBitmap()); }

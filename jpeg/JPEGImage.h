@@ -38,6 +38,8 @@ private:
 enum TJPEGScale : uint8_t { ScaleFull, ScaleHalf, ScaleQuarter, ScaleEighth };
 enum TJPEGPixelFormat : uint8_t { Format24Bit, Format8Bit };
 enum TJPEGPerformance : uint8_t { PreferQuality, PreferSpeed };
+// The threads a decode for showing may use: this one, or this one and one more.
+enum TDecodeThreads : uint8_t { dtOne, dtTwo };
 
 // The options every new image starts with.
 struct TJPEGDefaults {
@@ -118,6 +120,15 @@ public:
     // was not decoded here, or there is none; a decode that fails in the header keeps none. Like
     // the rest of the image, read it on the thread that decodes.
     const TJPEGWarnings& DecodeWarnings() const { return FDecodeWarnings; }
+    // Decodes the compressed bytes at eighths/8 of the picture's size (1 to 16) into the bitmap,
+    // with the image's other options, as DecodedBitmap decodes at the image's own scale: the same
+    // pixels at the same scale, the same progress events and palette rules. The cached bitmap,
+    // its warnings and the options stay as they are. With dtTwo a sequential picture decoded to
+    // 24-bit colour is decoded in two bands on two threads (JPEGBands.cpp) into the same pixels;
+    // any other on this thread. (A second thread pays only for large pictures: the caller judges.) Returns the library's warnings. A failure raises, the bitmap
+    // keeping what was decoded before it; after the quiet cancel it holds what was decoded so
+    // far. Without compressed bytes the bitmap stays as it is.
+    TJPEGWarnings DecodeInto(TBitmap& bitmap, int eighths, TDecodeThreads threads = dtOne);
     void ReleaseBitmap();
     void NewCompressedData();
     void NewCachedBitmap();
@@ -160,6 +171,7 @@ private:
     void ReleaseDecodedBitmap();
 
     friend void PrepareDecompressor(TJPEGImage& image, CodecContext& context);
+    friend bool DecodeInBands(TJPEGImage& image, TBitmap& bitmap, int eighths, TJPEGWarnings& warnings);
     friend class TJPEGDecoder;
     friend class TJPEGEncoder;
 

@@ -32,8 +32,13 @@ void ProgressMonitor(j_common_ptr cinfo)
     auto* block = static_cast<ProgressBlock*>(cinfo->progress);
     if (!block || !block->Image)
         return;
+    if (block->Stop && block->Stop->load(std::memory_order_relaxed))
+        CallOrJump(cinfo, [] { throw TBandStopped(); });
     if (block->Image->CancelRequested())
         CallOrJump(cinfo, [] { throw EAbort(); });
+    // Without a handler there is no event to time: the clock is not read.
+    if (block->Quiet || !block->Image->OnProgress)
+        return;
     const uint32_t now = GetTickCount();
     if (static_cast<int32_t>(now - block->LastTime) < ProgressInterval)
         return;
@@ -46,8 +51,10 @@ void ProgressMonitor(j_common_ptr cinfo)
 
     const auto* d = cinfo->is_decompressor ? reinterpret_cast<j_decompress_ptr>(cinfo) : nullptr;
     const TRect band = d ? DecodedBand(*d, *block) : TRect {};
-    const long double done = (static_cast<long double>(block->pass_counter) / block->pass_limit + block->completed_passes)
-        * 100 / block->total_passes;
+    const long limit = block->BandRows > 0 ? block->BandRows : block->pass_limit;
+    const long double done
+        = (static_cast<long double>(std::min(block->pass_counter, limit)) / limit + block->completed_passes) * 100
+        / block->total_passes;
     const int32_t percent = static_cast<int32_t>(done);
     if (percent == block->LastPercent)
         return;

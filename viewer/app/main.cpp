@@ -12,6 +12,7 @@
 #include "print/Printer.h"
 #include "window/Form1.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <cstdio>
 
@@ -35,8 +36,11 @@ int main(int argc, char** argv)
     {
         TForm1 form;
         auto settings = std::make_unique<QSettings>(DefaultSettingsFile(), QSettings::IniFormat);
-        form.ApplySettings(TViewerSettings::Read(*settings));
+        const TViewerSettings saved = TViewerSettings::Read(*settings);
+        form.ApplySettings(saved);
         form.SetSettingsStore(std::move(settings));
+        if (saved.Geometry.isEmpty() && QFileInfo(commandLine.Path).isFile())
+            form.SuitFirstRunToPicture();
         form.show();
         if (!commandLine.Path.isEmpty())
             form.OpenPath(commandLine.Path);

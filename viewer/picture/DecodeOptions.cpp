@@ -21,7 +21,25 @@ TDecodeOptions TDecodeOptions::At(int denominator) const
 {
     TDecodeOptions options = *this;
     options.Denominator = denominator;
+    options.Eighths = 0;
     return options;
+}
+
+TDecodeOptions TDecodeOptions::AtEighths(int eighths) const
+{
+    TDecodeOptions options = *this;
+    options.Eighths = std::clamp(eighths, 1, 8);
+    options.Denominator = 8 / int(std::bit_ceil(unsigned(options.Eighths)));
+    return options;
+}
+
+int TDecodeOptions::ScaleEighths() const { return Eighths > 0 ? Eighths : 8 / std::clamp(Denominator, 1, 8); }
+
+bool TDecodeOptions::operator==(const TDecodeOptions& other) const
+{
+    return Jpeg == other.Jpeg && PixelFormat == other.PixelFormat && Grayscale == other.Grayscale
+        && Performance == other.Performance && BlockSmoothing == other.BlockSmoothing && Denominator == other.Denominator
+        && ScaleEighths() == other.ScaleEighths() && Page == other.Page;
 }
 
 void TDecodeOptions::ApplyTo(TJPEGImage& jpeg) const

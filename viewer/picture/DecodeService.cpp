@@ -7,10 +7,13 @@
 #include "Picture.h"
 #include "RasterImage.h"
 #include "SvgImage.h"
+#include "picture/PicturePreview.h"
 #include "picture/Wakeup.h"
 
 #include <QFileInfo>
+#include <bit>
 #include <set>
+#include <system_error>
 
 struct TDecodeService::TJob {
     enum TKind { jkDecode, jkReduce };
@@ -20,6 +23,8 @@ struct TDecodeService::TJob {
     // A decode ahead that the window takes over becomes a foreground one while it runs.
     std::atomic<bool> Ahead { false };
     std::atomic<bool> Cancel { false };
+    // Set, under the service's mutex, once the decode is done: no preview goes out after it.
+    std::atomic<bool> PreviewClosed { false };
     // Input, read by the worker once queued.
     TDecodeRequest Request;
     QImage Source;
@@ -33,6 +38,37 @@ struct TDecodeService::TJob {
 };
 
 namespace {
+
+// A thread that is closed and joined on every way out of its owner's scope: Join closes it (the
+// thread sees that it is no longer wanted) and waits for it. A thread that cannot be started is
+// none.
+class TJoinedThread {
+public:
+    explicit TJoinedThread(std::function<void()> close)
+        : FClose(std::move(close))
+    {
+    }
+    ~TJoinedThread() { Join(); }
+    TJoinedThread(const TJoinedThread&) = delete;
+    TJoinedThread& operator=(const TJoinedThread&) = delete;
+    void Start(std::function<void()> run)
+    {
+        try {
+            FThread = std::thread(std::move(run));
+        } catch (const std::system_error&) {
+        }
+    }
+    void Join()
+    {
+        FClose();
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::function<void()> FClose;
+    std::thread FThread;
+};
 
 // The services alive, for AllIdle. The window's thread only.
 std::set<const TDecodeService*>& Services()
@@ -185,6 +221,12 @@ bool TDecodeService::WorthDecodingAhead(const QString& path)
         && !graphicClass->Info->InheritsFrom(TSvgImage::StaticClassInfo());
 }
 
+int TDecodeService::EighthsToDecode(int eighths, const TPictureMetadata& metadata)
+{
+    const bool inks = metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK;
+    return inks ? int(std::bit_ceil(unsigned(std::clamp(eighths, 1, 8)))) : eighths;
+}
+
 bool TDecodeService::IsIdle() const
 {
     std::lock_guard lock(FMutex);
@@ -268,7 +310,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         key.Options.Page = raster ? raster->ImageIndex() : 0;
     } else if (loadedHere) {
         // A file loaded here takes the options asked for and the scale its view needs.
-        key.Options.Denominator = request.View.Denominator(fullSize);
+        key.Options = key.Options.AtEighths(EighthsToDecode(request.View.Eighths(fullSize), metadata));
         key.Options.ApplyTo(*jpeg);
     }
     {
@@ -285,20 +327,32 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     auto picture = std::make_shared<TDecodedPicture>();
     picture->FullSize = fullSize;
     picture->Denominator = key.Options.Denominator;
+    picture->Eighths = key.Options.ScaleEighths();
     if (jpeg) {
-        DecodeJpeg(jobRef, *jpeg);
+        // The preview is made on a thread of its own while this one decodes: a decode that uses
+        // one core leaves it the other. It is closed, and joined, before the outcome goes out.
+        TJoinedThread preview([&] {
+            std::lock_guard lock(FMutex);
+            job.PreviewClosed = true;
+        });
+        if (request.Preview && !job.Ahead)
+            preview.Start([this, jobRef, jpeg, path = request.Key.Path, metadata, display = key.Display] {
+                TProgressNote note;
+                note.Preview = PreviewOf(*jpeg, path, metadata, display, FColors, &jobRef->PreviewClosed);
+                if (!note.Preview.isNull())
+                    PostPreview(jobRef, std::move(note));
+            });
+        picture->Bitmap = DecodeJpeg(jobRef, *jpeg, picture->Eighths, picture->Warnings);
+        preview.Join();
         // Read once: a decode asked to stop before this point is cancelled, whatever it finished.
         if (job.Cancel) {
             outcome.Result = TDecodeResult::Cancelled;
             outcome.Error = nullptr;
             return;
         }
-        if (!jpeg->CachedBitmap())
+        if (!picture->Bitmap)
             return;
-        picture->Bitmap = std::make_unique<TBitmap>();
-        picture->Bitmap->CopyFrom(jpeg->CachedBitmap());
         picture->PaletteModified = jpeg->PaletteModified();
-        picture->Warnings = jpeg->DecodeWarnings();
         const TShownImage shown = ShownImageOf(*jpeg, *picture->Bitmap, metadata, key.Display, FColors);
         picture->Display = shown.Image;
         picture->Orientation = shown.Orientation;
@@ -327,15 +381,26 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         FCache.Insert(key, outcome.Picture);
 }
 
-// Decodes the image (when it has no bitmap yet); the progress events of a foreground decode go
-// on their way to the window. A failure is kept in the outcome, with the rows decoded before it.
-void TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg)
+// The image decoded at the eighths (its own cached bitmap when it has one at its own scale); the
+// progress events of a foreground decode go on their way to the window. A failure is kept in the
+// outcome, with the rows decoded before it. A foreground decode may take a second core: decoding
+// ahead leaves it to the thumbnail workers.
+std::unique_ptr<TBitmap> TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings)
 {
     TJob& job = *jobRef;
     TDecodeOutcome& outcome = job.Outcome;
+    const bool own = eighths == 8 / DenominatorOf(jpeg.Scale());
+    const bool spareCore = std::thread::hardware_concurrency() >= 2;
+    // A second thread pays from about a megapixel on (bench_decode, BM_Eighths).
+    const bool large = qint64(jpeg.ImageWidth()) * eighths / 8 * (qint64(jpeg.ImageHeight()) * eighths / 8) >= qint64(1) << 20;
+    const TDecodeThreads threads
+        = !job.Ahead && !job.Request.Bands && spareCore && large && !jpeg.CachedBitmap() ? dtTwo : dtOne;
+    auto bitmap = std::make_unique<TBitmap>();
+    // The image's own decode, into its cached bitmap; or one into a bitmap of the service's.
+    const bool ownDecode = own && threads == dtOne;
     jpeg.SetCancelFlag(&job.Cancel);
     jpeg.OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
-        TProgressNote note { stage, percent, redraw, r, {}, 0, {} };
+        TProgressNote note { stage, percent, redraw, r, {}, 0, {}, {} };
         if (stage == prEnding) {
             outcome.End = note; // it reaches the window with the outcome
             return;
@@ -344,7 +409,7 @@ void TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg)
             return;
         if (job.Request.Bands && stage == prRunning && redraw) {
             // The rows since the last band; after a new output pass began, every row.
-            const QImage& rows = jpeg.CachedBitmap()->Image();
+            const QImage& rows = (ownDecode ? jpeg.CachedBitmap() : bitmap.get())->Image();
             note.BandTop = r.Bottom >= rows.height() ? 0 : r.Top;
             note.Band = rows.copy(0, note.BandTop, rows.width(), r.Bottom - note.BandTop);
             note.BitmapSize = rows.size();
@@ -352,12 +417,21 @@ void TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg)
         Post(jobRef, note);
     };
     try {
-        jpeg.DecodedBitmap();
+        if (ownDecode) {
+            bitmap->CopyFrom(jpeg.DecodedBitmap());
+            warnings = jpeg.DecodeWarnings();
+        } else {
+            warnings = jpeg.DecodeInto(*bitmap, eighths, threads);
+        }
     } catch (...) {
         outcome.Error = std::current_exception();
+        // What the image's own decode made before the failure.
+        if (ownDecode && jpeg.CachedBitmap())
+            bitmap->CopyFrom(jpeg.CachedBitmap());
     }
     jpeg.OnProgress = nullptr;
     jpeg.SetCancelFlag(nullptr);
+    return bitmap;
 }
 
 // --- The way to the window's thread ---
@@ -367,6 +441,17 @@ void TDecodeService::Post(TJobRef job, std::optional<TProgressNote> note)
     {
         std::lock_guard lock(FMutex);
         FMailbox.push_back({ std::move(job), std::move(note) });
+    }
+    FWakeup->Wake();
+}
+
+void TDecodeService::PostPreview(const TJobRef& job, TProgressNote note)
+{
+    {
+        std::lock_guard lock(FMutex);
+        if (job->PreviewClosed)
+            return;
+        FMailbox.push_back({ job, std::move(note) });
     }
     FWakeup->Wake();
 }

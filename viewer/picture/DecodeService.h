@@ -7,10 +7,13 @@
 // work ahead, since it is what the user waits for, with one exception: a decode ahead of the very
 // picture asked for is taken over and goes on as the foreground decode from where it is. A
 // reduction only goes before the work ahead: it cancels nothing and waits for the job that runs.
-// What comes back, on the window's thread: a foreground decode's progress notes, then exactly one
-// outcome for every job (decoded, failed or cancelled), unless the job was abandoned, after which
-// nothing of it arrives. Cancelled means that the job was asked to stop before it finished:
-// nothing of it is kept.
+// What comes back, on the window's thread: a foreground decode's progress notes and, when it asked
+// for one, its preview (made on a thread of its own, and never after the outcome), then exactly
+// one outcome for every job (decoded, failed or cancelled),
+// unless the job was abandoned, after which nothing of it arrives. Cancelled means that the job
+// was asked to stop before it finished: nothing of it is kept. A foreground decode of a large
+// sequential picture uses a second thread of its own for a band of it (decoding ahead never
+// does, and the thumbnail workers run at a lower priority).
 //
 // Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
 // own. A request's image is a detached copy that only the worker touches once queued; a finished
@@ -51,6 +54,8 @@ struct TDecodeRequest {
     TViewGeometry View;
     // Running events that ask for a redraw carry the rows decoded since the last one.
     bool Bands = false;
+    // A JPEG's preview goes to the window before the decode starts (see PicturePreview.h).
+    bool Preview = false;
 };
 
 // A progress event of a decode for the window, as it reaches the window's thread.
@@ -63,6 +68,9 @@ struct TProgressNote {
     QImage Band;
     int BandTop = 0;
     QSize BitmapSize;
+    // A note that carries a preview is no progress event: the picture to show, upright and
+    // coloured, until the decode gives the real one.
+    QImage Preview;
 };
 
 enum class TDecodeResult : uint8_t { Decoded, Failed, Cancelled };
@@ -113,6 +121,10 @@ public:
     // that has pixels to keep (a metafile or an SVG drawing draws itself at any size, so none is
     // kept of it).
     static bool WorthDecodingAhead(const QString& path);
+    // The eighths a JPEG with this metadata is decoded at for a view that needs `eighths`: a
+    // picture of inks converts its colours from samples decoded at one of the image's own
+    // scales, so it keeps to those.
+    static int EighthsToDecode(int eighths, const TPictureMetadata& metadata);
 
     // Nothing queued, running, or on its way to the window.
     bool IsIdle() const;
@@ -135,8 +147,9 @@ private:
     TJobRef NextJob();
     void Run(const TJobRef& job);
     void RunDecode(const TJobRef& job);
-    void DecodeJpeg(const TJobRef& job, TJPEGImage& jpeg);
+    std::unique_ptr<TBitmap> DecodeJpeg(const TJobRef& job, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings);
     void Post(TJobRef job, std::optional<TProgressNote> note);
+    void PostPreview(const TJobRef& job, TProgressNote note);
     void Deliver();
     void CancelAheadLocked();
 

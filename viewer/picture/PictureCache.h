@@ -57,7 +57,8 @@ struct TDecodedPicture {
     QString ProfileName;   // the colour profile Display was converted from; empty for none
     QImage Reduced;        // Display reduced with area averaging to the shown size asked for, if smaller
     QSize FullSize;        // the picture's size at full scale, as shown (upright)
-    int Denominator = 1;   // the DCT scale of Bitmap
+    int Denominator = 1;   // the DCT scale of Bitmap, as TDecodeOptions has it
+    int Eighths = 8;       // the scale of Bitmap in eighths of the full size
     bool PaletteModified = false;
     TJPEGWarnings Warnings; // what the library warned of while decoding Bitmap
     THistogram Histogram;  // of Bitmap's colours, or of Display's for another format

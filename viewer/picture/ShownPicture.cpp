@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -330,7 +331,7 @@ QImage TShownPicture::BaseImage() const
     if (FState == TPictureState::Cancelled)
         return QImage();
     const TDecodedPictureRef& result = FTrack.Result;
-    if (result && (FView.Mode != vmNatural || result->Denominator == DenominatorOf(jpeg->Scale())))
+    if (result && (FView.Mode != vmNatural || result->Eighths == OwnEighths()))
         return result->Display;
     if (!FTrack.Partial.isNull())
         return FTrack.Partial;
@@ -348,7 +349,8 @@ TPictureDrawing TShownPicture::Drawing() const
         FTurned.From = drawing.Image.cacheKey();
         FTurned.Turn = FTurn;
     }
-    return { FTurned.Image };
+    drawing.Image = FTurned.Image;
+    return drawing;
 }
 
 void TShownPicture::SetTurn(TOrientation turn)
@@ -374,8 +376,11 @@ QSize TShownPicture::BaseShownSize() const
 TPictureDrawing TShownPicture::UnturnedDrawing() const
 {
     const QImage base = BaseImage();
-    if (base.isNull())
+    if (base.isNull()) {
+        if (FState == TPictureState::Decoding && !FTrack.Preview.isNull())
+            return { FTrack.Preview, false, true };
         return {};
+    }
     if (base.cacheKey() == FTrack.Partial.cacheKey())
         return { base, true };
     const QSize shown = BaseShownSize();
@@ -413,11 +418,11 @@ bool TShownPicture::NeedsDecode() const
         return false;
     if (!FService)
         return !jpeg->CachedBitmap();
-    const int wanted = FWholeSinks.empty() ? EffectiveView().Denominator(FullSize()) : DenominatorOf(jpeg->Scale());
+    const int wanted = FWholeSinks.empty() ? ViewEighths() : OwnEighths();
     if (FTrack.Ticket)
-        return FTrack.TicketDenominator > wanted;
+        return FTrack.TicketEighths < wanted;
     const TDecodedPictureRef& result = FTrack.Result;
-    return !(result && (FView.Mode == vmNatural ? result->Denominator == wanted : result->Denominator <= wanted));
+    return !(result && (FView.Mode == vmNatural ? result->Eighths == wanted : result->Eighths >= wanted));
 }
 
 // Whether the picture is drawn larger than the shown size and no reduction of it is there or
@@ -471,12 +476,12 @@ void TShownPicture::Work()
                 FTrack.Ticket = 0;
                 FTrack.Partial = QImage();
                 if (FTrack.Started)
-                    RaiseEnd(TProgressNote { prEnding, 0, false, {}, {}, 0, {} });
+                    RaiseEnd(TProgressNote { prEnding, 0, false, {}, {}, 0, {}, {} });
             }
             // A bitmap the image has already (at its own scale, the finest) is only turned and
             // coloured, not decoded again; a print waiting asks for that scale too.
             const bool whole = jpeg.CachedBitmap() || !FWholeSinks.empty();
-            Request(jpeg, whole ? DenominatorOf(jpeg.Scale()) : EffectiveView().Denominator(FullSize()));
+            Request(jpeg, whole ? OwnEighths() : ViewEighths());
             return;
         }
         if (NeedsReduction())
@@ -487,9 +492,20 @@ void TShownPicture::Work()
     }
 }
 
-void TShownPicture::Request(TJPEGImage& jpeg, int denominator)
+int TShownPicture::OwnEighths() const
 {
-    const TDecodeKey key { FPath, FStamp, TDecodeOptions::Of(jpeg).At(denominator), FDisplay };
+    const TJPEGImage* jpeg = Jpeg();
+    return jpeg ? 8 / DenominatorOf(jpeg->Scale()) : 8;
+}
+
+int TShownPicture::ViewEighths() const
+{
+    return TDecodeService::EighthsToDecode(EffectiveView().Eighths(FullSize()), FMetadata);
+}
+
+void TShownPicture::Request(TJPEGImage& jpeg, int eighths)
+{
+    const TDecodeKey key { FPath, FStamp, TDecodeOptions::Of(jpeg).AtEighths(eighths), FDisplay };
     if (FStamp.IsValid())
         if (TDecodedPictureRef cached = FService->Cache().Find(key)) {
             Accept(jpeg, cached);
@@ -502,12 +518,17 @@ void TShownPicture::Request(TJPEGImage& jpeg, int denominator)
         }
     TDecodeRequest request;
     request.Image = jpeg.DetachedCopy();
-    request.Image->SetScale(ScaleOf(denominator));
+    // At one of the image's own scales the image decodes itself; at another the service decodes
+    // its bytes at that many eighths.
+    if (std::has_single_bit(unsigned(eighths)))
+        request.Image->SetScale(ScaleOf(8 / eighths));
     request.Key = key;
     request.Metadata = FMetadata;
     request.View = EffectiveView();
     request.Bands = FIncremental;
-    FTrack.TicketDenominator = denominator;
+    // Something is shown at once while nothing of the picture is there yet.
+    request.Preview = !FTrack.Result && FTrack.Partial.isNull();
+    FTrack.TicketEighths = eighths;
     FState = TPictureState::Decoding;
     FPercent = 0;
     FError.clear();
@@ -522,7 +543,7 @@ void TShownPicture::Request(TJPEGImage& jpeg, int denominator)
 void TShownPicture::Accept(TJPEGImage& jpeg, const TDecodedPictureRef& picture)
 {
     FTrack.Result = picture;
-    if (picture->Bitmap && picture->Denominator == DenominatorOf(jpeg.Scale()) && !jpeg.CachedBitmap()) {
+    if (picture->Bitmap && picture->Eighths == OwnEighths() && !jpeg.CachedBitmap()) {
         jpeg.NewCachedBitmap();
         jpeg.CachedBitmap()->CopyFrom(picture->Bitmap.get());
     }
@@ -533,6 +554,11 @@ void TShownPicture::Noted(const TProgressNote& note)
     TJPEGImage* jpeg = Jpeg();
     if (!jpeg)
         return;
+    if (!note.Preview.isNull()) {
+        FTrack.Preview = note.Preview;
+        emit Changed();
+        return;
+    }
     if (!FTrack.Started && note.Stage != prStarting)
         // A decode ahead that was taken over: its start is told with its first event here.
         jpeg->Progress(jpeg, prStarting, 0, false, TRect {}, QString());
@@ -556,6 +582,7 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
     TJPEGImage* jpeg = Jpeg();
     FTrack.Ticket = 0;
     FTrack.Partial = QImage();
+    FTrack.Preview = QImage();
     if (!jpeg) {
         if (Raster())
             EndedRaster(outcome);
@@ -578,7 +605,7 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
     // The end steps of the decode, on the image shown: the end event, then a change notice when
     // the palette changed. (A picture only turned and coloured had no decode.)
     if (FTrack.Started)
-        RaiseEnd(outcome.End.value_or(TProgressNote { prEnding, 0, false, {}, {}, 0, {} }));
+        RaiseEnd(outcome.End.value_or(TProgressNote { prEnding, 0, false, {}, {}, 0, {}, {} }));
     if (outcome.End && jpeg->PaletteModified())
         jpeg->NotifyChange(jpeg);
     DeliverWhole();
@@ -627,7 +654,7 @@ bool TShownPicture::HasWhole() const
     const TJPEGImage* jpeg = Jpeg();
     if (Raster())
         return FTrack.Result != nullptr;
-    return jpeg && FTrack.Result && FTrack.Result->Denominator == DenominatorOf(jpeg->Scale());
+    return jpeg && FTrack.Result && FTrack.Result->Eighths == OwnEighths();
 }
 
 void TShownPicture::RequestWhole(TWholeSink done)

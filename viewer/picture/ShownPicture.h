@@ -45,6 +45,9 @@ enum class TPictureState : uint8_t {
 struct TPictureDrawing {
     QImage Image;
     bool Stored = false;
+    // A preview while the decode runs (a thumbnail, or the first scan): drawn smoothly scaled,
+    // however much it is enlarged.
+    bool Preview = false;
 };
 
 class TShownPicture : public QObject {
@@ -188,9 +191,10 @@ private:
         TOrientation Orientation = orNormal;
         TDecodedPictureRef Result;
         TDecodeService::TTicket Ticket = 0;
-        int TicketDenominator = 0;
+        int TicketEighths = 0;
         bool Started = false; // a start event went out and no end event yet
         QImage Partial;       // the rows decoded so far, for incremental display
+        QImage Preview;       // shown while the decode runs and nothing else is there
     };
     // A reduction of the drawn image to the shown size, made by the service.
     struct TReduction {
@@ -210,7 +214,9 @@ private:
     TPictureDrawing UnturnedDrawing() const;
     bool NeedsDecode() const;
     bool NeedsReduction() const;
-    void Request(TJPEGImage& jpeg, int denominator);
+    void Request(TJPEGImage& jpeg, int eighths);
+    int OwnEighths() const;
+    int ViewEighths() const;
     void RequestRaster(TRasterImage& raster);
     void EndedRaster(TDecodeOutcome& outcome);
     void StartAnimation();

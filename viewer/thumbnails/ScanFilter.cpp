@@ -157,3 +157,34 @@ std::optional<QByteArray> WithoutScansUnreadAtOneEighth(const char* data, size_t
         return std::nullopt;
     return kept;
 }
+
+std::optional<QByteArray> FirstScanOnly(const char* data, size_t size)
+{
+    TReader reader(reinterpret_cast<const uint8_t*>(data), size);
+    if (reader.NextMarker() != SOI)
+        return std::nullopt;
+    bool progressive = false;
+    for (;;) {
+        const uint8_t marker = reader.NextMarker();
+        if (marker == 0 || marker == EOI || marker == SOI || marker == TEM || IsRestart(marker))
+            return std::nullopt;
+        const size_t length = reader.SegmentLength();
+        if (length == 0)
+            return std::nullopt;
+        if (IsFrame(marker)) {
+            if (marker != SOF2 || progressive)
+                return std::nullopt;
+            progressive = true;
+        }
+        reader.Skip(length);
+        if (marker != SOS)
+            continue;
+        // The scan's data runs to the next marker; a file cut short inside it ends there.
+        if (!progressive)
+            return std::nullopt;
+        const size_t end = reader.SkipEntropyData() ? reader.Position() : size;
+        QByteArray first(data, qsizetype(end));
+        first.append("\xFF\xD9", 2);
+        return first;
+    }
+}

@@ -17,3 +17,9 @@
 // no such scan, or its markers cannot be followed to the end of its last scan. Reads the bytes
 // once, never past their end; the result is never longer than the file.
 std::optional<QByteArray> WithoutScansUnreadAtOneEighth(const char* data, size_t size);
+
+// The file up to the end of its first scan, and an end-of-image marker: for a progressive JPEG
+// (whose first scan is, as a rule, the DC coefficients of every component) the whole picture at
+// 1/8 of its resolution, roughly, for a small part of its data. None when it is not a progressive
+// JPEG or its markers cannot be followed to its first scan. Never reads past the end.
+std::optional<QByteArray> FirstScanOnly(const char* data, size_t size);

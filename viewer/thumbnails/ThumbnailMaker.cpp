@@ -40,10 +40,8 @@ QImage ReducedTo(const QImage& image, QSize size)
     return thumbnail;
 }
 
-// The EXIF thumbnail of the JPEG as stored, decoded, when it covers the thumbnail and has the
-// picture's aspect; none otherwise, or when it cannot be decoded whole (the picture is decoded
-// then). Its side is never longer than the picture's, which bounds the memory a hostile one can
-// ask for.
+} // namespace
+
 std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize thumbnail)
 {
     const TJPEGData* shared = jpeg.SharedData();
@@ -75,6 +73,8 @@ std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize th
         return std::nullopt;
     }
 }
+
+namespace {
 
 // A progressive JPEG decoded at 1/8 without the scans such a decode does not read: the same
 // pixels in a fraction of the time. None when the scans cannot be told apart, or the decode of

@@ -12,8 +12,10 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 class TColorManager;
+class TJPEGImage;
 
 struct TThumbnail {
     QImage Image;      // Format_ARGB32_Premultiplied
@@ -25,6 +27,11 @@ struct TThumbnail {
 // other rounded to keep the aspect, at least one pixel; the picture's own size when it is not
 // larger. An empty size for an empty picture.
 QSize FittedThumbnailSize(QSize picture, int longest);
+
+// The EXIF thumbnail of the JPEG as stored, decoded, when it covers the thumbnail size and has the
+// aspect of the stored picture; none otherwise, or when it cannot be decoded whole. Its side is
+// never longer than the picture's, which bounds the memory a hostile one can ask for.
+std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize thumbnail);
 
 class TThumbnailMaker {
 public:

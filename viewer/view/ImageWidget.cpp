@@ -14,7 +14,8 @@ constexpr double SharpEnlargement = 3;
 
 // Draws the image, which shows the whole picture, into the target rectangle (logical pixels),
 // only where it is exposed: a sub-rectangle of the image into the visible part of the target.
-void DrawImage(QPainter& painter, const QImage& image, const QRectF& target, const QRect& exposed, double dpr)
+// An enlargement is smooth below SharpEnlargement, or always when asked (a preview).
+void DrawImage(QPainter& painter, const QImage& image, const QRectF& target, const QRect& exposed, double dpr, bool smooth)
 {
     const QRectF visible = target.intersected(QRectF(exposed));
     if (visible.isEmpty() || image.isNull())
@@ -25,7 +26,7 @@ void DrawImage(QPainter& painter, const QImage& image, const QRectF& target, con
         visible.height() * sy);
     const double enlargement = target.width() * dpr / image.width();
     const bool unscaled = std::abs(enlargement - 1) < 1e-9;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !unscaled && enlargement < SharpEnlargement);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !unscaled && (smooth || enlargement < SharpEnlargement));
     painter.drawImage(visible, image, source);
 }
 
@@ -134,7 +135,7 @@ void TImage::paintEvent(QPaintEvent* event)
         if (!drawing.Image.isNull()) {
             if (drawing.Image.hasAlphaChannel())
                 PaintBackdrop(painter, exposed, FBackdrop);
-            DrawImage(painter, drawing.Image, target, event->rect(), FModel.View().DevicePixelRatio);
+            DrawImage(painter, drawing.Image, target, event->rect(), FModel.View().DevicePixelRatio, drawing.Preview);
             return;
         }
         if (!FModel.Jpeg()) {

@@ -1,6 +1,8 @@
 #include "view/ViewGeometry.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -34,6 +36,17 @@ int CoarsestCoveringDenominator(QSize fullSize, QSize shownSize)
             return denominator;
     return 1;
 }
+
+int FewestCoveringEighths(QSize fullSize, QSize shownSize)
+{
+    for (int eighths = 1; eighths < 8; ++eighths)
+        if (CeilDiv(int(std::min<qint64>(qint64(fullSize.width()) * eighths, INT_MAX)), 8) >= shownSize.width()
+            && CeilDiv(int(std::min<qint64>(qint64(fullSize.height()) * eighths, INT_MAX)), 8) >= shownSize.height())
+            return eighths;
+    return 8;
+}
+
+int FasterEighths(int eighths) { return eighths == 6 || eighths == 7 ? 8 : std::clamp(eighths, 1, 8); }
 
 double TViewGeometry::Scale(QSize fullSize) const
 {
@@ -106,4 +119,16 @@ int TViewGeometry::Denominator(QSize fullSize) const
     if (fullSize.isEmpty())
         return std::max(FinestDenominator, 1);
     return std::max(FinestDenominator, CoarsestCoveringDenominator(fullSize, ShownDeviceSize(fullSize)));
+}
+
+int TViewGeometry::Eighths(QSize fullSize) const
+{
+    const int finest = 8 / std::clamp(FinestDenominator, 1, 8);
+    if (fullSize.isEmpty() || Mode == vmNatural)
+        return finest;
+    const int covering = FewestCoveringEighths(fullSize, ShownDeviceSize(fullSize));
+    // Zooming goes step by step: a zoom decodes at one of the image's scales, which covers the
+    // next steps in too, so that not every step decodes again.
+    const int eighths = Mode == vmZoom ? int(std::bit_ceil(unsigned(covering))) : FasterEighths(covering);
+    return std::min(finest, eighths);
 }

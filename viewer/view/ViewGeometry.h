@@ -25,6 +25,14 @@ double NextZoomStep(double zoom, int direction);
 // The coarsest DCT scale denominator (1, 2, 4 or 8) whose output of a picture of the given
 // full size still covers the shown size in both directions.
 int CoarsestCoveringDenominator(QSize fullSize, QSize shownSize);
+// The fewest eighths M (1 to 8) of a picture of the given full size whose DCT-scaled output
+// (each side times M / 8, rounded up) still covers the shown size in both directions; 8 when
+// even the whole size does not.
+int FewestCoveringEighths(QSize fullSize, QSize shownSize);
+// The eighths to decode at for showing at least `eighths` eighths, by what is faster on
+// libjpeg-turbo: its inverse DCTs of 6 and 7 eighths are plain C and slower than the full-size
+// SIMD one and a reduction (bench_decode, BM_Eighths); the others decode as asked.
+int FasterEighths(int eighths);
 
 struct TViewGeometry {
     TViewMode Mode = vmNatural;
@@ -46,6 +54,11 @@ struct TViewGeometry {
     // The DCT scale denominator to decode at: the coarsest that covers the shown size, never
     // finer than the one the user chose.
     int Denominator(QSize fullSize) const;
+    // The DCT scale to decode at for this view, in eighths of the full size (1 to 8): fitted,
+    // the fewest whose output covers the shown size, or the next faster scale; zoomed, the
+    // coarsest of the image's own scales (1, 2, 4, 8) that covers it; never finer than the one
+    // the user chose (8 / FinestDenominator), and that one in natural mode.
+    int Eighths(QSize fullSize) const;
 
     bool operator==(const TViewGeometry&) const = default;
 };

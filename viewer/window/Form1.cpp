@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 
@@ -621,6 +622,17 @@ void TForm1::SetFullScreen(bool on)
             showNormal();
     }
     UpdateStatus();
+}
+
+void TForm1::SuitFirstRunToPicture()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    resize(QSize(available.width() * 4 / 5, available.height() * 4 / 5).expandedTo(size()));
+    move(available.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    FView->Fit();
 }
 
 void TForm1::StripClicked(QObject* sender)

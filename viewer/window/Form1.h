@@ -138,6 +138,9 @@ public:
     // status bar says why.
     void OpenPath(const QString& path);
     void SetFullScreen(bool on);
+    // The very first run, opened with a picture: the window takes most of the screen, centred,
+    // and fits the picture, in place of the designed size, which would show its top-left corner.
+    void SuitFirstRunToPicture();
 
     // The user's choices: applied to the window, read back from it, and kept in a store that is
     // written when they change and when the window closes (without a store nothing is kept).

@@ -200,3 +200,36 @@ TEST_F(DecodeServiceTest, WorkAheadSkipsWhatIsCachedAndAReductionGivesTheSizeAsk
     EXPECT_FALSE(TDecodeService::WorthDecodingAhead("x.svg")) << "so does a drawing";
     EXPECT_FALSE(TDecodeService::WorthDecodingAhead("notes.txt"));
 }
+
+// A picture for the window of a megapixel or more decodes in two bands (here at its own scale; at
+// 5/8 it is smaller and decodes on the worker alone), into exactly what one thread gives. A
+// cancel during the bands leaves nothing.
+TEST_F(DecodeServiceTest, ALargeSequentialPictureForTheWindowIsTheOneThreadDecode)
+{
+    WriteJpeg(Path("wide.jpg"), TestPattern(1600, 1200), TJpegKind::Baseline);
+    TJPEGImage own;
+    own.ReadFromFile(Path("wide.jpg"));
+    for (int eighths : { 8, 5 }) {
+        SCOPED_TRACE(eighths);
+        TBitmap expected;
+        own.DecodeInto(expected, eighths, dtOne);
+        TDecodeRequest request = ForWindow("wide.jpg");
+        request.Key.Options = request.Key.Options.AtEighths(eighths);
+        TArrivals arrivals;
+        Service.Decode(std::move(request), arrivals.Notes(), arrivals.Ends());
+        ASSERT_TRUE(WaitFor([&] { return Service.IsIdle() && arrivals.Outcomes == 1; }));
+        ASSERT_NE(arrivals.Outcome.Picture, nullptr);
+        EXPECT_EQ(arrivals.Outcome.Picture->Bitmap->Image(), expected.Image());
+        EXPECT_EQ(arrivals.Outcome.Picture->Eighths, eighths);
+    }
+    Service.Cache().SetBudget(0);
+    Service.Cache().SetBudget(TPictureCache::DefaultBudget);
+    SlowClock slow;
+    TArrivals arrivals;
+    const auto ticket = Service.Decode(ForWindow("wide.jpg"), arrivals.Notes(), arrivals.Ends());
+    ASSERT_TRUE(WaitFor([&] { return slow.Looked.load(); }));
+    Service.Cancel(ticket);
+    ASSERT_TRUE(WaitFor([&] { return Service.IsIdle() && arrivals.Outcomes == 1; }));
+    EXPECT_EQ(arrivals.Outcome.Result, TDecodeResult::Cancelled);
+    EXPECT_EQ(Service.Cache().Count(), 0);
+}

@@ -5,7 +5,10 @@
 #include "FormatFixtures.h"
 #include "picture/ShownPicture.h"
 #include "TestSetup.h"
+#include "JpegFixtures.h"
 #include "ViewerFixtures.h"
+#include "files/FileFixtures.h"
+#include "thumbnails/ThumbnailCache.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -310,4 +313,79 @@ TEST_F(ShownPictureTest, AnAnimationPlaysOnceItsFirstFrameIsShown)
     Shown.Load(Path("picture.bmp"));
     EXPECT_EQ(Shown.FrameCount(), 0);
     EXPECT_EQ(Shown.Frame(), 0);
+}
+
+// While a JPEG decodes, a preview shows: the desktop's thumbnail, else the EXIF thumbnail, else a
+// progressive file's first scan; the picture replaces it, and it never outlasts its decode. The
+// decodes are slow here (each look at the clock takes 2 ms), so that the preview, made beside the
+// decode, comes first; a decode done before it has none.
+TEST_F(ShownPictureTest, APreviewShowsWhileThePictureDecodesAndNeverAfter)
+{
+    TickSourceGuard slow([now = std::make_shared<std::atomic<uint32_t>>(100000)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return *now += 600;
+    });
+    const EnvironmentGuard cache("XDG_CACHE_HOME", Folder.filePath("cache").toUtf8());
+    const QImage picture = TestPattern(640, 480);
+    WriteJpeg(Path("thumbnailed.jpg"), picture, TJpegKind::Baseline);
+    ASSERT_TRUE(TThumbnailCache().Store(*TThumbnailSource::Of(Path("thumbnailed.jpg")), tsLarge,
+        SolidPicture(256, 192, Qt::green).convertToFormat(QImage::Format_ARGB32), {}));
+    QTemporaryDir small;
+    WriteJpeg(small.filePath("small.jpg"), SolidPicture(160, 120, Qt::blue), TJpegKind::Baseline);
+    WriteText(Path("exif.jpg"),
+        WithExiftool(FileBytes(Path("thumbnailed.jpg")), { "-ThumbnailImage<=" + small.filePath("small.jpg") }));
+    WriteJpeg(Path("plain.jpg"), picture, TJpegKind::Baseline);
+    const struct {
+        const char* File;
+        QSize Preview; // none for a baseline file without thumbnails
+        QRgb Colour;   // of the preview's middle; 0 for the picture's own
+    } cases[] = {
+        { "thumbnailed.jpg", { 256, 192 }, qRgb(0, 255, 0) },
+        { "exif.jpg", { 160, 120 }, qRgb(0, 0, 254) },
+        { "photo.jpg", { 80, 60 }, 0 }, // the first scan, at 1/8
+        { "plain.jpg", {}, 0 },
+    };
+    QImage previewed;
+    QObject::connect(&Shown, &TShownPicture::Changed, [&] {
+        const TPictureDrawing drawing = Shown.Drawing();
+        if (drawing.Preview) {
+            previewed = drawing.Image;
+            EXPECT_EQ(Shown.State(), TPictureState::Decoding);
+            EXPECT_TRUE(Shown.DecodedSize().isEmpty()) << "the status bar tells of the decode only";
+        }
+    });
+    Shown.SetView(Fitted());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        previewed = QImage();
+        Shown.Load(Path(c.File));
+        Settle();
+        EXPECT_EQ(previewed.size(), c.Preview.isValid() ? c.Preview : QSize(0, 0));
+        if (c.Colour) {
+            EXPECT_NEAR(qGreen(previewed.pixel(previewed.width() / 2, previewed.height() / 2)), qGreen(c.Colour), 2);
+            EXPECT_NEAR(qBlue(previewed.pixel(previewed.width() / 2, previewed.height() / 2)), qBlue(c.Colour), 2);
+        }
+        EXPECT_FALSE(Shown.Drawing().Preview) << "replaced by the picture";
+        EXPECT_EQ(Shown.Drawing().Image.size(), QSize(160, 120));
+    }
+
+    // Cancelled, or another picture loaded, while the preview shows: nothing of it is left.
+    Service.Cache().SetBudget(0);
+    for (const bool cancel : { true, false }) {
+        SCOPED_TRACE(cancel ? "cancelled" : "another picture");
+        previewed = QImage();
+        Shown.Load(Path("photo.jpg"));
+        ASSERT_TRUE(WaitFor([&] { return !previewed.isNull(); }));
+        if (cancel) {
+            Shown.Cancel();
+            Settle();
+            EXPECT_EQ(Shown.State(), TPictureState::Cancelled);
+            EXPECT_TRUE(Shown.Drawing().Image.isNull());
+        } else {
+            Shown.Load(Path("picture.bmp"));
+            EXPECT_FALSE(Shown.Drawing().Preview);
+            Settle();
+            EXPECT_EQ(Shown.Drawing().Image.size(), QSize(20, 10));
+        }
+    }
 }

@@ -71,6 +71,48 @@ TEST(View, DecodesAtTheCoarsestScaleThatCoversTheShownSize)
     }
 }
 
+// A fitted view decodes at the fewest eighths of the size that cover the shown size in device
+// pixels, or at the full size where 6/8 and 7/8 (plain C inverse DCTs) are slower than it and a
+// reduction; a zoomed view at one of the image's own scales.
+TEST(View, DecodesAtTheFewestEighthsThatCoverTheShownSize)
+{
+    const struct {
+        QSize Picture;
+        QSize Area;
+        double Dpr;
+        TViewMode Mode;
+        double Zoom;
+        int Finest;
+        int Eighths;
+    } cases[] = {
+        { { 5120, 2880 }, { 1920, 1080 }, 1, vmFit, 1, 1, 3 },   // 3/8 of 5120 is exactly 1920
+        { { 2560, 1600 }, { 1600, 1000 }, 1, vmFit, 1, 1, 5 },   // 5/8 of 2560 is exactly 1600
+        { { 5120, 2880 }, { 1769, 995 }, 1, vmFit, 1, 1, 3 },    // 1769 x 995 shown: a small reduction left
+        { { 5120, 2880 }, { 1280, 720 }, 1.5, vmFit, 1, 1, 3 },  // 1920 x 1080 device pixels
+        { { 5120, 2880 }, { 1769, 995 }, 2, vmFit, 1, 1, 8 },    // 3538 x 1990 wants 6/8: the full size is faster
+        { { 2560, 1600 }, { 1500, 900 }, 1, vmFit, 1, 1, 5 },    // 1440 x 900
+        { { 2560, 1600 }, { 1800, 1100 }, 1, vmFit, 1, 1, 8 },   // 1760 x 1100 wants 6/8
+        { { 101, 75 }, { 38, 28 }, 1, vmFit, 1, 1, 3 },          // 38 x 28 shown, 3/8 gives 38 x 29
+        { { 100, 75 }, { 20, 20 }, 1, vmFit, 1, 1, 2 },          // 20 x 15 shown, 2/8 gives 25 x 19
+        { { 5120, 2880 }, { 1920, 1080 }, 1, vmFit, 1, 4, 2 },   // never finer than the strip's 1:4
+        { { 5120, 2880 }, { 800, 600 }, 1, vmZoom, 0.3, 1, 4 },  // 1536 wants 3/8; zoomed: the image's 1:2
+        { { 5120, 2880 }, { 800, 600 }, 1, vmZoom, 2, 1, 8 },    // enlarged: the full size, no more
+        { { 5120, 2880 }, { 800, 600 }, 1, vmNatural, 1, 2, 4 }, // natural size: the strip's own scale
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Picture.width() << "x" << c.Picture.height() << " in " << c.Area.width()
+                                        << "x" << c.Area.height() << " dpr " << c.Dpr << " zoom " << c.Zoom
+                                        << " finest 1:" << c.Finest);
+        TViewGeometry view;
+        view.Mode = c.Mode;
+        view.Zoom = c.Zoom;
+        view.Area = c.Area;
+        view.DevicePixelRatio = c.Dpr;
+        view.FinestDenominator = c.Finest;
+        EXPECT_EQ(view.Eighths(c.Picture), c.Eighths);
+    }
+}
+
 TEST(View, ZoomStepsAndTheirLimits)
 {
     EXPECT_DOUBLE_EQ(NextZoomStep(1, 1), 1.5);

@@ -4,6 +4,7 @@
 #include "Gdi.h"
 #include "JPEGImage.h"
 #include "ViewerFixtures.h"
+#include "view/ViewController.h"
 #include "window/Form1.h"
 #include "window/StatusLine.h"
 
@@ -22,6 +23,24 @@ const QString Mask = QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;"
 const QString AllFilter = "All (" + QString(Mask).replace(';', ' ') + ")";
 
 } // namespace
+
+// The first run opened with a photo: most of the screen, centred, the photo fitted in it. (Without
+// a photo the first run keeps the designed layout, as the test after this one checks.)
+TEST_F(WindowTest, AFirstRunWithAPhotoOpensSuitedToTheScreenWithThePhotoFitted)
+{
+    Form->SuitFirstRunToPicture();
+    Form->OpenFile(Folder.filePath("PHOTO.JPG"));
+    Settle();
+    const QRect available = Form->screen()->availableGeometry();
+    EXPECT_GE(Form->width(), available.width() * 3 / 4);
+    EXPECT_GE(Form->height(), available.height() * 3 / 4);
+    EXPECT_LE(Form->frameGeometry().width(), available.width());
+    EXPECT_LE(std::abs(Form->frameGeometry().center().x() - available.center().x()), 1);
+    EXPECT_EQ(Form->View()->Mode(), vmFit);
+    const QRectF shown = Form->Image1->TargetRect().translated(Form->Image1->pos());
+    EXPECT_TRUE(QRectF(Form->ScrollBox1->viewport()->rect()).contains(shown)) << "the whole photo shows";
+    EXPECT_GT(shown.width(), 64) << "larger than the designed window would show it";
+}
 
 TEST_F(WindowTest, StartsWithTheDesignedLayoutAndNoPicture)
 {
