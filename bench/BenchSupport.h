@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Shared by the benchmark programs: the photographs, the entry point with the Qt application
 // and the JPEG unit, TurboJPEG handles, and interleaved timing of our operation against a

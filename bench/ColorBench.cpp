@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Showing a photo as it was taken: the decode followed by reading the metadata and converting
 // the colours from the embedded profile to the display's, against the decode alone, for the
 // large baseline photograph carrying a wide-gamut profile (Adobe RGB compatible, attached with

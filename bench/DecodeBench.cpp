@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding: DecodedBitmap of a loaded image against TurboJPEG's tjDecompress2 into a newly
 // allocated buffer, for each photograph and scale, interleaved in one loop; the 8-bit, grayscale
 // and fast options beside their nearest TurboJPEG counterpart; a fresh decode (a new image

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the details cost beside the decode they accompany, for the large baseline photograph:
 // the histogram the decode service makes of every decoded bitmap (at full size and at 1:4), and
 // reading a file's details for the panel (the walk over its markers and scans, the EXIF block).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Encoding: WriteToStream of an image that holds only a 24-bit bitmap (a decoded photograph)
 // into a TMemoryStream, against TurboJPEG's tjCompress2 from the same blue, green, red pixels
 // with the same settings: quality 90, 4:2:0 (libjpeg's default for colour), the accurate DCT.

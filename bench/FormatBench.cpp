@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The formats beyond JPEG: loading a file's bytes and decoding its first image as the decode
 // service does (TRasterImage::ReadFromStream, then DecodeImage) against the library's own decode
 // of the same bytes in the same process, as its command-line decoder calls it: Qt's image reader

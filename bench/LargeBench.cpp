@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The first progress event of a large decode: the time from the start of DecodedBitmap to the
 // starting event, to the first call of the progress monitor and to the first running event, and
 // the whole decode against tjDecompress2 into fresh memory, interleaved in one loop; for a

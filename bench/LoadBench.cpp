@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading: ReadFromStream of a photograph held in a TMemoryStream into a new TJPEGImage, against
 // copying the same bytes into a newly allocated buffer of the final size. Loading keeps the
 // bytes and reads only the header, so the ratio should be close to 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // metafile_difference: how far the player's drawings of metafiles are from a reference renderer's.
 //
 //   metafile_difference [--save FOLDER] CORPUS REFERENCES [FILE...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Hostile files: the decompression bombs and scan bombs of the adversarial test corpus, decoded
 // with every option combination, each in a fresh process. Prints per combination the wall and
 // processor time of the decode, the growth of the peak resident memory and the outcome, then

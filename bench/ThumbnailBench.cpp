@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Thumbnails: making the large thumbnails of a folder of photos from a cold cache, against
 // gdk-pixbuf-thumbnailer run on each file in turn (what the GNOME desktop does); and a folder of
 // 10,000 pictures with a warm cache, opened in the grid and scrolled through, against listing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window, as a user meets it: from the selection of a photo to the fitted picture painted,
 // against a full-size decode of the same file; the step to the next photo when it was decoded
 // ahead, against the same step with the cache off; how long the window waits to handle input

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package of the program (bash scripts/package.sh). dpkg-shlibdeps finds the shared
 # libraries' packages (libheif, libjxl, Qt SVG among them); the packages the program loads at run
 # time without linking them are named here: Qt's platform plugins (a window at all), its SVG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the fuzz programs share: the start-up that the program does before any picture is
 // handled, a reader for the leading control bytes of an input, and the small canvas the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The JPEG image on any bytes: load, decode under the options of the first byte with progress
 // handlers that draw and cancel as the second byte says, then encode a copy that holds only the
 // decoded bitmap, under the same handlers, and read that back. First the file without the

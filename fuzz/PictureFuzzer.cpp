@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform's picture classes on any bytes: a bitmap, icon, metafile or picture of the other
 // formats is loaded, drawn into a small canvas, written out and read back. Bad bytes may only be
 // refused at the load, or (for the formats decoded a frame or page at a time) when a frame or

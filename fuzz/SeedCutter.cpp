@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fuzz_seed_cutter: cuts a large EMF into EMFs of at most a given size, for the fuzz programs,
 // whose inputs are short. Each piece is the file's header, a run of its records in order, and an
 // end-of-file record, with the header's byte and record counts made to fit.

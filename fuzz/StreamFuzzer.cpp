@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading and saving through a stream that fails at any point: after a chosen number of bytes it
 // moves fewer bytes than asked, or raises a stream error, a cancellation or an exception foreign
 // to the platform. Reads may also come in small pieces. Whatever happens, the operation either

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A sequential picture decoded in two bands on two threads, into exactly the pixels one thread
 // gives. The top band, on the calling thread, decodes the first rows and raises the image's
 // progress events; the bottom band, on a thread of its own, skips to the middle with

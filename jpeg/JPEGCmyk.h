@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The ink samples of a four-component (CMYK or YCCK) JPEG, for a conversion through its embedded
 // colour profile. The image's own decode stays as it is; this is a separate decode of the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: the libjpeg binding shared by the JPEG image's coding operations. Only jpeg/
 // includes this header (and so <jpeglib.h>).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding the compressed bytes into the cached bitmap, the scaled output size, the palette
 // rules, and drawing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Encoding the cached bitmap into new compressed bytes.
 
 #include "JPEGCodec_p.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The JPEG image object, its options and registration, and reading and writing its
 // compressed bytes.
 

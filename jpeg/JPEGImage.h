@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TJPEGImage: the JPEG graphic class. It keeps a picture's compressed bytes unchanged in a
 // shared, reference-counted TJPEGData, reads only the header at load, decodes lazily into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a decode will cost, judged from the header and the compressed bytes before anything
 // large is allocated: the number of scans, the library's whole-image buffers, and whether the
 // data can hold the picture at all. A decode that is bound to fail, or that would cost far more

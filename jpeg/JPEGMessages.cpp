@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library's messages: their English text formatted from the library's table, and the texts
 // of the common ones in the user's language.
 

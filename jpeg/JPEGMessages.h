@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The messages of libjpeg as values: the error that stopped an operation or a warning of a decode,
 // with the library's code, its parameters and its own English text, and the same message in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a JPEG says about how its picture is meant to be shown: the EXIF orientation, the
 // embedded ICC colour profile and the colour model of the stored components. Read from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress monitor: turns libjpeg's progress calls into the graphic's progress event, at
 // most every 500 ms and only when the whole percentage changes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: colour reduction that the decoder does itself, for the pictures the library does not
 // quantise (four-component CMYK and YCCK files): an adaptive palette of at most 236 colours

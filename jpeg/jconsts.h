@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The message texts of the JPEG code, translatable through Qt (context "jconsts").
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TBitmap: a device-independent bitmap over QImage. Rows lie top-down with a stride that is
 // a multiple of 4 bytes; 24-bit pixels are blue, green, red in memory (QImage::Format_BGR888).

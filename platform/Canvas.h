@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TCanvas: a drawing surface over a QPainter, with the stretch-draw of a graphic.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The platform's message texts, translatable through Qt (context "Consts"), and the
 // printf-like Format that fills them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The platform's exception classes. Each carries its message; what() gives it in UTF-8.
 

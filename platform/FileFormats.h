@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TFileFormatsList: the registry of graphic file formats (extension, description, class)
 // that picks a graphic class by a file's extension and builds the open dialog's filter and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Stand-ins for the GDI services the system uses: palette handles, the screen's device
 // context and its colour depth, and the millisecond tick count. Handles are opaque numbers;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TGraphic: the base of every picture class (bitmap, icon, metafile, JPEG image), with its
 // change and progress events and the operations that the picture framework calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // HEIF pictures (HEIC and other codecs, the photos of phones) and AVIF pictures, read with
 // libheif and the decoders Debian builds it with (libde265 for HEVC, dav1d and aom for AV1). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Transparent huge pages for the large blocks malloc hands out, in the whole process.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TIcon: a Windows icon file read through Qt's reader. It shows the file's largest image and
 // writes back the bytes it was read from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The start-up of the picture formats read beyond the platform's own and JPEG: PNG, GIF, WebP,
 // TIFF, SVG, HEIF, AVIF, JPEG XL, TGA, Apple icons and WBMP join the registry of file formats

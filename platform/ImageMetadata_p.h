@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: what the picture classes read from a file's own chunks and boxes where their library
 // does not hand it out: the colour profile and the EXIF block of PNG (iCCP, eXIf) and WebP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // JPEG XL pictures, read with libjxl. The decoder keeps the pixels as stored, and the picture's
 // orientation from the codestream's header is applied by whoever shows it, as an EXIF

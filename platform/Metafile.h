@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TMetafile: Enhanced Metafiles and Windows Metafiles, kept as read and played as vectors.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The root of the class tree: run-time class names and the assignment protocol that the
 // graphic classes share (copying from a source, or asking the source to copy itself out).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TPicture: the container of at most one graphic, owned, loaded from a file by its extension
 // through the registry of graphic file formats.

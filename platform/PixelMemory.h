@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Zeroed memory for a bitmap's pixels, handed to a QImage that frees it.
 //

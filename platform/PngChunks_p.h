@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: a look at PNG data before it is handed to Qt's reader, for the icon reader and the
 // viewer's thumbnail cache. (The metafile reader decodes with libpng itself and bounds its

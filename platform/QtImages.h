@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The picture formats that Qt's image readers decode, each a graphic class of its own: PNG and GIF
 // (Qt's own readers), WebP, TIFF, TGA, Apple icons and WBMP (the plugins of

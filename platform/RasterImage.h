@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TRasterImage: the base of the picture classes whose files a library decodes (PNG, GIF, WebP,
 // TIFF and the other formats of Qt's image readers; HEIF and AVIF through libheif; JPEG XL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: runs work over the rows of a large picture in bands, one a thread, the calling thread
 // taking the first; for the passes that round a decode's deeper samples to 8 bits, which would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A holder shared by reference count: the last Release frees its handles and destroys it.
 

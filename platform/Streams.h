@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Byte streams: the abstract TStream, the growable TMemoryStream with direct access to its
 // memory, and TFileStream over a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TSvgImage: an SVG drawing (or a compressed one, SVGZ), drawn by Qt SVG at whatever size it is
 // drawn at, so that it stays sharp at every zoom, as a metafile does. Its size is the one the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs a built tree into a temporary prefix and validates what lands there: the program, the
 # desktop entry, the AppStream metadata with the project's licence, the Debian copyright file,
 # the icon in every size, and the thumbnailer with its entry, which must make a thumbnail of a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds one fuzz program (clang, libFuzzer, ASan and UBSan) and runs it.
 #
 #   fuzz.sh <jpeg|picture|stream> <seconds> [libFuzzer options...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian 12 packages the project needs, only those that are missing.
 # Usage: install-deps.sh [fuzz]   ("fuzz" adds clang and its libFuzzer and sanitizer runtimes)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package of the program: a Release build without tests and benchmarks, then
 # CPack. Usage: package.sh [build-dir] (default build-package); prints the .deb's path.
 set -euo pipefail

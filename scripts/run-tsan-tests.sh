@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the window's tests with ThreadSanitizer and runs them: the window decodes on a thread of
 # its own, and thumbnails are made on more. Tests start other programs (cjpeg, exiftool, a PDF
 # reader) from a process with threads; die_after_fork=0 lets the child run on to its exec.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Scope guards for the platform's global settings that tests change: each installs a value for
 // its lifetime and puts back the one it found, so a failing assertion cannot leak the change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tests' entry point: large allocations on huge pages, a Qt application on the offscreen
 // platform (real widgets, no display), then the start-up of the graphic units, as the program
 // does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Start-up and shutdown of the graphic units for a test program (defined per test program),
 // and helpers shared by the tests.

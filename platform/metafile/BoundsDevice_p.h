@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: a paint device that draws nothing and keeps the bounds of what is drawn on it, for
 // finding where a picture that does not say its size puts its ink.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "Dib_p.h"
 
 #include "PlaybackDC_p.h"

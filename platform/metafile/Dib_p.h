@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: device-independent bitmaps as metafiles carry them, decoded into QImage.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enhanced Metafiles: the check of a whole file and the playing of its records.
 
 #include "Dib_p.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TEmfPlusPlayer's objects: brushes, pens, paths, regions, images, fonts and string formats, read
 // field by field through the bounded reader, with libUEMF's layouts and constants, and kept in the
 // object table within its bounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TEmfPlusPlayer: EMF+ records, read through our bounds-checked reader with libUEMF's layouts and
 // constants, drawn with QPainter in the device units of the EMF player: the drawing, state and
 // clip records; the objects they use are read in EmfPlusObjects.cpp.

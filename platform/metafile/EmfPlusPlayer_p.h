@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: the player of EMF+ records, the GDI+ drawing that an Enhanced Metafile carries in its
 // comment records. It keeps the EMF+ state (the object table, the world and page transforms, the

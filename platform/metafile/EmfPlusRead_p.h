@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: what the two files of the EMF+ player share: the sequential reader over a record's
 // bounded reader, and the reading of colours and points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: the metafile player behind TMetafile. It checks Enhanced Metafiles and Windows
 // Metafiles record by record and plays them onto a QPainter. Nothing here includes libUEMF, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TPlaybackDC, the device context's state: the object table, the mapping from logical units to the
 // device, the saved states, the clipping region and the path being recorded.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TPlaybackDC's drawing: pens, brushes and the binary raster operations, lines, shapes, regions,
 // bitmaps and gradients.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TPlaybackDC's text: ExtTextOut and TextOut in a font matched to the logical font.
 
 #include "PlaybackDC_p.h"

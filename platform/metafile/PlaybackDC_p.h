@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: the device context that the EMF and WMF players drive. It keeps the drawing state a
 // GDI device context keeps while a metafile plays (objects, mapping, world transform, colours,

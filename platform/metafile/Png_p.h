@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: PNG images embedded in metafile bitmaps, decoded with libpng directly so that its
 // messages stay ours to drop and a damaged chunk after the pixels costs nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows Metafiles, with or without the placeable header: the check of a whole file and the
 // playing of its records.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding for showing: at any eighths of the size exactly as djpeg -scale M/8 decodes, and in two
 // bands on two threads into exactly the pixels, warnings and events of one thread, also when the
 // data is damaged and when the decode is cancelled at any moment.

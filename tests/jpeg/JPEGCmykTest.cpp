@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding the ink samples of four-component files written here with known samples: flat 8 x 8
 // blocks at quality 100 come back exactly, whether the file stores them inverted or not.
 

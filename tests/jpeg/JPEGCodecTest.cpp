@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The libjpeg binding on a stream that is not in memory: 4096-byte blocks, one Read each,
 // the end-of-image marker after the end, and closing that is always safe.
 

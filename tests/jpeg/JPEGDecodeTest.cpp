@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding: exact agreement with djpeg for every option, progressive display, events and the
 // progress monitor, palettes, and damaged or hostile data.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Encoding a bitmap: byte-exact agreement with cjpeg, progress events, and every way out.
 
 #include "JPEGImage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The JPEG image object: options, copying, equality, size, and reading and writing its
 // compressed bytes.
 

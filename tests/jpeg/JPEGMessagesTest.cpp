@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The library's messages: the error of a damaged or foreign file carries, besides "JPEG error #N",
 // the library's code and its text in the library's own words (djpeg's message for the same
 // bytes), and the text for the user; the library's texts are formatted within their bounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the EXIF orientation, the embedded ICC profile and the colour model from compressed
 // bytes: files tagged by exiftool, segments built here (damaged ones included), the adversarial
 // corpus, and the image overload that reads the image's bytes in place.

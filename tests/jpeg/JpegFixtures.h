@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Fixtures for the JPEG tests: small pictures made in code, turned into JPEG bytes by cjpeg,
 // and djpeg's decodes as the exact oracle of our decoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Builds small BMP files in memory, field by field, for tests of the bitmap reader.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shared image corpora: the BMP suite, icons, and fuzzer regressions. Every file must either
 // load with the right pixels or be refused with the class's "not valid" message; none may crash,
 // hang or trip a sanitizer. Tests skip when the corpus is not there.

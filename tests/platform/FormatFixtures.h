@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pictures of every format for the tests, made from a shared photo with Debian's own tools
 // (ImageMagick, cwebp, heif-enc, avifenc, cjxl) in a folder kept for the test program's run, and

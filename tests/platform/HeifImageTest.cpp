@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HEIF and AVIF pictures made from a shared photo with heif-enc and avifenc, against heif-convert
 // and avifdec: 8 and 10 bits, alpha, collections of pages, the EXIF orientation; and files that
 // claim too much or are damaged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chunks and boxes read beside the libraries, on blocks built here field by field: what they
 // give, and that lengths which claim too much end the reading without harm.
 

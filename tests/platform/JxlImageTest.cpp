@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // JPEG XL pictures made from a shared photo with cjxl, against djxl: lossless and lossy, with
 // alpha, animations and their frames, the orientation of the codestream; and files that claim
 // too much or are damaged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How far one drawing of a picture is from another, as the metafile figures measure it: both are
 // put on white, turned to gray, blurred (a Gaussian of two pixels, so that antialiasing, a pixel's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The formats of Qt's image readers against the formats' reference decoders, on pictures made
 // from a shared photo: pixel for pixel where the format is lossless, within the reference's
 // tolerance where it is not; animations and pages as ImageMagick sees them; what a file's own

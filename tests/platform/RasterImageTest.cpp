@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the pictures of every library share: the file's bytes kept and written back, copies that
 // decode on threads of their own, samples deeper than 8 bits rounded to the nearest, and the
 // arithmetic of the bitmap limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SVG drawings: drawn at the size asked for, sharp at every size; compressed ones as plain
 // ones; their size from the document; and documents too large, bombs and damaged ones refused.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A small graphic class of the tests' own: its stored form is the bytes "TG" followed by a
 // payload, so that a test can write such a file by hand. Reading reports progress at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The application object and its standard exception handling: an exception that leaves one of
 // the program's handlers is shown in an error box titled with the application's title, and the

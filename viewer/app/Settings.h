@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The user's choices kept between runs: the window's place and size, the widths of its panels,
 // the folder last browsed, the strip's options and the view's. Read once at start, each value

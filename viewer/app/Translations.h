@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's languages. Qt's own texts (the standard dialogs and buttons) come from Qt's
 // catalogues in the user's language; the program's own texts from a catalogue built into the

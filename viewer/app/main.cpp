@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program: the application object, its languages and command line, the start-up of the
 // JPEG unit and the other picture formats before any window, the main window with the user's settings and the message loop,
 // then the shutdown in reverse order.

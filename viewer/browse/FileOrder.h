@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The order of a folder's files as the user chooses it: by natural name order, by the date a
 // picture was taken, by modification time or by size, rising or falling.

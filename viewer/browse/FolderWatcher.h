@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Watching one folder for changes on disk, through Linux's inotify. Files created, deleted or
 // moved in or out change the listing; files written and closed, or whose attributes (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Colour management for what the window shows and prints: a picture's embedded ICC profile
 // converted to the display's with LittleCMS 2. The converted pixels go into a new image; the

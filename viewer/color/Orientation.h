@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Showing a picture as the camera meant it: the eight EXIF orientations as turns and mirrors of
 // the stored pixels. Pure functions of QtGui; any thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The picture as the window shows and prints it: the decoded bitmap turned upright by the
 // picture's EXIF orientation, and its colours converted from the picture's embedded profile to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The details panel: a dock beside the picture with the facts of the shown file in groups (file,
 // picture, JPEG, EXIF, a format's own texts) and the histogram of the shown picture, red, green,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a photo's EXIF block tells of how it was taken, read with libexif from the APP1 payload
 // as stored: camera, lens, exposure, date, place and the texts of its makers. Values are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The histogram of a picture: how many pixels have each level of red, green, blue and luminance
 // (Rec. 601 weights, as JPEG's YCbCr uses). Made once from a decoded bitmap on the decode

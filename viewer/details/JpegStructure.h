@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The structure of a JPEG file as its markers tell it, without decoding a pixel: the coding
 // process of the frame, its components and their sampling, the number of scans, the restart

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The facts of a picture file for the details panel: the file, the picture as shown, a JPEG's
 // structure and its EXIF block, and the texts other formats carry; and the same as groups of

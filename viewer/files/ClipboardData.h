@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the viewer puts on the desktop's clipboard and takes from it. A picture copied is offered
 // three ways at once, so that whatever is pasted into takes what it understands: the pixels as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the user does to picture files: moving to the desktop's trash and back, deleting for
 // good, copying and moving to another folder, renaming, and whether a new name may be given.

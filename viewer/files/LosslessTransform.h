@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Turning and mirroring a JPEG without decoding it: TurboJPEG moves the compressed blocks, so no
 // pixel loses quality, and the EXIF block is brought in line with the new pixels (orientation,

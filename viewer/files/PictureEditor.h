@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The user's changes to the picture shown, and the history of what the user did, to be taken
 // back in turn.

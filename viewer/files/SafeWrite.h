@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writing the user's files so that none is ever lost: the new bytes go to a temporary file in
 // the same folder, flushed to the disk, which is then renamed over the old file (or onto the new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Saving the picture as shown under another name or in another format: JPEG through the JPEG
 // image's own encoder (quality, progressive, grayscale) with the EXIF block and the colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TAnimator: plays an animated picture (GIF, WebP, JPEG XL). A thread of its own reads the frames
 // one after the other, as the format builds each on the one before, turns and colours each for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The options that decide a decoded picture, typed as the JPEG image types them, and the one
 // place that reads them from a JPEG image, gives them to one, and turns a scale into its DCT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Decoding off the window's thread: one worker thread decodes what the window asks for and, when
 // nothing is asked for, pictures ahead of time into the cache.

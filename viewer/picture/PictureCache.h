@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Decoded pictures kept for showing again: what a decode depends on (the file as it is on disk,
 // the decode options, the scale the view chose), the decoded result, and a cache of results

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a JPEG shows at once while it decodes: the desktop's thumbnail of the file (x-large, else
 // large), else the small picture its EXIF block carries, else, for a progressive file, its first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TShownPicture: the picture the window shows, without a widget. It holds the shown file's path,
 // stamp and size, the loaded graphic (in a TPicture, whose events the image control hears), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Wakes the thread that made the object from any other thread: Wake() writes to an event
 // descriptor, and its notifier calls the handler on the owning thread's event loop. What the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The fit of a picture to the printable area: scaled with its proportions kept, anchored at
 // the area's top-left corner, computed in 32-bit floats and truncated to whole device pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a print puts the picture on the printable area: fitted to it (the program's fit, exact,
 // from the top-left corner), at its actual size from its density, or at a percentage of that;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Printing the shown picture on a page, as the options place it (by default fitted to the
 // printable area from its top-left corner), once for each copy the printer cannot make itself;

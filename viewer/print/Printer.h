@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's one printer, shared by the print and printer-setup dialogs and the print
 // command, and the document a print command draws on.

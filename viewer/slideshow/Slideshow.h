@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The slideshow's course, without widgets: the files in the order of the folder as shown (or
 // shuffled, the shown picture first), one after the other at an interval, looping or ending at

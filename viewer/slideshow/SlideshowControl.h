@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The slideshow in the window: full screen, the file list's files in its order from the picture
 // shown, each next one decoded ahead by the decode service into its cache before its turn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // File names in natural order, as file managers list them: "img2" before "img10", letters
 // without regard to case, in the order of the user's language.

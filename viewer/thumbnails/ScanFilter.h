@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A progressive JPEG without the scans that a decode at 1/8 of its size never reads.
 //

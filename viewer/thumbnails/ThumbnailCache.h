@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The thumbnail cache the desktop shares (the freedesktop.org Thumbnail Managing Standard): one
 // PNG a file and a size, in $XDG_CACHE_HOME/thumbnails/<size>/, named by the MD5 of the file's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Makes the thumbnail of a picture file: the picture upright and in sRGB, its longer side at most
 // the size asked for, its aspect kept, never enlarged. A JPEG gives the small picture its EXIF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The thumbnails of a folder's pictures, made on worker threads and held for the window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The folder's pictures as thumbnails: a grid that scrolls down, each cell with the file's name
 // under its picture, or a strip of one row that scrolls sideways. The pictures come from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What shows through the transparent parts of a picture: a checkerboard of two grays, black or
 // white, as the user chooses in the view menu. Painting only; any thread that paints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TImage: the picture control. It holds a TPicture, takes the picture's size when AutoSize is
 // on, and draws the graphic at its natural size at its top-left corner. Progress events of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "view/ViewController.h"
 
 #include "view/ImageWidget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The user's hold on the view of the picture area: fit, actual size and zoom steps, zooming with
 // Ctrl and the mouse wheel around the pointer, dragging the picture to pan it, and the arrow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the picture is shown: at its natural size at the top-left corner (as the window starts),
 // fitted to the picture area, or at a zoom factor. A value type that answers two questions for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The open dialog over Qt's file dialog, taking the filter text of the picture framework:
 // "Description|patterns|Description|patterns|...", patterns separated by ";".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The edit menu and what its commands do: taking back, turning and mirroring, saving, the
 // clipboard, and the commands on files: renaming, copying and moving to a folder, the trash and

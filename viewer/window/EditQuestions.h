@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the edit commands ask the user: whether to save a changed picture that is left, how to
 // save a turn that cannot keep every pixel, whether to trash or delete files, which folder to

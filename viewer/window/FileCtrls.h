@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The file-system controls of the window: the drive selector (on Linux, the root and the
 // mounted file systems), the folder list and the file list. They start at the process's

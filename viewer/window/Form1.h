@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // TForm1: the main window. On the left the drive, folder and file lists; along the top the
 // strip of decode options; the rest shows the picture in a scrolling area. The menu opens,

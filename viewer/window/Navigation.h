@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Moving through the picture files of the file list, and bringing any file or folder into the
 // drive, folder and file lists. Every move selects an entry as a user would, so that the file

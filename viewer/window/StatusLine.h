@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The status bar of the window: the file's name, its place in the folder, the picture's size
 // and the size it was decoded at, the page or frame shown, the zoom, the file's size, a progress

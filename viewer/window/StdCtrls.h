@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Small controls of the window over Qt's widgets: the alignment layout that places controls
 // along the sides of their parent, the panel, the splitter, and combo and check boxes whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // EMF+ playback: small EMF+ files written with libUEMF's own writer, each drawn into 96 x 96
 // pixels and checked against the pixels it must give; dual and EMF+ only files with their GDI
 // records; records that do not fit them.

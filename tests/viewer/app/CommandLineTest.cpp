@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: one file or folder, --help and --version.
 
 #include "app/CommandLine.h"

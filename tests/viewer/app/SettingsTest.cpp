@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window as a desktop program: paths opened from the command line, files and folders dropped
 // on it, and the user's choices kept between runs.
 

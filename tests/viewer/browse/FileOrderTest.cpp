@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The order of a folder's files: the date taken read from real files tagged by exiftool (and
 // nothing from damaged ones), each key rising and falling with ties in name order, and a sorter
 // that notices a picture rewritten with another date. Natural name order itself is

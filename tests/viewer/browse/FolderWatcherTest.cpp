@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder watcher on a real folder with the real inotify: each kind of change reported once,
 // within a second, under the right name; bursts and endless writing gathered; the kernel's
 // overflow, the folder's going away, and no inotify at all.

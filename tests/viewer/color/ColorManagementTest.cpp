@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Converting a picture's colours from its embedded profile to the display's, against LittleCMS's
 // own tools: transicc's exact floating-point conversion of each colour, and jpgicc's conversion
 // of whole files. Profiles come from icc-profiles-free and Ghostscript's libgs-common, or are

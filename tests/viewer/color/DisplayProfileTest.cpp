@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display's profile: none off X11 (the tests run offscreen), and on an X server (an Xvfb
 // started here, package xvfb) the root window's _ICC_PROFILE property read back whole.
 

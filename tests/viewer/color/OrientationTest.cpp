@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The eight EXIF orientations, from a photo tagged by exiftool to the picture shown, against
 // jpegtran's lossless turn of the same photo. The photo is 4:4:4 at quality 100 in flat 8 x 8
 // blocks, so that the turned coefficients decode to exactly the turned pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Files for the details' tests: JPEG bytes saved in a temporary folder, and exiftool's reading of
 // them (package libimage-exiftool-perl) as the oracle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The details panel in the window: Alt+Enter shows and hides it beside the picture and the choice
 // is remembered (a first start has it hidden); its values follow the shown picture, are plain
 // text whatever the file says, elide with the whole value in a tooltip and copy whole; the

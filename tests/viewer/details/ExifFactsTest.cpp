@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The EXIF facts of photos tagged by exiftool, against exiftool's own reading of them, in both
 // byte orders; and hostile blocks (huge counts, loops of IFDs, offsets out of the block, every
 // prefix of a block), which give what is sound in them and never hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The histogram of synthetic pictures whose counts are known, in each pixel format a decode
 // gives (24-bit, 8-bit with a palette, gray, 32-bit with and without alpha), and the regular
 // grid a large picture is counted on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A JPEG's structure from its markers: files written by cjpeg in each coding, sampling and
 // restart interval, and a CMYK file, against exiftool's reading of them and the facts of cjpeg's
 // scan scripts; the quality estimate against the quality cjpeg wrote with; damaged files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The details of files as the panel groups them: a held-in photo tagged by exiftool against
 // exiftool's reading, the groups and their texts for a photo with full EXIF, empty groups left
 // out, another format's texts, and the density that printing at actual size uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture copied reaches the clipboard as an image, a file for file managers and a path; a
 // picture pasted is taken from an image or from a file named on the clipboard.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the user does to files, on real files in a temporary home: to the trash and back (bytes,
 // name and record), deleting, copying and moving within and across file systems (bytes and
 // modification time kept, an existing name never replaced, the source kept when the copy fails),

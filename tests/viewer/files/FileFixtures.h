@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Files and folders for the tests of files/: reading and writing whole files, a folder's entries
 // (hidden ones too), and environment variables set for a scope.

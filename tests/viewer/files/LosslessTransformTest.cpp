@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lossless turns of JPEG files against jpegtran's: the same pixels, the same markers, and an
 // EXIF block (orientation, pixel dimensions, thumbnail) that still describes the new pixels.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user's turns of a picture: what a save writes into the file for each kind of picture and
 // turn, that a save which fails anywhere leaves the file as it was, and that the history takes
 // back turns and saves.

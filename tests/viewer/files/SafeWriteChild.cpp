@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The writer of the safe writes' crash test: saves two contents in turn over the file until it is
 // killed. The contents are those the test expects: 6 MiB of 'b', then 4 MiB of 'a'.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Safe writes of the user's files: a replaced file keeps its mode and its symbolic link; when any
 // step fails (a fault injected with an errno, a read-only folder, a file changed on disk, a removed
 // folder) the old file stays byte-equal, no temporary file is left and the message says why; a new

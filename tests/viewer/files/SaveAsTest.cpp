@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saving a picture as a new file: JPEG through the image's own encoder (the bytes cjpeg writes),
 // with the source's EXIF block and colour profile carried over and brought in line; PNG and BMP.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The animation player on GIF files made here, with a clock of the test's own: frames in their
 // order and for their delays, as often as the file says; pausing, playing again, and a frame that
 // cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The decode service on its own: what the window's thread hears of each kind of job, in order.
 
 #include "picture/DecodeService.h"

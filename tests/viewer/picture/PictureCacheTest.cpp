@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cache of decoded pictures: bounded by memory, least recently used out first, keyed by the
 // file as it is on disk and the options of the decode.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shown picture's model on its own, with the real decode service: the states a picture goes
 // through, what is drawn and said for each, and when the neighbours may be decoded ahead; the
 // pictures of other formats, their pages and their animations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the print puts the picture: the fit is the program's fit to the pixel (the rows of its
 // table, through the layout), actual size follows the picture's and the printer's densities, a
 // percentage scales it, and centring splits what is left of the page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Printing to a PDF file, read back with pdftoppm (package poppler-utils).
 
 #include "app/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The slideshow in the window, its clock moved by hand: F5 starts it full screen from the picture
 // shown, each change shows a picture the decode service prepared (no decode of the picture
 // shown starts), files that are no pictures are skipped, Space pauses, Esc ends it where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The slideshow's course with a clock moved by hand and a host that prepares files when the test
 // says: the order (as listed, shuffled with the shown picture first), the interval, waiting for a
 // preparation that is late or asked for again, skipping files that fail, pausing, stepping, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Natural order of file names: numbers by value whatever their length and leading zeros, letters
 // without regard to case, a total order for a stable sort; the same in a C, an English and a
 // Turkish locale. And the reasons QCollator's numeric mode does not serve on Debian 12.

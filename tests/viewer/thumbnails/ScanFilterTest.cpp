@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A progressive JPEG without the scans a decode at 1/8 does not read decodes to the same pixels,
 // and a file whose scans cannot be told apart is refused, never read past its end.
 

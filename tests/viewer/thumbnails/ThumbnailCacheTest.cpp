@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The thumbnail cache the desktop shares: names and tags as the freedesktop.org Thumbnail Managing
 // Standard gives them, the modes of what is written, stale thumbnails, the record of failures, a
 // thumbnail made by gdk-pixbuf taken as it is, and hostile files in the cache refused in bounded

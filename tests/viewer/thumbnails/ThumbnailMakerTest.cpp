@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The thumbnail of a picture file: its size and aspect, the DCT scale a JPEG is decoded at, the
 // EXIF orientation, the EXIF thumbnail taken when it serves, colours converted to sRGB, bitmaps
 // and metafiles from the shared test data, the errors of files that hold no picture, and making

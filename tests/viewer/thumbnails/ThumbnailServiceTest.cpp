@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The thumbnails of a folder made on worker threads: in view first, from the desktop's cache when
 // it holds them, within a memory budget, made again when a file changes.
 

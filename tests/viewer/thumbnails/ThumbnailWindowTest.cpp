@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder as thumbnails in the window: the grid in the picture's place, the strip under it,
 // both moving the file list's selection.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's thumbnailer, run as a file manager runs it: the built program in a process of its
 // own, in the C locale, without a display. A thumbnail must be the picture the viewer's grid
 // shows, written whole; a picture that cannot be read, or a thumbnail that cannot be written,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's commands around the view: fit, zoom, full screen, next and previous, the
 // status bar, the splitter beside the left panel, and which keys act where.
 

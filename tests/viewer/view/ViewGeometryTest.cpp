@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The view's arithmetic: where a picture is drawn and at what decode scale, for every mode, and
 // the zoom steps.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window while pictures decode off its thread: it answers during a long decode, Esc and a
 // new selection cancel, neighbours are decoded ahead, and what the cache gives is exactly what a
 // decode gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The edit menu in the window: turning and saving the picture shown, the question before a
 // changed picture is left, the trash, renaming, copying and moving, the grid's selection, paste.
 // The questions are answered by the test, in the order they come.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ViewerFixtures.h"
 #include "window/Dialogs.h"
 #include "window/FileCtrls.h"

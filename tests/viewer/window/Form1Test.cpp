@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "FormatFixtures.h"

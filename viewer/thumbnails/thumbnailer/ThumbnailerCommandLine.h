@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The thumbnailer's command line, as the desktop's thumbnail factories write it:
 // zarvenko-thumbnailer -s SIZE INPUT OUTPUT, and --help, --version.

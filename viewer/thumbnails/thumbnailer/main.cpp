@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's thumbnailer: zarvenko-thumbnailer -s SIZE INPUT OUTPUT writes to OUTPUT, as a
 // PNG, the thumbnail the viewer's grid shows of the picture INPUT, its longer side at most SIZE
 // pixels. File managers run it for the types data/zarvenko.thumbnailer names, often without a
