@@ -370,6 +370,8 @@ void TForm1::CreateDetailsComponents()
     SlideshowLoop1->setChecked(TSlideOptions().Loop);
 
     DetailsPanel1 = new TDetailsPanel(Shown(), this);
+    // Narrower, its names and values would be cut off.
+    DetailsPanel1->setMinimumWidth(200);
     addDockWidget(Qt::RightDockWidgetArea, DetailsPanel1);
     DetailsPanel1->hide();
     Details1 = insert(tr("Ö&zellikler"), { Qt::ALT | Qt::Key_Return, Qt::ALT | Qt::Key_Enter },
