@@ -42,21 +42,10 @@ QImage FirstScanPicture(const TJPEGImage& jpeg, const TPictureMetadata& metadata
     const std::optional<QByteArray> first = FirstScanOnly(reinterpret_cast<const char*>(bytes.Memory()), size_t(bytes.Size()));
     if (!first)
         return QImage();
-    TMemoryStream stream;
-    stream.WriteBuffer(first->constData(), first->size());
-    stream.SetPosition(0);
-    TJPEGImage quick;
-    quick.ReadFromStream(stream);
-    TDecodeOptions options;
-    options.Jpeg = true;
-    options.Denominator = 8;
-    options.BlockSmoothing = false;
-    options.ApplyTo(quick);
-    quick.SetCancelFlag(stop);
-    const TBitmap& bitmap = *quick.DecodedBitmap();
-    if (quick.CancelRequested())
+    const std::unique_ptr<TJPEGImage> quick = DecodedAtOneEighth(*first, stop);
+    if (stop && stop->load(std::memory_order_relaxed))
         return QImage();
-    return ShownImageOf(quick, bitmap, metadata, display, colors).Image;
+    return ShownImageOf(*quick, *quick->CachedBitmap(), metadata, display, colors).Image;
 }
 
 } // namespace

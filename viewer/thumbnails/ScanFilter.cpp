@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "thumbnails/ScanFilter.h"
 
+#include "JPEGImage.h"
+#include "Streams.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -188,4 +191,22 @@ std::optional<QByteArray> FirstScanOnly(const char* data, size_t size)
         first.append("\xFF\xD9", 2);
         return first;
     }
+}
+
+std::unique_ptr<TJPEGImage> DecodedAtOneEighth(const QByteArray& filtered, const std::atomic<bool>* stop)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(filtered.constData(), filtered.size());
+    stream.SetPosition(0);
+    auto quick = std::make_unique<TJPEGImage>();
+    quick->ReadFromStream(stream);
+    quick->SetPixelFormat(Format24Bit);
+    quick->SetGrayscale(false);
+    quick->SetPerformance(PreferQuality);
+    quick->SetScale(ScaleEighth);
+    quick->SetBlockSmoothing(false);
+    quick->SetCancelFlag(stop);
+    quick->DecodedBitmap();
+    quick->SetCancelFlag(nullptr);
+    return quick;
 }

@@ -11,8 +11,12 @@
 // coefficients: their scans are kept.
 
 #include <QByteArray>
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <optional>
+
+class TJPEGImage;
 
 // The file with those scans left out; none when it is not a progressive Huffman-coded JPEG, has
 // no such scan, or its markers cannot be followed to the end of its last scan. Reads the bytes
@@ -24,3 +28,9 @@ std::optional<QByteArray> WithoutScansUnreadAtOneEighth(const char* data, size_t
 // 1/8 of its resolution, roughly, for a small part of its data. None when it is not a progressive
 // JPEG or its markers cannot be followed to its first scan. Never reads past the end.
 std::optional<QByteArray> FirstScanOnly(const char* data, size_t size);
+
+// A JPEG image of the bytes one of the filters above kept, decoded at 1/8 of the size in 24 bits
+// without block smoothing (which would guess the coefficients left out and change the DC with
+// them): its cached bitmap is the picture. The flag, when set, cancels the decode quietly.
+// Raises as the image's decode does.
+std::unique_ptr<TJPEGImage> DecodedAtOneEighth(const QByteArray& filtered, const std::atomic<bool>* stop = nullptr);

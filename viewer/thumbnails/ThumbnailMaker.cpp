@@ -90,21 +90,11 @@ std::optional<QImage> DcPicture(const TJPEGImage& jpeg, const TPictureMetadata& 
         = WithoutScansUnreadAtOneEighth(reinterpret_cast<const char*>(compressed.Memory()), size_t(compressed.Size()));
     if (!fewer)
         return std::nullopt;
-    TMemoryStream stream;
-    stream.WriteBuffer(fewer->constData(), fewer->size());
-    stream.SetPosition(0);
-    TJPEGImage quick;
-    quick.ReadFromStream(stream);
-    TDecodeOptions options;
-    options.Jpeg = true;
-    options.Denominator = 8;
-    // Smoothing would guess the coefficients left out, and change the DC with them.
-    options.BlockSmoothing = false;
-    options.ApplyTo(quick);
-    const TBitmap* bitmap = quick.DecodedBitmap();
-    if (quick.DecodeWarnings().Count > 0 || bitmap->Image().width() != (jpeg.ImageWidth() + 7) / 8)
+    const std::unique_ptr<TJPEGImage> quick = DecodedAtOneEighth(*fewer);
+    const TBitmap* bitmap = quick->CachedBitmap();
+    if (quick->DecodeWarnings().Count > 0 || bitmap->Image().width() != (jpeg.ImageWidth() + 7) / 8)
         return std::nullopt;
-    return ShownImageOf(quick, *bitmap, metadata, TDisplayOptions {}, colors).Image;
+    return ShownImageOf(*quick, *bitmap, metadata, TDisplayOptions {}, colors).Image;
 }
 
 // A JPEG's picture as shown, from its EXIF thumbnail or decoded at the coarsest scale that
