@@ -127,14 +127,10 @@ TTiming FullDecode(const QByteArray& bytes)
     return watch.Elapsed();
 }
 
-void BM_SelectToFittedPicture(benchmark::State& state)
+// From the selection of the photo (after another one) to the picture painted, against a full
+// decode of its bytes, interleaved.
+void SelectAgainstFullDecode(benchmark::State& state, TViewerBench& bench, const char* photo, const QByteArray& bytes)
 {
-    const char* photo = Photos[state.range(0)];
-    const QByteArray* bytes = PhotoOrSkip(state, photo);
-    if (!bytes)
-        return;
-    TViewerBench& bench = Bench();
-    bench.Form().Decoder().Cache().SetBudget(0); // every selection decodes
     RunInterleaved(
         state,
         [&] {
@@ -143,7 +139,18 @@ void BM_SelectToFittedPicture(benchmark::State& state)
             bench.Select(photo);
             return watch.Elapsed();
         },
-        [&] { return FullDecode(*bytes); });
+        [&] { return FullDecode(bytes); });
+}
+
+void BM_SelectToFittedPicture(benchmark::State& state)
+{
+    const char* photo = Photos[state.range(0)];
+    const QByteArray* bytes = PhotoOrSkip(state, photo);
+    if (!bytes)
+        return;
+    TViewerBench& bench = Bench();
+    bench.Form().Decoder().Cache().SetBudget(0); // every selection decodes
+    SelectAgainstFullDecode(state, bench, photo, *bytes);
     bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
 }
 BENCHMARK(BM_SelectToFittedPicture)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -207,15 +214,7 @@ void BM_SelectToActualSize(benchmark::State& state)
     TViewerBench& bench = Bench();
     bench.Form().Decoder().Cache().SetBudget(0);
     bench.Form().View()->ActualSize();
-    RunInterleaved(
-        state,
-        [&] {
-            bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
-            TStopwatch watch;
-            bench.Select(photo);
-            return watch.Elapsed();
-        },
-        [&] { return FullDecode(*bytes); });
+    SelectAgainstFullDecode(state, bench, photo, *bytes);
     bench.Form().View()->Fit();
     bench.Form().Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
 }

@@ -6,6 +6,23 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The view a row of the scale tables describes.
+template <typename TCase>
+TViewGeometry ViewOf(const TCase& c)
+{
+    TViewGeometry view;
+    view.Mode = c.Mode;
+    view.Zoom = c.Zoom;
+    view.Area = c.Area;
+    view.DevicePixelRatio = c.Dpr;
+    view.FinestDenominator = c.Finest;
+    return view;
+}
+
+} // namespace
+
 TEST(View, FitsTheWholePictureCentredAndNeverEnlarged)
 {
     const struct {
@@ -62,12 +79,7 @@ TEST(View, DecodesAtTheCoarsestScaleThatCoversTheShownSize)
         SCOPED_TRACE(testing::Message() << c.Picture.width() << "x" << c.Picture.height() << " in " << c.Area.width()
                                         << "x" << c.Area.height() << " dpr " << c.Dpr << " zoom " << c.Zoom
                                         << " finest 1:" << c.Finest);
-        TViewGeometry view;
-        view.Mode = c.Mode;
-        view.Zoom = c.Zoom;
-        view.Area = c.Area;
-        view.DevicePixelRatio = c.Dpr;
-        view.FinestDenominator = c.Finest;
+        const TViewGeometry view = ViewOf(c);
         EXPECT_EQ(view.Denominator(c.Picture), c.Denominator);
     }
 }
@@ -104,12 +116,7 @@ TEST(View, DecodesAtTheFewestEighthsThatCoverTheShownSize)
         SCOPED_TRACE(testing::Message() << c.Picture.width() << "x" << c.Picture.height() << " in " << c.Area.width()
                                         << "x" << c.Area.height() << " dpr " << c.Dpr << " zoom " << c.Zoom
                                         << " finest 1:" << c.Finest);
-        TViewGeometry view;
-        view.Mode = c.Mode;
-        view.Zoom = c.Zoom;
-        view.Area = c.Area;
-        view.DevicePixelRatio = c.Dpr;
-        view.FinestDenominator = c.Finest;
+        const TViewGeometry view = ViewOf(c);
         EXPECT_EQ(view.Eighths(c.Picture), c.Eighths);
     }
 }
