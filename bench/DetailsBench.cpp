@@ -5,7 +5,7 @@
 
 #include "BenchSupport.h"
 
-#include "details/Histogram.h"
+#include "picture/Histogram.h"
 #include "details/PictureDetails.h"
 
 namespace {

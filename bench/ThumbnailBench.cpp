@@ -10,7 +10,7 @@
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "window/Form1.h"
-#include "window/Navigation.h"
+#include "browse/Navigation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "thumbnails/ThumbnailMaker.h"
 #include "view/ViewController.h"
 #include "window/Form1.h"
-#include "window/Navigation.h"
+#include "browse/Navigation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "JPEGImage.h"
 #include "details/ExifFacts.h"
 #include "details/JpegStructure.h"
-#include "thumbnails/ScanFilter.h"
+#include "ScanFilter.h"
 
 #include <cmath>
 

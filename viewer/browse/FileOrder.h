@@ -11,7 +11,7 @@
 // the file; a file without one counts by its modification time. Plain functions and a sorter
 // object without widgets; a sorter belongs to one thread (its name order holds a QCollator).
 
-#include "thumbnails/NaturalOrder.h"
+#include "browse/NaturalOrder.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 // The window's thread. It reads a file's details when a new file is shown while the panel is
 // visible (or when it becomes visible), not at every change of the picture's state.
 
-#include "details/Histogram.h"
+#include "picture/Histogram.h"
 #include "details/PictureDetails.h"
 
 #include <QDockWidget>

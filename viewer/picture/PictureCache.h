@@ -7,7 +7,7 @@
 
 #include "Bitmap.h"
 #include "color/ShownImage.h"
-#include "details/Histogram.h"
+#include "picture/Histogram.h"
 #include "picture/DecodeOptions.h"
 #include "Graphic.h"
 #include "JPEGMessages.h"

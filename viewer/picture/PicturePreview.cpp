@@ -4,7 +4,7 @@
 #include "JPEGImage.h"
 #include "Streams.h"
 #include "picture/DecodeOptions.h"
-#include "thumbnails/ScanFilter.h"
+#include "ScanFilter.h"
 #include "thumbnails/ThumbnailCache.h"
 #include "thumbnails/ThumbnailMaker.h"
 

@@ -10,7 +10,7 @@
 #include "RasterImage.h"
 #include "color/ShownImage.h"
 #include "picture/DecodeOptions.h"
-#include "thumbnails/ScanFilter.h"
+#include "ScanFilter.h"
 #include "view/ViewGeometry.h"
 
 #include <QMimeDatabase>

@@ -16,9 +16,9 @@
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "view/ViewController.h"
-#include "window/EditCommands.h"
-#include "window/EditQuestions.h"
-#include "window/Navigation.h"
+#include "files/EditCommands.h"
+#include "files/EditQuestions.h"
+#include "browse/Navigation.h"
 #include "window/StatusLine.h"
 
 #include <QActionGroup>

@@ -9,7 +9,7 @@
 #include "JpegFixtures.h"
 #include "FormatFixtures.h"
 #include "ViewerFixtures.h"
-#include "window/EditCommands.h"
+#include "files/EditCommands.h"
 #include "window/Form1.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "view/ViewGeometry.h"
 #include "ViewerFixtures.h"
 #include "window/Form1.h"
-#include "window/Navigation.h"
+#include "browse/Navigation.h"
 #include "window/StatusLine.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "view/ViewController.h"
 #include "ViewerFixtures.h"
 #include "window/Form1.h"
-#include "window/Navigation.h"
+#include "browse/Navigation.h"
 #include "window/StatusLine.h"
 
 #include <QElapsedTimer>

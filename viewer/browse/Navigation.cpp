@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "window/Navigation.h"
+#include "browse/Navigation.h"
 
 #include "window/FileCtrls.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "thumbnails/NaturalOrder.h"
+#include "browse/NaturalOrder.h"
 
 namespace {
 

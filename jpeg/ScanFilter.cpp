@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "thumbnails/ScanFilter.h"
+#include "ScanFilter.h"
 
 #include "JPEGImage.h"
 #include "Streams.h"

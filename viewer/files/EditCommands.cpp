@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "window/EditCommands.h"
+#include "files/EditCommands.h"
 
 #include "app/Application.h"
 #include "app/Settings.h"
@@ -11,10 +11,10 @@
 #include "picture/ShownPicture.h"
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
-#include "window/EditQuestions.h"
+#include "files/EditQuestions.h"
 #include "window/FileCtrls.h"
 #include "window/Form1.h"
-#include "window/Navigation.h"
+#include "browse/Navigation.h"
 
 #include <QAction>
 #include <QClipboard>

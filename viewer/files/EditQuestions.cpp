@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "window/EditQuestions.h"
+#include "files/EditQuestions.h"
 
 #include "app/Application.h"
 #include "window/Dialogs.h"

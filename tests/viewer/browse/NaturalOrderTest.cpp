@@ -3,7 +3,7 @@
 // without regard to case, a total order for a stable sort; the same in a C, an English and a
 // Turkish locale. And the reasons QCollator's numeric mode does not serve on Debian 12.
 
-#include "thumbnails/NaturalOrder.h"
+#include "browse/NaturalOrder.h"
 
 #include <QCollator>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // gives (24-bit, 8-bit with a palette, gray, 32-bit with and without alpha), and the regular
 // grid a large picture is counted on.
 
-#include "details/Histogram.h"
+#include "picture/Histogram.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

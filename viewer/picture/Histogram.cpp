@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "details/Histogram.h"
+#include "picture/Histogram.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 // A progressive JPEG without the scans a decode at 1/8 does not read decodes to the same pixels,
 // and a file whose scans cannot be told apart is refused, never read past its end.
 
+#include "JPEGImage.h"
 #include "JpegFixtures.h"
-#include "picture/DecodeOptions.h"
-#include "thumbnails/ScanFilter.h"
+#include "ScanFilter.h"
 #include "TestSetup.h"
 
 #include <QDir>
@@ -18,11 +18,8 @@ QImage DecodedAtOneEighth(const QByteArray& bytes, bool smoothing)
     const auto stream = StreamOf(bytes);
     TJPEGImage jpeg;
     jpeg.ReadFromStream(*stream);
-    TDecodeOptions options;
-    options.Jpeg = true;
-    options.Denominator = 8;
-    options.BlockSmoothing = smoothing;
-    options.ApplyTo(jpeg);
+    jpeg.SetScale(ScaleEighth);
+    jpeg.SetBlockSmoothing(smoothing);
     EXPECT_EQ(jpeg.DecodeWarnings().Count, 0);
     return jpeg.DecodedBitmap()->Image();
 }
