@@ -23,7 +23,7 @@ TAnimator::TAnimator(std::unique_ptr<TFrameReader> reader, const TImageInfo& inf
     // The first frame is asked for before the worker starts, which sees it when it does.
     FAsked = true;
     FWanted = 0;
-    FWorker = std::thread([this] { WorkerLoop(); });
+    FWorker = TWorkerThread("animation", [this] { WorkerLoop(); });
 }
 
 TAnimator::~TAnimator()
@@ -33,7 +33,7 @@ TAnimator::~TAnimator()
         FStopping = true;
     }
     FWake.notify_all();
-    FWorker.join();
+    FWorker.Join();
 }
 
 // --- The worker thread ---

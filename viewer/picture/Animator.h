@@ -18,6 +18,7 @@
 // then stays at its last frame; playing it again starts over.
 
 #include "RasterImage.h"
+#include "WorkerThread.h"
 #include "color/ShownImage.h"
 #include "JPEGMetadata.h"
 
@@ -30,7 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class TColorManager;
 class TWakeup;
@@ -116,5 +116,5 @@ private:
     const TColorManager& FColors;
 
     TWakeup* FWakeup = nullptr;
-    std::thread FWorker;
+    TWorkerThread FWorker;
 };

@@ -15,6 +15,7 @@
 #include <bit>
 #include <set>
 #include <system_error>
+#include <thread>
 
 struct TDecodeService::TJob {
     enum TKind { jkDecode, jkReduce };
@@ -52,23 +53,22 @@ public:
     ~TJoinedThread() { Join(); }
     TJoinedThread(const TJoinedThread&) = delete;
     TJoinedThread& operator=(const TJoinedThread&) = delete;
-    void Start(std::function<void()> run)
+    void Start(const std::string& name, std::function<void()> run)
     {
         try {
-            FThread = std::thread(std::move(run));
+            FThread = TWorkerThread(name, std::move(run));
         } catch (const std::system_error&) {
         }
     }
     void Join()
     {
         FClose();
-        if (FThread.joinable())
-            FThread.join();
+        FThread.Join();
     }
 
 private:
     std::function<void()> FClose;
-    std::thread FThread;
+    TWorkerThread FThread;
 };
 
 // The services alive, for AllIdle. The window's thread only.
@@ -105,7 +105,7 @@ TDecodeService::TDecodeService()
 {
     FWakeup = new TWakeup([this] { Deliver(); }, this);
     Services().insert(this);
-    FWorker = std::thread([this] { WorkerLoop(); });
+    FWorker = TWorkerThread("decode", [this] { WorkerLoop(); });
 }
 
 TDecodeService::~TDecodeService()
@@ -117,7 +117,7 @@ TDecodeService::~TDecodeService()
             FRunning->Cancel = true;
     }
     FWake.notify_all();
-    FWorker.join();
+    FWorker.Join();
     Services().erase(this);
 }
 
@@ -337,7 +337,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
             job.PreviewClosed = true;
         });
         if (request.Preview && !job.Ahead)
-            preview.Start([this, jobRef, jpeg, path = request.Key.Path, metadata, display = key.Display] {
+            preview.Start("preview", [this, jobRef, jpeg, path = request.Key.Path, metadata, display = key.Display] {
                 TProgressNote note;
                 note.Preview = PreviewOf(*jpeg, path, metadata, display, FColors, &jobRef->PreviewClosed);
                 if (!note.Preview.isNull())

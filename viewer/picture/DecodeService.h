@@ -25,6 +25,7 @@
 #include "JPEGMetadata.h"
 #include "picture/PictureCache.h"
 #include "view/ViewGeometry.h"
+#include "WorkerThread.h"
 
 #include <QObject>
 #include <condition_variable>
@@ -35,7 +36,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class TWakeup;
 
@@ -174,5 +174,5 @@ private:
     bool FStopping = false;
 
     TWakeup* FWakeup = nullptr;
-    std::thread FWorker;
+    TWorkerThread FWorker;
 };

@@ -7,14 +7,8 @@
 
 #include <QThread>
 #include <algorithm>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-// The niceness of the workers: the window's thread and the shown picture's decode get the
-// processor first, yet a busy machine never starves the thumbnails.
-constexpr int WorkerNiceness = 10;
 
 // The bytes a thumbnail of the size holds at most.
 qint64 BytesOf(TThumbnailSize size) { return qint64(PixelsOf(size)) * PixelsOf(size) * 4; }
@@ -27,8 +21,9 @@ TThumbnailService::TThumbnailService(const TColorManager& colors, TThumbnailCach
 {
     FWakeup = new TWakeup([this] { Deliver(); }, this);
     const int count = workers > 0 ? workers : std::max(1, QThread::idealThreadCount());
+    // Below the window's thread and the shown picture's decode, which the user waits for.
     for (int i = 0; i < count; ++i)
-        FWorkers.emplace_back([this] { WorkerLoop(); });
+        FWorkers.emplace_back("thumbnail " + std::to_string(i + 1), [this] { WorkerLoop(); }, tpLow);
 }
 
 TThumbnailService::~TThumbnailService()
@@ -39,8 +34,8 @@ TThumbnailService::~TThumbnailService()
         FQueue.clear();
     }
     FWork.notify_all();
-    for (std::thread& worker : FWorkers)
-        worker.join();
+    for (TWorkerThread& worker : FWorkers)
+        worker.Join();
 }
 
 void TThumbnailService::SetFiles(const QStringList& paths)
@@ -189,8 +184,6 @@ void TThumbnailService::Reorder()
 
 void TThumbnailService::WorkerLoop()
 {
-    // Linux gives every thread a niceness of its own.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WorkerNiceness);
     std::unique_lock lock(FMutex);
     for (;;) {
         FWork.wait(lock, [this] { return FStopping || !FQueue.empty(); });

@@ -19,6 +19,7 @@
 
 #include "thumbnails/ThumbnailCache.h"
 #include "thumbnails/ThumbnailMaker.h"
+#include "WorkerThread.h"
 
 #include <QHash>
 #include <QImage>
@@ -28,7 +29,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class TColorManager;
@@ -123,5 +123,5 @@ private:
     bool FStopping = false;
 
     TWakeup* FWakeup = nullptr;
-    std::vector<std::thread> FWorkers;
+    std::vector<TWorkerThread> FWorkers;
 };
