@@ -9,7 +9,6 @@
 #include "RasterImage.h"
 #include "SvgImage.h"
 #include "picture/PicturePreview.h"
-#include "picture/Wakeup.h"
 
 #include <QFileInfo>
 #include <bit>
@@ -25,8 +24,9 @@ struct TDecodeService::TJob {
     // A decode ahead that the window takes over becomes a foreground one while it runs.
     std::atomic<bool> Ahead { false };
     std::atomic<bool> Cancel { false };
-    // Set, under the service's mutex, once the decode is done: no preview goes out after it.
+    // Set, under PreviewMutex, once the decode is done: no preview goes out after it.
     std::atomic<bool> PreviewClosed { false };
+    std::mutex PreviewMutex;
     // Input, read by the worker once queued.
     TDecodeRequest Request;
     QImage Source;
@@ -103,7 +103,6 @@ QImage ReducedFor(const QImage& image, const TViewGeometry& view, QSize fullSize
 
 TDecodeService::TDecodeService()
 {
-    FWakeup = new TWakeup([this] { Deliver(); }, this);
     Services().insert(this);
     FWorker = TWorkerThread("decode", [this] { WorkerLoop(); });
 }
@@ -230,8 +229,12 @@ int TDecodeService::EighthsToDecode(int eighths, const TPictureMetadata& metadat
 
 bool TDecodeService::IsIdle() const
 {
-    std::lock_guard lock(FMutex);
-    return FUnfinished == 0 && FMailbox.empty();
+    {
+        std::lock_guard lock(FMutex);
+        if (FUnfinished != 0)
+            return false;
+    }
+    return FMailbox.IsEmpty();
 }
 
 bool TDecodeService::AllIdle()
@@ -333,7 +336,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         // The preview is made on a thread of its own while this one decodes: a decode that uses
         // one core leaves it the other. It is closed, and joined, before the outcome goes out.
         TJoinedThread preview([&] {
-            std::lock_guard lock(FMutex);
+            std::lock_guard lock(job.PreviewMutex);
             job.PreviewClosed = true;
         });
         if (request.Preview && !job.Ahead)
@@ -437,57 +440,36 @@ std::unique_ptr<TBitmap> TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEG
 
 // --- The way to the window's thread ---
 
-void TDecodeService::Post(TJobRef job, std::optional<TProgressNote> note)
-{
-    {
-        std::lock_guard lock(FMutex);
-        FMailbox.push_back({ std::move(job), std::move(note) });
-    }
-    FWakeup->Wake();
-}
+void TDecodeService::Post(TJobRef job, std::optional<TProgressNote> note) { FMailbox.Post({ std::move(job), std::move(note) }); }
 
 void TDecodeService::PostPreview(const TJobRef& job, TProgressNote note)
 {
-    {
-        std::lock_guard lock(FMutex);
-        if (job->PreviewClosed)
-            return;
-        FMailbox.push_back({ job, std::move(note) });
-    }
-    FWakeup->Wake();
+    std::lock_guard lock(job->PreviewMutex);
+    if (!job->PreviewClosed)
+        FMailbox.Post({ job, std::move(note) });
 }
 
-void TDecodeService::Deliver()
+void TDecodeService::Receive(TMail mail)
 {
-    for (;;) {
-        TMail mail;
-        {
-            std::lock_guard lock(FMutex);
-            if (FMailbox.empty())
-                return;
-            mail = std::move(FMailbox.front());
-            FMailbox.pop_front();
-        }
-        const TTicket ticket = mail.Job->Ticket;
-        const auto sinks = FSinks.find(ticket);
-        if (mail.Note) {
-            if (sinks != FSinks.end() && sinks->second.Note)
-                sinks->second.Note(*mail.Note);
-            continue;
-        }
-        // The job has ended: its sinks are called once more and forgotten.
-        TSinks ended;
-        if (sinks != FSinks.end()) {
-            ended = std::move(sinks->second);
-            FSinks.erase(sinks);
-        }
-        {
-            std::lock_guard lock(FMutex);
-            --FUnfinished;
-        }
-        if (ended.Outcome)
-            ended.Outcome(mail.Job->Outcome);
-        if (ended.Image)
-            ended.Image(mail.Job->Reduced);
+    const TTicket ticket = mail.Job->Ticket;
+    const auto sinks = FSinks.find(ticket);
+    if (mail.Note) {
+        if (sinks != FSinks.end() && sinks->second.Note)
+            sinks->second.Note(*mail.Note);
+        return;
     }
+    // The job has ended: its sinks are called once more and forgotten.
+    TSinks ended;
+    if (sinks != FSinks.end()) {
+        ended = std::move(sinks->second);
+        FSinks.erase(sinks);
+    }
+    {
+        std::lock_guard lock(FMutex);
+        --FUnfinished;
+    }
+    if (ended.Outcome)
+        ended.Outcome(mail.Job->Outcome);
+    if (ended.Image)
+        ended.Image(mail.Job->Reduced);
 }

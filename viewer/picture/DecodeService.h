@@ -18,11 +18,11 @@
 //
 // Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
 // own. A request's image is a detached copy that only the worker touches once queued; a finished
-// picture is immutable. Notes and outcomes travel through a mailbox under a mutex, and a TWakeup
-// wakes the window's thread to empty it.
+// picture is immutable. Notes and outcomes travel to the window's thread through a TMailbox.
 
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
+#include "picture/Mailbox.h"
 #include "picture/PictureCache.h"
 #include "view/ViewGeometry.h"
 #include "WorkerThread.h"
@@ -36,8 +36,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-
-class TWakeup;
 
 enum class TQueue : uint8_t { Foreground, Ahead };
 
@@ -140,6 +138,10 @@ private:
         TImageSink Image;
     };
     using TJobRef = std::shared_ptr<TJob>;
+    struct TMail {
+        TJobRef Job;
+        std::optional<TProgressNote> Note; // none: the job has ended
+    };
 
     TTicket Register(TJob& job, TSinks sinks);
     TTicket Queue(TJobRef job, TSinks sinks, TQueue queue);
@@ -151,7 +153,7 @@ private:
     std::unique_ptr<TBitmap> DecodeJpeg(const TJobRef& job, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings);
     void Post(TJobRef job, std::optional<TProgressNote> note);
     void PostPreview(const TJobRef& job, TProgressNote note);
-    void Deliver();
+    void Receive(TMail mail);
     void CancelAheadLocked();
 
     TPictureCache FCache;
@@ -165,14 +167,9 @@ private:
     std::deque<TJobRef> FFront;
     std::deque<TJobRef> FAhead;
     TJobRef FRunning;
-    struct TMail {
-        TJobRef Job;
-        std::optional<TProgressNote> Note; // none: the job has ended
-    };
-    std::deque<TMail> FMailbox;
     int FUnfinished = 0; // queued or running, or ended and not yet delivered
     bool FStopping = false;
 
-    TWakeup* FWakeup = nullptr;
+    TMailbox<TMail> FMailbox { [this](TMail mail) { Receive(std::move(mail)); } };
     TWorkerThread FWorker;
 };

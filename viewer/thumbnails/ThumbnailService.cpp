@@ -3,7 +3,6 @@
 
 #include "app/Errors.h"
 #include "Exceptions.h"
-#include "picture/Wakeup.h"
 
 #include <QThread>
 #include <algorithm>
@@ -19,7 +18,6 @@ TThumbnailService::TThumbnailService(const TColorManager& colors, TThumbnailCach
     : FCache(std::move(cache))
     , FMaker(colors)
 {
-    FWakeup = new TWakeup([this] { Deliver(); }, this);
     const int count = workers > 0 ? workers : std::max(1, QThread::idealThreadCount());
     // Below the window's thread and the shown picture's decode, which the user waits for.
     for (int i = 0; i < count; ++i)
@@ -108,8 +106,13 @@ void TThumbnailService::SetBudget(qint64 bytes)
 
 bool TThumbnailService::IsIdle() const
 {
-    std::lock_guard lock(FMutex);
-    return FQueue.empty() && FRunning == 0 && FMailbox.empty();
+    {
+        std::lock_guard lock(FMutex);
+        if (!FQueue.empty() || FRunning != 0)
+            return false;
+    }
+    // Read after the count: a worker posts its result before it counts itself done.
+    return FMailbox.IsEmpty();
 }
 
 // Drops the entry's thumbnail, and the task asked for it: the entry waits to be made again.
@@ -193,11 +196,9 @@ void TThumbnailService::WorkerLoop()
         FQueue.pop_front();
         ++FRunning;
         lock.unlock();
-        TResult result { task, Make(task) };
+        FMailbox.Post({ task, Make(task) });
         lock.lock();
         --FRunning;
-        FMailbox.push_back(std::move(result));
-        FWakeup->Wake();
     }
 }
 
@@ -239,24 +240,14 @@ TThumbnailEntry TThumbnailService::Make(const TTask& task) const
     return entry;
 }
 
-void TThumbnailService::Deliver()
+void TThumbnailService::Receive(TResult result)
 {
-    for (;;) {
-        TResult result;
-        {
-            std::lock_guard lock(FMutex);
-            if (FMailbox.empty())
-                return;
-            result = std::move(FMailbox.front());
-            FMailbox.pop_front();
-        }
-        const int index = FIndexOf.value(result.Task.Path, -1);
-        if (index < 0 || FItems[index].Serial != result.Task.Serial)
-            continue;
-        TItem& item = FItems[index];
-        item.Serial = 0;
-        item.Entry = std::move(result.Entry);
-        FMemoryUsed += item.Entry.Image.sizeInBytes();
-        emit Changed(index);
-    }
+    const int index = FIndexOf.value(result.Task.Path, -1);
+    if (index < 0 || FItems[index].Serial != result.Task.Serial)
+        return;
+    TItem& item = FItems[index];
+    item.Serial = 0;
+    item.Entry = std::move(result.Entry);
+    FMemoryUsed += item.Entry.Image.sizeInBytes();
+    emit Changed(index);
 }
