@@ -48,10 +48,10 @@ TEditCommands::TEditCommands(TForm1& form, QMenu& menu, std::unique_ptr<TEditQue
 {
     Undo1 = Add(tr("&Geri Al"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Undo(); });
     Menu.addSeparator();
-    RotateRight1 = Add(tr("&Sağa Döndür"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Turn(TTransform::Rotate90); });
-    RotateLeft1 = Add(tr("S&ola Döndür"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { Turn(TTransform::Rotate270); });
-    FlipHorizontal1 = Add(tr("&Yatay Çevir"), QKeySequence(), [this] { Turn(TTransform::FlipHorizontal); });
-    FlipVertical1 = Add(tr("&Dikey Çevir"), QKeySequence(), [this] { Turn(TTransform::FlipVertical); });
+    RotateRight1 = Add(tr("&Sağa Döndür"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Turn(orRotate90); });
+    RotateLeft1 = Add(tr("S&ola Döndür"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { Turn(orRotate270); });
+    FlipHorizontal1 = Add(tr("&Yatay Çevir"), QKeySequence(), [this] { Turn(orMirrorHorizontal); });
+    FlipVertical1 = Add(tr("&Dikey Çevir"), QKeySequence(), [this] { Turn(orMirrorVertical); });
     ApplyOrientation1 = Add(tr("&EXIF Yönünü Uygula"), QKeySequence(), [this] { FEditor.ApplyOrientation(); });
     Menu.addSeparator();
     Save1 = Add(tr("&Kaydet"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveChanges(false); });
@@ -149,22 +149,22 @@ void TEditCommands::Report(const QStringList& errors)
 
 // --- Turning and saving ---
 
-void TEditCommands::Turn(TTransform transform)
+void TEditCommands::Turn(TOrientation turn)
 {
     if (FForm.GridShown())
-        TurnFiles(TargetFiles(), transform);
+        TurnFiles(TargetFiles(), turn);
     else
-        FEditor.Turn(transform);
+        FEditor.Turn(turn);
 }
 
 // The files themselves are turned and written at once; taken back, each gets its bytes again.
-void TEditCommands::TurnFiles(const QStringList& paths, TTransform transform)
+void TEditCommands::TurnFiles(const QStringList& paths, TOrientation turn)
 {
     auto done = std::make_shared<std::vector<TFileBackup>>();
     QStringList errors;
     for (const QString& path : paths) {
         try {
-            done->push_back(TurnFile(path, transform));
+            done->push_back(TurnFile(path, turn));
         } catch (const Exception& e) {
             errors.append(e.Message());
         }

@@ -370,7 +370,7 @@ QImage TShownPicture::AsShown(const QImage& upright) const { return OrientedImag
 QSize TShownPicture::BaseShownSize() const
 {
     const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
-    return SwapsSides(FTurn) ? shown.transposed() : shown;
+    return FTurn.SwapsSides() ? shown.transposed() : shown;
 }
 
 // What to draw, before the user's turn.

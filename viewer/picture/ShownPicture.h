@@ -158,7 +158,7 @@ public:
     double ShownScale() const { return EffectiveView().Scale(FullSize()); }
     // How the stored picture is turned to be shown (upright, then the user's turn), and the colour
     // profile converted from (empty for none), as shown now.
-    TOrientation Orientation() const { return ComposedOrientation(FTrack.Orientation, FTurn); }
+    TOrientation Orientation() const { return FTrack.Orientation.Then(FTurn); }
     QString ProfileName() const;
     // The JPEG's decode shown now, with its histogram; none before it comes.
     TDecodedPictureRef Decoded() const { return FTrack.Result; }

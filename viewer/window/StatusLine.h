@@ -54,7 +54,6 @@ public:
 
 private:
     static QString SizeText(QSize size);
-    static QString OrientationText(TOrientation orientation);
 
     QStatusBar& FBar;
     QLabel* FName;
