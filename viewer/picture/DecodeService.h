@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Decoding off the window's thread: one worker thread decodes what the window asks for and, when
-// nothing is asked for, pictures ahead of time into the cache.
+// nothing is asked for, pictures ahead of time into the cache. Every picture takes the one path:
+// its kind (PictureKind.h) settles what is decoded and decodes it.
 //
 // The protocol. What the window queues: decodes and reductions in the foreground queue, decodes
 // in the ahead queue; the worker takes the foreground queue first. A foreground decode cancels the
@@ -40,20 +41,18 @@
 enum class TQueue : uint8_t { Foreground, Ahead };
 
 struct TDecodeRequest {
-    // A detached copy of the shown JPEG image, with the options and scale of the key; or none, and
-    // the picture file is loaded on the worker from the key's path, a JPEG's options taken from
-    // the key and its scale chosen there for the view.
-    std::unique_ptr<TJPEGImage> Image;
-    // Or a copy of a picture of another format read a page at a time (it shares the file's
-    // bytes), decoded at the key's page.
+    // A copy of the shown picture's graphic for the worker alone, made by its kind (a JPEG's
+    // detached, with the options and scale of the key; another's shares the file's bytes and is
+    // decoded at the key's page); or none, and the picture file is loaded on the worker from the
+    // key's path, its options taken from the key and its scale chosen there for the view.
     std::unique_ptr<TGraphic> Graphic;
     TDecodeKey Key;
     // The picture's metadata when the window has read it already; read on the worker otherwise.
     std::optional<TPictureMetadata> Metadata;
     TViewGeometry View;
-    // Running events that ask for a redraw carry the rows decoded since the last one.
+    // Running events that ask for a redraw carry the rows decoded since the last one (a JPEG's).
     bool Bands = false;
-    // A JPEG's preview goes to the window before the decode starts (see PicturePreview.h).
+    // A preview goes to the window while the decode runs (a JPEG's: see PicturePreview.h).
     bool Preview = false;
 };
 
@@ -116,15 +115,6 @@ public:
     // Cancels and forgets the job: nothing of it arrives any more.
     void Abandon(TTicket ticket);
 
-    // Whether decoding the file ahead can save the window work: a picture of a registered format
-    // that has pixels to keep (a metafile or an SVG drawing draws itself at any size, so none is
-    // kept of it).
-    static bool WorthDecodingAhead(const QString& path);
-    // The eighths a JPEG with this metadata is decoded at for a view that needs `eighths`: a
-    // picture of inks converts its colours from samples decoded at one of the image's own
-    // scales, so it keeps to those.
-    static int EighthsToDecode(int eighths, const TPictureMetadata& metadata);
-
     // Nothing queued, running, or on its way to the window.
     bool IsIdle() const;
     // Every service of the program is idle (tests wait for it).
@@ -132,6 +122,7 @@ public:
 
 private:
     struct TJob;
+    class TWork;
     struct TSinks {
         TNoteSink Note;
         TOutcomeSink Outcome;
@@ -150,7 +141,6 @@ private:
     TJobRef NextJob();
     void Run(const TJobRef& job);
     void RunDecode(const TJobRef& job);
-    std::unique_ptr<TBitmap> DecodeJpeg(const TJobRef& job, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings);
     void Post(TJobRef job, std::optional<TProgressNote> note);
     void PostPreview(const TJobRef& job, TProgressNote note);
     void Receive(TMail mail);
