@@ -8,10 +8,10 @@
 //
 // The protocol. The window's thread asks for one frame at a time; the worker answers with that
 // frame, turned and coloured, or with the error that stopped it. Answers travel to the window's
-// thread through a TMailbox. The animator belongs to
-// the window's thread; the worker is its own and ends with the animator (it is told to stop and
-// joined, after the frame it reads, if any). Time comes from a scheduler, which tests replace:
-// it is asked to call back after a frame's delay.
+// thread through a TMailbox. The animator belongs to the window's thread; the worker is its own
+// and ends with the animator (it is told to stop and joined, after the frame it reads, if any).
+// Time comes from a scheduler, which tests replace: it is asked to call back after a frame's
+// delay.
 //
 // Frames of 10 ms or less show for 100 ms, as web browsers show them: many files carry 0 for
 // "as fast as you can" and were made for that. An animation plays as often as its file says,

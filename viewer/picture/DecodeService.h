@@ -18,7 +18,7 @@
 // does, and the thumbnail workers run at a lower priority).
 //
 // Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
-// own. A request's image is a detached copy that only the worker touches once queued; a finished
+// own. A request's graphic is a copy that only the worker touches once queued; a finished
 // picture is immutable. Notes and outcomes travel to the window's thread through a TMailbox.
 
 #include "JPEGImage.h"
