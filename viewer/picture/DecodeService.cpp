@@ -2,7 +2,7 @@
 #include "picture/DecodeService.h"
 
 #include "Picture.h"
-#include "picture/PictureKind.h"
+#include "picture/PictureKinds.h"
 
 #include <set>
 
@@ -282,7 +282,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     TDecodeOutcome& outcome = job.Outcome;
     const bool loadedHere = !request.Graphic;
     std::unique_ptr<TGraphic> graphic = loadedHere ? TPicture::LoadGraphic(request.Key.Path) : std::move(request.Graphic);
-    const std::unique_ptr<TPictureKind> kind = TPictureKind::Of(*graphic);
+    const std::unique_ptr<TPictureKind> kind = PictureKindOf(*graphic);
     kind->SetPage(request.Key.Options.Page);
     const TPictureMetadata metadata = request.Metadata ? *request.Metadata : kind->ReadMetadata();
     const QSize fullSize = OrientedSize(kind->StoredSize(), kind->Upright(metadata, request.Key.Display));

@@ -2,7 +2,7 @@
 #pragma once
 // Decoding off the window's thread: one worker thread decodes what the window asks for and, when
 // nothing is asked for, pictures ahead of time into the cache. Every picture takes the one path:
-// its kind (PictureKind.h) settles what is decoded and decodes it.
+// its kind (PictureKinds.h) settles what is decoded and decodes it.
 //
 // The protocol. What the window queues: decodes and reductions in the foreground queue, decodes
 // in the ahead queue; the worker takes the foreground queue first. A foreground decode cancels the
@@ -23,6 +23,7 @@
 
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
+#include "picture/DecodeRequest.h"
 #include "picture/Mailbox.h"
 #include "picture/PictureCache.h"
 #include "view/ViewGeometry.h"
@@ -39,50 +40,6 @@
 #include <optional>
 
 enum class TQueue : uint8_t { Foreground, Ahead };
-
-struct TDecodeRequest {
-    // A copy of the shown picture's graphic for the worker alone, made by its kind (a JPEG's
-    // detached, with the options and scale of the key; another's shares the file's bytes and is
-    // decoded at the key's page); or none, and the picture file is loaded on the worker from the
-    // key's path, its options taken from the key and its scale chosen there for the view.
-    std::unique_ptr<TGraphic> Graphic;
-    TDecodeKey Key;
-    // The picture's metadata when the window has read it already; read on the worker otherwise.
-    std::optional<TPictureMetadata> Metadata;
-    TViewGeometry View;
-    // Running events that ask for a redraw carry the rows decoded since the last one (a JPEG's).
-    bool Bands = false;
-    // A preview goes to the window while the decode runs (a JPEG's: see PicturePreview.h).
-    bool Preview = false;
-};
-
-// A progress event of a decode for the window, as it reaches the window's thread.
-struct TProgressNote {
-    TProgressStage Stage = prStarting;
-    uint8_t PercentDone = 0;
-    bool RedrawNow = false;
-    TRect R {};
-    // With bands: rows of the bitmap from BandTop down, as decoded so far, and its whole size.
-    QImage Band;
-    int BandTop = 0;
-    QSize BitmapSize;
-    // A note that carries a preview is no progress event: the picture to show, upright and
-    // coloured, until the decode gives the real one.
-    QImage Preview;
-};
-
-enum class TDecodeResult : uint8_t { Decoded, Failed, Cancelled };
-
-struct TDecodeOutcome {
-    TDecodeResult Result = TDecodeResult::Decoded;
-    TDecodeKey Key;
-    // The picture; after a failure, what was decoded before it, when anything was; none when
-    // cancelled.
-    TDecodedPictureRef Picture;
-    std::exception_ptr Error; // why it failed
-    // The decode's end event, when it raised one.
-    std::optional<TProgressNote> End;
-};
 
 class TDecodeService : public QObject {
 public:

@@ -13,13 +13,14 @@
 // - a picture shown as loaded, drawn by its graphic: a metafile or an SVG drawing at any size, a
 //   bitmap or an icon as its pixels (SelfDrawnKind.h).
 //
-// A kind belongs to the thread of its graphic: the window's thread for the picture shown, the
-// service's worker for the copy it decodes. The graphic outlives its kind.
+// PictureKinds.h chooses the kind of a graphic. A kind belongs to the thread of its graphic: the
+// window's thread for the picture shown, the service's worker for the copy it decodes. The graphic
+// outlives its kind.
 
 #include "color/ShownImage.h"
 #include "JPEGMetadata.h"
 #include "picture/Animator.h"
-#include "picture/DecodeService.h"
+#include "picture/DecodeRequest.h"
 
 #include <QImage>
 #include <QSize>
@@ -27,6 +28,7 @@
 #include <exception>
 #include <memory>
 
+class TColorManager;
 class TGraphic;
 
 // A decode on the service's worker, as a kind's Decode sees it: what to decode and the ways back
@@ -63,13 +65,6 @@ protected:
 
 class TPictureKind {
 public:
-    // The kind of the graphic, bound to it.
-    static std::unique_ptr<TPictureKind> Of(TGraphic& graphic);
-    // Whether decoding the file ahead can save the window work: a picture of a registered format
-    // that has pixels to keep (a metafile or an SVG drawing draws itself at any size, so none is
-    // kept of it).
-    static bool WorthDecodingAhead(const QString& path);
-
     explicit TPictureKind(TGraphic& graphic)
         : FGraphic(graphic)
     {

@@ -7,6 +7,7 @@
 #include "Metafile.h"
 #include "PixelMemory.h"
 #include "RasterImage.h"
+#include "picture/PictureKinds.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -144,7 +145,7 @@ void TShownPicture::PictureChanged()
 {
     TGraphic* graphic = FPicture.Graphic();
     if (graphic != FTrack.Graphic) {
-        FKind = graphic ? TPictureKind::Of(*graphic) : nullptr;
+        FKind = graphic ? PictureKindOf(*graphic) : nullptr;
         FMetadata = FKind ? FKind->ReadMetadata() : TPictureMetadata {};
         FTurn = orNormal;
         FTurned = {};
@@ -236,7 +237,7 @@ void TShownPicture::DecodeAhead(const QStringList& paths)
 
 std::optional<TDecodeRequest> TShownPicture::RequestFor(const QString& path) const
 {
-    if (!TPictureKind::WorthDecodingAhead(path))
+    if (!WorthDecodingAhead(path))
         return std::nullopt;
     TDecodeRequest request;
     request.Key = { path, TFileStamp::Of(path), FChoice, FDisplay };

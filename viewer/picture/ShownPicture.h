@@ -3,7 +3,7 @@
 // TShownPicture: the picture the window shows, without a widget. It holds the shown file's path,
 // stamp and size, the loaded graphic (in a TPicture, whose events the image control hears), the
 // picture's metadata (read once, when the graphic comes), and what is shown of it for a view. The
-// picture's kind (PictureKind.h) says what showing it takes: a JPEG is decoded by the decode
+// picture's kind (PictureKinds.h) says what showing it takes: a JPEG is decoded by the decode
 // service at the scale the view needs; a picture of another format read a page at a time (PNG,
 // HEIF, ...) is decoded by the service whole, a page at a time, and an animation plays once its
 // first frame is shown; others are shown as loaded. What is decoded comes turned and coloured for

@@ -2,7 +2,7 @@
 // The decode service on its own: what the window's thread hears of each kind of job, in order.
 
 #include "picture/DecodeService.h"
-#include "picture/PictureKind.h"
+#include "picture/PictureKinds.h"
 #include "ViewerFixtures.h"
 
 #include <QCoreApplication>
@@ -196,12 +196,12 @@ TEST_F(DecodeServiceTest, WorkAheadSkipsWhatIsCachedAndAReductionGivesTheSizeAsk
     EXPECT_EQ(reduced.size(), QSize(10, 6));
     EXPECT_EQ(reduced.format(), QImage::Format_RGB32) << "the screen's own format";
 
-    EXPECT_TRUE(TPictureKind::WorthDecodingAhead(Path("small.jpg")));
-    EXPECT_TRUE(TPictureKind::WorthDecodingAhead("x.BMP"));
-    EXPECT_FALSE(TPictureKind::WorthDecodingAhead("x.wmf")) << "a metafile draws itself";
-    EXPECT_TRUE(TPictureKind::WorthDecodingAhead("x.heic"));
-    EXPECT_FALSE(TPictureKind::WorthDecodingAhead("x.svg")) << "so does a drawing";
-    EXPECT_FALSE(TPictureKind::WorthDecodingAhead("notes.txt"));
+    EXPECT_TRUE(WorthDecodingAhead(Path("small.jpg")));
+    EXPECT_TRUE(WorthDecodingAhead("x.BMP"));
+    EXPECT_FALSE(WorthDecodingAhead("x.wmf")) << "a metafile draws itself";
+    EXPECT_TRUE(WorthDecodingAhead("x.heic"));
+    EXPECT_FALSE(WorthDecodingAhead("x.svg")) << "so does a drawing";
+    EXPECT_FALSE(WorthDecodingAhead("notes.txt"));
 }
 
 // A picture for the window of a megapixel or more decodes in two bands (here at its own scale; at
