@@ -718,6 +718,67 @@
     </message>
 </context>
 <context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>A picture viewer. Free software under the &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU General Public License, version 2 or later&lt;/a&gt;.</source>
+        <translation>A picture viewer. Free software under the &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU General Public License, version 2 or later&lt;/a&gt;.</translation>
+    </message>
+    <message>
+        <source>Built on these libraries:</source>
+        <translation>Built on these libraries:</translation>
+    </message>
+</context>
+<context>
+    <name>TBrowseController</name>
+    <message>
+        <source>Sıra&amp;la</source>
+        <translation>Sort &amp;By</translation>
+    </message>
+    <message>
+        <source>&amp;Küçük Resimler</source>
+        <translation>&amp;Thumbnails</translation>
+    </message>
+    <message>
+        <source>Küçük Resim Ş&amp;eridi</source>
+        <translation>Thumbnail &amp;Strip</translation>
+    </message>
+    <message>
+        <source>&amp;Ada Göre</source>
+        <translation>&amp;Name</translation>
+    </message>
+    <message>
+        <source>&amp;Çekim Tarihine Göre</source>
+        <translation>&amp;Date Taken</translation>
+    </message>
+    <message>
+        <source>&amp;Değişiklik Tarihine Göre</source>
+        <translation>&amp;Modification Date</translation>
+    </message>
+    <message>
+        <source>&amp;Boyuta Göre</source>
+        <translation>&amp;Size</translation>
+    </message>
+    <message>
+        <source>&amp;Azalan</source>
+        <translation>D&amp;escending</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files selected</source>
+        <translation>
+            <numerusform>%n file selected</numerusform>
+            <numerusform>%n files selected</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TDetails</name>
     <message>
         <source>Normal</source>
@@ -1073,6 +1134,13 @@
     </message>
 </context>
 <context>
+    <name>TDetailsCommands</name>
+    <message>
+        <source>Ö&amp;zellikler</source>
+        <translation>&amp;Details</translation>
+    </message>
+</context>
+<context>
     <name>TDetailsPanel</name>
     <message>
         <source>Details</source>
@@ -1232,6 +1300,10 @@
             <numerusform>Deleted %n files</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Dü&amp;zen</source>
+        <translation>&amp;Edit</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -1304,46 +1376,6 @@
         <translation>E&amp;xit</translation>
     </message>
     <message>
-        <source>&amp;Görünüm</source>
-        <translation>&amp;View</translation>
-    </message>
-    <message>
-        <source>&amp;Pencereye Sığdır</source>
-        <translation>&amp;Fit to Window</translation>
-    </message>
-    <message>
-        <source>&amp;Gerçek Boyut</source>
-        <translation>&amp;Actual Size</translation>
-    </message>
-    <message>
-        <source>&amp;Yakınlaştır</source>
-        <translation>Zoom &amp;In</translation>
-    </message>
-    <message>
-        <source>&amp;Uzaklaştır</source>
-        <translation>Zoom &amp;Out</translation>
-    </message>
-    <message>
-        <source>&amp;Tam Ekran</source>
-        <translation>F&amp;ull Screen</translation>
-    </message>
-    <message>
-        <source>&amp;Sonraki Resim</source>
-        <translation>&amp;Next Picture</translation>
-    </message>
-    <message>
-        <source>Ö&amp;nceki Resim</source>
-        <translation>&amp;Previous Picture</translation>
-    </message>
-    <message>
-        <source>EXIF Yönüne Göre &amp;Döndür</source>
-        <translation>&amp;Rotate by EXIF Orientation</translation>
-    </message>
-    <message>
-        <source>&amp;Renk Yönetimi</source>
-        <translation>&amp;Colour Management</translation>
-    </message>
-    <message>
         <source>Decoding cancelled</source>
         <translation>Decoding cancelled</translation>
     </message>
@@ -1355,112 +1387,50 @@
         <source>Cannot open %1: no such file or folder</source>
         <translation>Cannot open %1: no such file or folder</translation>
     </message>
+</context>
+<context>
+    <name>THelpCommands</name>
     <message>
-        <source>İpt&amp;al</source>
-        <translation>Cance&amp;l</translation>
-    </message>
-    <message>
-        <source>&amp;Küçük Resimler</source>
-        <translation>&amp;Thumbnails</translation>
-    </message>
-    <message>
-        <source>Küçük Resim Ş&amp;eridi</source>
-        <translation>Thumbnail &amp;Strip</translation>
+        <source>&amp;Yardım</source>
+        <translation>&amp;Help</translation>
     </message>
     <message>
-        <source>Sıra&amp;la</source>
-        <translation>Sort &amp;By</translation>
+        <source>&amp;Klavye Kısayolları</source>
+        <translation>&amp;Keyboard Shortcuts</translation>
     </message>
     <message>
-        <source>&amp;Ada Göre</source>
-        <translation>&amp;Name</translation>
+        <source>&amp;Hakkında</source>
+        <translation>&amp;About</translation>
     </message>
-    <message>
-        <source>&amp;Çekim Tarihine Göre</source>
-        <translation>&amp;Date Taken</translation>
-    </message>
-    <message>
-        <source>&amp;Değişiklik Tarihine Göre</source>
-        <translation>&amp;Modification Date</translation>
-    </message>
-    <message>
-        <source>&amp;Boyuta Göre</source>
-        <translation>&amp;Size</translation>
-    </message>
-    <message>
-        <source>&amp;Azalan</source>
-        <translation>D&amp;escending</translation>
-    </message>
-    <message>
-        <source>Dü&amp;zen</source>
-        <translation>&amp;Edit</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files selected</source>
-        <translation>
-            <numerusform>%n file selected</numerusform>
-            <numerusform>%n files selected</numerusform>
-        </translation>
-    </message>
+</context>
+<context>
+    <name>TPrintCommands</name>
     <message>
         <source>Baskı Ö&amp;nizleme</source>
         <translation>Print Pre&amp;view</translation>
     </message>
+</context>
+<context>
+    <name>TShortcutsWindow</name>
     <message>
-        <source>Slayt G&amp;österisi</source>
-        <translation>Slides&amp;how</translation>
+        <source>Keyboard Shortcuts</source>
+        <translation>Keyboard Shortcuts</translation>
     </message>
     <message>
-        <source>Slayt Se&amp;çenekleri</source>
-        <translation>Slid&amp;eshow Options</translation>
+        <source>Search</source>
+        <translation>Search</translation>
     </message>
     <message>
-        <source>&amp;Aralık</source>
-        <translation>&amp;Interval</translation>
+        <source>Command</source>
+        <translation>Command</translation>
     </message>
     <message>
-        <source>%1 saniye</source>
-        <translation>%1 sec</translation>
+        <source>Keys</source>
+        <translation>Keys</translation>
     </message>
     <message>
-        <source>&amp;Döngü</source>
-        <translation>&amp;Loop</translation>
-    </message>
-    <message>
-        <source>&amp;Karıştır</source>
-        <translation>&amp;Shuffle</translation>
-    </message>
-    <message>
-        <source>Ö&amp;zellikler</source>
-        <translation>&amp;Details</translation>
-    </message>
-    <message>
-        <source>Sonraki Say&amp;fa</source>
-        <translation>Next Pa&amp;ge</translation>
-    </message>
-    <message>
-        <source>Ön&amp;ceki Sayfa</source>
-        <translation>Previous Pag&amp;e</translation>
-    </message>
-    <message>
-        <source>&amp;Oynat/Duraklat</source>
-        <translation>Pla&amp;y/Pause</translation>
-    </message>
-    <message>
-        <source>Sayda&amp;mlık Arka Planı</source>
-        <translation>Transparency Bac&amp;kground</translation>
-    </message>
-    <message>
-        <source>&amp;Dama Tahtası</source>
-        <translation>&amp;Checkerboard</translation>
-    </message>
-    <message>
-        <source>&amp;Siyah</source>
-        <translation>&amp;Black</translation>
-    </message>
-    <message>
-        <source>&amp;Beyaz</source>
-        <translation>&amp;White</translation>
+        <source>Menu</source>
+        <translation>Menu</translation>
     </message>
 </context>
 <context>
@@ -1483,6 +1453,30 @@
     <message>
         <source>Skipped by the slideshow: %1</source>
         <translation>Skipped by the slideshow: %1</translation>
+    </message>
+    <message>
+        <source>Slayt Se&amp;çenekleri</source>
+        <translation>Slid&amp;eshow Options</translation>
+    </message>
+    <message>
+        <source>&amp;Aralık</source>
+        <translation>&amp;Interval</translation>
+    </message>
+    <message>
+        <source>Slayt G&amp;österisi</source>
+        <translation>Slides&amp;how</translation>
+    </message>
+    <message>
+        <source>%1 saniye</source>
+        <translation>%1 sec</translation>
+    </message>
+    <message>
+        <source>&amp;Döngü</source>
+        <translation>&amp;Loop</translation>
+    </message>
+    <message>
+        <source>&amp;Karıştır</source>
+        <translation>&amp;Shuffle</translation>
     </message>
 </context>
 <context>
@@ -1564,6 +1558,81 @@
     <message>
         <source>Copy All</source>
         <translation>Copy All</translation>
+    </message>
+</context>
+<context>
+    <name>TViewCommands</name>
+    <message>
+        <source>&amp;Görünüm</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>Sayda&amp;mlık Arka Planı</source>
+        <translation>Transparency Bac&amp;kground</translation>
+    </message>
+    <message>
+        <source>&amp;Pencereye Sığdır</source>
+        <translation>&amp;Fit to Window</translation>
+    </message>
+    <message>
+        <source>&amp;Gerçek Boyut</source>
+        <translation>&amp;Actual Size</translation>
+    </message>
+    <message>
+        <source>&amp;Yakınlaştır</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>&amp;Uzaklaştır</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>&amp;Tam Ekran</source>
+        <translation>F&amp;ull Screen</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Resim</source>
+        <translation>&amp;Next Picture</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Resim</source>
+        <translation>&amp;Previous Picture</translation>
+    </message>
+    <message>
+        <source>Sonraki Say&amp;fa</source>
+        <translation>Next Pa&amp;ge</translation>
+    </message>
+    <message>
+        <source>Ön&amp;ceki Sayfa</source>
+        <translation>Previous Pag&amp;e</translation>
+    </message>
+    <message>
+        <source>&amp;Oynat/Duraklat</source>
+        <translation>Pla&amp;y/Pause</translation>
+    </message>
+    <message>
+        <source>EXIF Yönüne Göre &amp;Döndür</source>
+        <translation>&amp;Rotate by EXIF Orientation</translation>
+    </message>
+    <message>
+        <source>&amp;Renk Yönetimi</source>
+        <translation>&amp;Colour Management</translation>
+    </message>
+    <message>
+        <source>İpt&amp;al</source>
+        <translation>Cance&amp;l</translation>
+    </message>
+    <message>
+        <source>&amp;Dama Tahtası</source>
+        <translation>&amp;Checkerboard</translation>
+    </message>
+    <message>
+        <source>&amp;Siyah</source>
+        <translation>&amp;Black</translation>
+    </message>
+    <message>
+        <source>&amp;Beyaz</source>
+        <translation>&amp;White</translation>
     </message>
 </context>
 <context>

@@ -718,6 +718,66 @@
     </message>
 </context>
 <context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation>%1 Hakkında</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Sürüm %1</translation>
+    </message>
+    <message>
+        <source>A picture viewer. Free software under the &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU General Public License, version 2 or later&lt;/a&gt;.</source>
+        <translation>Bir resim görüntüleyici. &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU Genel Kamu Lisansı, sürüm 2 veya sonrası&lt;/a&gt; altında özgür yazılım.</translation>
+    </message>
+    <message>
+        <source>Built on these libraries:</source>
+        <translation>Kullandığı kitaplıklar:</translation>
+    </message>
+</context>
+<context>
+    <name>TBrowseController</name>
+    <message>
+        <source>Sıra&amp;la</source>
+        <translation>Sıra&amp;la</translation>
+    </message>
+    <message>
+        <source>&amp;Küçük Resimler</source>
+        <translation>&amp;Küçük Resimler</translation>
+    </message>
+    <message>
+        <source>Küçük Resim Ş&amp;eridi</source>
+        <translation>Küçük Resim Ş&amp;eridi</translation>
+    </message>
+    <message>
+        <source>&amp;Ada Göre</source>
+        <translation>&amp;Ada Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Çekim Tarihine Göre</source>
+        <translation>&amp;Çekim Tarihine Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Değişiklik Tarihine Göre</source>
+        <translation>&amp;Değişiklik Tarihine Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Boyuta Göre</source>
+        <translation>&amp;Boyuta Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Azalan</source>
+        <translation>&amp;Azalan</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files selected</source>
+        <translation>
+            <numerusform>%n dosya seçili</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TDetails</name>
     <message>
         <source>Normal</source>
@@ -1073,6 +1133,13 @@
     </message>
 </context>
 <context>
+    <name>TDetailsCommands</name>
+    <message>
+        <source>Ö&amp;zellikler</source>
+        <translation>Ö&amp;zellikler</translation>
+    </message>
+</context>
+<context>
     <name>TDetailsPanel</name>
     <message>
         <source>Details</source>
@@ -1227,6 +1294,10 @@
             <numerusform>%n dosya silindi</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Dü&amp;zen</source>
+        <translation>Dü&amp;zen</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -1299,50 +1370,6 @@
         <translation>Çı&amp;kış</translation>
     </message>
     <message>
-        <source>&amp;Görünüm</source>
-        <translation>&amp;Görünüm</translation>
-    </message>
-    <message>
-        <source>&amp;Pencereye Sığdır</source>
-        <translation>&amp;Pencereye Sığdır</translation>
-    </message>
-    <message>
-        <source>&amp;Gerçek Boyut</source>
-        <translation>&amp;Gerçek Boyut</translation>
-    </message>
-    <message>
-        <source>&amp;Yakınlaştır</source>
-        <translation>&amp;Yakınlaştır</translation>
-    </message>
-    <message>
-        <source>&amp;Uzaklaştır</source>
-        <translation>&amp;Uzaklaştır</translation>
-    </message>
-    <message>
-        <source>&amp;Tam Ekran</source>
-        <translation>&amp;Tam Ekran</translation>
-    </message>
-    <message>
-        <source>&amp;Sonraki Resim</source>
-        <translation>&amp;Sonraki Resim</translation>
-    </message>
-    <message>
-        <source>Ö&amp;nceki Resim</source>
-        <translation>Ö&amp;nceki Resim</translation>
-    </message>
-    <message>
-        <source>EXIF Yönüne Göre &amp;Döndür</source>
-        <translation>EXIF Yönüne Göre &amp;Döndür</translation>
-    </message>
-    <message>
-        <source>&amp;Renk Yönetimi</source>
-        <translation>&amp;Renk Yönetimi</translation>
-    </message>
-    <message>
-        <source>İpt&amp;al</source>
-        <translation>İpt&amp;al</translation>
-    </message>
-    <message>
         <source>Decoding cancelled</source>
         <translation>Çözme iptal edildi</translation>
     </message>
@@ -1354,107 +1381,50 @@
         <source>Cannot open %1: no such file or folder</source>
         <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
     </message>
+</context>
+<context>
+    <name>THelpCommands</name>
     <message>
-        <source>&amp;Küçük Resimler</source>
-        <translation>&amp;Küçük Resimler</translation>
-    </message>
-    <message>
-        <source>Küçük Resim Ş&amp;eridi</source>
-        <translation>Küçük Resim Ş&amp;eridi</translation>
-    </message>
-    <message>
-        <source>Sıra&amp;la</source>
-        <translation>Sıra&amp;la</translation>
+        <source>&amp;Yardım</source>
+        <translation>&amp;Yardım</translation>
     </message>
     <message>
-        <source>&amp;Ada Göre</source>
-        <translation>&amp;Ada Göre</translation>
+        <source>&amp;Klavye Kısayolları</source>
+        <translation>&amp;Klavye Kısayolları</translation>
     </message>
     <message>
-        <source>&amp;Çekim Tarihine Göre</source>
-        <translation>&amp;Çekim Tarihine Göre</translation>
+        <source>&amp;Hakkında</source>
+        <translation>&amp;Hakkında</translation>
     </message>
-    <message>
-        <source>&amp;Değişiklik Tarihine Göre</source>
-        <translation>&amp;Değişiklik Tarihine Göre</translation>
-    </message>
-    <message>
-        <source>&amp;Boyuta Göre</source>
-        <translation>&amp;Boyuta Göre</translation>
-    </message>
-    <message>
-        <source>&amp;Azalan</source>
-        <translation>&amp;Azalan</translation>
-    </message>
-    <message>
-        <source>Dü&amp;zen</source>
-        <translation>Dü&amp;zen</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files selected</source>
-        <translation>
-            <numerusform>%n dosya seçili</numerusform>
-        </translation>
-    </message>
+</context>
+<context>
+    <name>TPrintCommands</name>
     <message>
         <source>Baskı Ö&amp;nizleme</source>
         <translation>Baskı Ö&amp;nizleme</translation>
     </message>
+</context>
+<context>
+    <name>TShortcutsWindow</name>
     <message>
-        <source>Slayt G&amp;österisi</source>
-        <translation>Slayt G&amp;österisi</translation>
+        <source>Keyboard Shortcuts</source>
+        <translation>Klavye Kısayolları</translation>
     </message>
     <message>
-        <source>Slayt Se&amp;çenekleri</source>
-        <translation>Slayt Se&amp;çenekleri</translation>
+        <source>Search</source>
+        <translation>Ara</translation>
     </message>
     <message>
-        <source>&amp;Aralık</source>
-        <translation>&amp;Aralık</translation>
+        <source>Command</source>
+        <translation>Komut</translation>
     </message>
     <message>
-        <source>%1 saniye</source>
-        <translation>%1 saniye</translation>
+        <source>Keys</source>
+        <translation>Tuşlar</translation>
     </message>
     <message>
-        <source>&amp;Döngü</source>
-        <translation>&amp;Döngü</translation>
-    </message>
-    <message>
-        <source>&amp;Karıştır</source>
-        <translation>&amp;Karıştır</translation>
-    </message>
-    <message>
-        <source>Ö&amp;zellikler</source>
-        <translation>Ö&amp;zellikler</translation>
-    </message>
-    <message>
-        <source>Sonraki Say&amp;fa</source>
-        <translation>Sonraki Say&amp;fa</translation>
-    </message>
-    <message>
-        <source>Ön&amp;ceki Sayfa</source>
-        <translation>Ön&amp;ceki Sayfa</translation>
-    </message>
-    <message>
-        <source>&amp;Oynat/Duraklat</source>
-        <translation>&amp;Oynat/Duraklat</translation>
-    </message>
-    <message>
-        <source>Sayda&amp;mlık Arka Planı</source>
-        <translation>Sayda&amp;mlık Arka Planı</translation>
-    </message>
-    <message>
-        <source>&amp;Dama Tahtası</source>
-        <translation>&amp;Dama Tahtası</translation>
-    </message>
-    <message>
-        <source>&amp;Siyah</source>
-        <translation>&amp;Siyah</translation>
-    </message>
-    <message>
-        <source>&amp;Beyaz</source>
-        <translation>&amp;Beyaz</translation>
+        <source>Menu</source>
+        <translation>Menü</translation>
     </message>
 </context>
 <context>
@@ -1477,6 +1447,30 @@
     <message>
         <source>Skipped by the slideshow: %1</source>
         <translation>Slayt gösterisinin atladıkları: %1</translation>
+    </message>
+    <message>
+        <source>Slayt Se&amp;çenekleri</source>
+        <translation>Slayt Se&amp;çenekleri</translation>
+    </message>
+    <message>
+        <source>&amp;Aralık</source>
+        <translation>&amp;Aralık</translation>
+    </message>
+    <message>
+        <source>Slayt G&amp;österisi</source>
+        <translation>Slayt G&amp;österisi</translation>
+    </message>
+    <message>
+        <source>%1 saniye</source>
+        <translation>%1 saniye</translation>
+    </message>
+    <message>
+        <source>&amp;Döngü</source>
+        <translation>&amp;Döngü</translation>
+    </message>
+    <message>
+        <source>&amp;Karıştır</source>
+        <translation>&amp;Karıştır</translation>
     </message>
 </context>
 <context>
@@ -1558,6 +1552,81 @@
     <message>
         <source>Copy All</source>
         <translation>Tümünü Kopyala</translation>
+    </message>
+</context>
+<context>
+    <name>TViewCommands</name>
+    <message>
+        <source>&amp;Görünüm</source>
+        <translation>&amp;Görünüm</translation>
+    </message>
+    <message>
+        <source>Sayda&amp;mlık Arka Planı</source>
+        <translation>Sayda&amp;mlık Arka Planı</translation>
+    </message>
+    <message>
+        <source>&amp;Pencereye Sığdır</source>
+        <translation>&amp;Pencereye Sığdır</translation>
+    </message>
+    <message>
+        <source>&amp;Gerçek Boyut</source>
+        <translation>&amp;Gerçek Boyut</translation>
+    </message>
+    <message>
+        <source>&amp;Yakınlaştır</source>
+        <translation>&amp;Yakınlaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Uzaklaştır</source>
+        <translation>&amp;Uzaklaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Tam Ekran</source>
+        <translation>&amp;Tam Ekran</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Resim</source>
+        <translation>&amp;Sonraki Resim</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Resim</source>
+        <translation>Ö&amp;nceki Resim</translation>
+    </message>
+    <message>
+        <source>Sonraki Say&amp;fa</source>
+        <translation>Sonraki Say&amp;fa</translation>
+    </message>
+    <message>
+        <source>Ön&amp;ceki Sayfa</source>
+        <translation>Ön&amp;ceki Sayfa</translation>
+    </message>
+    <message>
+        <source>&amp;Oynat/Duraklat</source>
+        <translation>&amp;Oynat/Duraklat</translation>
+    </message>
+    <message>
+        <source>EXIF Yönüne Göre &amp;Döndür</source>
+        <translation>EXIF Yönüne Göre &amp;Döndür</translation>
+    </message>
+    <message>
+        <source>&amp;Renk Yönetimi</source>
+        <translation>&amp;Renk Yönetimi</translation>
+    </message>
+    <message>
+        <source>İpt&amp;al</source>
+        <translation>İpt&amp;al</translation>
+    </message>
+    <message>
+        <source>&amp;Dama Tahtası</source>
+        <translation>&amp;Dama Tahtası</translation>
+    </message>
+    <message>
+        <source>&amp;Siyah</source>
+        <translation>&amp;Siyah</translation>
+    </message>
+    <message>
+        <source>&amp;Beyaz</source>
+        <translation>&amp;Beyaz</translation>
     </message>
 </context>
 <context>

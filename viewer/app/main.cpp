@@ -12,6 +12,7 @@
 #include "JPEGImage.h"
 #include "print/Printer.h"
 #include "window/Form1.h"
+#include "window/WindowSettings.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -37,10 +38,10 @@ int main(int argc, char** argv)
     {
         TForm1 form;
         auto settings = std::make_unique<QSettings>(DefaultSettingsFile(), QSettings::IniFormat);
-        const TViewerSettings saved = TViewerSettings::Read(*settings);
-        form.ApplySettings(saved);
+        const bool firstRun = TWindowSettings::Read(*settings).Geometry.isEmpty();
+        form.ApplySettings(*settings);
         form.SetSettingsStore(std::move(settings));
-        if (saved.Geometry.isEmpty() && QFileInfo(commandLine.Path).isFile())
+        if (firstRun && QFileInfo(commandLine.Path).isFile())
             form.SuitFirstRunToPicture();
         form.show();
         if (!commandLine.Path.isEmpty())
