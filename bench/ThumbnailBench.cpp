@@ -167,7 +167,7 @@ void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
         [&] {
             auto form = BrowsingWindow(empty.path());
             TStopwatch watch;
-            form->OpenPath(pictures);
+            form->Browse().OpenPath(pictures);
             TThumbnailView& grid = form->Browse().Grid();
             SpinUntil([&] {
                 QCoreApplication::processEvents();

@@ -1376,10 +1376,6 @@
         <translation>E&amp;xit</translation>
     </message>
     <message>
-        <source>Decoding cancelled</source>
-        <translation>Decoding cancelled</translation>
-    </message>
-    <message>
         <source>Cannot open %1: permission denied</source>
         <translation>Cannot open %1: permission denied</translation>
     </message>
@@ -1536,6 +1532,10 @@
     <message>
         <source>frame %1 / %2</source>
         <translation>frame %1 / %2</translation>
+    </message>
+    <message>
+        <source>Decoding cancelled</source>
+        <translation>Decoding cancelled</translation>
     </message>
 </context>
 <context>

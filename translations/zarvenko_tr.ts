@@ -1370,10 +1370,6 @@
         <translation>Çı&amp;kış</translation>
     </message>
     <message>
-        <source>Decoding cancelled</source>
-        <translation>Çözme iptal edildi</translation>
-    </message>
-    <message>
         <source>Cannot open %1: permission denied</source>
         <translation>%1 açılamıyor: erişim izni yok</translation>
     </message>
@@ -1530,6 +1526,10 @@
     <message>
         <source>frame %1 / %2</source>
         <translation>kare %1 / %2</translation>
+    </message>
+    <message>
+        <source>Decoding cancelled</source>
+        <translation>Çözme iptal edildi</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Settings.h"
 #include "app/Translations.h"
+#include "browse/BrowseController.h"
 #include "HugePages.h"
 #include "ImageFormats.h"
 #include "JPEGImage.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
             form.SuitFirstRunToPicture();
         form.show();
         if (!commandLine.Path.isEmpty())
-            form.OpenPath(commandLine.Path);
+            form.Browse().OpenPath(commandLine.Path);
         result = application.exec();
     }
     FreePrinter();

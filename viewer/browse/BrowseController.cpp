@@ -179,9 +179,17 @@ void TBrowseController::UpdatePictureArea(bool fullScreen)
 
 void TBrowseController::ZoomGrid(int direction) { FGrid->StepCellSize(direction); }
 
-// Its name and place, its size in bytes, and why it has no thumbnail when it has none.
-void TBrowseController::DescribeSelection(TStatusInfo& info) const
+// In the grid: the selected file's name and place, its size in bytes, and why it has no thumbnail
+// when it has none.
+void TBrowseController::DescribePlace(TStatusInfo& info) const
 {
+    if (!GridShown()) {
+        // The place counts only while the list shows the picture's folder and selects it.
+        const bool listed = !info.Path.isEmpty() && FParts.Files.FileName() == info.Path;
+        info.Position = listed ? FNavigator->Position() : 0;
+        info.Count = FNavigator->Count();
+        return;
+    }
     const int row = FParts.Files.SelectedRow();
     const QFileInfo file(FParts.Files.PathOf(row));
     info = TStatusInfo();
@@ -198,12 +206,22 @@ void TBrowseController::DescribeSelection(TStatusInfo& info) const
         info.Message = tr("%n files selected", nullptr, int(selected));
 }
 
-bool TBrowseController::GridTakesKey(const QWidget* focus, const QKeyEvent& key) const
+void TBrowseController::OpenPath(const QString& path)
 {
-    static const int keys[] = { Qt::Key_Space, Qt::Key_Backspace, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
-        Qt::Key_End, Qt::Key_F, Qt::Key_P };
-    return (focus == FGrid || FGrid->isAncestorOf(focus)) && key.modifiers() == Qt::NoModifier
-        && std::find(std::begin(keys), std::end(keys), key.key()) != std::end(keys);
+    const QFileInfo target(path);
+    if (target.isDir() && target.isReadable()) {
+        // A folder is opened to be looked through: as thumbnails.
+        FNavigator->ShowFolder(target.absoluteFilePath());
+        SetGrid(true);
+        return;
+    }
+    if (target.isFile() && target.isReadable()) {
+        FHost.OpenFile(target.absoluteFilePath());
+        return;
+    }
+    SetGrid(false, false);
+    TellWarning((target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
+            .arg(QDir::toNativeSeparators(path)));
 }
 
 QStringList TBrowseController::Neighbours() const { return FNavigator->Neighbours(); }

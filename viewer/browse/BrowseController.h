@@ -2,7 +2,7 @@
 #pragma once
 // The folder's files in the window: the file list's selection as the one selection of the
 // window, the grid of thumbnails in the picture's place and the strip under it, the order of the
-// list, moving through it, and the keys the grid keeps. The grid's current cell and the strip's
+// list and moving through it. The grid's current cell and the strip's
 // follow the file list; moving in them moves the list. Its rows are the thumbnail and order
 // commands of the view menu and the grid's context menu; its slice of the settings is the folder,
 // the thumbnails and the order. The window's thread.
@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class QKeyEvent;
 class QScrollArea;
 class QWidget;
 class TAlignLayout;
@@ -47,6 +46,9 @@ public:
     TThumbnailView& Strip() const { return *FStrip; }
     TThumbnailService& Thumbnails() const { return *FThumbnails; }
     TNavigator& Navigator() const { return *FNavigator; }
+    // Opens a picture file (THost::OpenFile), or browses a folder as thumbnails; for a path that
+    // cannot be opened the status bar says why.
+    void OpenPath(const QString& path);
     // The paths of the entries next to the selected one: the next first, then the previous.
     QStringList Neighbours() const;
     bool StripWanted() const { return FStripWanted; }
@@ -54,12 +56,9 @@ public:
     // The picture or the grid in the client area, the strip under it when wanted and a picture
     // is shown, nothing but the picture in full screen.
     void UpdatePictureArea(bool fullScreen);
-    // In the grid the status bar tells of the selected file, which is not loaded until the grid
-    // is left.
-    void DescribeSelection(TStatusInfo& info) const;
-    // Whether the key, pressed with the focus where it is, is the grid's own (it moves the
-    // selection with keys that are the view menu's shortcuts elsewhere).
-    bool GridTakesKey(const QWidget* focus, const QKeyEvent& key) const;
+    // The place of the picture shown in the list, for the status bar; in the grid the status bar
+    // tells of the selected file instead, which is not loaded until the grid is left.
+    void DescribePlace(TStatusInfo& info) const;
     // Files rewritten on disk: their thumbnails are made again, then this is told.
     std::function<void(const QStringList& paths)> OnFilesChanged;
 

@@ -14,6 +14,7 @@
 
 TViewCommands::TViewCommands(THost& host, QScrollArea& area, TImage& image)
     : FHost(host)
+    , FArea(area)
     , FImage(image)
     , FView(new TViewController(area, image))
 {
@@ -144,11 +145,27 @@ void TViewCommands::DisplayOptionsChanged()
 
 void TViewCommands::EnterFullScreen()
 {
+    ShowAlone(true);
     FBeforeFullScreen = { FView->Mode(), FView->Zoom() };
     FView->Fit();
 }
 
-void TViewCommands::LeaveFullScreen() { FView->SetMode(FBeforeFullScreen.Mode, FBeforeFullScreen.Zoom); }
+void TViewCommands::LeaveFullScreen()
+{
+    ShowAlone(false);
+    FView->SetMode(FBeforeFullScreen.Mode, FBeforeFullScreen.Zoom);
+}
+
+// In full screen the picture shows alone on black, without the area's frame.
+void TViewCommands::ShowAlone(bool on)
+{
+    static const int framed = FArea.frameStyle();
+    FArea.setFrameStyle(on ? QFrame::NoFrame : framed);
+    QPalette palette = FArea.viewport()->palette();
+    palette.setColor(QPalette::Window, on ? QColor(Qt::black) : FArea.palette().color(QPalette::Window));
+    FArea.viewport()->setPalette(palette);
+    FArea.viewport()->setBackgroundRole(QPalette::Window);
+}
 
 // In full screen the view is fitted for the while: the user's own view is the one before.
 TViewSettings TViewCommands::Current() const

@@ -38,9 +38,11 @@ private:
     void Cancel();
     void SetBackdrop(TBackdrop backdrop);
     void DisplayOptionsChanged();
+    void ShowAlone(bool on);
     TViewSettings Current() const;
 
     THost& FHost;
+    QScrollArea& FArea;
     TImage& FImage;
     TViewController* FView; // owned by the picture area
     bool FOrientation = true;

@@ -39,31 +39,6 @@ namespace {
 
 const QString ProductName = QStringLiteral("Zarvenko Tavlimo");
 
-TComboBox* MakeComboBox(QWidget* parent, QRect geometry, const QStringList& items, const QString& hint)
-{
-    auto* box = new TComboBox(parent);
-    box->setGeometry(geometry);
-    box->addItems(items);
-    box->setToolTip(hint);
-    box->SetItemHeight(13);
-    box->setEnabled(false);
-    // The designed widths are narrow: a slim arrow leaves room for the item's text.
-    box->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } QComboBox::drop-down { width: 12px; }"));
-    return box;
-}
-
-// The two boxes of the strip are designed 11 pixels apart, each 14 high: a small box and no
-// margin keep each box and its text inside its own rows.
-TCheckBox* MakeCheckBox(QWidget* parent, QRect geometry, const QString& caption, const QString& family)
-{
-    auto* box = new TCheckBox(caption, parent);
-    box->setGeometry(geometry);
-    box->setFont(DesignFont(family, 9));
-    box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; padding: 0px; } "
-                                      "QCheckBox::indicator { width: 9px; height: 9px; }"));
-    return box;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -88,13 +63,8 @@ TForm1::~TForm1()
     Image1->OnStateChange = nullptr;
     disconnect(FShown.get(), nullptr, this, nullptr);
     Shown().SetDecodeService(nullptr);
-    // The capabilities go before the decode service, whose colour manager the thumbnails use,
-    // and the picture area goes before the model it shows.
-    FHelp.reset();
-    FDetails.reset();
-    FSlideshows.reset();
-    FEdits.reset();
-    FBrowse.reset();
+    // The picture area goes before the model it shows. (The capabilities go with the members,
+    // before the decode service, whose colour manager the thumbnails use.)
     delete ScrollBox1;
 }
 
@@ -136,17 +106,17 @@ void TForm1::CreateComponents()
     DriveComboBox1 = new TDriveComboBox(Panel3);
     DriveComboBox1->setGeometry(7, 3, 117, 19);
     DriveComboBox1->SetDirList(DirectoryListBox1);
-    Scale = MakeComboBox(Panel3, QRect(127, 3, 36, 21), { QStringLiteral("1:1"), QStringLiteral("1:2"),
+    Scale = DesignedComboBox(Panel3, QRect(127, 3, 36, 21), { QStringLiteral("1:1"), QStringLiteral("1:2"),
         QStringLiteral("1:4"), QStringLiteral("1:8") }, tr("Scale"));
-    PixelFormat = MakeComboBox(Panel3, QRect(166, 3, 49, 21), { tr("24 bit"), tr("8 bit") },
+    PixelFormat = DesignedComboBox(Panel3, QRect(166, 3, 49, 21), { tr("24 bit"), tr("8 bit") },
         tr("Pixel Format"));
-    ColorSpace = MakeComboBox(Panel3, QRect(218, 3, 62, 21), { tr("RGB"), tr("Grayscale") },
+    ColorSpace = DesignedComboBox(Panel3, QRect(218, 3, 62, 21), { tr("RGB"), tr("Grayscale") },
         tr("Color space"));
-    Performance = MakeComboBox(Panel3, QRect(283, 3, 75, 21), { tr("Quality"), tr("Speed") },
+    Performance = DesignedComboBox(Panel3, QRect(283, 3, 75, 21), { tr("Quality"), tr("Speed") },
         tr("Performance"));
-    ProgressiveDisplay = MakeCheckBox(Panel3, QRect(364, 1, 133, 14), tr("Progressive JPEG"), QStringLiteral("arial"));
+    ProgressiveDisplay = DesignedCheckBox(Panel3, QRect(364, 1, 133, 14), tr("Progressive JPEG"), QStringLiteral("arial"));
     ProgressiveDisplay->setEnabled(false);
-    IncrementalDisplay = MakeCheckBox(Panel3, QRect(364, 12, 133, 14), tr("Incremental Display"), QStringLiteral("Arial"));
+    IncrementalDisplay = DesignedCheckBox(Panel3, QRect(364, 12, 133, 14), tr("Incremental Display"), QStringLiteral("Arial"));
     for (TComboBox* box : { Scale, PixelFormat, ColorSpace, Performance })
         box->OnClick = [this](QObject* sender) { StripClicked(sender); };
     ProgressiveDisplay->OnClick = [this](QObject* sender) { StripClicked(sender); };
@@ -187,8 +157,8 @@ void TForm1::CreateCapabilities()
     connect(FShown.get(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Browse().Neighbours()); });
 }
 
-// The menus of the rows, the designed file menu first; the menus' keys work while the menu bar
-// is hidden (in full screen) too.
+// The menus of the rows, the designed file menu first; the keys work while the menu bar is hidden
+// (in full screen) too.
 void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
@@ -199,11 +169,7 @@ void TForm1::CreateMenus()
     }
     MainMenu1 = menuBar();
     FMenus = std::make_unique<TMenus>(*FCommands, *MainMenu1);
-    for (const TCommand* command : FCommands->Commands()) {
-        addAction(FCommands->Action(command->Id));
-        if (QAction* keys = FCommands->WindowKeysAction(command->Id))
-            addAction(keys);
-    }
+    FMenus->AddKeysTo(*this);
     FMenus->AddContextMenu(menus::PictureArea, *Image1);
     FMenus->AddContextMenu(menus::PictureArea, *ScrollBox1);
     FMenus->AddContextMenu(menus::Grid, FBrowse->Grid());
@@ -260,13 +226,6 @@ void TForm1::SetFullScreen(bool on)
              static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel1) })
         chrome->setVisible(!on);
     FDetails->FullScreenChanged(on);
-    // The picture alone on black.
-    static const int framed = ScrollBox1->frameStyle();
-    ScrollBox1->setFrameStyle(on ? QFrame::NoFrame : framed);
-    QPalette palette = ScrollBox1->viewport()->palette();
-    palette.setColor(QPalette::Window, on ? QColor(Qt::black) : ScrollBox1->palette().color(QPalette::Window));
-    ScrollBox1->viewport()->setPalette(palette);
-    ScrollBox1->viewport()->setBackgroundRole(QPalette::Window);
     Browse().UpdatePictureArea(on);
     if (on) {
         FMaximizedBeforeFullScreen = isMaximized();
@@ -301,18 +260,10 @@ void TForm1::StripClicked(QObject* sender)
     Shown().SetChoice(StripOptions());
 }
 
-// The options the strip gives a JPEG (its item indexes are the options' values); the
-// denominator is the finest scale the view may decode.
 TDecodeOptions TForm1::StripOptions() const
 {
-    TDecodeOptions options;
-    options.Jpeg = true;
-    options.PixelFormat = static_cast<TJPEGPixelFormat>(std::max(PixelFormat->ItemIndex(), 0));
-    options.Grayscale = ColorSpace->ItemIndex() > 0;
-    options.Performance = static_cast<TJPEGPerformance>(std::max(Performance->ItemIndex(), 0));
-    options.BlockSmoothing = DefaultOptions.BlockSmoothing;
-    options.Denominator = DenominatorOf(static_cast<TJPEGScale>(std::max(Scale->ItemIndex(), 0)));
-    return options;
+    return TDecodeOptions::Chosen(Scale->ItemIndex(), PixelFormat->ItemIndex(), ColorSpace->ItemIndex(),
+        Performance->ItemIndex());
 }
 
 void TForm1::UpdateStatus()
@@ -321,12 +272,7 @@ void TForm1::UpdateStatus()
         return;
     TStatusInfo info = PictureStatus(Shown());
     info.Modified = FEdits->Editor().IsModified();
-    // The place in the list counts only while the list shows the picture's folder and selects it.
-    const bool listed = !info.Path.isEmpty() && FileListBox1->FileName() == info.Path;
-    info.Position = listed ? Browse().Navigator().Position() : 0;
-    info.Count = Browse().Navigator().Count();
-    if (Browse().GridShown())
-        Browse().DescribeSelection(info);
+    Browse().DescribePlace(info);
     StatusLine1->Show(info);
     FCommands->UpdateStates();
 }
@@ -397,24 +343,6 @@ void TForm1::Open1Click(QObject*)
         OpenFile(OpenDialog1->FileName());
 }
 
-void TForm1::OpenPath(const QString& path)
-{
-    const QFileInfo target(path);
-    if (target.isDir() && target.isReadable()) {
-        // A folder is opened to be looked through: as thumbnails.
-        Browse().Navigator().ShowFolder(target.absoluteFilePath());
-        Browse().SetGrid(true);
-        return;
-    }
-    if (target.isFile() && target.isReadable()) {
-        OpenFile(target.absoluteFilePath());
-        return;
-    }
-    Browse().SetGrid(false, false);
-    TellWarning((target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
-            .arg(QDir::toNativeSeparators(path)));
-}
-
 void TForm1::OpenFile(const QString& path)
 {
     // A file opened is shown, in place of the grid.
@@ -439,7 +367,7 @@ void TForm1::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     const QString path = urls.first().toLocalFile();
-    Guarded([&] { OpenPath(path); });
+    Guarded([&] { Browse().OpenPath(path); });
 }
 
 // Files rewritten on disk: the picture shown is shown anew, unless the user changed it (saving
@@ -509,7 +437,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 }
 
 // F, P, Space and Backspace are the picture area's: elsewhere they go to the control that has the
-// focus, so that typing in a list still searches it.
+// focus, so that typing in a list still searches it (the grid keeps its own keys itself).
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::ShortcutOverride)
@@ -521,10 +449,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     const bool stepKey = key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace;
     const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P;
     const bool ambiguous = key->modifiers() == Qt::NoModifier && (letter || (stepKey && focus != FileListBox1));
-    if (watched == focus && Browse().GridTakesKey(focus, *key)) {
-        event->accept();
-        return true;
-    }
     if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != ScrollBox1
         && !ScrollBox1->isAncestorOf(focus)) {
         event->accept();

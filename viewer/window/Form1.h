@@ -89,9 +89,6 @@ public:
     // The placement of the next print and preview, as the preview last chose it.
     TPrintOptions& PrintOptions();
 
-    // Opens a file as OpenFile does, or browses a folder; for a path that cannot be opened the
-    // status bar says why.
-    void OpenPath(const QString& path);
     // The very first run, opened with a picture: the window takes most of the screen, centred,
     // and fits the picture, in place of the designed size, which would show its top-left corner.
     void SuitFirstRunToPicture();

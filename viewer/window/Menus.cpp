@@ -76,3 +76,12 @@ void TMenus::AddContextMenu(const QString& id, QWidget& widget)
     widget.setContextMenuPolicy(Qt::ActionsContextMenu);
     widget.addActions(found->second);
 }
+
+void TMenus::AddKeysTo(QWidget& window)
+{
+    for (const TCommand* command : FTable.Commands()) {
+        window.addAction(FTable.Action(command->Id));
+        if (QAction* keys = FTable.WindowKeysAction(command->Id))
+            window.addAction(keys);
+    }
+}

@@ -27,6 +27,8 @@ public:
     QList<QAction*> Separators(const QString& id) const;
     // Gives the widget the context menu's entries (it shows them as Qt::ActionsContextMenu).
     void AddContextMenu(const QString& id, QWidget& widget);
+    // Every command's keys work in the window, whether its menu shows or not.
+    void AddKeysTo(QWidget& window);
 
 private:
     QList<QAction*> Entries(const QString& id, QObject& owner);

@@ -64,19 +64,19 @@ TEST_F(DesktopTest, OpensAFileOrAFolderAndSaysWhyNotOtherwise)
 {
     QTemporaryDir other;
     WriteJpeg(other.filePath("elsewhere.jpg"), TestPattern(24, 16), TJpegKind::Baseline);
-    Form->OpenPath(other.filePath("elsewhere.jpg"));
+    Form->Browse().OpenPath(other.filePath("elsewhere.jpg"));
     Settle();
     EXPECT_EQ(Selected(), QDir(other.path()).absoluteFilePath("elsewhere.jpg"));
     ASSERT_NE(Jpeg(), nullptr);
     EXPECT_EQ(Jpeg()->ImageWidth(), 24);
 
-    Form->OpenPath(Folder.path());
+    Form->Browse().OpenPath(Folder.path());
     Settle();
     EXPECT_EQ(Form->FileListBox1->Directory(), QDir(Folder.path()).absolutePath());
     EXPECT_TRUE(Form->Browse().GridShown()) << "a folder opens as thumbnails";
     EXPECT_EQ(Jpeg()->ImageWidth(), 24) << "browsing a folder leaves the picture";
 
-    Form->OpenPath(Folder.filePath("no such file.jpg"));
+    Form->Browse().OpenPath(Folder.filePath("no such file.jpg"));
     Settle();
     EXPECT_TRUE(Form->StatusLine1->Texts().Message.contains("no such file or folder"));
     EXPECT_TRUE(Errors.isEmpty());
@@ -118,7 +118,7 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     Form->Command("view.backdrop.white")->trigger();
     Form->resize(640, 480);
     Form->Details().SetPanel(true);
-    Form->OpenPath(browsed.path());
+    Form->Browse().OpenPath(browsed.path());
     const TAllSettings chosen = TAllSettings::Of(*Form);
     Form.reset(); // closing writes them
 
