@@ -3,6 +3,7 @@
 
 #include "Consts.h"
 #include "Exceptions.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -154,9 +155,13 @@ TFileStream::TFileStream(const QString& fileName, TFileMode mode)
     if (mode == fmCreate) {
         if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EFCreateError(Format(SFCreateError(), { fileName }));
-    } else if (!FFile.open(QIODevice::ReadOnly)) {
-        throw EFOpenError(Format(SFOpenError(), { fileName }));
+        return;
     }
+    // Only a regular file is read: a named pipe or a device could hold the reader for ever.
+    TRegularFile file(fileName);
+    if (!FFile.open(file.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw EFOpenError(Format(SFOpenError(), { fileName }));
+    file.Release();
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count)

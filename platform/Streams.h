@@ -70,7 +70,9 @@ enum TFileMode { fmOpenRead, fmCreate };
 class TFileStream : public TStream {
     DECLARE_CLASS_INFO()
 public:
-    // Raises EFOpenError "Cannot open file %s" or EFCreateError "Cannot create file %s".
+    // Raises EFOpenError "Cannot open file %s" or EFCreateError "Cannot create file %s". A file is
+    // read only when it is a regular file (see TRegularFile): a named pipe, a socket or a device
+    // is refused before it is opened, with the reason.
     TFileStream(const QString& fileName, TFileMode mode);
 
     int64_t Read(void* buffer, int64_t count) override;

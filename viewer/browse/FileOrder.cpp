@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browse/FileOrder.h"
 
+#include "Exceptions.h"
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QTimeZone>
 #include <algorithm>
@@ -122,9 +125,16 @@ QDateTime ExifDateTaken(const QByteArray& payload)
 
 QDateTime ReadDateTaken(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    try {
+        // A named pipe in the folder would hold the sort for ever.
+        TRegularFile regular(path);
+        if (!file.open(regular.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return {};
+        regular.Release();
+    } catch (const Exception&) {
         return {};
+    }
     const QByteArray payload = ReadExifPayload(file);
     return payload.isEmpty() ? QDateTime() : ExifDateTaken(payload);
 }

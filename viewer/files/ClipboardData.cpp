@@ -2,11 +2,14 @@
 #include "files/ClipboardData.h"
 
 #include "Canvas.h"
+#include "Exceptions.h"
 #include "color/ShownImage.h"
 #include "JPEGImage.h"
 #include "Picture.h"
 #include "picture/ShownPicture.h"
+#include "RegularFile.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
@@ -33,6 +36,25 @@ QImage DrawnImage(TGraphic& graphic)
     TCanvas canvas(painter);
     canvas.StretchDraw(Rect(0, 0, image.width(), image.height()), &graphic);
     return image;
+}
+
+// The picture of a file named on the clipboard; a null image when it holds none. Only a regular
+// file is read: a named pipe would hold the window.
+QImage PastedFile(const QString& path)
+{
+    QByteArray bytes;
+    try {
+        bytes = TRegularFile(path).ReadAll(qint64(PastedAllocationLimitMiB) << 20);
+    } catch (const Exception&) {
+        return QImage();
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(PastedAllocationLimitMiB);
+    reader.setAutoTransform(true);
+    QImage image;
+    return reader.read(&image) ? image : QImage();
 }
 
 void Offer(const QImage& picture, const QString& path)
@@ -88,16 +110,10 @@ QImage PastedPicture(const QMimeData& data)
         if (!image.isNull())
             return image;
     }
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
-            continue;
-        QImageReader reader(url.toLocalFile());
-        reader.setAllocationLimit(PastedAllocationLimitMiB);
-        reader.setAutoTransform(true);
-        QImage image;
-        if (reader.read(&image))
-            return image;
-    }
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            if (const QImage image = PastedFile(url.toLocalFile()); !image.isNull())
+                return image;
     return QImage();
 }
 

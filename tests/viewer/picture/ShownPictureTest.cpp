@@ -3,6 +3,7 @@
 // through, what is drawn and said for each, and when the neighbours may be decoded ahead; the
 // pictures of other formats, their pages and their animations.
 
+#include "Exceptions.h"
 #include "FormatFixtures.h"
 #include "picture/ShownPicture.h"
 #include "TestSetup.h"
@@ -170,6 +171,18 @@ TEST_F(ShownPictureTest, AMetafileThatDrawsNothingSaysSo)
         EXPECT_EQ(Shown.Warning() == "The metafile draws nothing: every record was skipped", c.Warned)
             << Shown.Warning().toStdString();
     }
+}
+
+// A named pipe is refused before it is opened: the load never waits for a writer, the picture
+// shown stays and the error says why.
+TEST_F(ShownPictureTest, ANamedPipeIsRefusedAtOnceKeepingThePictureShown)
+{
+    const NamedPipe pipe(Path("pipe.jpg"));
+    Shown.Load(Path("picture.bmp"));
+    EXPECT_THROW(Shown.Load(pipe.Path()), EFOpenError);
+    EXPECT_TRUE(Shown.Error().endsWith(QLatin1String("it is a named pipe, not a file"))) << Shown.Error().toStdString();
+    EXPECT_EQ(Shown.Name(), QStringLiteral("picture.bmp"));
+    EXPECT_FALSE(pipe.Waited());
 }
 
 // --- Pictures of the other formats ---

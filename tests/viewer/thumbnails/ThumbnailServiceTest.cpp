@@ -4,6 +4,7 @@
 
 #include "color/ColorManagement.h"
 #include "thumbnails/ThumbnailService.h"
+#include "TestSetup.h"
 #include "ViewerFixtures.h"
 
 #include <QDir>
@@ -127,6 +128,19 @@ TEST_F(ThumbnailServiceTest, ABrokenFileFailsWithItsReasonOnceAndIsNotTriedAgain
     ASSERT_TRUE(Idle(*again));
     EXPECT_EQ(again->Entry(1).State, TThumbnailEntry::Failed);
     EXPECT_EQ(again->Entry(1).Error, reason);
+}
+
+// A named pipe among the files fails with what it is: no worker waits for the pipe's writer.
+TEST_F(ThumbnailServiceTest, NoWorkerWaitsForANamedPipe)
+{
+    const NamedPipe pipe(Pictures.filePath(QStringLiteral("pipe.jpg")));
+    auto service = Service(2);
+    service->SetFiles({ pipe.Path() });
+    service->SetVisible(0, 0);
+    ASSERT_TRUE(Idle(*service));
+    EXPECT_EQ(service->Entry(0).State, TThumbnailEntry::Failed);
+    EXPECT_EQ(service->Entry(0).Error.toStdString(), "The file cannot be read: it is a named pipe, not a file");
+    EXPECT_FALSE(pipe.Waited());
 }
 
 TEST_F(ThumbnailServiceTest, MemoryStaysWithinTheBudgetWhereverTheViewIs)
