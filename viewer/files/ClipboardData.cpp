@@ -8,6 +8,8 @@
 #include "Picture.h"
 #include "picture/ShownPicture.h"
 #include "RegularFile.h"
+#include "Streams.h"
+#include "SvgImage.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -39,7 +41,8 @@ QImage DrawnImage(TGraphic& graphic)
 }
 
 // The picture of a file named on the clipboard; a null image when it holds none. Only a regular
-// file is read: a named pipe would hold the window.
+// file is read (a named pipe would hold the window), and a drawing goes through TSvgImage, which
+// draws nothing of what lies outside its file, not through Qt's own reader of drawings.
 QImage PastedFile(const QString& path)
 {
     QByteArray bytes;
@@ -51,6 +54,18 @@ QImage PastedFile(const QString& path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    if (const QByteArray format = reader.format(); format == "svg" || format == "svgz") {
+        try {
+            TSvgImage drawing;
+            TMemoryStream stream;
+            stream.WriteBuffer(bytes.constData(), bytes.size());
+            stream.SetPosition(0);
+            drawing.ReadFromStream(stream);
+            return DrawnImage(drawing);
+        } catch (const Exception&) {
+            return QImage();
+        }
+    }
     reader.setAllocationLimit(PastedAllocationLimitMiB);
     reader.setAutoTransform(true);
     QImage image;
