@@ -17,10 +17,12 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QUrl>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -48,6 +50,30 @@ TRun RunThumbnailer(const QStringList& arguments)
 
 QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
+// A PNG chunk: its length, its type, its data, the CRC-32 of type and data.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray body = type + data;
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian(quint32(data.size()), chunk.data());
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+    return chunk + body + crc;
+}
+
+// The header of an RGB PNG of 20,000 x 20,000 pixels (1.5 GiB decoded) and a little of its data:
+// a thumbnailer that reads no more than the header must refuse it.
+QByteArray HugePngHeader()
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(20000), header.data());
+    qToBigEndian(quint32(20000), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", QByteArray::fromHex("789c030000000001"))
+        + PngChunk("IEND", {});
+}
+
 } // namespace
 
 TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
@@ -63,6 +89,7 @@ TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
     WriteText(in(QStringLiteral("a ph\u00f6to.jpg")), jpeg);
     WriteText(in(QStringLiteral("cut.jpg")), jpeg.left(200)); // ends inside the Huffman tables
     WriteText(in(QStringLiteral("garbage.emf")), QByteArray(300, 'x'));
+    WriteText(in(QStringLiteral("huge.png")), HugePngHeader());
     const NamedPipe pipe(in(QStringLiteral("pipe.jpg")));
     const QString uri = QString::fromLatin1(QUrl::fromLocalFile(in(QStringLiteral("a ph\u00f6to.jpg"))).toEncoded());
     const QString shared = SharedFolder(QStringLiteral("testdata"));
@@ -84,6 +111,8 @@ TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
         { "named pipe", { "-s", "128", pipe.Path(), output }, 1, {}, 0, "it is a named pipe, not a file" },
         { "cut JPEG", { "-s", "128", in("cut.jpg"), output }, 1, {}, 0, "JPEG error" },
         { "garbage metafile", { "-s", "128", in("garbage.emf"), output }, 1, {}, 0, "Metafile is not valid" },
+        { "past the decode budget", { "-s", "128", in("huge.png"), output }, 1, {}, 0,
+            "The picture is too large for a thumbnail: its 20000 × 20000 pixels need 1525.9 MiB to decode, more than the 256 MiB" },
         { "output folder missing", { "-s", "128", in("photo.jpg"), in("none/thumbnail.png") }, 1, {}, 0, "Cannot create file" },
         { "no size", { in("photo.jpg"), output }, 2, {}, 0, "Usage:" },
         { "size zero", { "-s", "0", in("photo.jpg"), output }, 2, {}, 0, "Usage:" },
@@ -101,7 +130,7 @@ TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
         const TRun run = RunThumbnailer(c.Arguments);
         ASSERT_EQ(run.ExitCode, c.ExitCode) << run.Errors.toStdString();
         if (c.ExitCode != 0) {
-            EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Error))) << run.Errors.toStdString();
+            EXPECT_TRUE(run.Errors.contains(QString::fromUtf8(c.Error))) << run.Errors.toStdString();
             EXPECT_EQ(FilesIn(folder.filePath(QStringLiteral("out"))), QStringList()) << "nothing left behind";
             continue;
         }
@@ -154,7 +183,7 @@ TEST(Thumbnailer, WritesItsOutputOnlyAsARegularFile)
         SCOPED_TRACE(c.Name);
         const TRun run = RunThumbnailer({ "-s", "32", in("photo.jpg"), c.Output });
         ASSERT_EQ(run.ExitCode, c.ExitCode) << run.Errors.toStdString();
-        EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Error))) << run.Errors.toStdString();
+        EXPECT_TRUE(run.Errors.contains(QString::fromUtf8(c.Error))) << run.Errors.toStdString();
     }
     EXPECT_EQ(ReadAll(in(QStringLiteral("victim.png"))), QByteArray("the user's file"));
     EXPECT_TRUE(QFileInfo(in(QStringLiteral("link.png"))).isSymLink());
