@@ -266,6 +266,8 @@ void TPictureEditor::Save(TEdgePolicy policy)
     if (!IsModified() || FShown.Path().isEmpty())
         return;
     const QString path = FShown.Path();
+    // A file the user may not change is refused before anything is read or turned.
+    CheckMayReplace(path);
     const QByteArray before = ReadFile();
     const QByteArray after = ChangedBytes(policy);
     const TFileStamp stamp = FShown.Stamp();

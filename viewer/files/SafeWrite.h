@@ -31,6 +31,14 @@ public:
     using EFileError::EFileError;
 };
 
+// The user may not change the file: its mode, its folder's sticky bit (another user's file in a
+// shared folder) or an immutable attribute forbids it, though the folder would let a new file be
+// renamed over it. Nothing was written; the message says which.
+class EReadOnlyFile : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // The name asked for is taken; nothing was written. Path() is the existing file, so that the
 // window can ask the user what to do.
 class ENameExists : public EFileError {
@@ -45,7 +53,11 @@ private:
 // Raises ENameExists for the path.
 [[noreturn]] void RaiseNameExists(const QString& path);
 
-// Replaces the file's content with the bytes. With an expected stamp, refuses (EFileChanged)
+// Raises EReadOnlyFile when the user may not change the file (a symbolic link: the file it
+// points to), before anything is written.
+void CheckMayReplace(const QString& path);
+// Replaces the file's content with the bytes. Refuses a file the user may not change
+// (EReadOnlyFile, see CheckMayReplace). With an expected stamp, refuses (EFileChanged)
 // when the file on disk no longer has it. The new file keeps the old one's permission bits, and
 // its owner and group where the process may give them. A symbolic link is followed: the file it
 // points to is replaced and the link stays.
@@ -56,6 +68,7 @@ void WriteNewFileSafely(const QString& path, const QByteArray& bytes);
 
 // The steps of a safe write, in their order, and the faults tests make them fail with.
 enum class TWriteStep {
+    Permission,      // whether the user may change the file (EReadOnlyFile)
     CreateTemporary, // the temporary file in the target's folder
     Write,           // the bytes into it
     SetAttributes,   // its permission bits (and for a copy, the source's modification time)
