@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/SafeWrite.h"
 
+#include "files/WriteRecord.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,6 +194,9 @@ TTemporaryFile::TTemporaryFile(const QString& target)
         FName.clear();
         Fail(errno);
     }
+    if (::flock(FFd, LOCK_EX) == 0)
+        FLock = ::fcntl(FFd, F_DUPFD_CLOEXEC, 0);
+    FRecord = std::make_unique<TWriteRecord>(FName, target, TFileStamp::Of(target));
 }
 
 TTemporaryFile::~TTemporaryFile()
@@ -199,6 +205,10 @@ TTemporaryFile::~TTemporaryFile()
         ::close(FFd);
     if (!FName.isEmpty())
         ::unlink(FName.constData());
+    if (FLock >= 0)
+        ::close(FLock);
+    // The record goes last, once its file is renamed or removed.
+    FRecord.reset();
 }
 
 void TTemporaryFile::Fail(int error) const { RaiseWriteError(FTarget, ErrorReason(error, QFileInfo(FTarget).path()), error); }

@@ -12,7 +12,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <sys/types.h>
+
+class TWriteRecord;
 
 // A file operation that failed; the message names the file and says why. Error() is the errno
 // behind it, 0 when the reason is not one of the system's.
@@ -105,7 +108,8 @@ void FlushFolder(const QString& folder);
 QString ErrorReason(int error, const QString& folder);
 
 // The pieces of a safe write, for the copies of files/FileActions.h: a temporary file in the
-// target's folder, removed unless committed.
+// target's folder, removed unless committed, locked and recorded (files/WriteRecord.h) while it
+// lives, so that one a killed program left is removed at the next start.
 class TTemporaryFile {
 public:
     // Creates the temporary file in the target's folder; raises EFileError naming the target.
@@ -129,4 +133,8 @@ private:
     QString FTarget;
     QByteArray FName;
     int FFd = -1;
+    // A second descriptor of the file that keeps it locked until it is renamed or removed, so
+    // that the removal of leftovers at a start never takes a file still being written.
+    int FLock = -1;
+    std::unique_ptr<TWriteRecord> FRecord;
 };

@@ -4,11 +4,14 @@
 //                                 (6 MiB of 'b', then 4 MiB of 'a'), for the crash test;
 //   safe_write_child --save FILE  saves "new" over the file once, as whoever runs it: ends with 0
 //                                 when saved, 3 when the file may not be changed, 1 on any other
-//                                 failure, the message on the standard output.
+//                                 failure, the message on the standard output;
+//   safe_write_child --leave FILE starts a write onto the file and ends in the middle of it, as
+//                                 a killed program would, leaving its temporary file.
 
 #include "files/SafeWrite.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -25,8 +28,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (argc == 3 && std::strcmp(argv[1], "--leave") == 0) {
+        TTemporaryFile temporary(QString::fromLocal8Bit(argv[2]));
+        temporary.Write("half a picture", 14);
+        std::_Exit(0);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--save] FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--save | --leave] FILE\n", argv[0]);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
