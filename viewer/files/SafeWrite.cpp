@@ -129,6 +129,19 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to)
     return 0;
 }
 
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 EFileError::EFileError(QString message, int error)
     : EStreamError(std::move(message))
     , FError(error)

@@ -101,6 +101,10 @@ int InjectedFault(TWriteStep step);
 // rename(2) that fails with EEXIST where the target name exists.
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 
+// Writes every byte to the descriptor, again where a signal interrupted it; false on an error or
+// when the file takes nothing more (a full disk).
+bool WriteAll(int fd, const QByteArray& bytes);
+
 // fsync(2) of the folder, so that a rename in it survives a crash of the system.
 void FlushFolder(const QString& folder);
 

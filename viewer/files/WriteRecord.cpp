@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/WriteRecord.h"
 
+#include "files/SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,19 +24,6 @@ constexpr char TemporaryPrefix[] = ".zarvenko-";
 constexpr qint64 MaxRecordBytes = 16 * 1024;
 
 std::atomic<unsigned> Counter { 0 };
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
 
 // Creates the folder and those above it that are missing, mode 0700.
 bool MakeFolder(const QString& folder)

@@ -2,6 +2,7 @@
 #include "thumbnails/ThumbnailCache.h"
 
 #include "Exceptions.h"
+#include "files/SafeWrite.h"
 #include "PngChunks_p.h"
 #include "RegularFile.h"
 
@@ -197,19 +198,6 @@ QByteArray WithTags(const QByteArray& png, const TTags& tags)
         at += 12 + length;
     }
     return tagged;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 // Writes the bytes to a new file in the folder, mode 0600, flushed to the disk, and renames it

@@ -11,6 +11,7 @@
 #include "app/Errors.h"
 #include "app/Translations.h"
 #include "color/ColorManagement.h"
+#include "files/SafeWrite.h"
 #include "thumbnails/ThumbnailMaker.h"
 #include "thumbnails/thumbnailer/ThumbnailerCommandLine.h"
 
@@ -36,19 +37,6 @@ namespace {
 [[noreturn]] void RefuseOutput(const QString& path, const QString& reason)
 {
     throw EFCreateError(QStringLiteral("%1: %2").arg(Format(SFCreateError(), { path }), reason));
-}
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 // The thumbnail as an 8-bit RGBA PNG, made whole in memory and then written into the output,
