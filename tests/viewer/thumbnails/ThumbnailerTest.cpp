@@ -91,6 +91,9 @@ TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
     WriteText(in(QStringLiteral("garbage.emf")), QByteArray(300, 'x'));
     WriteText(in(QStringLiteral("huge.png")), HugePngHeader());
     const NamedPipe pipe(in(QStringLiteral("pipe.jpg")));
+    WriteText(in(QStringLiteral("drawing.svg")),
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="64" height="32">)"
+        R"(<rect width="32" height="32" fill="blue"/><image x="32" width="32" height="32" xlink:href=")" + pipe.Path().toUtf8() + R"("/></svg>)");
     const QString uri = QString::fromLatin1(QUrl::fromLocalFile(in(QStringLiteral("a ph\u00f6to.jpg"))).toEncoded());
     const QString shared = SharedFolder(QStringLiteral("testdata"));
     const QString metafile = shared + QStringLiteral("/metafiles/libuemf/test_libuemf_ref.wmf");
@@ -107,6 +110,7 @@ TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
         { "JPEG by file:// URI", { "-s", "256", uri, output }, 0, in("a ph\u00f6to.jpg"), 256, "" },
         { "size clamped to 1024", { "-s", "99999999999", in("photo.jpg"), output }, 0, in("photo.jpg"), 1024, "" },
         { "metafile", { "-s", "128", metafile, output }, 0, metafile, 128, "" },
+        { "drawing whose image is a named pipe", { "-s", "64", in("drawing.svg"), output }, 0, in("drawing.svg"), 64, "" },
         { "missing file", { "-s", "128", in("none.jpg"), output }, 1, {}, 0, "Cannot open file" },
         { "named pipe", { "-s", "128", pipe.Path(), output }, 1, {}, 0, "it is a named pipe, not a file" },
         { "cut JPEG", { "-s", "128", in("cut.jpg"), output }, 1, {}, 0, "JPEG error" },
