@@ -73,13 +73,6 @@ TRegularFile::~TRegularFile()
         ::close(FFd);
 }
 
-int TRegularFile::Release()
-{
-    const int fd = FFd;
-    FFd = -1;
-    return fd;
-}
-
 QByteArray TRegularFile::ReadAll(int64_t maxBytes) const
 {
     if (FSize > maxBytes)

@@ -27,8 +27,6 @@ public:
 
     int Descriptor() const { return FFd; }
     int64_t Size() const { return FSize; }
-    // The descriptor, no longer closed by this object.
-    int Release();
     // The whole file from its start; EReadError when it cannot be read or is longer than
     // maxBytes.
     QByteArray ReadAll(int64_t maxBytes) const;

@@ -150,19 +150,20 @@ void TMemoryStream::SaveToStream(TStream& target)
 // --- TFileStream ---
 
 TFileStream::TFileStream(const QString& fileName, TFileMode mode)
-    : FFile(fileName)
 {
     if (mode == fmCreate) {
+        FFile.setFileName(fileName);
         if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EFCreateError(Format(SFCreateError(), { fileName }));
         return;
     }
     // Only a regular file is read: a named pipe or a device could hold the reader for ever.
-    TRegularFile file(fileName);
-    if (!FFile.open(file.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    FRegular = std::make_unique<TRegularFile>(fileName);
+    if (!FFile.open(FRegular->Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw EFOpenError(Format(SFOpenError(), { fileName }));
-    file.Release();
 }
+
+TFileStream::~TFileStream() = default;
 
 int64_t TFileStream::Read(void* buffer, int64_t count)
 {

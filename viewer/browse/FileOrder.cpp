@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <libexif/exif-data.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -125,16 +126,16 @@ QDateTime ExifDateTaken(const QByteArray& payload)
 
 QDateTime ReadDateTaken(const QString& path)
 {
-    QFile file;
+    // A named pipe in the folder would hold the sort for ever.
+    std::optional<TRegularFile> regular;
     try {
-        // A named pipe in the folder would hold the sort for ever.
-        TRegularFile regular(path);
-        if (!file.open(regular.Descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return {};
-        regular.Release();
+        regular.emplace(path);
     } catch (const Exception&) {
         return {};
     }
+    QFile file;
+    if (!file.open(regular->Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
     const QByteArray payload = ReadExifPayload(file);
     return payload.isEmpty() ? QDateTime() : ExifDateTaken(payload);
 }
