@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "ImageMetadata_p.h"
 #include "Streams.h"
+#include "SvgReferences_p.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -44,6 +45,7 @@ void TSvgImage::CopyFrom(const TPersistent* source)
             return;
         FData = svg->FData;
         FDocument = svg->FDocument;
+        FLeftOut = svg->FLeftOut;
         FSize = svg->FSize;
         FRenderer.reset();
         NotifyChange(this);
@@ -87,8 +89,12 @@ void TSvgImage::ReadFromStream(TStream& stream)
         if (document.isEmpty())
             throw EInvalidGraphic(Invalid());
     }
+    // Drawn without what lies outside the file: Qt SVG would read any file an <image> names.
+    TSelfContainedSvg own = SelfContainedSvg(document, MaxSvgBytes());
+    if (own.LeftOut < 0)
+        throw EOutOfMemory();
     auto renderer = std::make_unique<QSvgRenderer>();
-    if (!renderer->load(document) || !renderer->isValid())
+    if (own.Document.isEmpty() || !renderer->load(own.Document) || !renderer->isValid())
         throw EInvalidGraphic(Invalid());
     // The document's size, in whole pixels (at least one).
     const QSizeF size = renderer->viewBoxF().isValid() && renderer->defaultSize().isEmpty() ? renderer->viewBoxF().size()
@@ -100,7 +106,8 @@ void TSvgImage::ReadFromStream(TStream& stream)
         || TBitmap::BytesNeeded(int64_t(width), int64_t(height), pf32bit) > TBitmap::MaxBytes())
         throw EOutOfMemory();
     FData = data;
-    FDocument = document;
+    FDocument = own.Document;
+    FLeftOut = own.LeftOut;
     FSize = QSize(int(width), int(height));
     FRenderer = std::move(renderer);
     FTransparent = true;

@@ -328,6 +328,14 @@
         <source>Bitmaps (*.bmp)</source>
         <translation>Bitmaps (*.bmp)</translation>
     </message>
+    <message>
+        <source>Save the picture as a new file instead?</source>
+        <translation>Save the picture as a new file instead?</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Save As...</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -438,6 +446,22 @@
     <message>
         <source>Cannot write “%1”: the file was changed on disk since it was opened</source>
         <translation>Cannot write “%1”: the file was changed on disk since it was opened</translation>
+    </message>
+    <message>
+        <source>the file is marked immutable</source>
+        <translation>the file is marked immutable</translation>
+    </message>
+    <message>
+        <source>the file may only be added to</source>
+        <translation>the file may only be added to</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>the file is read-only</translation>
+    </message>
+    <message>
+        <source>the file belongs to another user, in a folder where only its owner may replace it</source>
+        <translation>the file belongs to another user, in a folder where only its owner may replace it</translation>
     </message>
 </context>
 <context>
@@ -637,10 +661,6 @@
         <translation>Cannot save “%1”: the file was changed on disk since it was opened</translation>
     </message>
     <message>
-        <source>Cannot read “%1”: %2</source>
-        <translation>Cannot read “%1”: %2</translation>
-    </message>
-    <message>
         <source>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</source>
         <translation>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</translation>
     </message>
@@ -663,6 +683,10 @@
     <message>
         <source>“%1” cannot be saved in its own format</source>
         <translation>“%1” cannot be saved in its own format</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”</source>
+        <translation>Cannot read “%1”</translation>
     </message>
 </context>
 <context>
@@ -704,6 +728,33 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is a named pipe, not a file</source>
+        <translation>it is a named pipe, not a file</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>it is a socket, not a file</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>it is a device, not a file</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>it is a symbolic link</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
     </message>
 </context>
 <context>
@@ -776,6 +827,14 @@
             <numerusform>%n file selected</numerusform>
             <numerusform>%n files selected</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Cannot open %1: permission denied</source>
+        <translation>Cannot open %1: permission denied</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: no such file or folder</source>
+        <translation>Cannot open %1: no such file or folder</translation>
     </message>
 </context>
 <context>
@@ -1375,14 +1434,6 @@
         <source>Çı&amp;kış</source>
         <translation>E&amp;xit</translation>
     </message>
-    <message>
-        <source>Cannot open %1: permission denied</source>
-        <translation>Cannot open %1: permission denied</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: no such file or folder</source>
-        <translation>Cannot open %1: no such file or folder</translation>
-    </message>
 </context>
 <context>
     <name>THelpCommands</name>
@@ -1438,6 +1489,13 @@
     <message>
         <source>The metafile draws nothing: every record was skipped</source>
         <translation>The metafile draws nothing: every record was skipped</translation>
+    </message>
+    <message numerus="yes">
+        <source>The drawing refers to %n thing(s) outside its file, which are not drawn</source>
+        <translation>
+            <numerusform>The drawing refers to %n thing outside its file, which is not drawn</numerusform>
+            <numerusform>The drawing refers to %n things outside its file, which are not drawn</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1633,6 +1691,13 @@
     <message>
         <source>&amp;Beyaz</source>
         <translation>&amp;White</translation>
+    </message>
+</context>
+<context>
+    <name>ThumbnailMaker</name>
+    <message>
+        <source>The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take</source>
+        <translation>The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take</translation>
     </message>
 </context>
 <context>

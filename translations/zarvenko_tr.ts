@@ -328,6 +328,14 @@
         <source>Bitmaps (*.bmp)</source>
         <translation>Bit Eşlemler (*.bmp)</translation>
     </message>
+    <message>
+        <source>Save the picture as a new file instead?</source>
+        <translation>Resim bunun yerine yeni bir dosya olarak kaydedilsin mi?</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Farklı Kaydet...</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -438,6 +446,22 @@
     <message>
         <source>Cannot write “%1”: the file was changed on disk since it was opened</source>
         <translation>“%1” yazılamıyor: dosya açıldığından beri diskte değişti</translation>
+    </message>
+    <message>
+        <source>the file is marked immutable</source>
+        <translation>dosya değiştirilemez olarak işaretli</translation>
+    </message>
+    <message>
+        <source>the file may only be added to</source>
+        <translation>dosyaya yalnızca ekleme yapılabilir</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>dosya salt okunur</translation>
+    </message>
+    <message>
+        <source>the file belongs to another user, in a folder where only its owner may replace it</source>
+        <translation>dosya, yalnızca sahibinin değiştirebildiği bir klasörde başka bir kullanıcıya ait</translation>
     </message>
 </context>
 <context>
@@ -637,10 +661,6 @@
         <translation>“%1” kaydedilemiyor: dosya açıldıktan sonra diskte değiştirildi</translation>
     </message>
     <message>
-        <source>Cannot read “%1”: %2</source>
-        <translation>“%1” okunamıyor: %2</translation>
-    </message>
-    <message>
         <source>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</source>
         <translation>Saydam pikselleri olan bir bit eşlem kendi biçiminde kaydedilemez; PNG olarak kaydedin</translation>
     </message>
@@ -663,6 +683,10 @@
     <message>
         <source>“%1” cannot be saved in its own format</source>
         <translation>“%1” kendi biçiminde kaydedilemez</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”</source>
+        <translation>“%1” okunamıyor</translation>
     </message>
 </context>
 <context>
@@ -704,6 +728,33 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is a named pipe, not a file</source>
+        <translation>bu bir dosya değil, adlandırılmış bir boru</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>bu bir dosya değil, bir soket</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>bu bir dosya değil, bir aygıt</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>bu bir dosya değil, bir klasör</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>bu bir sembolik bağlantı</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>bu sıradan bir dosya değil</translation>
     </message>
 </context>
 <context>
@@ -775,6 +826,14 @@
         <translation>
             <numerusform>%n dosya seçili</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Cannot open %1: permission denied</source>
+        <translation>%1 açılamıyor: erişim izni yok</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: no such file or folder</source>
+        <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
     </message>
 </context>
 <context>
@@ -1369,14 +1428,6 @@
         <source>Çı&amp;kış</source>
         <translation>Çı&amp;kış</translation>
     </message>
-    <message>
-        <source>Cannot open %1: permission denied</source>
-        <translation>%1 açılamıyor: erişim izni yok</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: no such file or folder</source>
-        <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
-    </message>
 </context>
 <context>
     <name>THelpCommands</name>
@@ -1432,6 +1483,12 @@
     <message>
         <source>The metafile draws nothing: every record was skipped</source>
         <translation>Meta dosyası hiçbir şey çizmiyor: tüm kayıtlar atlandı</translation>
+    </message>
+    <message numerus="yes">
+        <source>The drawing refers to %n thing(s) outside its file, which are not drawn</source>
+        <translation>
+            <numerusform>Çizim, dosyasının dışındaki %n şeye başvuruyor; bunlar çizilmedi</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1627,6 +1684,13 @@
     <message>
         <source>&amp;Beyaz</source>
         <translation>&amp;Beyaz</translation>
+    </message>
+</context>
+<context>
+    <name>ThumbnailMaker</name>
+    <message>
+        <source>The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take</source>
+        <translation>Resim küçük resim için çok büyük: %1 × %2 pikselinin çözülmesi %3 MiB gerektiriyor, bir küçük resmin alabileceği %4 MiB&apos;tan fazla</translation>
     </message>
 </context>
 <context>

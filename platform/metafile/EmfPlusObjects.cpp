@@ -265,8 +265,8 @@ QImage PixelBitmap(TCursor& c, int32_t width, int32_t height, int32_t stride, ui
     return image;
 }
 
-// A compressed bitmap: PNG through libpng, a BMP through the DIB decoder, the rest through Qt's
-// readers under our pixel limit.
+// A compressed bitmap: PNG through libpng, a BMP through the DIB decoder, JPEG, GIF and TIFF
+// through Qt's readers under our pixel limit.
 QImage CompressedBitmap(const uint8_t* bytes, uint64_t size)
 {
     if (size >= 8 && std::memcmp(bytes, "\x89PNG", 4) == 0)
@@ -279,6 +279,10 @@ QImage CompressedBitmap(const uint8_t* bytes, uint64_t size)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Only the raster formats a metafile's image holds: Qt's reader would take a drawing as well,
+    // and a drawing reads the files it names.
+    if (const QByteArray format = reader.format(); format != "jpeg" && format != "gif" && format != "tiff")
+        return QImage();
     const QSize dimensions = reader.size();
     if (!dimensions.isValid() || int64_t(dimensions.width()) * dimensions.height() > MaxBitmapPixels)
         return QImage();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program: the application object, its languages and command line, the start-up of the
-// JPEG unit and the other picture formats before any window, the main window with the user's settings and the message loop,
+// The program: the application object, its languages and command line, the removal of what
+// saves killed in an earlier run left, the start-up of the JPEG unit and the other picture
+// formats before any window, the main window with the user's settings and the message loop,
 // then the shutdown in reverse order.
 
 #include "app/Application.h"
@@ -8,6 +9,7 @@
 #include "app/Settings.h"
 #include "app/Translations.h"
 #include "browse/BrowseController.h"
+#include "files/WriteRecord.h"
 #include "HugePages.h"
 #include "ImageFormats.h"
 #include "JPEGImage.h"
@@ -15,12 +17,14 @@
 #include "window/Form1.h"
 #include "window/WindowSettings.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSettings>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    const QDateTime started = QDateTime::currentDateTime();
     // Before anything is allocated: this may start the program afresh with large allocations
     // on huge pages.
     UseHugePagesForLargeAllocations(argv);
@@ -32,6 +36,8 @@ int main(int argc, char** argv)
         std::fputs(commandLine.Output.toLocal8Bit().constData(), commandLine.ExitCode ? stderr : stdout);
         return commandLine.ExitCode;
     }
+    // What saves killed in an earlier run left behind.
+    RemoveLeftoverTemporaries(started);
     application.setWindowIcon(ApplicationIcon());
     JPEGUnitStartup();
     ImageFormatsStartup();

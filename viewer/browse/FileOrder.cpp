@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browse/FileOrder.h"
 
+#include "Exceptions.h"
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QTimeZone>
 #include <algorithm>
 #include <libexif/exif-data.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -122,8 +126,15 @@ QDateTime ExifDateTaken(const QByteArray& payload)
 
 QDateTime ReadDateTaken(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A named pipe in the folder would hold the sort for ever.
+    std::optional<TRegularFile> regular;
+    try {
+        regular.emplace(path);
+    } catch (const Exception&) {
+        return {};
+    }
+    QFile file;
+    if (!file.open(regular->Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
     const QByteArray payload = ReadExifPayload(file);
     return payload.isEmpty() ? QDateTime() : ExifDateTaken(payload);

@@ -239,7 +239,12 @@ bool TEditCommands::SaveChanges(bool askNothing)
     if (!policy)
         return false;
     const QString name = FHost.Shown().Name();
-    FEditor.Save(*policy);
+    try {
+        FEditor.Save(*policy);
+    } catch (const EReadOnlyFile& e) {
+        // The change stays with the picture; it may go into a new file instead.
+        return FQuestions->OfferSaveAs(e.Message()) && SaveAs(true);
+    }
     SetNotice(tr("Saved %1").arg(name));
     return true;
 }

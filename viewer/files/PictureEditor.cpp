@@ -8,16 +8,20 @@
 #include "JPEGMetadata.h"
 #include "picture/ShownPicture.h"
 #include "RasterImage.h"
+#include "RegularFile.h"
 #include "Streams.h"
 #include "color/ShownImage.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("PictureEditor", text); }
+
+// A file the viewer can show is far smaller: the bound only keeps a file that grows while it is
+// read from taking all memory.
+constexpr int64_t MaxFileBytes = int64_t(16) << 30;
 
 bool IsJpegBytes(const QByteArray& bytes) { return bytes.startsWith("\xFF\xD8"); }
 
@@ -32,12 +36,15 @@ QByteArray ReadStampedFile(const QString& path, const TFileStamp& stamp)
     };
     if (TFileStamp::Of(path) != stamp)
         throw changed();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”: %2")).arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”: %2")).arg(path, file.errorString()));
+    QByteArray bytes;
+    try {
+        // Only a regular file: a named pipe put in the picture's place could hold the window.
+        bytes = TRegularFile(path).ReadAll(MaxFileBytes);
+    } catch (const EFOpenError& e) {
+        throw EFileError(e.Message());
+    } catch (const EReadError&) {
+        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”")).arg(path));
+    }
     if (TFileStamp::Of(path) != stamp)
         throw changed();
     return bytes;
@@ -259,6 +266,8 @@ void TPictureEditor::Save(TEdgePolicy policy)
     if (!IsModified() || FShown.Path().isEmpty())
         return;
     const QString path = FShown.Path();
+    // A file the user may not change is refused before anything is read or turned.
+    CheckMayReplace(path);
     const QByteArray before = ReadFile();
     const QByteArray after = ChangedBytes(policy);
     const TFileStamp stamp = FShown.Stamp();

@@ -90,7 +90,8 @@ public:
     // of its file, for saving under another name. A JPEG is decoded here, on this thread.
     QImage WholePicture() const;
     // Writes the change over the file and shows the file as saved. Raises, the file and the
-    // change unchanged, when it cannot (the reason in words).
+    // change unchanged, when it cannot (the reason in words): EReadOnlyFile at once for a file
+    // the user may not change (its mode, its folder's sticky bit, an immutable attribute).
     void Save(TEdgePolicy policy = TEdgePolicy::TagOnly);
     // Drops the change: the picture is shown as its file is; a picture in no file goes.
     void Discard();

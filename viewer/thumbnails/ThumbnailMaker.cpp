@@ -13,6 +13,7 @@
 #include "ScanFilter.h"
 #include "view/ViewGeometry.h"
 
+#include <QCoreApplication>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <algorithm>
@@ -140,6 +141,31 @@ QImage DrawnPicture(TGraphic& graphic, QSize thumbnail)
     return drawn;
 }
 
+// The bytes in MiB, rounded up to a tenth (so that a little over a budget never reads as the
+// budget), without the tenth when it is whole.
+QString MebibyteText(int64_t bytes)
+{
+    const int64_t tenths = (bytes * 10 + (int64_t(1) << 20) - 1) >> 20;
+    return tenths % 10 == 0 ? QString::number(tenths / 10) : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+// Refuses a picture whose first frame or page decodes into more bytes than the budget: those
+// formats decode whole, in 8 bytes a pixel for samples deeper than 8 bits.
+void CheckBudget(const TRasterImage& image, int64_t budget)
+{
+    const TImageInfo& info = image.Info();
+    const int64_t pixels = int64_t(info.Size.width()) * info.Size.height();
+    const int bytesPerPixel = info.BitsPerSample > 8 ? 8 : 4;
+    // Compared by a division: the product could pass 63 bits for a header's sides.
+    if (pixels <= budget / bytesPerPixel)
+        return;
+    throw EThumbnailTooLarge(QCoreApplication::translate("ThumbnailMaker",
+        "The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take")
+                                 .arg(info.Size.width())
+                                 .arg(info.Size.height())
+                                 .arg(MebibyteText(pixels * bytesPerPixel), MebibyteText(budget)));
+}
+
 } // namespace
 
 QSize FittedThumbnailSize(QSize picture, int longest)
@@ -167,6 +193,7 @@ TThumbnail TThumbnailMaker::Make(const QString& path, int longest) const
         return result;
     }
     if (auto* image = dynamic_cast<TRasterImage*>(graphic.get())) {
+        CheckBudget(*image, FDecodeBudget);
         // The first frame or page, upright and in sRGB.
         const QImage shown = ShownFrameOf(image->DecodeImage(0), MetadataOf(*image), TDisplayOptions {}, FColors).Image;
         result.PictureSize = shown.size();

@@ -7,12 +7,14 @@
 #include "Metafile.h"
 #include "Streams.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -122,6 +124,14 @@ public:
         U_PSEUDO_OBJ* data = Own(U_PMF_BITMAPDATA_set(nullptr, int(argb.size() * 4),
             reinterpret_cast<const char*>(argb.data())));
         const U_PMF_BITMAP header { width, height, width * 4, U_PF_32bppARGB, U_BDT_Pixel };
+        return U_PMF_IMAGE_set(U_PMF_GRAPHICSVERSIONOBJ_set(2), Own(U_PMF_BITMAP_set(&header, data)));
+    }
+
+    // An image of the bytes of a compressed picture file (PNG, JPEG, ...).
+    U_PSEUDO_OBJ* Compressed(int width, int height, const QByteArray& file)
+    {
+        U_PSEUDO_OBJ* data = Own(U_PMF_COMPRESSEDIMAGE_set(int32_t(file.size()), file.constData()));
+        const U_PMF_BITMAP header { width, height, 0, U_PF_32bppARGB, U_BDT_Compressed };
         return U_PMF_IMAGE_set(U_PMF_GRAPHICSVERSIONOBJ_set(2), Own(U_PMF_BITMAP_set(&header, data)));
     }
 
@@ -574,6 +584,30 @@ TEST(EmfPlusPlayer, LargeObjectsAndMetafileImages)
         // Level 2 puts the red into 48 x 48 pixels; level 6 would into 3 x 3, but stops short.
         EXPECT_EQ(qUnpremultiply(image.pixel(1, 1)), levels == 2 ? Red : White);
         EXPECT_EQ(qUnpremultiply(image.pixel(30, 30)), levels == 2 ? Red : White);
+    }
+}
+
+// A compressed image is drawn when it is a raster picture; a drawing in its place, which would
+// draw a file it names, draws nothing.
+TEST(EmfPlusPlayer, ACompressedImageIsARasterPictureNeverADrawing)
+{
+    QTemporaryDir folder;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = folder.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(file));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "JPEG", 95));
+    const QByteArray drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)"
+                               R"(<image width="8" height="8" xlink:href=")" + file.toUtf8() + R"("/></svg>)";
+    for (const auto& [name, bytes, drawn] : { std::tuple("JPEG", jpeg, Red), std::tuple("SVG naming a file", drawing, White) }) {
+        SCOPED_TRACE(name);
+        TPlusWriter w;
+        w.Object(4, w.Compressed(8, 8, bytes));
+        w.Plus(U_PMR_DRAWIMAGE_set(4, -1, U_UT_Pixel, w.Rect(0, 0, 8, 8), w.Rect(0, 0, 96, 96)));
+        EXPECT_TRUE(Near(Draw(w.Finish()).pixel(48, 48), drawn, 8));
     }
 }
 

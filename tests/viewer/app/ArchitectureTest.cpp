@@ -68,12 +68,17 @@ TEST(Architecture, NoUnitOfTheViewerIncludesItselfAgain)
         QStringList path;
         const QStringList cycle = CycleFrom(graph, unit, path, done);
         EXPECT_TRUE(cycle.isEmpty()) << cycle.join(QStringLiteral(" -> ")).toStdString();
+        // A cycle is told once: its units are not walked again.
+        for (const QString& member : cycle)
+            done.insert(member);
     }
 }
 
 TEST(Architecture, OnlyTheProgramIncludesTheWindow)
 {
-    for (const auto& [unit, includes] : Includes())
-        if (!unit.startsWith(QStringLiteral("window/")) && !unit.startsWith(QStringLiteral("app/")))
+    for (const auto& [unit, includes] : Includes()) {
+        if (!unit.startsWith(QStringLiteral("window/")) && !unit.startsWith(QStringLiteral("app/"))) {
             EXPECT_EQ(includes.count(QStringLiteral("window/Form1")), 0u) << unit.toStdString();
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "files/EditQuestions.h"
 #include "files/FileFixtures.h"
 #include "HostFixtures.h"
+#include "files/SafeWrite.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 #include "picture/ShownPicture.h"
@@ -50,6 +51,7 @@ public:
     QStringList Problems;
     std::deque<TNameTakenAnswer> Taken;
     std::deque<std::optional<TSaveAsChoice>> SaveAs;
+    std::deque<bool> OfferedSaveAs;
 
     TLeaveAnswer AskLeave(const QString& name, bool& saveWithoutAsking) override
     {
@@ -90,6 +92,11 @@ public:
     {
         Asked << QStringLiteral("taken ") + QFileInfo(path).fileName();
         return Next(Taken, TNameTakenAnswer::Cancel);
+    }
+    bool OfferSaveAs(const QString& reason) override
+    {
+        Asked << QStringLiteral("save as instead: ") + reason;
+        return Next(OfferedSaveAs, false);
     }
     std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool, const TSaveAsOptions&) override
     {
@@ -478,4 +485,35 @@ TEST(EditCommandsAlone, ActThroughTheirRowsOnWhatTheHostShows)
     EXPECT_FALSE(edits.Settings().ConfirmTrash);
     EXPECT_EQ(host.SettingsChanges, changes + 1);
     EXPECT_FALSE(table.Action(QStringLiteral("edit.confirmTrash"))->isChecked());
+}
+
+// A save over a file the user may not change (here the check made to say so) is refused with the
+// reason and offers to save the picture as a new file: declined, the change stays; taken, the
+// picture goes into the new file. The file itself is never touched.
+TEST_F(EditCommandsTest, ASaveOverAFileTheUserMayNotChangeOffersSaveAs)
+{
+    const QString path = Folder.filePath(QStringLiteral("turn.jpg"));
+    const QByteArray original = ReadAll(path);
+    Select(QStringLiteral("turn.jpg"));
+    Trigger(Item("edit.rotateRight"));
+    const TWriteFaultGuard readOnly(TWriteStep::Permission, EACCES);
+    const QString offer = QStringLiteral("save as instead: Cannot write “%1”: permission denied").arg(path);
+
+    Questions->OfferedSaveAs = { false };
+    Trigger(Item("edit.save"));
+    EXPECT_EQ(Questions->Asked, QStringList { offer });
+    EXPECT_TRUE(Edits().Editor().IsModified()) << "the change stays";
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+
+    const QString copy = Folder.filePath(QStringLiteral("turned copy.jpg"));
+    Questions->Asked.clear();
+    Questions->OfferedSaveAs = { true };
+    Questions->SaveAs = { TSaveAsChoice { copy, { TSaveFormat::Jpeg }, true } };
+    Trigger(Item("edit.save"));
+    EXPECT_EQ(Questions->Asked, (QStringList { offer, QStringLiteral("save as turn.jpg") }));
+    EXPECT_EQ(ReadAll(path), original);
+    TJPEGImage saved;
+    saved.ReadFromFile(copy);
+    EXPECT_EQ(QSize(saved.Width(), saved.Height()), QSize(48, 64)) << "the new file has the turn";
+    EXPECT_EQ(Shown(), QStringLiteral("turned copy.jpg"));
 }
