@@ -2,8 +2,9 @@
 // The formats beyond JPEG: loading a file's bytes and decoding its first image as the decode
 // service does (TRasterImage::ReadFromStream, then DecodeImage) against the library's own decode
 // of the same bytes in the same process, as its command-line decoder calls it: Qt's image reader
-// for the formats Qt reads, heif_decode_image for HEIF and AVIF (as heif-convert), JxlDecoder
-// with a thread pool for JPEG XL (as djxl). The pictures are made from a shared photo at its full
+// for the formats Qt reads, heif_decode_image for HEIF and AVIF (as heif-convert), libavif's
+// decoder for the first frame of an AVIF sequence (as avifdec), JxlDecoder with a thread pool for
+// JPEG XL (as djxl). The pictures are made from a shared photo at its full
 // size with Debian's tools when the program starts. Also the time a picture past the bitmap limit
 // takes to be refused, from its header.
 
@@ -14,6 +15,7 @@
 #include "RasterImage.h"
 #include "Streams.h"
 
+#include <avif/avif.h>
 #include <libheif/heif.h>
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
@@ -34,7 +36,7 @@
 
 namespace {
 
-enum TReference { rfQt, rfHeif, rfJxl };
+enum TReference { rfQt, rfHeif, rfAvif, rfJxl };
 
 struct TFormatCase {
     const char* Label;
@@ -55,6 +57,7 @@ const TFormatCase Formats[] = {
     { "heic", "heic", nullptr, rfHeif, "heif-enc", "-q 80 %in -o %out" },
     { "avif", "avif", nullptr, rfHeif, "avifenc", "-s 8 -j all %in %out" },
     { "avif_10bit", "avif", nullptr, rfHeif, "avifenc", "-s 8 -j all -d 10 %in %out" },
+    { "avif_sequence", "avif", nullptr, rfAvif, "avifenc", "-s 8 -j all --fps 10 %in %in %out" },
     { "jxl_lossy", "jxl", nullptr, rfJxl, "cjxl", "%in %out -d 1 --quiet" },
     { "jxl_lossless", "jxl", nullptr, rfJxl, "cjxl", "%in %out -d 0 -e 1 --quiet" },
 };
@@ -137,6 +140,26 @@ size_t DecodeHeif(const QByteArray& bytes)
     return result;
 }
 
+// As avifdec decodes an image sequence's first frame: its default threads, the frame converted
+// to 8-bit RGBA into a buffer of its own.
+size_t DecodeAvif(const QByteArray& bytes)
+{
+    avifDecoder* decoder = avifDecoderCreate();
+    size_t result = 0;
+    if (avifDecoderSetIOMemory(decoder, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())) == AVIF_RESULT_OK
+        && avifDecoderParse(decoder) == AVIF_RESULT_OK && avifDecoderNextImage(decoder) == AVIF_RESULT_OK) {
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, decoder->image);
+        rgb.depth = 8;
+        avifRGBImageAllocatePixels(&rgb);
+        if (avifImageYUVToRGB(decoder->image, &rgb) == AVIF_RESULT_OK)
+            result = size_t(rgb.rowBytes) * rgb.height;
+        avifRGBImageFreePixels(&rgb);
+    }
+    avifDecoderDestroy(decoder);
+    return result;
+}
+
 // As djxl decodes: its thread pool, 8-bit RGB(A) into a buffer of its own.
 size_t DecodeJxl(const QByteArray& bytes)
 {
@@ -197,6 +220,7 @@ void BM_Format(benchmark::State& state, const TFormatCase& format)
             break;
         }
         case rfHeif: failed = failed || DecodeHeif(bytes) == 0; break;
+        case rfAvif: failed = failed || DecodeAvif(bytes) == 0; break;
         case rfJxl: failed = failed || DecodeJxl(bytes) == 0; break;
         }
         return stopwatch.Elapsed();

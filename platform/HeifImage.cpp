@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "HeifImage.h"
 
+#include "AvifSequence_p.h"
 #include "Bitmap.h"
 #include "Consts.h"
 #include "Exceptions.h"
@@ -264,4 +265,21 @@ QSize THeifImage::PageSize(const QByteArray& data, const TImageInfo& info, int i
     } catch (const Exception&) {
         return info.Size;
     }
+}
+
+TImageInfo TAvifImage::ReadInfo(const QByteArray& data) const
+{
+    std::optional<TImageInfo> sequence = ReadAvifSequenceInfo(data);
+    if (!sequence)
+        return THeifImage::ReadInfo(data);
+    // The frames of an animation together count against the limit.
+    CheckPixels(sequence->Size, sequence->Count, 4);
+    return *std::move(sequence);
+}
+
+std::unique_ptr<TFrameReader> TAvifImage::NewReader(const QByteArray& data, const TImageInfo& info) const
+{
+    if (std::unique_ptr<TFrameReader> sequence = NewAvifSequenceReader(data, FormatName()))
+        return sequence;
+    return THeifImage::NewReader(data, info);
 }

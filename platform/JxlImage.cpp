@@ -102,6 +102,10 @@ private:
     void Restart()
     {
         FDecoder = NewDecoder(FData, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME | JXL_DEC_FULL_IMAGE);
+        // Frames are handed out with straight alpha: the library divides a picture's
+        // premultiplied colours by their alpha, which it would otherwise give as they are.
+        if (JxlDecoderSetUnpremultiplyAlpha(FDecoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS)
+            throw EInvalidGraphic(Invalid());
         // The library's threads, as many as the picture's size makes worth it (set once its
         // size is known).
         if (!FRunner)

@@ -113,14 +113,17 @@ make_format_seeds() {
   convert "$photo" -resize 32x20! -depth 16 -strip "PNG48:$made/deep.png"
   convert "$small" -colors 16 "PNG8:$made/palette.png"
   convert -delay 10 "$small" "$made/negative.png" -delay 30 "$made/alpha.png" -loop 2 -layers optimize "$made/anim.gif"
+  convert -dispose previous "$small" -dispose none \( "$made/negative.png" -crop 16x10+4+4 \) "$made/disposed.gif"
   cwebp -quiet -q 60 "$small" -o "$made/lossy.webp"
   cwebp -quiet -lossless "$made/alpha.png" -o "$made/lossless.webp"
   img2webp -loop 2 -lossy -d 50 "$small" -d 80 "$made/negative.png" -o "$made/anim.webp" >/dev/null
   convert "$small" "$made/negative.png" -compress lzw "$made/pages.tif"
   convert "$made/deep.png" -orient right-top "$made/deep.tif"
+  convert "$made/alpha.png" -colorspace gray -define tiff:alpha=associated "$made/gray-alpha.tif"
   heif-enc -q 50 "$small" -o "$made/small.heic" >/dev/null
   heif-enc -q 50 -b 10 "$made/deep.png" "$made/negative.png" -o "$made/pages.heic" >/dev/null
   avifenc -s 10 "$made/alpha.png" "$made/alpha.avif" >/dev/null
+  avifenc -s 10 --fps 10 "$small" "$made/negative.png" "$made/anim.avif" >/dev/null
   cjxl "$small" "$made/lossy.jxl" -d 2 --quiet
   cjxl "$made/anim.gif" "$made/anim.jxl" -d 0 --quiet
   convert "$small" "$made/small.tga"

@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <turbojpeg.h>
+
+#include <memory>
 
 namespace {
 
@@ -67,6 +70,29 @@ QByteArray TurnedBitmap(const TBitmap& bitmap, TOrientation turn)
 }
 
 bool IsBitmapFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0; }
+
+// The picture of a gray JPEG in all its 256 levels, as libjpeg-turbo decodes it (the image's
+// own decoder reduces gray to the 236 levels of its palette, for the window); a null image for
+// a JPEG in colour, or one that TurboJPEG cannot read. A damaged file gives what it holds.
+QImage ExactGrayPicture(const QByteArray& jpeg)
+{
+    const std::unique_ptr<void, decltype(&tjDestroy)> handle(tjInitDecompress(), &tjDestroy);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (!handle || tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colorspace) != 0
+        || colorspace != TJCS_GRAY)
+        return QImage();
+    if (TBitmap::BytesNeeded(width, height, pf8bit) > TBitmap::MaxBytes())
+        throw EOutOfMemory();
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    if (picture.isNull())
+        throw EOutOfMemory();
+    if (tjDecompress2(handle.get(), bytes, size, picture.bits(), width, int(picture.bytesPerLine()), height, TJPF_GRAY, 0) != 0
+        && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+        return QImage();
+    return picture;
+}
 
 } // namespace
 
@@ -247,6 +273,8 @@ QByteArray TPictureEditor::ChangedBytes(TEdgePolicy policy) const
 QImage TPictureEditor::WholePicture() const
 {
     if (IsJpeg()) {
+        if (const QImage gray = ExactGrayPicture(LoadedJpeg()); !gray.isNull())
+            return OrientedImage(gray, FShown.Orientation());
         const std::unique_ptr<TJPEGImage> whole = FShown.Jpeg()->DetachedCopy();
         whole->SetScale(ScaleFull);
         whole->SetPixelFormat(Format24Bit);
