@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "ImageMetadata_p.h"
 #include "Streams.h"
+#include "sandbox/DecoderPool.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -44,6 +45,7 @@ void TSvgImage::CopyFrom(const TPersistent* source)
             return;
         FData = svg->FData;
         FDocument = svg->FDocument;
+        FRemote = svg->FRemote;
         FSize = svg->FSize;
         FRenderer.reset();
         NotifyChange(this);
@@ -54,6 +56,10 @@ void TSvgImage::CopyFrom(const TPersistent* source)
 
 void TSvgImage::DrawInto(TCanvas& canvas, const TRect& rect)
 {
+    if (FRemote) {
+        FRemote->Draw(canvas.Painter(), QRectF(rect.ToQRect()));
+        return;
+    }
     if (FDocument.isEmpty())
         return;
     QPainter& painter = canvas.Painter();
@@ -77,6 +83,17 @@ void TSvgImage::ReadFromStream(TStream& stream)
         throw EOutOfMemory();
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
+    if (TDecoderPool::Running()) {
+        std::shared_ptr<TRemoteDrawing> remote = TRemoteDrawing::Open(data, ClassName());
+        FData = data;
+        FDocument.clear();
+        FSize = remote->Size();
+        FRenderer.reset();
+        FRemote = std::move(remote);
+        FTransparent = true;
+        NotifyChange(this);
+        return;
+    }
     // Qt SVG would inflate a compressed document without a bound; it gets it inflated here.
     QByteArray document = data;
     if (IsGzip(data)) {
@@ -103,6 +120,7 @@ void TSvgImage::ReadFromStream(TStream& stream)
     FDocument = document;
     FSize = QSize(int(width), int(height));
     FRenderer = std::move(renderer);
+    FRemote.reset();
     FTransparent = true;
     NotifyChange(this);
 }

@@ -6,6 +6,9 @@
 // would pass the bitmap limit is refused, as is a compressed one that inflates past
 // MaxSvgBytes. It keeps the file's bytes and writes them back unchanged.
 //
+// While the decoder helpers run, a helper reads the document and draws it at the size it is
+// painted at (sandbox/DecoderPool.h, TRemoteDrawing): Qt SVG never parses it in this process.
+//
 // Threads: an object belongs to one thread; copies share the bytes and parse them anew.
 
 #include "Graphic.h"
@@ -15,6 +18,7 @@
 #include <memory>
 
 class QSvgRenderer;
+class TRemoteDrawing;
 
 class TSvgImage : public TGraphic {
     DECLARE_CLASS_INFO()
@@ -45,4 +49,5 @@ private:
     QByteArray FDocument; // the document, inflated
     QSize FSize;
     std::unique_ptr<QSvgRenderer> FRenderer;
+    std::shared_ptr<TRemoteDrawing> FRemote; // the helpers' drawing, while they run
 };

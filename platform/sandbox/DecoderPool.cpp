@@ -6,7 +6,11 @@
 #include "sandbox/Helper_p.h"
 #include "sandbox/PixelTransfer_p.h"
 
+#include "Bitmap.h"
+
 #include <QCoreApplication>
+#include <QPainter>
+#include <cmath>
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
@@ -369,4 +373,66 @@ QImage DrawRemote(const TRemoteFile& file, const QString& className, QSize size,
             *drewSomething = drew;
         return image;
     });
+}
+
+// --- Drawings ---
+
+TRemoteDrawing::TRemoteDrawing(std::shared_ptr<const TRemoteFile> file, QString className, QSize size)
+    : FFile(std::move(file))
+    , FClassName(std::move(className))
+    , FSize(size)
+{
+}
+
+std::shared_ptr<TRemoteDrawing> TRemoteDrawing::Open(const QByteArray& data, const QString& className)
+{
+    std::shared_ptr<const TRemoteFile> file = TRemoteFile::Of(data);
+    const QSize size = OpenRemote(*file, className).DrawingSize;
+    if (size.width() <= 0 || size.height() <= 0)
+        throw EInvalidGraphic(QCoreApplication::translate("TDecoderPool", "The decoder gave the drawing no size"));
+    if (TBitmap::BytesNeeded(size.width(), size.height(), pf32bit) > TBitmap::MaxBytes())
+        throw EOutOfMemory();
+    return std::shared_ptr<TRemoteDrawing>(new TRemoteDrawing(std::move(file), className, size));
+}
+
+void TRemoteDrawing::Draw(QPainter& painter, const QRectF& rect) const
+{
+    // The size in device pixels, bounded: a larger drawing is enlarged by the painter.
+    QSizeF device = painter.transform().mapRect(rect).size();
+    const double pixels = device.width() * device.height();
+    if (pixels > double(MaxDrawingPixels))
+        device *= std::sqrt(double(MaxDrawingPixels) / pixels);
+    const QSize size(std::max(1, int(std::ceil(device.width()))), std::max(1, int(std::ceil(device.height()))));
+    QImage drawing;
+    {
+        std::lock_guard lock(FMutex);
+        drawing = FLast;
+    }
+    if (drawing.size() != size) {
+        try {
+            drawing = DrawRemote(*FFile, FClassName, size);
+        } catch (const std::exception&) {
+            return;
+        }
+        std::lock_guard lock(FMutex);
+        FLast = drawing;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(rect, drawing);
+    painter.restore();
+}
+
+bool TRemoteDrawing::DrawsNothing() const
+{
+    std::lock_guard lock(FMutex);
+    if (!FDrawsNothing) {
+        bool drew = true;
+        try {
+            DrawRemote(*FFile, FClassName, QSize(32, 32), &drew);
+        } catch (const std::exception&) {
+        }
+        FDrawsNothing = !drew;
+    }
+    return *FDrawsNothing;
 }

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace sandbox {
@@ -144,3 +145,32 @@ std::unique_ptr<TFrameReader> NewRemoteFrameReader(std::shared_ptr<const TRemote
 // A drawing drawn at the size on transparency (premultiplied); `drewSomething` says whether
 // anything was drawn.
 QImage DrawRemote(const TRemoteFile& file, const QString& className, QSize size, bool* drewSomething = nullptr);
+
+class QPainter;
+class QRectF;
+
+// A drawing (SVG, metafile) that the helpers read and draw: drawn by a helper at the size it is
+// painted at in device pixels (at most MaxDrawingPixels, enlarged by the painter beyond), the
+// last drawing kept for the paints that follow. Copies of the graphic share it; any thread.
+class TRemoteDrawing {
+public:
+    static constexpr int64_t MaxDrawingPixels = int64_t(32) << 20;
+
+    // The drawing's header read by a helper: its natural size, checked against the bitmap limit.
+    static std::shared_ptr<TRemoteDrawing> Open(const QByteArray& data, const QString& className);
+    QSize Size() const { return FSize; }
+    // Draws it into the rectangle; a drawing that fails draws nothing (the paint goes on).
+    void Draw(QPainter& painter, const QRectF& rect) const;
+    // Whether drawing it draws nothing at all (every record of a metafile passed over).
+    bool DrawsNothing() const;
+
+private:
+    TRemoteDrawing(std::shared_ptr<const TRemoteFile> file, QString className, QSize size);
+
+    std::shared_ptr<const TRemoteFile> FFile;
+    QString FClassName;
+    QSize FSize;
+    mutable std::mutex FMutex;
+    mutable QImage FLast;
+    mutable std::optional<bool> FDrawsNothing;
+};

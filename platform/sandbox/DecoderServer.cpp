@@ -194,13 +194,16 @@ void PrepareDecoders()
 {
     // libheif looks for its plugins once, at its first use.
     heif_init(nullptr);
-    // Each plugin is loaded when a reader of its format is first made.
+    // Each plugin is loaded when a reader of its format is first made; what the readers say of
+    // the empty data they are shown is no news.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QBuffer empty;
     empty.open(QIODevice::ReadOnly);
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         QImageReader reader(&empty, format);
         reader.canRead();
     }
+    qInstallMessageHandler(previous);
     // A font's file is opened when a glyph of it is first drawn.
     QImage scratch(16, 16, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);

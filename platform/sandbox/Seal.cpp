@@ -329,8 +329,9 @@ int LoadFilter(int socket)
     for (int call : { SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk), SCMP_SYS(mincore),
              SCMP_SYS(membarrier) })
         filter.Allow(call);
-    // The pixels' memfds.
-    for (int call : { SCMP_SYS(memfd_create), SCMP_SYS(ftruncate) })
+    // The pixels' memfds, and the wake-ups of event loops (GLib's, Qt's): objects of the process
+    // alone, reached by no path.
+    for (int call : { SCMP_SYS(memfd_create), SCMP_SYS(ftruncate), SCMP_SYS(eventfd2), SCMP_SYS(pipe2) })
         filter.Allow(call);
     // Threads of its own (libjxl's and dav1d's pools), never a process: glibc makes threads with
     // clone3 first and falls back to clone, whose flags the filter can read.

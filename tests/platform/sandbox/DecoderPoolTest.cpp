@@ -4,6 +4,7 @@
 // write a file or start a program, and its record says what it tried; every format gives the
 // pixels its own decode gives in this process; the pool replaces a helper that died.
 
+#include "Canvas.h"
 #include "Exceptions.h"
 #include "FormatFixtures.h"
 #include "HostileFormat.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -170,11 +172,59 @@ TEST(DecoderPool, EveryFormatDecodesAsInThisProcess)
         ExpectSameDecode(QString::fromLatin1(c.Extension), c.Path);
 }
 
+// A drawing drawn by a helper at the size it is painted at, against the same drawing played here.
+QImage Painted(TGraphic& graphic, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TCanvas canvas(painter);
+    canvas.StretchDraw(Rect(0, 0, size.width(), size.height()), &graphic);
+    return image;
+}
+
+TEST(DecoderPool, DrawingsAreDrawnAsInThisProcess)
+{
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='80'>"
+                           "<circle cx='40' cy='40' r='30' fill='teal'/>"
+                           "<text x='60' y='60' font-family='DejaVu Sans' font-size='20'>Ag</text></svg>";
+    const QString metafiles = SharedFolder(QStringLiteral("testdata/metafiles/libuemf"));
+    const struct {
+        const char* Extension;
+        QByteArray Bytes;
+    } cases[] = {
+        { "svg", svg },
+        { "emf", FixtureBytes(metafiles + QStringLiteral("/test_libuemf_ref.emf")) },
+        { "wmf", FixtureBytes(metafiles + QStringLiteral("/test_libuemf_ref.wmf")) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Extension);
+        if (c.Bytes.isEmpty())
+            continue;
+        QImage local;
+        QSize natural;
+        {
+            const ImageFormatsGuard formats;
+            const std::unique_ptr<TGraphic> graphic = LoadBytes(QString::fromLatin1(c.Extension), c.Bytes);
+            natural = QSize(graphic->Width(), graphic->Height());
+            local = Painted(*graphic, QSize(300, 200));
+        }
+        const PoolGuard guard;
+        const std::unique_ptr<TGraphic> graphic = LoadBytes(QString::fromLatin1(c.Extension), c.Bytes);
+        EXPECT_EQ(QSize(graphic->Width(), graphic->Height()), natural);
+        const QImage remote = Painted(*graphic, QSize(300, 200));
+        EXPECT_EQ(MaxDifference(remote, local), 0) << ShareBeyond(remote, local, 0);
+    }
+}
+
 TEST(DecoderPool, HeadersThatAreNoPictureFailAsInThisProcess)
 {
     const PoolGuard guard;
     EXPECT_THROW(LoadBytes(QStringLiteral("png"), QByteArray("not a PNG at all")), EInvalidGraphic);
     EXPECT_THROW(LoadBytes(QStringLiteral("zhostile"), QByteArray("ZHOST")), EInvalidGraphic);
+    EXPECT_THROW(LoadBytes(QStringLiteral("svg"), QByteArray("<svg")), EInvalidGraphic);
+    EXPECT_THROW(LoadBytes(QStringLiteral("emf"), QByteArray(200, '\1')), EInvalidGraphic);
 }
 
 TEST(DecoderPool, KeepsItsHelpersWarmAndReplacesOneThatDied)
