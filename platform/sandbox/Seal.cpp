@@ -175,9 +175,8 @@ void OnTrappedCall(int, siginfo_t* info, void* context)
     case SYS_connect:
         line.Add("connect");
         break;
-    case SYS_write:
-    case SYS_writev:
     case SYS_pwrite64:
+    case SYS_pwritev:
         line.Add("write ");
         line.AddNumber(long(a[0]));
         result = -EBADF;
@@ -270,6 +269,13 @@ constexpr rlim_t MaxProcessorSeconds = 3600;
 
 void CloseOtherDescriptors(int keep)
 {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        if (null > STDERR_FILENO && null != keep)
+            ::close(null);
+    }
     if (keep > 3)
         syscall(SYS_close_range, 3u, unsigned(keep - 1), 0u);
     syscall(SYS_close_range, unsigned(std::max(keep + 1, 3)), ~0u, 0u);
@@ -308,7 +314,6 @@ int LoadFilter(int socket)
     TFilter filter;
     if (!filter.IsValid())
         return -ENOMEM;
-    const auto fd = [](int value) { return SCMP_A0(SCMP_CMP_EQ, uint64_t(value)); };
     // Reading and moving in what it was given, and closing it.
     for (int call : { SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(preadv2),
              SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(close_range), SCMP_SYS(fstat), SCMP_SYS(dup), SCMP_SYS(fcntl) })
@@ -317,10 +322,13 @@ int LoadFilter(int socket)
     // a path is trapped.
     filter.Allow(SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
     filter.Allow(SCMP_SYS(statx), SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
-    // Writing: its socket and the standard error output (the libraries' warnings, and the
-    // sanitizers' reports in such a build), nothing else.
+    // Writing to what it has: the standard error output (the libraries' warnings, and the
+    // sanitizers' reports in such a build), the memfds and pipes it makes. It has no file open
+    // for writing: the standard input and output are /dev/null, every other descriptor is
+    // closed, and the file it reads is sealed against writes.
     for (int call : { SCMP_SYS(write), SCMP_SYS(writev) })
-        filter.Allow(call, fd(STDERR_FILENO));
+        filter.Allow(call);
+    const auto fd = [](int value) { return SCMP_A0(SCMP_CMP_EQ, uint64_t(value)); };
     for (int call : { SCMP_SYS(sendmsg), SCMP_SYS(sendto), SCMP_SYS(recvmsg), SCMP_SYS(recvfrom) })
         filter.Allow(call, fd(socket));
     // Memory, without making any of it executable: every library it needs is loaded already.

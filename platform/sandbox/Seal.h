@@ -39,8 +39,8 @@ struct TSealReport {
 bool EnterNamespaces(QString* why = nullptr);
 
 // Seals the process: an empty root when it entered namespaces, then the limits and the filter.
-// `socket` is the one descriptor it keeps besides the standard ones (0, 1 and 2; the rest are
-// closed); writes go to it and to the standard error output only. `memoryBytes` is how much its
+// `socket` is the one descriptor it keeps besides the standard error output (the standard input
+// and output become /dev/null, the rest are closed), so that nothing it writes reaches a file. `memoryBytes` is how much its
 // address space may still grow.
 TSealReport SealProcess(int socket, int64_t memoryBytes);
 
