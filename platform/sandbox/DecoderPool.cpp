@@ -63,6 +63,12 @@ void TDecoderPool::Stop()
     }
 }
 
+void TDecoderPool::ForgetInForkedHelper()
+{
+    // Never destroyed: its helpers are the parent's.
+    new std::shared_ptr<TDecoderPool>(std::move(RunningPool));
+}
+
 std::shared_ptr<TDecoderPool> TDecoderPool::Running()
 {
     std::lock_guard lock(RunningMutex);
@@ -84,7 +90,8 @@ std::unique_ptr<THelper> TDecoderPool::NewHelper()
     return FSettings.Program.isEmpty() ? THelper::Fork(FSettings) : THelper::Spawn(FSettings);
 }
 
-// Started helpers wait for work; those of a forking pool are made only when leased.
+// Started helpers wait for work; those of a forking pool are made only when leased, and kept
+// for the next request about the same picture.
 void TDecoderPool::KeepWarm(std::unique_lock<std::mutex>&)
 {
     if (FSettings.Program.isEmpty())
@@ -121,7 +128,7 @@ TDecoderPool::TLease TDecoderPool::Lease(uint64_t id)
 void TDecoderPool::Return(std::unique_ptr<THelper> helper)
 {
     std::unique_lock lock(FMutex);
-    const bool keep = !FSettings.Program.isEmpty() && helper->IsUsable() && helper->Served < FSettings.MaxRequests
+    const bool keep = helper->IsUsable() && helper->Served < FSettings.MaxRequests
         && int(FIdle.size()) < FSettings.MaxIdle;
     std::unique_ptr<THelper> ended;
     if (keep)

@@ -72,6 +72,9 @@ public:
     static void Start(TDecoderPoolSettings settings);
     static void Stop();
     static std::shared_ptr<TDecoderPool> Running();
+    // In a helper forked from a process with a pool: the pool is the parent's, and is let go of
+    // without ending its helpers (or taking its locks, which the fork may have copied taken).
+    static void ForgetInForkedHelper();
     // The helper program beside the running program, else in its installed place.
     static QString DefaultProgram();
 

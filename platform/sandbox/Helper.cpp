@@ -78,6 +78,7 @@ std::unique_ptr<THelper> THelper::Fork(const TDecoderPoolSettings& settings)
     if (pid == 0) {
         ours.Release();
         const int socket = theirs.Release();
+        TDecoderPool::ForgetInForkedHelper();
         EnterNamespaces();
         RunDecoderHelper(socket, settings.MemoryBytes);
     }

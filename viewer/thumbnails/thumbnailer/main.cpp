@@ -4,11 +4,13 @@
 // pixels. File managers run it for the types data/zarvenko.thumbnailer names, often without a
 // display. Ends with 0 when the thumbnail is written, 1 when the picture could not be read or the
 // thumbnail not written (a line on the standard error output says why), 2 on a wrong command
-// line (with the usage line).
+// line (with the usage line). A picture of another library's format is decoded in a sealed child
+// process (sandbox/DecoderPool.h).
 
 #include "app/Errors.h"
 #include "app/Translations.h"
 #include "color/ColorManagement.h"
+#include "sandbox/DecoderHelpers.h"
 #include "thumbnails/ThumbnailMaker.h"
 #include "thumbnails/thumbnailer/ThumbnailerCommandLine.h"
 
@@ -82,7 +84,15 @@ int main(int argc, char** argv)
     }
     JPEGUnitStartup();
     ImageFormatsStartup();
-    const int result = MakeThumbnail(line);
+    int result = teFailed;
+    {
+        // The picture of another library's format is read by a child forked from here, which
+        // seals itself first: no second program starts, and nothing is kept for a next picture.
+        TDecoderPoolSettings settings;
+        settings.Timeout = std::chrono::seconds(20);
+        const TDecoderHelpers helpers(TDecoderHelpers::dhForked, settings);
+        result = MakeThumbnail(line);
+    }
     ImageFormatsShutdown();
     JPEGUnitShutdown();
     return result;
