@@ -63,6 +63,12 @@ void TDecoderPool::Stop()
     }
 }
 
+std::shared_ptr<TDecoderPool> TDecoderPool::Exchange(std::shared_ptr<TDecoderPool> pool)
+{
+    std::lock_guard lock(RunningMutex);
+    return std::exchange(RunningPool, std::move(pool));
+}
+
 void TDecoderPool::ForgetInForkedHelper()
 {
     // Never destroyed: its helpers are the parent's.

@@ -72,6 +72,9 @@ public:
     static void Start(TDecoderPoolSettings settings);
     static void Stop();
     static std::shared_ptr<TDecoderPool> Running();
+    // Makes the pool the program's (none: pictures decode in this process), giving back the one
+    // it was; benchmarks compare the two with the same helpers started.
+    static std::shared_ptr<TDecoderPool> Exchange(std::shared_ptr<TDecoderPool> pool);
     // In a helper forked from a process with a pool: the pool is the parent's, and is let go of
     // without ending its helpers (or taking its locks, which the fork may have copied taken).
     static void ForgetInForkedHelper();
