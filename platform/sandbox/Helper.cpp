@@ -20,8 +20,6 @@ namespace sandbox {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("TDecoderPool", text); }
-
 // A socket pair for a helper: the viewer's end, and the helper's on a descriptor above the
 // standard ones, so that it can be moved to 3 in the child.
 bool Pair(TFd& ours, TFd& theirs)
@@ -119,12 +117,12 @@ QString THelper::Ending()
     if (reaped > 0 && WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         if (signal == SIGXCPU)
-            return Tr("the decoder used up its processor time");
-        return Tr("the decoder crashed (signal %1, %2)").arg(signal).arg(QString::fromLocal8Bit(strsignal(signal)));
+            return QCoreApplication::translate("TDecoderPool", "the decoder used up its processor time");
+        return QCoreApplication::translate("TDecoderPool", "the decoder crashed (signal %1, %2)").arg(signal).arg(QString::fromLocal8Bit(strsignal(signal)));
     }
     if (reaped > 0 && WIFEXITED(status))
-        return Tr("the decoder ended unexpectedly (exit code %1)").arg(WEXITSTATUS(status));
-    return Tr("the decoder ended unexpectedly");
+        return QCoreApplication::translate("TDecoderPool", "the decoder ended unexpectedly (exit code %1)").arg(WEXITSTATUS(status));
+    return QCoreApplication::translate("TDecoderPool", "the decoder ended unexpectedly");
 }
 
 void THelper::Fail(const QString& reason) { throw ESandboxFailure::Because(reason); }
@@ -137,10 +135,10 @@ void THelper::AwaitReady(const TDecoderPoolSettings& settings)
     const TReceive received = ReceiveMessage(FSocket.Get(), settings.StartTimeout, ready);
     if (received == TReceive::TimedOut) {
         Discard();
-        Fail(Tr("the decoder did not start within %1 seconds").arg(settings.StartTimeout.count() / 1000.0));
+        Fail(QCoreApplication::translate("TDecoderPool", "the decoder did not start within %1 seconds").arg(settings.StartTimeout.count() / 1000.0));
     }
     if (received != TReceive::Received)
-        Fail(received == TReceive::Closed ? Ending() : (Discard(), Tr("the decoder sent a reply that is not valid")));
+        Fail(received == TReceive::Closed ? Ending() : (Discard(), QCoreApplication::translate("TDecoderPool", "the decoder sent a reply that is not valid")));
     try {
         TWireReader reader(ready.Body);
         if (reader.U32() != rpReady)
@@ -151,7 +149,7 @@ void THelper::AwaitReady(const TDecoderPoolSettings& settings)
         reader.End();
     } catch (const EWire&) {
         Discard();
-        Fail(Tr("the decoder sent a reply that is not valid"));
+        Fail(QCoreApplication::translate("TDecoderPool", "the decoder sent a reply that is not valid"));
     }
     FReady = true;
 }
@@ -159,7 +157,7 @@ void THelper::AwaitReady(const TDecoderPoolSettings& settings)
 TMessage THelper::Call(const QByteArray& request, const std::vector<int>& fds, const TDecoderPoolSettings& settings)
 {
     if (FDead)
-        Fail(Tr("the decoder ended unexpectedly"));
+        Fail(QCoreApplication::translate("TDecoderPool", "the decoder ended unexpectedly"));
     AwaitReady(settings);
     ++Served;
     if (!SendMessage(FSocket.Get(), request, fds))
@@ -170,14 +168,14 @@ TMessage THelper::Call(const QByteArray& request, const std::vector<int>& fds, c
         return reply;
     case TReceive::TimedOut:
         Discard();
-        Fail(Tr("the decoder did not finish within %1 seconds").arg(settings.Timeout.count() / 1000.0));
+        Fail(QCoreApplication::translate("TDecoderPool", "the decoder did not finish within %1 seconds").arg(settings.Timeout.count() / 1000.0));
     case TReceive::Closed:
         Fail(Ending());
     case TReceive::Broken:
         break;
     }
     Discard();
-    Fail(Tr("the decoder sent a reply that is not valid"));
+    Fail(QCoreApplication::translate("TDecoderPool", "the decoder sent a reply that is not valid"));
 }
 
 } // namespace sandbox
