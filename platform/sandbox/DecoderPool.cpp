@@ -236,9 +236,11 @@ TWireWriter Request(TRequestKind kind, const TRemoteFile& file, const QString& c
 
 // The helper's reply, past its record of trapped calls; a failure it reports is raised as the
 // exception the graphic class raised there.
-TWireReader Ask(TDecoderPool& pool, THelper& helper, const TWireWriter& request, const TRemoteFile& file, TMessage& reply)
+TWireReader Ask(TDecoderPool& pool, THelper& helper, const TWireWriter& request, const TRemoteFile& file, TMessage& reply,
+    bool header = false)
 {
-    reply = helper.Call(request.Data(), { file.Fd() }, pool.Settings());
+    const TDecoderPoolSettings& settings = pool.Settings();
+    reply = helper.Call(request.Data(), { file.Fd() }, settings, header ? settings.HeaderTimeout : settings.Timeout);
     helper.LastId = file.Id();
     TWireReader reader(reply.Body);
     try {
@@ -329,7 +331,7 @@ TRemoteHeader OpenRemote(const TRemoteFile& file, const QString& className)
     std::shared_ptr<TDecoderPool> pool = Pool();
     TDecoderPool::TLease lease = pool->Lease(file.Id());
     TMessage reply;
-    TWireReader reader = Ask(*pool, lease.Helper(), Request(rqOpen, file, className), file, reply);
+    TWireReader reader = Ask(*pool, lease.Helper(), Request(rqOpen, file, className), file, reply, true);
     return Parsed<TRemoteHeader>(lease.Helper(), [&] {
         TRemoteHeader header;
         if (reader.U32()) {

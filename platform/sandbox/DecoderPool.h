@@ -52,7 +52,10 @@ struct TDecoderPoolSettings {
     QString Program;
     int Warm = 2;    // helpers kept started and waiting
     int MaxIdle = 4; // helpers kept waiting at most, after a busy moment
-    std::chrono::milliseconds Timeout { 30000 };      // for one request
+    std::chrono::milliseconds Timeout { 30000 };      // for one decode or drawing
+    // For a header, which may be read on the window's thread: a picture opened there waits
+    // at most this long.
+    std::chrono::milliseconds HeaderTimeout { 5000 };
     std::chrono::milliseconds StartTimeout { 20000 }; // for a helper to start and seal itself
     // How much a helper's address space may grow: the largest bitmap twice (the decoded
     // picture and its conversion), and room for the libraries.

@@ -154,7 +154,8 @@ void THelper::AwaitReady(const TDecoderPoolSettings& settings)
     FReady = true;
 }
 
-TMessage THelper::Call(const QByteArray& request, const std::vector<int>& fds, const TDecoderPoolSettings& settings)
+TMessage THelper::Call(const QByteArray& request, const std::vector<int>& fds, const TDecoderPoolSettings& settings,
+    std::chrono::milliseconds timeout)
 {
     if (FDead)
         Fail(QCoreApplication::translate("TDecoderPool", "the decoder ended unexpectedly"));
@@ -163,12 +164,12 @@ TMessage THelper::Call(const QByteArray& request, const std::vector<int>& fds, c
     if (!SendMessage(FSocket.Get(), request, fds))
         Fail(Ending());
     TMessage reply;
-    switch (ReceiveMessage(FSocket.Get(), settings.Timeout, reply)) {
+    switch (ReceiveMessage(FSocket.Get(), timeout, reply)) {
     case TReceive::Received:
         return reply;
     case TReceive::TimedOut:
         Discard();
-        Fail(QCoreApplication::translate("TDecoderPool", "the decoder did not finish within %1 seconds").arg(settings.Timeout.count() / 1000.0));
+        Fail(QCoreApplication::translate("TDecoderPool", "the decoder did not finish within %1 seconds").arg(timeout.count() / 1000.0));
     case TReceive::Closed:
         Fail(Ending());
     case TReceive::Broken:

@@ -26,7 +26,8 @@ public:
     THelper& operator=(const THelper&) = delete;
 
     // The reply to the request; raises ESandboxFailure when there is none.
-    TMessage Call(const QByteArray& request, const std::vector<int>& fds, const TDecoderPoolSettings& settings);
+    TMessage Call(const QByteArray& request, const std::vector<int>& fds, const TDecoderPoolSettings& settings,
+        std::chrono::milliseconds timeout);
     // Whether it may serve another request.
     bool IsUsable() const { return !FDead; }
     // Ends it now: what it sent cannot be trusted.

@@ -34,6 +34,7 @@ struct PoolGuard {
         settings.Program = QStringLiteral(TEST_DECODER_PROGRAM);
         settings.Warm = warm;
         settings.Timeout = 3s;
+        settings.HeaderTimeout = 1s;
         settings.MemoryBytes = int64_t(768) << 20;
         TDecoderPool::Start(settings);
     }
@@ -83,6 +84,11 @@ TEST(DecoderPool, ADecoderThatCrashesHangsOrAllocatesWithoutBoundIsContained)
             EXPECT_GT(guard.Pool().StartedCount(), started) << "the dead helper was replaced";
         }
     }
+    // A header is given less time: it may be read on the window's thread.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(Hostile("hang in the header"), ESandboxFailure);
+    EXPECT_LT(clock.elapsed(), 1000 + 2000);
 }
 
 TEST(DecoderPool, ASealedDecoderCannotOpenWriteConnectOrExecute)

@@ -92,6 +92,9 @@ TImageInfo THostileImage::ReadInfo(const QByteArray& data) const
 {
     if (!data.startsWith("ZHOSTILE "))
         throw EInvalidGraphic(InvalidText());
+    if (Command(data) == "hang in the header")
+        for (volatile bool spinning = true; spinning;)
+            ;
     TImageInfo info;
     info.Size = Command(data).startsWith("probe ") ? QSize(ProbeAttempts, 1) : QSize(4, 4);
     return info;

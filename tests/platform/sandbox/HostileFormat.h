@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A picture format for the sandbox's tests alone, whose decoder does what its file asks: a file
-// "ZHOSTILE crash" crashes the decode, "hang" never ends it, "allocate" asks for memory without
+// "ZHOSTILE crash" crashes the decode, "hang" never ends it ("hang in the header" never ends
+// reading the header), "allocate" asks for memory without
 // bound, "probe PATH" tries what a sealed decoder must not be able to do (open PATH and another
 // file, create a file beside PATH, make a socket, start a program) and gives one pixel per
 // attempt, 255 where it succeeded; any other command gives a 4 x 4 picture of solid red. It is
