@@ -296,6 +296,15 @@ TImageFrame ReadFrame(THelper& helper, TWireReader& reader, const TMessage& repl
     });
 }
 
+TImageFrame Frame(TDecoderPool& pool, THelper& helper, const TRemoteFile& file, const QString& className, int index)
+{
+    TWireWriter request = Request(rqFrame, file, className);
+    request.I32(index);
+    TMessage reply;
+    TWireReader reader = Ask(pool, helper, request, file, reply);
+    return ReadFrame(helper, reader, reply);
+}
+
 // A reader that keeps one helper for its frames: the helper keeps the picture's own frame
 // reader, which composes an animation's frames in order.
 class TRemoteFrameReader : public TFrameReader {
@@ -311,11 +320,7 @@ public:
         std::shared_ptr<TDecoderPool> pool = Pool();
         if (!FLease || !FLease->Helper().IsUsable())
             FLease.emplace(pool->Lease(FFile->Id()));
-        TWireWriter request = Request(rqFrame, *FFile, FClassName);
-        request.I32(index);
-        TMessage reply;
-        TWireReader reader = Ask(*pool, FLease->Helper(), request, *FFile, reply);
-        return ReadFrame(FLease->Helper(), reader, reply);
+        return Frame(*pool, FLease->Helper(), *FFile, FClassName, index);
     }
 
 private:
@@ -354,11 +359,7 @@ TImageFrame DecodeRemote(const TRemoteFile& file, const QString& className, int 
 {
     std::shared_ptr<TDecoderPool> pool = Pool();
     TDecoderPool::TLease lease = pool->Lease(file.Id());
-    TWireWriter request = Request(rqFrame, file, className);
-    request.I32(index);
-    TMessage reply;
-    TWireReader reader = Ask(*pool, lease.Helper(), request, file, reply);
-    return ReadFrame(lease.Helper(), reader, reply);
+    return Frame(*pool, lease.Helper(), file, className, index);
 }
 
 std::unique_ptr<TFrameReader> NewRemoteFrameReader(std::shared_ptr<const TRemoteFile> file, const QString& className)
