@@ -20,6 +20,8 @@
 #include "Streams.h"
 #include "Canvas.h"
 #include "sandbox/DecoderPool.h"
+#include "color/ColorManagement.h"
+#include "thumbnails/ThumbnailMaker.h"
 
 #include <libheif/heif.h>
 #include <jxl/decode.h>
@@ -70,6 +72,13 @@ const TFormatCase Formats[] = {
 
 const char* const Photo = "glow-2560x1600-baseline-420.jpg";
 
+// The files' paths, for the thumbnails: label to path.
+std::map<std::string, QString>& Paths()
+{
+    static std::map<std::string, QString> paths;
+    return paths;
+}
+
 // The files, made once: label to bytes (empty when the tool failed).
 std::map<std::string, QByteArray>& Files()
 {
@@ -93,8 +102,10 @@ void MakeFiles()
         tool.start(QString::fromLatin1(format.Program), arguments);
         tool.waitForFinished(-1);
         QFile file(out);
-        if (tool.exitCode() == 0 && file.open(QIODevice::ReadOnly))
+        if (tool.exitCode() == 0 && file.open(QIODevice::ReadOnly)) {
             Files()[format.Label] = file.readAll();
+            Paths()[format.Label] = out;
+        }
     }
 }
 
@@ -291,6 +302,36 @@ void BM_Sandboxed(benchmark::State& state, const char* label, const char* extens
     state.counters["height"] = sandboxed.height();
 }
 
+// The large thumbnails of a folder of every format (and the photo as a JPEG), made one after
+// the other as a thumbnail worker makes them, through the helpers and in this process.
+void BM_SandboxedThumbnails(benchmark::State& state)
+{
+    QStringList paths { PhotoPath(Photo) };
+    for (const auto& [label, path] : Paths())
+        paths.append(path);
+    const TColorManager colors(1);
+    const TThumbnailMaker maker(colors);
+    bool failed = false;
+    auto run = [&](std::shared_ptr<TDecoderPool> pool) {
+        TDecoderPool::Exchange(std::move(pool));
+        const TStopwatch stopwatch;
+        for (const QString& path : paths) {
+            try {
+                benchmark::DoNotOptimize(maker.Make(path, 256).Image.constBits());
+            } catch (const Exception&) {
+                failed = true;
+            }
+        }
+        const auto elapsed = stopwatch.Elapsed();
+        TDecoderPool::Exchange(nullptr);
+        return elapsed;
+    };
+    RunInterleaved(state, [&] { return run(Pool()); }, [&] { return run(nullptr); });
+    if (failed)
+        state.SkipWithError("a thumbnail failed");
+    state.counters["files"] = double(paths.size());
+}
+
 // --- Refusals ---
 
 void AppendChunk(QByteArray& png, const char* type, const QByteArray& payload)
@@ -356,6 +397,7 @@ void RegisterBenchmarks()
         RegisterTimed(std::string("BM_Sandboxed/") + format.Label,
             [&format](benchmark::State& state) { BM_Sandboxed(state, format.Label, format.Extension); });
     RegisterTimed("BM_Sandboxed/svg", [](benchmark::State& state) { BM_Sandboxed(state, "svg", "svg"); });
+    RegisterTimed("BM_SandboxedThumbnails/mixed_folder", BM_SandboxedThumbnails);
     static const QByteArray png = HugePng(), gif = EndlessGif();
     benchmark::RegisterBenchmark("BM_Refusal/png_100000x100000", [](benchmark::State& state) { BM_Refusal(state, "png", png); })
         ->UseManualTime()

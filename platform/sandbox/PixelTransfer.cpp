@@ -51,13 +51,8 @@ TFd SharedPixels(const QImage& image, TWireWriter& writer)
 {
     const qsizetype bytes = image.sizeInBytes();
     TFd fd(memfd_create("pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!fd.IsValid() || bytes <= 0 || ftruncate(fd.Get(), off_t(bytes)) != 0)
+    if (!fd.IsValid() || bytes <= 0 || !WriteAll(fd.Get(), reinterpret_cast<const char*>(image.constBits()), bytes))
         return TFd();
-    void* map = mmap(nullptr, size_t(bytes), PROT_WRITE, MAP_SHARED, fd.Get(), 0);
-    if (map == MAP_FAILED)
-        return TFd();
-    std::memcpy(map, image.constBits(), size_t(bytes));
-    munmap(map, size_t(bytes));
     if (fcntl(fd.Get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
         return TFd();
     writer.Size(image.size());

@@ -93,18 +93,25 @@ void TWireReader::End() const
         throw EWire();
 }
 
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(fd, data + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 TFd SealedBytes(const char* data, qsizetype size, const char* name)
 {
     TFd fd(memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!fd.IsValid() || ftruncate(fd.Get(), off_t(size)) != 0)
+    if (!fd.IsValid() || !WriteAll(fd.Get(), data, size))
         return TFd();
-    if (size > 0) {
-        void* map = mmap(nullptr, size_t(size), PROT_WRITE, MAP_SHARED, fd.Get(), 0);
-        if (map == MAP_FAILED)
-            return TFd();
-        std::memcpy(map, data, size_t(size));
-        munmap(map, size_t(size));
-    }
     if (fcntl(fd.Get(), F_ADD_SEALS, RequiredSeals | F_SEAL_SEAL) != 0)
         return TFd();
     return fd;

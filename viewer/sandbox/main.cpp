@@ -6,6 +6,7 @@
 
 #include "app/Translations.h"
 
+#include "HugePages.h"
 #include "ImageFormats.h"
 #include "sandbox/DecoderServer.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
         return 2;
     }
     EnterNamespaces();
+    // A decode's large buffers are reused by the next, as in the viewer.
+    KeepLargeBlocksForReuse();
     // Drawings need fonts, and fonts a QGuiApplication; the offscreen platform needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;

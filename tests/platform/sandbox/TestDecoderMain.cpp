@@ -3,6 +3,7 @@
 // formats, so that the tests see what the sandbox does to a decoder that misbehaves.
 
 #include "HostileFormat.h"
+#include "HugePages.h"
 #include "ImageFormats.h"
 #include "sandbox/DecoderServer.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     if (!ParseHelperArguments(argc, argv, socket, memoryBytes))
         return 2;
     EnterNamespaces();
+    // A decode's large buffers are reused by the next, as in the viewer.
+    KeepLargeBlocksForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
