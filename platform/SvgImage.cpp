@@ -8,6 +8,7 @@
 #include "ImageMetadata_p.h"
 #include "Streams.h"
 #include "SvgReferences_p.h"
+#include "sandbox/DecoderPool.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -46,6 +47,7 @@ void TSvgImage::CopyFrom(const TPersistent* source)
         FData = svg->FData;
         FDocument = svg->FDocument;
         FLeftOut = svg->FLeftOut;
+        FRemote = svg->FRemote;
         FSize = svg->FSize;
         FRenderer.reset();
         NotifyChange(this);
@@ -56,6 +58,10 @@ void TSvgImage::CopyFrom(const TPersistent* source)
 
 void TSvgImage::DrawInto(TCanvas& canvas, const TRect& rect)
 {
+    if (FRemote) {
+        FRemote->Draw(canvas.Painter(), QRectF(rect.ToQRect()));
+        return;
+    }
     if (FDocument.isEmpty())
         return;
     QPainter& painter = canvas.Painter();
@@ -93,6 +99,19 @@ void TSvgImage::ReadFromStream(TStream& stream)
     TSelfContainedSvg own = SelfContainedSvg(document, MaxSvgBytes());
     if (own.LeftOut < 0)
         throw EOutOfMemory();
+    // A helper draws the document as it is drawn here, without what lies outside the file.
+    if (TDecoderPool::Running()) {
+        std::shared_ptr<TRemoteDrawing> remote = TRemoteDrawing::Open(own.Document, ClassName());
+        FData = data;
+        FDocument.clear();
+        FLeftOut = own.LeftOut;
+        FSize = remote->Size();
+        FRenderer.reset();
+        FRemote = std::move(remote);
+        FTransparent = true;
+        NotifyChange(this);
+        return;
+    }
     auto renderer = std::make_unique<QSvgRenderer>();
     if (own.Document.isEmpty() || !renderer->load(own.Document) || !renderer->isValid())
         throw EInvalidGraphic(Invalid());
@@ -110,6 +129,7 @@ void TSvgImage::ReadFromStream(TStream& stream)
     FLeftOut = own.LeftOut;
     FSize = QSize(int(width), int(height));
     FRenderer = std::move(renderer);
+    FRemote.reset();
     FTransparent = true;
     NotifyChange(this);
 }

@@ -8,6 +8,9 @@
 // of another document, an imported style sheet; the drawing says how many such references it
 // left out. It keeps the file's bytes and writes them back unchanged.
 //
+// While the decoder helpers run, a helper reads the document and draws it at the size it is
+// painted at (sandbox/DecoderPool.h, TRemoteDrawing): Qt SVG never parses it in this process.
+//
 // Threads: an object belongs to one thread; copies share the bytes and parse them anew.
 
 #include "Graphic.h"
@@ -17,6 +20,7 @@
 #include <memory>
 
 class QSvgRenderer;
+class TRemoteDrawing;
 
 class TSvgImage : public TGraphic {
     DECLARE_CLASS_INFO()
@@ -51,4 +55,5 @@ private:
     QSize FSize;
     int FLeftOut = 0;
     std::unique_ptr<QSvgRenderer> FRenderer;
+    std::shared_ptr<TRemoteDrawing> FRemote; // the helpers' drawing, while they run
 };

@@ -838,6 +838,53 @@
     </message>
 </context>
 <context>
+    <name>TDecoderPool</name>
+    <message>
+        <source>The picture could not be decoded safely: %1</source>
+        <translation>The picture could not be decoded safely: %1</translation>
+    </message>
+    <message>
+        <source>no decoder could be started</source>
+        <translation>no decoder could be started</translation>
+    </message>
+    <message>
+        <source>no decoder is running</source>
+        <translation>no decoder is running</translation>
+    </message>
+    <message>
+        <source>the decoder sent a reply that is not valid</source>
+        <translation>the decoder sent a reply that is not valid</translation>
+    </message>
+    <message>
+        <source>The decoder gave the drawing no size</source>
+        <translation>The decoder gave the drawing no size</translation>
+    </message>
+    <message>
+        <source>the decoder used up its processor time</source>
+        <translation>the decoder used up its processor time</translation>
+    </message>
+    <message>
+        <source>the decoder crashed (signal %1, %2)</source>
+        <translation>the decoder crashed (signal %1, %2)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly (exit code %1)</source>
+        <translation>the decoder ended unexpectedly (exit code %1)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly</source>
+        <translation>the decoder ended unexpectedly</translation>
+    </message>
+    <message>
+        <source>the decoder did not start within %1 seconds</source>
+        <translation>the decoder did not start within %1 seconds</translation>
+    </message>
+    <message>
+        <source>the decoder did not finish within %1 seconds</source>
+        <translation>the decoder did not finish within %1 seconds</translation>
+    </message>
+</context>
+<context>
     <name>TDetails</name>
     <message>
         <source>Normal</source>

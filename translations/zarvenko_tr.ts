@@ -837,6 +837,53 @@
     </message>
 </context>
 <context>
+    <name>TDecoderPool</name>
+    <message>
+        <source>The picture could not be decoded safely: %1</source>
+        <translation>Resim güvenli biçimde çözülemedi: %1</translation>
+    </message>
+    <message>
+        <source>no decoder could be started</source>
+        <translation>hiçbir çözücü başlatılamadı</translation>
+    </message>
+    <message>
+        <source>no decoder is running</source>
+        <translation>çalışan bir çözücü yok</translation>
+    </message>
+    <message>
+        <source>the decoder sent a reply that is not valid</source>
+        <translation>çözücü geçerli olmayan bir yanıt gönderdi</translation>
+    </message>
+    <message>
+        <source>The decoder gave the drawing no size</source>
+        <translation>Çözücü çizime bir boyut vermedi</translation>
+    </message>
+    <message>
+        <source>the decoder used up its processor time</source>
+        <translation>çözücü işlemci süresini tüketti</translation>
+    </message>
+    <message>
+        <source>the decoder crashed (signal %1, %2)</source>
+        <translation>çözücü çöktü (sinyal %1, %2)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly (exit code %1)</source>
+        <translation>çözücü beklenmedik biçimde sona erdi (çıkış kodu %1)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly</source>
+        <translation>çözücü beklenmedik biçimde sona erdi</translation>
+    </message>
+    <message>
+        <source>the decoder did not start within %1 seconds</source>
+        <translation>çözücü %1 saniye içinde başlamadı</translation>
+    </message>
+    <message>
+        <source>the decoder did not finish within %1 seconds</source>
+        <translation>çözücü %1 saniye içinde bitirmedi</translation>
+    </message>
+</context>
+<context>
     <name>TDetails</name>
     <message>
         <source>Normal</source>

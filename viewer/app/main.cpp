@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The program: the application object, its languages and command line, the removal of what
 // saves killed in an earlier run left, the start-up of the JPEG unit and the other picture
-// formats before any window, the main window with the user's settings and the message loop,
-// then the shutdown in reverse order.
+// formats and their decoder helpers before any window, the main window with the user's settings
+// and the message loop, then the shutdown in reverse order.
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -14,6 +14,7 @@
 #include "ImageFormats.h"
 #include "JPEGImage.h"
 #include "print/Printer.h"
+#include "sandbox/DecoderHelpers.h"
 #include "window/Form1.h"
 #include "window/WindowSettings.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
     ImageFormatsStartup();
     int result = 0;
     {
+        // Started before the window, so that its helpers are ready when the first picture is.
+        const TDecoderHelpers helpers(TDecoderHelpers::dhPool);
         TForm1 form;
         auto settings = std::make_unique<QSettings>(DefaultSettingsFile(), QSettings::IniFormat);
         const bool firstRun = TWindowSettings::Read(*settings).Geometry.isEmpty();

@@ -6,12 +6,14 @@
 // thumbnail not written (a line on the standard error output says why), 2 on a wrong command
 // line (with the usage line). Neither file may be anything but a regular file: a named pipe, a
 // socket or a device as INPUT, or any of them or a symbolic link as OUTPUT, is refused before it
-// is opened.
+// is opened. A picture of another library's format is decoded in a sealed child process
+// (sandbox/DecoderPool.h).
 
 #include "app/Errors.h"
 #include "app/Translations.h"
 #include "color/ColorManagement.h"
 #include "files/SafeWrite.h"
+#include "sandbox/DecoderHelpers.h"
 #include "thumbnails/ThumbnailMaker.h"
 #include "thumbnails/thumbnailer/ThumbnailerCommandLine.h"
 
@@ -113,7 +115,15 @@ int main(int argc, char** argv)
     }
     JPEGUnitStartup();
     ImageFormatsStartup();
-    const int result = MakeThumbnail(line);
+    int result = teFailed;
+    {
+        // The picture of another library's format is read by a child forked from here, which
+        // seals itself first: no second program starts, and nothing is kept for a next picture.
+        TDecoderPoolSettings settings;
+        settings.Timeout = std::chrono::seconds(20);
+        const TDecoderHelpers helpers(TDecoderHelpers::dhForked, settings);
+        result = MakeThumbnail(line);
+    }
     ImageFormatsShutdown();
     JPEGUnitShutdown();
     return result;
