@@ -110,11 +110,7 @@ private:
     std::unique_ptr<TForm1> FForm;
 };
 
-TViewerBench& Bench()
-{
-    static TViewerBench bench;
-    return bench;
-}
+TViewerBench& Bench() { return SharedFixture<TViewerBench>(); }
 
 // The full-size decode of the photo's bytes, as the window's own image would do it.
 TTiming FullDecode(const QByteArray& bytes)
