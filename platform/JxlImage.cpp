@@ -206,6 +206,9 @@ TImageInfo TJxlImage::ReadInfo(const QByteArray& data) const
     info.Sequence = frames > 1 ? isAnimation : isSingle;
     if (info.Sequence != isAnimation)
         info.Plays = 1;
+    // The codestream's orientation is the one shown: a JPEG XL file's EXIF orientation only
+    // repeats it.
+    info.Facts = ReadMetadata(data);
     return info;
 }
 

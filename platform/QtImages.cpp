@@ -223,17 +223,20 @@ TImageInfo TPngImage::ReadInfo(const QByteArray& data) const
 
 void TPngImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const
 {
-    const TEmbeddedMetadata metadata = ReadPngMetadata(data);
-    info.IccProfile = metadata.IccProfile;
-    info.Orientation = metadata.Orientation;
+    info.IccProfile = ReadPngProfile(data);
+    info.Facts = ::ReadMetadata(data);
+    info.Orientation = info.Facts.Orientation;
 }
 
 void TWebPImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const
 {
-    const TEmbeddedMetadata metadata = ReadWebPMetadata(data);
-    info.IccProfile = metadata.IccProfile;
-    info.Orientation = metadata.Orientation;
+    info.IccProfile = ReadWebPProfile(data);
+    info.Facts = ::ReadMetadata(data);
+    info.Orientation = info.Facts.Orientation;
 }
+
+// Qt's reader gives the orientation of the first page itself.
+void TTiffImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const { info.Facts = ::ReadMetadata(data); }
 
 // An icon file holds the same picture in several sizes: the largest is shown, the first of
 // equals.

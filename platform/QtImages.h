@@ -61,6 +61,7 @@ class TTiffImage : public TQtImage {
 protected:
     QByteArray QtFormat() const override { return "tiff"; }
     QString FormatName() const override { return QStringLiteral("TIFF"); }
+    void ReadMetadata(const QByteArray& data, TImageInfo& info) const override;
 };
 
 class TTgaImage : public TQtImage {

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "metadata/MetadataEdit.h"
+
+#include "Exceptions.h"
+#include "metadata/Exiv2Access_p.h"
+
+#include <new>
+
+using namespace MetadataAccess;
+
+namespace {
+
+[[noreturn]] void RaiseExiv2(const std::exception& error)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        throw EOutOfMemory();
+    throw EInvalidGraphic(ReadError(error.what()));
+}
+
+void CheckChange(const TMetadataChange& change)
+{
+    if ((change.Rating && (*change.Rating < RejectedRating || *change.Rating > 5))
+        || (change.Label && *change.Label == TColorLabel::Other)
+        || (change.Orientation && (*change.Orientation < 1 || *change.Orientation > 8)))
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "The rating, label or orientation is out of range.")));
+}
+
+void ApplyToXmp(Exiv2::XmpData& xmp, const TMetadataChange& change)
+{
+    if (change.Rating)
+        xmp["Xmp.xmp.Rating"] = std::to_string(*change.Rating);
+    if (change.Label) {
+        const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Label"));
+        if (it != xmp.end())
+            xmp.erase(it);
+        if (*change.Label != TColorLabel::None)
+            xmp["Xmp.xmp.Label"] = ColorLabelName(*change.Label).toStdString();
+    }
+}
+
+void SetXmpOrientation(Exiv2::XmpData& xmp, uint8_t orientation)
+{
+    xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
+}
+
+QByteArray WholeContent(Exiv2::BasicIo& io)
+{
+    if (io.open() != 0)
+        throw EInvalidGraphic(ReadError("the written file cannot be read back"));
+    const long size = io.size();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    io.seek(0, Exiv2::BasicIo::beg);
+    const long read = size > 0 ? io.read(reinterpret_cast<Exiv2::byte*>(bytes.data()), size) : 0;
+    io.close();
+    if (read != size)
+        throw EInvalidGraphic(ReadError("the written file cannot be read back"));
+    return bytes;
+}
+
+} // namespace
+
+bool CanWriteInFile(const QByteArray& file)
+{
+    Start();
+    try {
+        return file.size() <= MaxMetadataFileBytes && IsWrittenFormat(TypeOf(file));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& change)
+{
+    Start();
+    CheckChange(change);
+    if (!CanWriteInFile(file))
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "Metadata cannot be written into a file of this format.")));
+    try {
+        const Exiv2::Image::AutoPtr image = OpenAndRead(file);
+        Exiv2::XmpData& xmp = image->xmpData();
+        ApplyToXmp(xmp, change);
+        if (change.Orientation) {
+            image->exifData()["Exif.Image.Orientation"] = uint16_t(*change.Orientation);
+            if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
+                SetXmpOrientation(xmp, *change.Orientation);
+        }
+        {
+            const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
+            image->writeMetadata();
+        }
+        return WholeContent(image->io());
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        RaiseExiv2(error);
+    }
+}
+
+QByteArray SidecarWithChange(const QByteArray& sidecar, const TMetadataChange& change)
+{
+    Start();
+    CheckChange(change);
+    try {
+        const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
+        Exiv2::XmpData xmp;
+        if (!sidecar.trimmed().isEmpty() && Exiv2::XmpParser::decode(xmp, sidecar.toStdString()) != 0)
+            throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("Metadata", "The XMP sidecar is damaged.")));
+        ApplyToXmp(xmp, change);
+        if (change.Orientation)
+            SetXmpOrientation(xmp, *change.Orientation);
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp) != 0)
+            throw EInvalidGraphic(ReadError("the XMP packet cannot be written"));
+        return QByteArray::fromStdString(packet);
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        RaiseExiv2(error);
+    }
+}
+
+QByteArray UpdatedExifBlock(const QByteArray& payload, const TExifUpdate& update)
+{
+    Start();
+    try {
+        QByteArray tiff = TiffHeaderOn(payload);
+        Exiv2::ExifData exif;
+        Exiv2::ByteOrder order = Exiv2::bigEndian;
+        if (!tiff.isEmpty()) {
+            order = Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
+            if (exif.empty())
+                throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("Metadata", "The EXIF block of the JPEG file is damaged.")));
+        }
+        if (update.Orientation) {
+            const bool present = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end();
+            if (present || !update.OrientationOnlyWhereSet)
+                exif["Exif.Image.Orientation"] = uint16_t(*update.Orientation);
+        }
+        if (update.PixelSize) {
+            const std::pair<const char*, int> dimensions[] = { { "Exif.Photo.PixelXDimension", update.PixelSize->width() },
+                { "Exif.Photo.PixelYDimension", update.PixelSize->height() } };
+            for (const auto& [key, value] : dimensions) {
+                const auto it = exif.findKey(Exiv2::ExifKey(key));
+                if (it == exif.end())
+                    continue;
+                if (it->typeId() == Exiv2::unsignedShort && value <= 0xFFFF)
+                    *it = uint16_t(value);
+                else if (it->typeId() == Exiv2::unsignedLong)
+                    *it = uint32_t(value);
+            }
+        }
+        if (update.Thumbnail) {
+            Exiv2::ExifThumb thumbnail(exif);
+            if (update.Thumbnail->isEmpty())
+                thumbnail.erase();
+            else
+                thumbnail.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(update.Thumbnail->constData()), long(update.Thumbnail->size()));
+        }
+        // Exiv2 updates the block in place when it can: `tiff` is this function's own copy.
+        Exiv2::Blob blob;
+        const Exiv2::WriteMethod method = Exiv2::ExifParser::encode(blob,
+            tiff.isEmpty() ? nullptr : reinterpret_cast<Exiv2::byte*>(tiff.data()), uint32_t(tiff.size()), order, exif);
+        QByteArray block("Exif\0\0", 6);
+        if (method == Exiv2::wmNonIntrusive && !tiff.isEmpty())
+            return block + tiff;
+        return block.append(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        RaiseExiv2(error);
+    }
+}
