@@ -238,30 +238,24 @@ TColorLabel LabelOf(const QString& text)
     return text.isEmpty() ? TColorLabel::None : TColorLabel::Other;
 }
 
-QString XmpText(const Exiv2::XmpData& xmp, const char* key)
-{
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it == xmp.end())
-        return QString();
-    // A language alternative gives its default language's text.
-    const long count = it->count();
-    if (it->typeId() == Exiv2::langAlt || count <= 1)
-        return QString::fromStdString(it->value().toString(0)).trimmed();
-    QStringList parts;
-    for (long i = 0; i < count; ++i)
-        parts.append(QString::fromStdString(it->value().toString(i)).trimmed());
-    return parts.join(QStringLiteral("; "));
-}
+bool IsArray(Exiv2::TypeId type) { return type == Exiv2::xmpBag || type == Exiv2::xmpSeq || type == Exiv2::xmpAlt; }
 
+// The values of a property: the items of an array, else its one text (a language alternative
+// gives its default language's).
 QStringList XmpList(const Exiv2::XmpData& xmp, const char* key)
 {
     QStringList list;
     const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it != xmp.end())
-        for (long i = 0; i < it->count(); ++i)
-            list.append(QString::fromStdString(it->value().toString(i)).trimmed());
+    if (it == xmp.end())
+        return list;
+    const long count = IsArray(it->typeId()) ? it->count() : 1;
+    for (long i = 0; i < count; ++i)
+        list.append(QString::fromStdString(it->value().toString(i)).trimmed());
     return list;
 }
+
+// A property's values as one text.
+QString XmpText(const Exiv2::XmpData& xmp, const char* key) { return XmpList(xmp, key).join(QStringLiteral("; ")); }
 
 // Applies the XMP values the packet has, each over what came before.
 void ApplyXmp(TMetadata& m, const Exiv2::XmpData& xmp)
