@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package of the program (bash scripts/package.sh). dpkg-shlibdeps finds the shared
-# libraries' packages (libheif, libjxl, Qt SVG among them); the packages the program loads at run
+# libraries' packages (libheif, libjxl, Exiv2, Qt SVG among them); the packages the program loads at run
 # time without linking them are named here: Qt's platform plugins (a window at all), its SVG
 # support (the icon), Qt's image plugins (WebP, TIFF, TGA, Apple icons, WBMP) and, recommended,
 # Qt's own translations (its dialogs in the user's language). TurboJPEG (the lossless turns of

@@ -328,11 +328,8 @@ void Guarded(TMetadata& m, const Read& read)
     }
 }
 
-bool DecodeXmp(Exiv2::XmpData& xmp, const std::string& packet)
-{
-    const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
-    return Exiv2::XmpParser::decode(xmp, packet) == 0;
-}
+// The caller holds XmpMutex: the packet's values are read through the toolkit's registry too.
+bool DecodeXmp(Exiv2::XmpData& xmp, const std::string& packet) { return Exiv2::XmpParser::decode(xmp, packet) == 0; }
 
 // --- HEIF and AVIF, through libheif ---
 
@@ -413,6 +410,10 @@ TMetadata ReadMetadata(const TMetadataBlocks& blocks)
         const QByteArray tiff = TiffHeaderOn(blocks.Exif);
         if (!tiff.isEmpty())
             order = Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
+        // Held from the packet's parse to the last value read of it; an empty packet takes no lock.
+        std::unique_lock<std::recursive_mutex> lock(XmpMutex(), std::defer_lock);
+        if (!blocks.Xmp.isEmpty())
+            lock.lock();
         Exiv2::XmpData xmp;
         if (!blocks.Xmp.isEmpty() && !DecodeXmp(xmp, XmpPacketOf(blocks.Xmp)))
             m.Error = Tr(QT_TRANSLATE_NOOP("Metadata", "The XMP packet of the file is damaged."));
@@ -454,6 +455,7 @@ TMetadata ReadMetadata(const QByteArray& file)
             return;
         }
         const Exiv2::Image::AutoPtr image = OpenAndRead(file);
+        const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
         ApplyAll(m, image->exifData(), image->byteOrder(), image->iptcData(), image->xmpData());
     });
     return m;
@@ -467,6 +469,7 @@ void ApplySidecar(TMetadata& metadata, const QByteArray& packet)
         return;
     }
     Guarded(metadata, [&] {
+        const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
         Exiv2::XmpData xmp;
         if (!DecodeXmp(xmp, packet.toStdString())) {
             metadata.Error = Tr(QT_TRANSLATE_NOOP("Metadata", "The XMP sidecar is damaged."));

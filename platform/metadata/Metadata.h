@@ -18,8 +18,10 @@
 // call of any function of this unit (or of metadata/MetadataEdit.h) initialises it under
 // std::call_once, so that it runs once however many threads arrive together, and hands the
 // toolkit a lock function over one recursive mutex, which it takes when namespaces are
-// registered; every parse or serialisation of XMP by this unit holds the same mutex, so that no
-// two threads are ever inside the toolkit at once. EXIF and IPTC parse without it.
+// registered. Every use of XMP by this unit (a packet parsed, its values read, a file read or
+// written whole through Exiv2's readers, a packet serialised) holds the same mutex, so that no
+// two threads are ever inside the toolkit at once. A JPEG's EXIF and IPTC blocks parse without
+// it, so that the decode service and the thumbnail workers read those side by side.
 
 #include <QByteArray>
 #include <QDateTime>

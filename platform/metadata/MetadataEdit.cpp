@@ -77,6 +77,7 @@ QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& cha
         throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "Metadata cannot be written into a file of this format.")));
     try {
         const Exiv2::Image::AutoPtr image = OpenAndRead(file);
+        const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
         Exiv2::XmpData& xmp = image->xmpData();
         ApplyToXmp(xmp, change);
         if (change.Orientation) {
@@ -84,10 +85,7 @@ QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& cha
             if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
                 SetXmpOrientation(xmp, *change.Orientation);
         }
-        {
-            const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
-            image->writeMetadata();
-        }
+        image->writeMetadata();
         return WholeContent(image->io());
     } catch (const Exception&) {
         throw;
