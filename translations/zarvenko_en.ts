@@ -668,6 +668,10 @@
         <source>The EXIF block of the JPEG file is damaged.</source>
         <translation>The EXIF block of the JPEG file is damaged.</translation>
     </message>
+    <message>
+        <source>The metadata cannot be written into this file without changing more of it.</source>
+        <translation>The metadata cannot be written into this file without changing more of it.</translation>
+    </message>
 </context>
 <context>
     <name>MetadataSave</name>

@@ -668,6 +668,10 @@
         <source>The EXIF block of the JPEG file is damaged.</source>
         <translation>JPEG dosyasının EXIF bloğu bozuk.</translation>
     </message>
+    <message>
+        <source>The metadata cannot be written into this file without changing more of it.</source>
+        <translation>Üst veriler bu dosyaya, dosyanın başka yerleri değişmeden yazılamıyor.</translation>
+    </message>
 </context>
 <context>
     <name>MetadataSave</name>

@@ -69,15 +69,25 @@ int TypeOf(const QByteArray& file)
     return Exiv2::ImageFactory::getType(reinterpret_cast<const Exiv2::byte*>(file.constData()), long(file.size()));
 }
 
-Exiv2::Image::AutoPtr OpenAndRead(const QByteArray& file)
+TOpenedImage OpenAndRead(const QByteArray& file, TOpenFor purpose)
 {
-    Exiv2::Image::AutoPtr image
-        = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()), long(file.size()));
-    if (!image.get())
+    TOpenedImage opened;
+    if (purpose == TOpenFor::Writing) {
+        opened.Bytes = QByteArray(file.constData(), file.size());
+    } else if (TypeOf(file) == Exiv2::ImageType::crw) {
+        // Zero bytes beyond the end that Exiv2 is told of: a string that runs to the end stops there.
+        constexpr qsizetype Padding = 16;
+        opened.Bytes = QByteArray(file.size() + Padding, '\0');
+        std::memcpy(opened.Bytes.data(), file.constData(), size_t(file.size()));
+    } else {
+        opened.Bytes = file;
+    }
+    opened.Image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(opened.Bytes.constData()), long(file.size()));
+    if (!opened.Image.get())
         throw Exiv2::Error(Exiv2::kerMemoryContainsUnknownImageType);
     const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
-    image->readMetadata();
-    return image;
+    opened.Image->readMetadata();
+    return opened;
 }
 
 QByteArray TiffHeaderOn(const QByteArray& block)

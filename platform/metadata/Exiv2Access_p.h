@@ -29,9 +29,24 @@ bool IsWrittenFormat(int type);
 // Exiv2's type of the bytes, Exiv2::ImageType::none for anything it does not know.
 int TypeOf(const QByteArray& file);
 
-// The file opened from memory (the bytes are not copied and must outlive the image) with its
-// metadata read; raises Exiv2's errors. The caller holds no lock: this takes XmpMutex.
-Exiv2::Image::AutoPtr OpenAndRead(const QByteArray& file);
+// A file opened by Exiv2 from memory with its metadata read, and the bytes it reads (which must
+// outlive it).
+struct TOpenedImage {
+    QByteArray Bytes;
+    Exiv2::Image::AutoPtr Image;
+};
+
+// What the file is opened for. Exiv2 writes some formats in place (a TIFF's values changed
+// where they stand, through a writable map of its memory): a file to be written is copied first,
+// so that the caller's bytes never change.
+enum class TOpenFor : uint8_t { Reading, Writing };
+
+// Opens the file and reads its metadata; raises Exiv2's errors. The bytes are not copied for
+// reading, but for a CRW file: Exiv2 0.27.6 reads its make and model with strlen, past the end of the file
+// when the last text has no terminating zero (the proof-of-concept file of its security report
+// GHSA-9mxq-4j5g-5wrp, found again by the metadata fuzz program under ASan); such a file is read
+// from a copy that zero bytes follow. The caller holds no lock: this takes XmpMutex.
+TOpenedImage OpenAndRead(const QByteArray& file, TOpenFor purpose = TOpenFor::Reading);
 
 // The bytes of an EXIF block from its TIFF header on: "Exif\0\0" in front is passed over.
 QByteArray TiffHeaderOn(const QByteArray& block);

@@ -454,9 +454,10 @@ TMetadata ReadMetadata(const QByteArray& file)
             m.Error = Tr(QT_TRANSLATE_NOOP("Metadata", "The file is of no format whose metadata can be read."));
             return;
         }
-        const Exiv2::Image::AutoPtr image = OpenAndRead(file);
+        const TOpenedImage opened = OpenAndRead(file);
+        Exiv2::Image& image = *opened.Image;
         const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
-        ApplyAll(m, image->exifData(), image->byteOrder(), image->iptcData(), image->xmpData());
+        ApplyAll(m, image.exifData(), image.byteOrder(), image.iptcData(), image.xmpData());
     });
     return m;
 }

@@ -4,7 +4,9 @@
 #include "Exceptions.h"
 #include "metadata/Exiv2Access_p.h"
 
+#include <QList>
 #include <new>
+#include <optional>
 
 using namespace MetadataAccess;
 
@@ -43,6 +45,56 @@ void SetXmpOrientation(Exiv2::XmpData& xmp, uint8_t orientation)
     xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
 }
 
+// The segments of a JPEG before its first scan that are no metadata Exiv2 rewrites (APP1 EXIF
+// and XMP, APP13, comments), each whole, and the bytes from the first scan on; none when the
+// header is no clean chain of segments.
+struct TJpegParts {
+    QList<QByteArray> Kept;
+    QByteArray Scans;
+    bool operator==(const TJpegParts&) const = default;
+};
+
+std::optional<TJpegParts> JpegParts(const QByteArray& jpeg)
+{
+    constexpr uchar App1 = 0xE1, App13 = 0xED, Comment = 0xFE, StartOfScan = 0xDA;
+    const auto* bytes = reinterpret_cast<const uchar*>(jpeg.constData());
+    TJpegParts parts;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && bytes[at] == 0xFF) {
+        const uchar marker = bytes[at + 1];
+        if (marker == StartOfScan) {
+            parts.Scans = jpeg.mid(at);
+            return parts;
+        }
+        const qsizetype length = 2 + (bytes[at + 2] << 8 | bytes[at + 3]);
+        if (length < 4 || at + length > jpeg.size())
+            return std::nullopt;
+        if (marker != App1 && marker != App13 && marker != Comment)
+            parts.Kept.append(jpeg.mid(at, length));
+        at += length;
+    }
+    return std::nullopt;
+}
+
+// Exiv2 writes what it can: a damaged JPEG may lose bytes that are no segment, a value may not
+// land. The new bytes are taken only when they read back with the change and, for a JPEG, with
+// every other segment and the compressed data as they were.
+void CheckWritten(const QByteArray& before, const QByteArray& after, int type, const TMetadataChange& change)
+{
+    bool sound = true;
+    if (type == Exiv2::ImageType::jpeg) {
+        const std::optional<TJpegParts> old = JpegParts(before);
+        sound = old && old == JpegParts(after);
+    }
+    if (sound) {
+        const TMetadata m = ReadMetadata(after);
+        sound = m.Error.isEmpty() && (!change.Rating || m.Rating == change.Rating) && (!change.Label || m.Label == *change.Label)
+            && (!change.Orientation || m.Orientation == *change.Orientation);
+    }
+    if (!sound)
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "The metadata cannot be written into this file without changing more of it.")));
+}
+
 QByteArray WholeContent(Exiv2::BasicIo& io)
 {
     if (io.open() != 0)
@@ -76,7 +128,8 @@ QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& cha
     if (!CanWriteInFile(file))
         throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "Metadata cannot be written into a file of this format.")));
     try {
-        const Exiv2::Image::AutoPtr image = OpenAndRead(file);
+        const TOpenedImage opened = OpenAndRead(file, TOpenFor::Writing);
+        Exiv2::Image* image = opened.Image.get();
         const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
         Exiv2::XmpData& xmp = image->xmpData();
         ApplyToXmp(xmp, change);
@@ -86,7 +139,9 @@ QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& cha
                 SetXmpOrientation(xmp, *change.Orientation);
         }
         image->writeMetadata();
-        return WholeContent(image->io());
+        QByteArray written = WholeContent(image->io());
+        CheckWritten(file, written, image->imageType(), change);
+        return written;
     } catch (const Exception&) {
         throw;
     } catch (const std::exception& error) {

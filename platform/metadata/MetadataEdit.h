@@ -25,9 +25,11 @@ struct TMetadataChange {
 // PNG, TIFF and the RAW files built on it, WebP). Others take a sidecar.
 bool CanWriteInFile(const QByteArray& file);
 
-// The file with the change. Raises EInvalidGraphicOperation for a change out of range or a
-// format that is not written, EInvalidGraphic for a file whose metadata cannot be read (nothing
-// of it is then written over), EOutOfMemory.
+// The file with the change, read back before it is given: it must hold the change, and a JPEG
+// every segment that is no metadata and its compressed data as they were. Raises
+// EInvalidGraphicOperation for a change out of range, a format that is not written or new bytes
+// that are not sound (a damaged JPEG whose stray bytes Exiv2 drops: its sidecar takes the change
+// then), EInvalidGraphic for a file whose metadata cannot be read, EOutOfMemory.
 QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& change);
 
 // An XMP sidecar's packet with the change: `sidecar` is the existing sidecar's bytes (empty for

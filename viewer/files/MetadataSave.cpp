@@ -48,8 +48,16 @@ QString SaveMetadataChange(const QString& path, const TMetadataChange& change, T
         const TFileStamp stamp = TFileStamp::Of(path);
         const QByteArray file = ReadWhole(path);
         if (CanWriteInFile(file)) {
-            ReplaceFileSafely(path, WithMetadataChange(file, change), &stamp);
-            return path;
+            QByteArray written;
+            try {
+                written = WithMetadataChange(file, change);
+            } catch (const EInvalidGraphicOperation&) {
+                // The file cannot take the change soundly: its sidecar does (or says why not).
+            }
+            if (!written.isEmpty()) {
+                ReplaceFileSafely(path, written, &stamp);
+                return path;
+            }
         }
     }
     const QString sidecar = SidecarOf(path);

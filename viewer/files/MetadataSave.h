@@ -3,8 +3,9 @@
 // Saving a picture's rating, colour label or orientation: the file is read, the metadata unit
 // makes the new bytes (metadata/MetadataEdit.h) and the safe write puts them in place, so that
 // on any failure the file (or its sidecar) stays as it was and the exception says why. Formats
-// Exiv2 writes take the change in the file itself, unless a sidecar is asked for; the others
-// (HEIF, AVIF, JPEG XL, camera RAW files) in their XMP sidecar: the one that exists, else
+// Exiv2 writes take the change in the file itself, unless a sidecar is asked for or the file
+// cannot take it soundly (a damaged JPEG); the others (HEIF, AVIF, JPEG XL, camera RAW files)
+// in their XMP sidecar: the one that exists, else
 // "NAME.EXT.xmp". Any thread; the caller owns the file's name.
 
 #include "metadata/MetadataEdit.h"

@@ -21,7 +21,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <sys/mman.h>
 #include <thread>
 #include <vector>
@@ -62,6 +64,16 @@ QStringList List(const QJsonObject& tags, const char* name)
     if (value.isArray())
         return value.toVariant().toStringList();
     return value.isUndefined() ? QStringList() : QStringList { value.toVariant().toString() };
+}
+
+// The metadata of the file given in a buffer of its exact size, so that AddressSanitizer sees
+// any read past its end (a QByteArray's terminating zero would hide one that stops at a zero).
+TMetadata ReadExactly(const QString& path)
+{
+    const QByteArray bytes = ReadBytes(path);
+    const std::unique_ptr<char[]> exact(new char[size_t(std::max<qsizetype>(bytes.size(), 1))]);
+    std::memcpy(exact.get(), bytes.constData(), size_t(bytes.size()));
+    return ReadMetadata(QByteArray::fromRawData(exact.get(), bytes.size()));
 }
 
 // The bytes from the first start-of-scan marker on: the compressed picture.
@@ -184,6 +196,7 @@ TEST_F(MetadataTest, AChangeWrittenIntoTheFileReadsBackInExiftool)
         const QByteArray before = ReadBytes(path);
         ASSERT_TRUE(CanWriteInFile(before));
         const QByteArray after = WithMetadataChange(before, f.Change);
+        EXPECT_EQ(before, ReadBytes(path)) << "the bytes given stay as they were";
         WriteBytes(path, after);
         const QJsonObject t = ExiftoolTags(path);
         EXPECT_EQ(t["XMP:Rating"].toInt(), *f.Change.Rating);
@@ -204,6 +217,11 @@ TEST_F(MetadataTest, AChangeWrittenIntoTheFileReadsBackInExiftool)
     EXPECT_THROW(WithMetadataChange(ReadBytes(heic), { 1, {}, {} }), EInvalidGraphicOperation);
     EXPECT_THROW(WithMetadataChange(ReadBytes(Path("rated.jpg")), { 6, {}, {} }), EInvalidGraphicOperation) << "no sixth star";
     EXPECT_THROW(WithMetadataChange(QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6), { 1, {}, {} }), EInvalidGraphic);
+    // Stray bytes between two segments, which Exiv2's writer would drop: refused, not lost.
+    QByteArray stray = ReadBytes(Path("rejected.jpg"));
+    ASSERT_EQ(stray.mid(2, 2), QByteArray("\xFF\xE0", 2));
+    stray.insert(4 + (uchar(stray[4]) << 8 | uchar(stray[5])), QByteArray("\x21\xDB", 2));
+    EXPECT_THROW(WithMetadataChange(stray, { 1, {}, {} }), EInvalidGraphicOperation);
 }
 
 TEST_F(MetadataTest, SidecarsOfBothNamesAndOneWhoseOtherValuesStay)
@@ -274,7 +292,7 @@ TEST(Metadata, RawContainersAndHostileFilesGiveFactsOrAnError)
     };
     for (const auto& s : stripped) {
         SCOPED_TRACE(s.Name);
-        const TMetadata m = ReadMetadata(ReadBytes(raw + QStringLiteral("/stripped/") + QLatin1String(s.Name)));
+        const TMetadata m = ReadExactly(raw + QStringLiteral("/stripped/") + QLatin1String(s.Name));
         EXPECT_EQ(m.Error.isEmpty(), s.Make != nullptr) << m.Error.toStdString();
         EXPECT_EQ(m.Exif.Make, QLatin1String(s.Make));
         EXPECT_EQ(m.Exif.Model, QLatin1String(s.Model));
@@ -287,7 +305,7 @@ TEST(Metadata, RawContainersAndHostileFilesGiveFactsOrAnError)
     ASSERT_GE(hostile.size(), 20);
     for (const QString& name : hostile) {
         SCOPED_TRACE(name.toStdString());
-        const TMetadata m = ReadMetadata(ReadBytes(raw + QStringLiteral("/hostile/") + name));
+        const TMetadata m = ReadExactly(raw + QStringLiteral("/hostile/") + name);
         if (const auto it = real.find(name); it != real.end()) {
             EXPECT_EQ(m.Error, QString());
             EXPECT_EQ(m.Exif.Model, it->second);
