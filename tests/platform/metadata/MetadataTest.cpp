@@ -11,9 +11,11 @@
 #include "TestSetup.h"
 #include "metadata/Metadata.h"
 #include "metadata/MetadataEdit.h"
+#include "RasterImage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,21 +127,24 @@ const QStringList Tags = { "-Make=Zarvenko", "-Model=TZ-1 Mark II", "-Orientatio
 
 TEST_F(MetadataTest, EachFormatReadsAsExiftoolReadsIt)
 {
+    const ImageFormatsGuard registry;
     const struct {
         const char* Name;
         const char* Program;
         QStringList Arguments;
+        int Shown; // the orientation the picture class of the format shows; 0: no picture class of its own
     } formats[] = {
-        { "photo.jpg", "/usr/bin/convert", { "%in", "%out" } },
-        { "photo.png", "/usr/bin/convert", { "%in", "%out" } },
-        { "photo.tif", "/usr/bin/convert", { "%in", "%out" } },
-        { "photo.webp", "cwebp", { "-quiet", "%in", "-o", "%out" } },
+        { "photo.jpg", "/usr/bin/convert", { "%in", "%out" }, 0 },
+        { "photo.png", "/usr/bin/convert", { "%in", "%out" }, 6 },
+        { "photo.tif", "/usr/bin/convert", { "%in", "%out" }, 6 },
+        { "photo.webp", "cwebp", { "-quiet", "%in", "-o", "%out" }, 6 },
         // heif-enc lays a picture of this size out in tiles, as phones do.
-        { "photo.heic", "heif-enc", { "-q", "50", "%in", "-o", "%out" } },
-        { "photo.avif", "avifenc", { "-s", "10", "%in", "%out" } },
-        { "photo.jxl", "cjxl", { "%in", "%out", "--quiet" } },
+        { "photo.heic", "heif-enc", { "-q", "50", "%in", "-o", "%out" }, 6 },
+        { "photo.avif", "avifenc", { "-s", "10", "%in", "%out" }, 6 },
+        // The codestream's orientation, not the EXIF block's.
+        { "photo.jxl", "cjxl", { "%in", "%out", "--quiet" }, 1 },
         // A DNG: a TIFF with the DNG version that names one.
-        { "photo.dng", "/usr/bin/convert", { "%in", "tiff:%out" } },
+        { "photo.dng", "/usr/bin/convert", { "%in", "tiff:%out" }, 0 },
     };
     for (const auto& f : formats) {
         SCOPED_TRACE(f.Name);
@@ -170,6 +175,15 @@ TEST_F(MetadataTest, EachFormatReadsAsExiftoolReadsIt)
         EXPECT_EQ(m.Creator, Text(t, "IPTC:By-line"));
         EXPECT_EQ(m.Rights, Text(t, "IPTC:CopyrightNotice"));
         EXPECT_EQ(m.HasIptc, t.contains("IPTC:Keywords"));
+        // The picture classes carry the same facts, read as they load the file.
+        if (f.Shown == 0)
+            continue;
+        const std::unique_ptr<TGraphic> graphic = LoadFile(QFileInfo(path).suffix(), path);
+        const auto* raster = dynamic_cast<const TRasterImage*>(graphic.get());
+        ASSERT_TRUE(raster);
+        EXPECT_EQ(raster->Info().Facts.Exif.Model, m.Exif.Model);
+        EXPECT_EQ(raster->Info().Facts.Rating, m.Rating);
+        EXPECT_EQ(raster->Info().Orientation, f.Shown);
     }
 }
 
