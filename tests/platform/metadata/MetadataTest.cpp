@@ -222,8 +222,9 @@ TEST_F(MetadataTest, AChangeWrittenIntoTheFileReadsBackInExiftool)
         EXPECT_EQ(m.Rating, f.Change.Rating);
         EXPECT_EQ(m.Label, *f.Change.Label);
         EXPECT_EQ(m.Orientation, *f.Change.Orientation);
-        if (QString::fromLatin1(f.Name).endsWith(QStringLiteral(".jpg")))
+        if (QString::fromLatin1(f.Name).endsWith(QStringLiteral(".jpg"))) {
             EXPECT_EQ(CompressedData(after), CompressedData(before)) << "the compressed data stays byte for byte";
+        }
     }
     // HEIF is read, not written: its change goes into a sidecar.
     const QString heic = MadeAs(QStringLiteral("photo.heic"), QStringLiteral("heif-enc"), { "-q", "50", "%in", "-o", "%out" });
