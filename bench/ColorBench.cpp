@@ -3,9 +3,9 @@
 // the colours from the embedded profile to the display's, against the decode alone, for the
 // large baseline photograph carrying a wide-gamut profile (Adobe RGB compatible, attached with
 // exiftool into the temporary folder once). Beside it, each other step's cost against the same
-// decode: reading the metadata of a photo that carries a phone's EXIF block (maker note, GPS)
-// and XMP packet, from the payloads the JPEG reader keeps and, for comparison, from the whole
-// file through Exiv2's own JPEG reader; turning the picture upright, and the CMYK path (a separation of the photograph made
+// decode: reading the metadata of a photo that carries a camera's EXIF block (a Sony's, with its
+// maker note, from another shared photo) and XMP packet, from the payloads the JPEG reader keeps
+// and, for comparison, from the whole file through Exiv2's own JPEG reader; turning the picture upright, and the CMYK path (a separation of the photograph made
 // with jpgicc, decoded to ink samples and converted through its profile).
 
 #include "BenchSupport.h"
@@ -66,19 +66,16 @@ const QByteArray* WideGamutPhoto(benchmark::State& state)
         { QStringLiteral("-q"), QStringLiteral("-icc_profile<=") + WideGamutProfile, PhotoPath(Photo), QStringLiteral("-o") });
 }
 
-// The photograph with the metadata of a phone's picture (the DNG of the RAW corpus: an iPhone's
-// EXIF block with its maker note and GPS, and XMP) copied onto it by exiftool.
+// The photograph with the metadata of a camera's picture copied onto it by exiftool: the cups
+// photo's EXIF block of 44 KiB (a Sony NEX-3N's, with its maker note), its XMP and IPTC.
 const QByteArray* CameraPhoto(benchmark::State& state)
 {
-    if (!PhotoOrSkip(state, Photo))
+    const char* const camera = "cups-2560x1600-progressive-422.jpg";
+    if (!PhotoOrSkip(state, Photo) || !PhotoOrSkip(state, camera))
         return nullptr;
-    const QString phone = QDir::cleanPath(PhotoPath("../testdata/raw/hostile/IMG_1361.dng"));
-    if (!QFileInfo::exists(phone)) {
-        state.SkipWithError("no ../shared/testdata/raw/hostile/IMG_1361.dng");
-        return nullptr;
-    }
-    return Derived(state, QStringLiteral("zt-bench-landing-camera.jpg"), QStringLiteral("exiftool"),
-        { QStringLiteral("-q"), QStringLiteral("-tagsFromFile"), phone, QStringLiteral("-all:all"), PhotoPath(Photo), QStringLiteral("-o") });
+    return Derived(state, QStringLiteral("zt-bench-landing-sony.jpg"), QStringLiteral("exiftool"),
+        { QStringLiteral("-q"), QStringLiteral("-tagsFromFile"), PhotoPath(camera), QStringLiteral("-all:all"), PhotoPath(Photo),
+            QStringLiteral("-o") });
 }
 
 const QByteArray* CmykPhoto(benchmark::State& state)

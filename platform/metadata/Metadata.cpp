@@ -313,6 +313,42 @@ void ApplyAll(TMetadata& m, const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
     ApplyIptc(m, iptc);
 }
 
+// The EXIF block (from its TIFF header on) with the maker note's entry in the EXIF IFD renamed
+// to a tag no camera writes, so that Exiv2 keeps its bytes as an unknown tag's instead of
+// decoding them. No fact is read from a maker note, and decoding one is dear: Exiv2 0.27.6 takes
+// 10 ms over the Sony maker note of a shared photo's 44 KiB block (0.08 ms without it), on the
+// way to showing the photo. Every offset is checked against the block; a block of another
+// shape is returned as it is.
+QByteArray WithoutMakerNote(QByteArray tiff)
+{
+    constexpr uint16_t ExifPointer = 0x8769, MakerNote = 0x927C;
+    const bool big = tiff.startsWith("MM");
+    if (tiff.size() < 8 || (!big && !tiff.startsWith("II")))
+        return tiff;
+    const auto* bytes = reinterpret_cast<const uchar*>(tiff.constData());
+    const auto read = [&](qsizetype at, int width) {
+        uint32_t value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= uint32_t(bytes[at + i]) << (8 * (big ? width - 1 - i : i));
+        return value;
+    };
+    // The entry of the tag in the IFD at the offset, or -1.
+    const auto entry = [&](uint32_t ifd, uint16_t tag) -> qsizetype {
+        if (ifd < 8 || qsizetype(ifd) + 2 > tiff.size())
+            return -1;
+        const uint32_t count = read(ifd, 2);
+        for (uint32_t i = 0; i < count && qsizetype(ifd) + 2 + 12 * qsizetype(i + 1) <= tiff.size(); ++i)
+            if (read(ifd + 2 + 12 * qsizetype(i), 2) == tag)
+                return ifd + 2 + 12 * qsizetype(i);
+        return -1;
+    };
+    const qsizetype pointer = entry(read(4, 4), ExifPointer);
+    const qsizetype note = pointer < 0 ? -1 : entry(read(pointer + 8, 4), MakerNote);
+    if (note >= 0)
+        tiff[note] = tiff[note + 1] = char(0xFF); // tag 0xFFFF in either byte order
+    return tiff;
+}
+
 // Runs a read, turning whatever it raises into the metadata's error.
 template <typename Read>
 void Guarded(TMetadata& m, const Read& read)
@@ -407,7 +443,7 @@ TMetadata ReadMetadata(const TMetadataBlocks& blocks)
     Guarded(m, [&] {
         Exiv2::ExifData exif;
         Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
-        const QByteArray tiff = TiffHeaderOn(blocks.Exif);
+        const QByteArray tiff = WithoutMakerNote(TiffHeaderOn(blocks.Exif));
         if (!tiff.isEmpty())
             order = Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
         // Held from the packet's parse to the last value read of it; an empty packet takes no lock.
