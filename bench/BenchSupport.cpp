@@ -41,6 +41,24 @@ const QByteArray* PhotoOrSkip(benchmark::State& state, const char* name)
     return bytes;
 }
 
+namespace {
+
+std::vector<std::shared_ptr<void>>& Kept()
+{
+    static std::vector<std::shared_ptr<void>> objects;
+    return objects;
+}
+
+void DestroyKept()
+{
+    while (!Kept().empty())
+        Kept().pop_back();
+}
+
+} // namespace
+
+void KeepUntilTheEnd(std::shared_ptr<void> object) { Kept().push_back(std::move(object)); }
+
 int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationKind kind)
 {
     UseHugePagesForLargeAllocations(argv);
@@ -53,6 +71,7 @@ int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationK
     ImageFormatsStartup();
     int exitCode = 0;
     if (mode && mode(argc, argv, exitCode)) {
+        DestroyKept();
         ImageFormatsShutdown();
         JPEGUnitShutdown();
         return exitCode;
@@ -62,6 +81,7 @@ int RunBenchmarks(int argc, char** argv, const TModeHandler& mode, TApplicationK
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DestroyKept();
     ImageFormatsShutdown();
     JPEGUnitShutdown();
     return 0;

@@ -39,6 +39,22 @@ using TModeHandler = std::function<bool(int argc, char** argv, int& exitCode)>;
 enum TApplicationKind { akGui, akWidgets };
 int RunBenchmarks(int argc, char** argv, const TModeHandler& mode = {}, TApplicationKind kind = akGui);
 
+// Objects that a benchmark makes at its first use and the later ones share (a window, a folder
+// of files, a service and its threads), destroyed when the benchmarks end, the last made first,
+// while the Qt application and the units are still there. A function-local static would be
+// destroyed after main returns: a widget then outlives the application, and a thread pool
+// would still run while the process ends.
+void KeepUntilTheEnd(std::shared_ptr<void> object);
+template <class T> T& SharedFixture()
+{
+    static T* const object = [] {
+        auto made = std::make_shared<T>();
+        KeepUntilTheEnd(made);
+        return made.get();
+    }();
+    return *object;
+}
+
 struct TTurboDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
 };

@@ -2,10 +2,16 @@
 // The formats beyond JPEG: loading a file's bytes and decoding its first image as the decode
 // service does (TRasterImage::ReadFromStream, then DecodeImage) against the library's own decode
 // of the same bytes in the same process, as its command-line decoder calls it: Qt's image reader
-// for the formats Qt reads, heif_decode_image for HEIF and AVIF (as heif-convert), JxlDecoder
-// with a thread pool for JPEG XL (as djxl). The pictures are made from a shared photo at its full
+// for the formats Qt reads, heif_decode_image for HEIF and AVIF (as heif-convert), libavif's
+// decoder for the first frame of an AVIF sequence (as avifdec), JxlDecoder with a thread pool for
+// JPEG XL (as djxl). The pictures are made from a shared photo at its full
 // size with Debian's tools when the program starts. Also the time a picture past the bitmap limit
 // takes to be refused, from its header.
+//
+// BM_Sandboxed: the same load and first decode through the decoder helpers (the pixels handed
+// back in a memfd) against the decode in this process, with the helpers started and waiting, as
+// the viewer has them; the ratio's goal is at most 1.10. A drawing (SVG) is drawn at the
+// photo's size.
 
 #include "BenchSupport.h"
 
@@ -13,7 +19,12 @@
 #include "FileFormats.h"
 #include "RasterImage.h"
 #include "Streams.h"
+#include "Canvas.h"
+#include "sandbox/DecoderPool.h"
+#include "color/ColorManagement.h"
+#include "thumbnails/ThumbnailMaker.h"
 
+#include <avif/avif.h>
 #include <libheif/heif.h>
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
@@ -24,17 +35,19 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <zlib.h>
 
 namespace {
 
-enum TReference { rfQt, rfHeif, rfJxl };
+enum TReference { rfQt, rfHeif, rfAvif, rfJxl };
 
 struct TFormatCase {
     const char* Label;
@@ -55,11 +68,19 @@ const TFormatCase Formats[] = {
     { "heic", "heic", nullptr, rfHeif, "heif-enc", "-q 80 %in -o %out" },
     { "avif", "avif", nullptr, rfHeif, "avifenc", "-s 8 -j all %in %out" },
     { "avif_10bit", "avif", nullptr, rfHeif, "avifenc", "-s 8 -j all -d 10 %in %out" },
+    { "avif_sequence", "avif", nullptr, rfAvif, "avifenc", "-s 8 -j all --fps 10 %in %in %out" },
     { "jxl_lossy", "jxl", nullptr, rfJxl, "cjxl", "%in %out -d 1 --quiet" },
     { "jxl_lossless", "jxl", nullptr, rfJxl, "cjxl", "%in %out -d 0 -e 1 --quiet" },
 };
 
 const char* const Photo = "glow-2560x1600-baseline-420.jpg";
+
+// The files' paths, for the thumbnails: label to path.
+std::map<std::string, QString>& Paths()
+{
+    static std::map<std::string, QString> paths;
+    return paths;
+}
 
 // The files, made once: label to bytes (empty when the tool failed).
 std::map<std::string, QByteArray>& Files()
@@ -84,8 +105,10 @@ void MakeFiles()
         tool.start(QString::fromLatin1(format.Program), arguments);
         tool.waitForFinished(-1);
         QFile file(out);
-        if (tool.exitCode() == 0 && file.open(QIODevice::ReadOnly))
+        if (tool.exitCode() == 0 && file.open(QIODevice::ReadOnly)) {
             Files()[format.Label] = file.readAll();
+            Paths()[format.Label] = out;
+        }
     }
 }
 
@@ -134,6 +157,26 @@ size_t DecodeHeif(const QByteArray& bytes)
         heif_image_handle_release(handle);
     }
     heif_context_free(context);
+    return result;
+}
+
+// As avifdec decodes an image sequence's first frame: its default threads, the frame converted
+// to 8-bit RGBA into a buffer of its own.
+size_t DecodeAvif(const QByteArray& bytes)
+{
+    avifDecoder* decoder = avifDecoderCreate();
+    size_t result = 0;
+    if (avifDecoderSetIOMemory(decoder, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())) == AVIF_RESULT_OK
+        && avifDecoderParse(decoder) == AVIF_RESULT_OK && avifDecoderNextImage(decoder) == AVIF_RESULT_OK) {
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, decoder->image);
+        rgb.depth = 8;
+        avifRGBImageAllocatePixels(&rgb);
+        if (avifImageYUVToRGB(decoder->image, &rgb) == AVIF_RESULT_OK)
+            result = size_t(rgb.rowBytes) * rgb.height;
+        avifRGBImageFreePixels(&rgb);
+    }
+    avifDecoderDestroy(decoder);
     return result;
 }
 
@@ -197,6 +240,7 @@ void BM_Format(benchmark::State& state, const TFormatCase& format)
             break;
         }
         case rfHeif: failed = failed || DecodeHeif(bytes) == 0; break;
+        case rfAvif: failed = failed || DecodeAvif(bytes) == 0; break;
         case rfJxl: failed = failed || DecodeJxl(bytes) == 0; break;
         }
         return stopwatch.Elapsed();
@@ -207,6 +251,109 @@ void BM_Format(benchmark::State& state, const TFormatCase& format)
     state.counters["width"] = size.width();
     state.counters["height"] = size.height();
     state.counters["file_KiB"] = double(bytes.size()) / 1024;
+}
+
+// The helpers' pool, started once; the in-process side takes it away for its run.
+std::shared_ptr<TDecoderPool>& Pool()
+{
+    static std::shared_ptr<TDecoderPool> pool = [] {
+        TDecoderPoolSettings settings;
+        settings.Program = QStringLiteral(DECODER_PROGRAM);
+        TDecoderPool::Start(settings);
+        return TDecoderPool::Exchange(nullptr);
+    }();
+    return pool;
+}
+
+// An SVG drawing of many shapes, drawn at the photo's size.
+QByteArray Drawing()
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='2560' height='1600'>";
+    for (int i = 0; i < 400; ++i)
+        svg += QByteArrayLiteral("<circle cx='%1' cy='%2' r='%3' fill='#%4' fill-opacity='0.6'/>")
+                   .replace("%1", QByteArray::number(i * 37 % 2560))
+                   .replace("%2", QByteArray::number(i * 53 % 1600))
+                   .replace("%3", QByteArray::number(20 + i % 90))
+                   .replace("%4", QByteArray::number(0x101010 + i * 0x2f1b3, 16).right(6).rightJustified(6, '0'));
+    return svg + "</svg>";
+}
+
+QImage DrawOurs(const QByteArray& bytes)
+{
+    std::unique_ptr<TGraphic> graphic = TFileFormatsList::Instance().FindExtension("svg")->Create();
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    graphic->ReadFromStream(stream);
+    QImage image(graphic->Width(), graphic->Height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TCanvas canvas(painter);
+    canvas.StretchDraw(Rect(0, 0, image.width(), image.height()), graphic.get());
+    return image;
+}
+
+void BM_Sandboxed(benchmark::State& state, const char* label, const char* extension)
+{
+    static const QByteArray drawing = Drawing();
+    const bool isDrawing = std::strcmp(extension, "svg") == 0;
+    const QByteArray& bytes = isDrawing ? drawing : Files()[label];
+    if (bytes.isEmpty()) {
+        state.SkipWithError("no file: the photo or the tool is missing");
+        return;
+    }
+    const TFormatCase format { label, extension, nullptr, rfQt, nullptr, nullptr };
+    bool failed = false;
+    QImage sandboxed, local;
+    auto run = [&](std::shared_ptr<TDecoderPool> pool, QImage& result) {
+        TDecoderPool::Exchange(std::move(pool));
+        const TStopwatch stopwatch;
+        try {
+            result = isDrawing ? DrawOurs(bytes) : DecodeOurs(format, bytes);
+            benchmark::DoNotOptimize(result.constBits());
+        } catch (const Exception&) {
+            failed = true;
+        }
+        const auto elapsed = stopwatch.Elapsed();
+        TDecoderPool::Exchange(nullptr);
+        return elapsed;
+    };
+    RunInterleaved(state, [&] { return run(Pool(), sandboxed); }, [&] { return run(nullptr, local); });
+    if (failed || !Pool())
+        state.SkipWithError("a decode failed");
+    state.counters["identical"] = sandboxed == local ? 1 : 0;
+    state.counters["width"] = sandboxed.width();
+    state.counters["height"] = sandboxed.height();
+}
+
+// The large thumbnails of a folder of every format (and the photo as a JPEG), made one after
+// the other as a thumbnail worker makes them, through the helpers and in this process.
+void BM_SandboxedThumbnails(benchmark::State& state)
+{
+    QStringList paths { PhotoPath(Photo) };
+    for (const auto& [label, path] : Paths())
+        paths.append(path);
+    const TColorManager colors(1);
+    const TThumbnailMaker maker(colors);
+    bool failed = false;
+    auto run = [&](std::shared_ptr<TDecoderPool> pool) {
+        TDecoderPool::Exchange(std::move(pool));
+        const TStopwatch stopwatch;
+        for (const QString& path : paths) {
+            try {
+                benchmark::DoNotOptimize(maker.Make(path, 256).Image.constBits());
+            } catch (const Exception&) {
+                failed = true;
+            }
+        }
+        const auto elapsed = stopwatch.Elapsed();
+        TDecoderPool::Exchange(nullptr);
+        return elapsed;
+    };
+    RunInterleaved(state, [&] { return run(Pool()); }, [&] { return run(nullptr); });
+    if (failed)
+        state.SkipWithError("a thumbnail failed");
+    state.counters["files"] = double(paths.size());
 }
 
 // --- Refusals ---
@@ -270,6 +417,11 @@ void RegisterBenchmarks()
     for (const TFormatCase& format : Formats)
         RegisterTimed(std::string("BM_Format/") + format.Label,
             [&format](benchmark::State& state) { BM_Format(state, format); });
+    for (const TFormatCase& format : Formats)
+        RegisterTimed(std::string("BM_Sandboxed/") + format.Label,
+            [&format](benchmark::State& state) { BM_Sandboxed(state, format.Label, format.Extension); });
+    RegisterTimed("BM_Sandboxed/svg", [](benchmark::State& state) { BM_Sandboxed(state, "svg", "svg"); });
+    RegisterTimed("BM_SandboxedThumbnails/mixed_folder", BM_SandboxedThumbnails);
     static const QByteArray png = HugePng(), gif = EndlessGif();
     benchmark::RegisterBenchmark("BM_Refusal/png_100000x100000", [](benchmark::State& state) { BM_Refusal(state, "png", png); })
         ->UseManualTime()

@@ -68,6 +68,9 @@ QRect PlaceOnPage(QSize natural, int k)
 
 int main(int argc, char** argv)
 {
+    // It draws into images only: without a display it starts as the benchmarks do.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString save;

@@ -11,6 +11,7 @@
 #include "thumbnails/ThumbnailView.h"
 #include "window/Form1.h"
 #include "browse/Navigation.h"
+#include "browse/BrowseController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,7 +148,7 @@ std::unique_ptr<TForm1> BrowsingWindow(const QString& emptyFolder)
     auto form = std::make_unique<TForm1>();
     form->resize(1366, 768);
     form->show();
-    form->Navigator().ShowFolder(emptyFolder);
+    form->Browse().Navigator().ShowFolder(emptyFolder);
     QCoreApplication::processEvents();
     return form;
 }
@@ -166,11 +167,11 @@ void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
         [&] {
             auto form = BrowsingWindow(empty.path());
             TStopwatch watch;
-            form->OpenPath(pictures);
-            TThumbnailView& grid = *form->Grid1;
+            form->Browse().OpenPath(pictures);
+            TThumbnailView& grid = form->Browse().Grid();
             SpinUntil([&] {
                 QCoreApplication::processEvents();
-                return grid.Count() > 0 && AllDone(form->Thumbnails(), 0, grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8)));
+                return grid.Count() > 0 && AllDone(form->Browse().Thumbnails(), 0, grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8)));
             });
             grid.viewport()->repaint();
             return watch.Elapsed();
@@ -178,7 +179,7 @@ void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
         [&] {
             auto form = BrowsingWindow(empty.path());
             TStopwatch watch;
-            form->Navigator().ShowFolder(pictures);
+            form->Browse().Navigator().ShowFolder(pictures);
             form->FileListBox1->viewport()->repaint();
             return watch.Elapsed();
         },
@@ -202,10 +203,10 @@ void BM_GridOfTenThousandScrolled(benchmark::State& state)
     for (auto _ : state) {
         auto form = BrowsingWindow(empty.path());
         TStopwatch listing;
-        form->Navigator().ShowFolder(pictures);
+        form->Browse().Navigator().ShowFolder(pictures);
         listings.push_back(listing.Elapsed().Wall * 1000);
-        form->SetThumbnailGrid(true);
-        TThumbnailView& grid = *form->Grid1;
+        form->Browse().SetGrid(true);
+        TThumbnailView& grid = form->Browse().Grid();
         QScrollBar& bar = *grid.verticalScrollBar();
         QElapsedTimer clock;
         clock.start();
@@ -214,12 +215,12 @@ void BM_GridOfTenThousandScrolled(benchmark::State& state)
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             longest = std::max(longest, clock.elapsed() - last);
             last = clock.elapsed();
-            most = std::max(most, form->Thumbnails().MemoryUsed());
+            most = std::max(most, form->Browse().Thumbnails().MemoryUsed());
         });
         ticker.start(5);
         for (int value = 0;; value += bar.pageStep()) {
             bar.setValue(value);
-            SpinUntil([&] { return form->Thumbnails().IsIdle(); });
+            SpinUntil([&] { return form->Browse().Thumbnails().IsIdle(); });
             if (value >= bar.maximum())
                 break;
         }

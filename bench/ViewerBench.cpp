@@ -14,6 +14,8 @@
 #include "view/ViewController.h"
 #include "window/Form1.h"
 #include "browse/Navigation.h"
+#include "thumbnails/ThumbnailView.h"
+#include "browse/BrowseController.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,7 +98,7 @@ public:
     }
     void Select(const char* photo)
     {
-        FForm->Navigator().ShowFile(FFolder.filePath(photo));
+        FForm->Browse().Navigator().ShowFile(FFolder.filePath(photo));
         Settle();
     }
     bool Has(const char* name) const { return QFileInfo::exists(FFolder.filePath(name)); }
@@ -108,11 +110,7 @@ private:
     std::unique_ptr<TForm1> FForm;
 };
 
-TViewerBench& Bench()
-{
-    static TViewerBench bench;
-    return bench;
-}
+TViewerBench& Bench() { return SharedFixture<TViewerBench>(); }
 
 // The full-size decode of the photo's bytes, as the window's own image would do it.
 TTiming FullDecode(const QByteArray& bytes)
@@ -186,7 +184,7 @@ void BM_SelectToPreview(benchmark::State& state)
         [&] {
             bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
             TStopwatch watch;
-            bench.Form().Navigator().ShowFile(path);
+            bench.Form().Browse().Navigator().ShowFile(path);
             do
                 QCoreApplication::processEvents();
             while (!shown.Drawing().Preview && !shown.IsReady());
@@ -255,7 +253,7 @@ void BM_NextToPrefetchedPicture(benchmark::State& state)
         bench.Form().FileListBox1->SelectRow(row - 1); // decodes, then decodes its neighbours ahead
         bench.SettleAhead();
         TStopwatch watch;
-        bench.Form().NextPicture1->trigger();
+        bench.Form().Command("view.next")->trigger();
         bench.Settle();
         return watch.Elapsed();
     };
@@ -286,7 +284,7 @@ void BM_InputWaitDuringDecode(benchmark::State& state)
             last = clock.elapsed();
         });
         ticker.start(5);
-        bench.Form().Navigator().ShowFile(QDir::current().filePath(photo));
+        bench.Form().Browse().Navigator().ShowFile(QDir::current().filePath(photo));
         do {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         } while (!TDecodeService::AllIdle() || bench.Form().Shown().DecodedSize().isEmpty());
@@ -333,11 +331,11 @@ int Walk()
                 QCoreApplication::processEvents();
             while ((!TDecodeService::AllIdle() || form.Shown().DecodedSize().isEmpty()) && (QThread::usleep(200), true));
         };
-        form.Navigator().Next();
+        form.Browse().Navigator().Next();
         settle();
         const long start = ResidentKiB();
         for (int i = 1; i < 50; ++i) {
-            form.Navigator().Next();
+            form.Browse().Navigator().Next();
             settle();
             peak = std::max(peak, ResidentKiB());
         }

@@ -15,8 +15,10 @@
 // did whatever the environment says:
 // - requests for more memory than can be had return null, as the C library does, so that the
 //   code's own refusal (EOutOfMemory, EStreamError) is what is tested;
-// - memory that Qt and the font and bus libraries keep for the life of the process is not a leak.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:detect_leaks=1"; }
+// - memory that Qt and the font and bus libraries keep for the life of the process is not a leak;
+// - no record of the thread-local blocks of libraries loaded later, whose bounds the runtime
+//   misreads (cmake/SanitizerOptions.cpp says why).
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:detect_leaks=1:intercept_tls_get_addr=0"; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 extern "C" const char* __lsan_default_suppressions()
 {

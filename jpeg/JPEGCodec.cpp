@@ -279,3 +279,11 @@ void AttachStreamDestination(j_compress_ptr cinfo, TStream& stream)
     dest->Public.term_destination = stream_term_destination;
     dest->Stream = &stream;
 }
+
+TLibraryVersion JPEGLibrary()
+{
+    // Packed as major * 1000000 + minor * 1000 + patch.
+    constexpr int version = LIBJPEG_TURBO_VERSION_NUMBER;
+    return { QStringLiteral("libjpeg-turbo"),
+        QStringLiteral("%1.%2.%3").arg(version / 1000000).arg(version / 1000 % 1000).arg(version % 1000) };
+}

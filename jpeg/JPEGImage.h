@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "Exceptions.h"
 #include "Graphic.h"
+#include "Libraries.h"
 #include "JPEGMessages.h"
 #include "SharedImage.h"
 #include "Streams.h"
@@ -199,3 +200,7 @@ private:
 void ChooseDefaultPixelFormat();
 void JPEGUnitStartup();
 void JPEGUnitShutdown();
+
+// The JPEG library every picture is coded with, by the version it was built with (the library
+// tells none at run time).
+TLibraryVersion JPEGLibrary();

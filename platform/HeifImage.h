@@ -5,7 +5,9 @@
 // top-level images of a file are its pages, its primary image first. libheif applies the
 // turns, mirrors and crops the file's item properties give while it decodes; the EXIF
 // orientation is applied after only when there are none, as it repeats them where there are.
-// Samples of more than 8 bits are rounded to 8.
+// Samples of more than 8 bits are rounded to 8. An AVIF file that holds an image sequence is
+// an animation of its frames, read with libavif (AvifSequence_p.h), even where it holds a still
+// image beside them.
 //
 // Threads: as TRasterImage; every libheif context belongs to one object on one thread.
 
@@ -25,4 +27,6 @@ class TAvifImage : public THeifImage {
     DECLARE_CLASS_INFO()
 protected:
     QString FormatName() const override { return QStringLiteral("AVIF"); }
+    TImageInfo ReadInfo(const QByteArray& data) const override;
+    std::unique_ptr<TFrameReader> NewReader(const QByteArray& data, const TImageInfo& info) const override;
 };

@@ -13,8 +13,10 @@
 // transparent huge pages are in "madvise" mode (in "always" mode every large mapping gets them
 // already, in "never" mode none can) and the environment has no GLIBC_TUNABLES (the user's own
 // setting is left alone, and the started program sees the variable set), sets
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 and executes the program again with the same arguments.
-// Returns without doing anything otherwise, and silently when the new start fails.
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 and executes the program again with the same arguments;
+// the new start takes back the process's name (what ps, top, pgrep and killall see), which the
+// kernel would otherwise give it after /proc/self/exe. Returns without doing anything otherwise,
+// and silently when the new start fails.
 void UseHugePagesForLargeAllocations(char** argv);
 
 // Called next in main(): large blocks that malloc hands out stay in its heap when freed, for the

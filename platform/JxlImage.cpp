@@ -102,6 +102,10 @@ private:
     void Restart()
     {
         FDecoder = NewDecoder(FData, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME | JXL_DEC_FULL_IMAGE);
+        // Frames are handed out with straight alpha: the library divides a picture's
+        // premultiplied colours by their alpha, which it would otherwise give as they are.
+        if (JxlDecoderSetUnpremultiplyAlpha(FDecoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS)
+            throw EInvalidGraphic(Invalid());
         // The library's threads, as many as the picture's size makes worth it (set once its
         // size is known).
         if (!FRunner)
@@ -206,6 +210,11 @@ TImageInfo TJxlImage::ReadInfo(const QByteArray& data) const
     info.Sequence = frames > 1 ? isAnimation : isSingle;
     if (info.Sequence != isAnimation)
         info.Plays = 1;
+    // Only the container holds EXIF and XMP boxes; a bare codestream has none. The codestream's
+    // orientation is the one shown: the container's EXIF orientation only repeats it.
+    static const QByteArray container("\0\0\0\x0CJXL \r\n\x87\n", 12);
+    if (data.startsWith(container))
+        info.Facts = ReadMetadata(data);
     return info;
 }
 

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "Streams.h"
 #include "metafile/MetafilePlayer_p.h"
+#include "sandbox/DecoderPool.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,7 @@ void TMetafile::CopyFrom(const TPersistent* source)
     if (source && source->InheritsFrom(TMetafile::StaticClassInfo())) {
         const auto* metafile = static_cast<const TMetafile*>(source);
         FData = metafile->FData;
+        FRemote = metafile->FRemote;
         FDrawsNothing = metafile->FDrawsNothing;
         FWidth = metafile->FWidth;
         FHeight = metafile->FHeight;
@@ -31,6 +33,10 @@ void TMetafile::DrawInto(TCanvas& canvas, const TRect& rect)
 {
     if (FData.isEmpty())
         return;
+    if (FRemote) {
+        FRemote->Draw(canvas.Painter(), QRectF(rect.ToQRect()));
+        return;
+    }
     metafile::PlayMetafile(FData, canvas.Painter(), QRectF(rect.ToQRect()));
 }
 
@@ -38,6 +44,8 @@ bool TMetafile::DrawsNothing() const
 {
     if (FData.isEmpty())
         return false;
+    if (FRemote)
+        return FRemote->DrawsNothing();
     if (!FDrawsNothing) {
         QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -78,10 +86,21 @@ void TMetafile::ReadFromStream(TStream& stream)
         throw EInvalidGraphic(SInvalidMetafile());
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
+    if (TDecoderPool::Running()) {
+        std::shared_ptr<TRemoteDrawing> remote = TRemoteDrawing::Open(data, ClassName());
+        FData = data;
+        FRemote = std::move(remote);
+        FDrawsNothing.reset();
+        FWidth = FRemote->Size().width();
+        FHeight = FRemote->Size().height();
+        NotifyChange(this);
+        return;
+    }
     metafile::TMetafileInfo info;
     if (!metafile::InspectMetafile(data, info))
         throw EInvalidGraphic(SInvalidMetafile());
     FData = data;
+    FRemote.reset();
     FDrawsNothing.reset();
     FWidth = info.Width;
     FHeight = info.Height;

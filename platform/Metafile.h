@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// TMetafile: Enhanced Metafiles and Windows Metafiles, kept as read and played as vectors.
+// TMetafile: Enhanced Metafiles and Windows Metafiles, kept as read and played as vectors. While
+// the decoder helpers run, a helper checks the file and plays it at the size it is painted at
+// (sandbox/DecoderPool.h, TRemoteDrawing): no record is parsed in this process.
 
 #include "Graphic.h"
 
 #include <QByteArray>
+#include <memory>
 #include <optional>
+
+class TRemoteDrawing;
 
 class TMetafile : public TGraphic {
     DECLARE_CLASS_INFO()
@@ -29,6 +34,7 @@ public:
 
 private:
     QByteArray FData;
+    std::shared_ptr<TRemoteDrawing> FRemote; // the helpers' drawing, while they run
     mutable std::optional<bool> FDrawsNothing;
     int32_t FWidth = 0;
     int32_t FHeight = 0;

@@ -6,9 +6,13 @@
 #include "Exceptions.h"
 #include "ImageMetadata_p.h"
 #include "PngChunks_p.h"
+#include "TiffGrayAlpha_p.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
+#include <array>
+#include <optional>
 
 DEFINE_CLASS_INFO(TQtImage, TRasterImage)
 DEFINE_CLASS_INFO(TPngImage, TQtImage)
@@ -75,12 +79,13 @@ uint8_t OrientationOfTransformation(QImageIOHandler::Transformations t)
 class TQtFrameReader : public TFrameReader {
 public:
     TQtFrameReader(const QByteArray& data, const TImageInfo& info, QByteArray format, QString invalid,
-        TQtImage::TAdjustment adjust)
+        TQtImage::TAdjustment adjust, TQtImage::TOwnDecoder own)
         : FData(data)
         , FInfo(info)
         , FFormat(std::move(format))
         , FInvalid(std::move(invalid))
         , FAdjust(std::move(adjust))
+        , FOwn(std::move(own))
     {
     }
 
@@ -89,10 +94,17 @@ public:
         if (index < 0 || index >= FInfo.Count)
             throw EInvalidGraphic(FInvalid);
         const int wanted = FInfo.FirstImage + index;
+        if (FOwn && FInfo.Sequence != isAnimation) {
+            const QImage own = FOwn(wanted);
+            if (!own.isNull())
+                return { own, 0, {} };
+        }
         // Frames of an animation build on each other: they are read in order, from the first
-        // again when an earlier one is wanted. Pages and icons are read where they lie.
+        // again when an earlier one is wanted. Pages and icons are read where they lie, each by
+        // a reader of its own: Qt 6.4's TIFF reader stays at the page it read, so that the
+        // next read of the same reader gives that page again.
         const bool inOrder = FInfo.Sequence == isAnimation;
-        if (!FReader || (inOrder ? wanted < FNext : wanted != FNext)) {
+        if (!inOrder || !FReader || wanted < FNext) {
             FReader = std::make_unique<TReader>(FData, FFormat);
             FNext = 0;
             if (!inOrder && wanted > 0) {
@@ -140,6 +152,7 @@ private:
     QByteArray FFormat;
     QString FInvalid;
     TQtImage::TAdjustment FAdjust;
+    TQtImage::TOwnDecoder FOwn;
     std::unique_ptr<TReader> FReader;
     int FNext = 0;
 };
@@ -200,7 +213,7 @@ TQtImage::TAdjustment TTgaImage::Adjustment(const QByteArray& data) const
 
 std::unique_ptr<TFrameReader> TQtImage::NewReader(const QByteArray& data, const TImageInfo& info) const
 {
-    return std::make_unique<TQtFrameReader>(ForReader(data), info, QtFormat(), InvalidText(), Adjustment(data));
+    return std::make_unique<TQtFrameReader>(ForReader(data), info, QtFormat(), InvalidText(), Adjustment(data), OwnDecoder(data));
 }
 
 QSize TQtImage::PageSize(const QByteArray& data, const TImageInfo& info, int index) const
@@ -212,27 +225,181 @@ QSize TQtImage::PageSize(const QByteArray& data, const TImageInfo& info, int ind
     return size.isValid() ? size : info.Size;
 }
 
+namespace {
+
+using TColourKey = std::array<quint16, 3>;
+
+// The transparent colour (tRNS) of a 16-bit RGB file, in its own 16-bit samples.
+std::optional<TColourKey> SixteenBitColourKey(const QByteArray& data)
+{
+    constexpr qsizetype BitDepth = 8, ColourType = 9;
+    const QByteArray header = PngChunkBeforeImage(data, "IHDR");
+    if (header.size() != 13 || header[BitDepth] != 16 || header[ColourType] != 2 /* RGB */)
+        return std::nullopt;
+    const QByteArray key = PngChunkBeforeImage(data, "tRNS");
+    if (key.size() != 6)
+        return std::nullopt;
+    const auto* samples = reinterpret_cast<const uchar*>(key.constData());
+    return TColourKey { qFromBigEndian<quint16>(samples), qFromBigEndian<quint16>(samples + 2), qFromBigEndian<quint16>(samples + 4) };
+}
+
+} // namespace
+
 // Qt's PNG reader lets libpng allocate what an ancillary chunk claims before it finds the data
 // shorter; such data is refused first.
 TImageInfo TPngImage::ReadInfo(const QByteArray& data) const
 {
     if (!PngChunksFit(reinterpret_cast<const uchar*>(data.constData()), data.size()))
         throw EInvalidGraphic(InvalidText());
-    return TQtImage::ReadInfo(data);
+    TImageInfo info = TQtImage::ReadInfo(data);
+    info.HasAlpha = info.HasAlpha || SixteenBitColourKey(data);
+    return info;
+}
+
+// Qt 6.4's reader decodes a 16-bit RGB file with a transparent colour into samples shifted along
+// each row. It is given the file without the colour's chunk, which it decodes right, and the
+// colour is made transparent here, compared in all 16 bits of the file's samples.
+QByteArray TPngImage::ForReader(const QByteArray& data) const
+{
+    return SixteenBitColourKey(data) ? PngWithoutChunks(data, "tRNS") : data;
+}
+
+TQtImage::TAdjustment TPngImage::Adjustment(const QByteArray& data) const
+{
+    const std::optional<TColourKey> key = SixteenBitColourKey(data);
+    if (!key)
+        return nullptr;
+    return [key = *key](const QImage& image) {
+        QImage keyed = image.format() == QImage::Format_RGBX64 ? image : image.convertToFormat(QImage::Format_RGBX64);
+        if (keyed.isNull() || !keyed.reinterpretAsFormat(QImage::Format_RGBA64))
+            return QImage();
+        for (int y = 0; y < keyed.height(); ++y) {
+            auto* p = reinterpret_cast<quint16*>(keyed.scanLine(y));
+            for (int x = 0; x < keyed.width(); ++x, p += 4)
+                if (p[0] == key[0] && p[1] == key[1] && p[2] == key[2])
+                    p[0] = p[1] = p[2] = p[3] = 0;
+        }
+        return keyed;
+    };
 }
 
 void TPngImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const
 {
-    const TEmbeddedMetadata metadata = ReadPngMetadata(data);
-    info.IccProfile = metadata.IccProfile;
-    info.Orientation = metadata.Orientation;
+    info.IccProfile = ReadPngProfile(data);
+    info.Facts = ::ReadMetadata(data);
+    info.Orientation = info.Facts.Orientation;
+}
+
+namespace {
+
+// Whether an animated GIF's canvas shows pixels that no frame draws, from its blocks up to its
+// second image: where its first image, on the whole canvas, is to be disposed of as the canvas
+// was before it (disposal 3). (Where the first image leaves part of the canvas, Qt 6.4's reader
+// fills the canvas with the file's background colour.)
+bool GifLeavesCanvasBare(const QByteArray& data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype size = data.size();
+    const auto u16 = [&](qsizetype at) { return int(bytes[at]) | int(bytes[at + 1]) << 8; };
+    constexpr qsizetype Header = 6, ScreenDescriptor = 7, ImageDescriptor = 10;
+    if (size < Header + ScreenDescriptor)
+        return false;
+    const QRect canvas(0, 0, u16(6), u16(8));
+    const auto table = [&](uchar flags) { return flags & 0x80 ? qsizetype(3) << ((flags & 7) + 1) : 0; };
+    // Data sub-blocks, each after its length, up to an empty one.
+    const auto skipBlocks = [&](qsizetype at) {
+        while (at < size && bytes[at] != 0)
+            at += 1 + bytes[at];
+        return at + 1;
+    };
+    qsizetype at = Header + ScreenDescriptor + table(bytes[10]);
+    int disposal = 0;
+    bool firstSeen = false, firstDisposedAway = false;
+    while (at < size) {
+        if (bytes[at] == 0x21 && at + 1 < size) { // an extension
+            // A graphic control extension: its length (4), its flags, the delay, the transparent index.
+            if (bytes[at + 1] == 0xF9 && at + 3 < size && bytes[at + 2] == 4)
+                disposal = (bytes[at + 3] >> 2) & 7;
+            at = skipBlocks(at + 2);
+        } else if (bytes[at] == 0x2C && at + ImageDescriptor <= size) { // an image
+            if (firstSeen)
+                return firstDisposedAway;
+            firstSeen = true;
+            firstDisposedAway = disposal == 3 && QRect(u16(at + 1), u16(at + 3), u16(at + 5), u16(at + 7)).contains(canvas);
+            // Its colour table, the LZW code size, the LZW data.
+            at = skipBlocks(at + ImageDescriptor + table(bytes[at + 9]) + 1);
+        } else {
+            return false; // the trailer, or damage: Qt's reader reads no further
+        }
+    }
+    return false;
+}
+
+// Whether a WebP file says it has alpha: in the flags of its extended header (VP8X), or in the
+// header of its lossless image (VP8L). Qt 6.4's reader tells no format before it decodes.
+bool WebPHasAlpha(const QByteArray& data)
+{
+    if (data.size() < 30 || !data.startsWith("RIFF") || data.mid(8, 4) != "WEBP")
+        return false;
+    const QByteArray chunk = data.mid(12, 4);
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    if (chunk == "VP8X")
+        return bytes[20] & 0x10;
+    // The lossless header: a signature byte, then 14 bits of width, 14 of height, 1 of alpha.
+    if (chunk == "VP8L")
+        return bytes[20] == 0x2F && (qFromLittleEndian<quint32>(bytes + 21) >> 28) & 1;
+    return false;
+}
+
+} // namespace
+
+TImageInfo TGifImage::ReadInfo(const QByteArray& data) const
+{
+    TImageInfo info = TQtImage::ReadInfo(data);
+    info.HasAlpha = info.HasAlpha || GifLeavesCanvasBare(data);
+    return info;
+}
+
+// Qt 6.4's reader composes an animation's frames on a canvas that starts as zeros and, for a
+// file without a transparent colour, hands them out as Format_RGB32: the canvas that no frame
+// has drawn shows black. Every pixel a frame draws has an alpha of 255 there, so the canvas
+// read with its alpha bytes is transparent where nothing was drawn, as browsers show it.
+// (Checked against Qt 6.4.2's pixels.) Other files keep their frames as Qt gives them, without
+// the copy that reading them anew takes.
+TQtImage::TAdjustment TGifImage::Adjustment(const QByteArray& data) const
+{
+    if (!GifLeavesCanvasBare(data))
+        return nullptr;
+    return [](const QImage& image) {
+        QImage frame = image;
+        if (frame.format() == QImage::Format_RGB32)
+            frame.reinterpretAsFormat(QImage::Format_ARGB32);
+        return frame;
+    };
 }
 
 void TWebPImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const
 {
-    const TEmbeddedMetadata metadata = ReadWebPMetadata(data);
-    info.IccProfile = metadata.IccProfile;
-    info.Orientation = metadata.Orientation;
+    info.HasAlpha = info.HasAlpha || WebPHasAlpha(data);
+    info.IccProfile = ReadWebPProfile(data);
+    info.Facts = ::ReadMetadata(data);
+    info.Orientation = info.Facts.Orientation;
+}
+
+// Qt's reader gives the orientation of the first page itself.
+void TTiffImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const { info.Facts = ::ReadMetadata(data); }
+
+TImageInfo TTiffImage::ReadInfo(const QByteArray& data) const
+{
+    TImageInfo info = TQtImage::ReadInfo(data);
+    info.HasAlpha = info.HasAlpha || IsGrayAlphaTiffPage(data, 0);
+    return info;
+}
+
+// Qt 6.4's reader decodes a gray page with an alpha sample as opaque: such pages are read here.
+TQtImage::TOwnDecoder TTiffImage::OwnDecoder(const QByteArray& data) const
+{
+    return [data, invalid = InvalidText()](int page) { return DecodeGrayAlphaTiffPage(data, page, invalid); };
 }
 
 // An icon file holds the same picture in several sizes: the largest is shown, the first of

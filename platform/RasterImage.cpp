@@ -8,6 +8,7 @@
 #include "PixelMemory.h"
 #include "RowBands_p.h"
 #include "Streams.h"
+#include "sandbox/DecoderPool.h"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -21,14 +22,24 @@ void TRasterImage::SetImageIndex(int index)
     FIndex = index;
     FImage = QImage();
     if (FInfo.Sequence == isPages)
-        FSize = PageSize(FData, FInfo, index);
+        FSize = StoredPageSize(index);
     NotifyChange(this);
+}
+
+QSize TRasterImage::StoredPageSize(int index) const
+{
+    if (!FRemote)
+        return PageSize(FData, FInfo, index);
+    // Pages past those the helper measured take the first one's size until decoded.
+    return index < FPageSizes.size() ? FPageSizes[index] : FInfo.Size;
 }
 
 TImageFrame TRasterImage::DecodeImage(int index) const
 {
     if (FData.isEmpty())
         throw EInvalidGraphic(InvalidText());
+    if (FRemote)
+        return DecodeRemote(*FRemote, ClassName(), index);
     return NewReader(FData, FInfo)->Read(index);
 }
 
@@ -36,6 +47,8 @@ std::unique_ptr<TFrameReader> TRasterImage::NewFrameReader() const
 {
     if (FData.isEmpty())
         throw EInvalidGraphic(InvalidText());
+    if (FRemote)
+        return NewRemoteFrameReader(FRemote, ClassName());
     return NewReader(FData, FInfo);
 }
 
@@ -55,6 +68,8 @@ void TRasterImage::CopyFrom(const TPersistent* source)
         if (image == this)
             return;
         FData = image->FData;
+        FRemote = image->FRemote;
+        FPageSizes = image->FPageSizes;
         FInfo = image->FInfo;
         FIndex = image->FIndex;
         FSize = image->FSize;
@@ -91,8 +106,22 @@ void TRasterImage::ReadFromStream(TStream& stream)
         throw EOutOfMemory();
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
-    TImageInfo info = ReadInfo(data);
+    std::shared_ptr<const TRemoteFile> remote;
+    QList<QSize> pageSizes;
+    TImageInfo info;
+    if (TDecoderPool::Running()) {
+        remote = TRemoteFile::Of(data);
+        TRemoteHeader header = OpenRemote(*remote, ClassName());
+        info = std::move(header.Info);
+        pageSizes = std::move(header.PageSizes);
+        // What a helper says is checked as the file would be: it may have been taken over.
+        CheckPixels(info.Size, info.Sequence == isAnimation ? info.Count : 1, 4);
+    } else {
+        info = ReadInfo(data);
+    }
     FData = data;
+    FRemote = std::move(remote);
+    FPageSizes = std::move(pageSizes);
     FInfo = std::move(info);
     FIndex = 0;
     FSize = FInfo.Size;

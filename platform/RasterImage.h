@@ -8,16 +8,24 @@
 // pixels would pass the bitmap limit (TBitmap::MaxBytes) with EOutOfMemory before a pixel is
 // decoded. Pixels are decoded on demand, one frame or page at a time, 8 bits a sample.
 //
+// While the decoder helpers run (sandbox/DecoderPool.h), the header and the pixels are read in a
+// helper process and only the file's bytes stay here: the library never parses the file in
+// this process.
+//
 // Threads: an object belongs to one thread at a time. DecodeImage and NewFrameReader only read
 // what ReadFromStream set, and a copy (CopyFrom) shares the file's bytes, so copies decode on
 // other threads while the original stays where it is.
 
 #include "Graphic.h"
+#include "metadata/Metadata.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <memory>
+
+class TRemoteFile;
 
 // How the images of a file belong together.
 enum TImageSequence : uint8_t {
@@ -36,6 +44,7 @@ struct TImageInfo {
     int BitsPerSample = 8;               // as stored; decoded images have 8
     QByteArray IccProfile;               // the embedded colour profile; empty for none (sRGB)
     uint8_t Orientation = 1;             // the EXIF orientation of the stored pixels, 1 to 8
+    TMetadata Facts;                     // the file's EXIF, XMP and IPTC, where the format has them
     int FirstImage = 0;                  // where image 0 lies among the file's (an icon file's largest)
 };
 
@@ -104,7 +113,13 @@ protected:
     virtual QString InvalidText() const = 0;
 
 private:
+    QSize StoredPageSize(int index) const;
+
     QByteArray FData;
+    // The file as the decoder helpers read it, and the first pages' sizes they read; none when
+    // the picture was read in this process.
+    std::shared_ptr<const TRemoteFile> FRemote;
+    QList<QSize> FPageSizes;
     TImageInfo FInfo;
     int FIndex = 0;
     QSize FSize;

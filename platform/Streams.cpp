@@ -3,6 +3,7 @@
 
 #include "Consts.h"
 #include "Exceptions.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,15 +150,20 @@ void TMemoryStream::SaveToStream(TStream& target)
 // --- TFileStream ---
 
 TFileStream::TFileStream(const QString& fileName, TFileMode mode)
-    : FFile(fileName)
 {
     if (mode == fmCreate) {
+        FFile.setFileName(fileName);
         if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EFCreateError(Format(SFCreateError(), { fileName }));
-    } else if (!FFile.open(QIODevice::ReadOnly)) {
-        throw EFOpenError(Format(SFOpenError(), { fileName }));
+        return;
     }
+    // Only a regular file is read: a named pipe or a device could hold the reader for ever.
+    FRegular = std::make_unique<TRegularFile>(fileName);
+    if (!FFile.open(FRegular->Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw EFOpenError(Format(SFOpenError(), { fileName }));
 }
+
+TFileStream::~TFileStream() = default;
 
 int64_t TFileStream::Read(void* buffer, int64_t count)
 {

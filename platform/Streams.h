@@ -6,6 +6,7 @@
 #include "Persistent.h"
 
 #include <QFile>
+#include <memory>
 #include <cstdint>
 #include <memory>
 
@@ -65,13 +66,18 @@ private:
     int64_t FPosition = 0;
 };
 
+class TRegularFile;
+
 enum TFileMode { fmOpenRead, fmCreate };
 
 class TFileStream : public TStream {
     DECLARE_CLASS_INFO()
 public:
-    // Raises EFOpenError "Cannot open file %s" or EFCreateError "Cannot create file %s".
+    // Raises EFOpenError "Cannot open file %s" or EFCreateError "Cannot create file %s". A file is
+    // read only when it is a regular file (see TRegularFile): a named pipe, a socket or a device
+    // is refused before it is opened, with the reason.
     TFileStream(const QString& fileName, TFileMode mode);
+    ~TFileStream() override;
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -80,5 +86,8 @@ public:
     void SetSize(int64_t size) override;
 
 private:
+    // The file read, which owns its descriptor; none for a file created. The descriptor is
+    // closed by our code, as it was opened, not by Qt's.
+    std::unique_ptr<TRegularFile> FRegular;
     QFile FFile;
 };

@@ -7,6 +7,8 @@
 #include "Exceptions.h"
 #include "ImageMetadata_p.h"
 #include "Streams.h"
+#include "SvgReferences_p.h"
+#include "sandbox/DecoderPool.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -44,6 +46,8 @@ void TSvgImage::CopyFrom(const TPersistent* source)
             return;
         FData = svg->FData;
         FDocument = svg->FDocument;
+        FLeftOut = svg->FLeftOut;
+        FRemote = svg->FRemote;
         FSize = svg->FSize;
         FRenderer.reset();
         NotifyChange(this);
@@ -54,6 +58,10 @@ void TSvgImage::CopyFrom(const TPersistent* source)
 
 void TSvgImage::DrawInto(TCanvas& canvas, const TRect& rect)
 {
+    if (FRemote) {
+        FRemote->Draw(canvas.Painter(), QRectF(rect.ToQRect()));
+        return;
+    }
     if (FDocument.isEmpty())
         return;
     QPainter& painter = canvas.Painter();
@@ -87,8 +95,25 @@ void TSvgImage::ReadFromStream(TStream& stream)
         if (document.isEmpty())
             throw EInvalidGraphic(Invalid());
     }
+    // Drawn without what lies outside the file: Qt SVG would read any file an <image> names.
+    TSelfContainedSvg own = SelfContainedSvg(document, MaxSvgBytes());
+    if (own.LeftOut < 0)
+        throw EOutOfMemory();
+    // A helper draws the document as it is drawn here, without what lies outside the file.
+    if (TDecoderPool::Running()) {
+        std::shared_ptr<TRemoteDrawing> remote = TRemoteDrawing::Open(own.Document, ClassName());
+        FData = data;
+        FDocument.clear();
+        FLeftOut = own.LeftOut;
+        FSize = remote->Size();
+        FRenderer.reset();
+        FRemote = std::move(remote);
+        FTransparent = true;
+        NotifyChange(this);
+        return;
+    }
     auto renderer = std::make_unique<QSvgRenderer>();
-    if (!renderer->load(document) || !renderer->isValid())
+    if (own.Document.isEmpty() || !renderer->load(own.Document) || !renderer->isValid())
         throw EInvalidGraphic(Invalid());
     // The document's size, in whole pixels (at least one).
     const QSizeF size = renderer->viewBoxF().isValid() && renderer->defaultSize().isEmpty() ? renderer->viewBoxF().size()
@@ -100,9 +125,11 @@ void TSvgImage::ReadFromStream(TStream& stream)
         || TBitmap::BytesNeeded(int64_t(width), int64_t(height), pf32bit) > TBitmap::MaxBytes())
         throw EOutOfMemory();
     FData = data;
-    FDocument = document;
+    FDocument = own.Document;
+    FLeftOut = own.LeftOut;
     FSize = QSize(int(width), int(height));
     FRenderer = std::move(renderer);
+    FRemote.reset();
     FTransparent = true;
     NotifyChange(this);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Installs a built tree into a temporary prefix and validates what lands there: the program, the
+# Installs a built tree into a temporary prefix and validates what lands there: the program and
+# its decoder helper, the
 # desktop entry, the AppStream metadata with the project's licence, the Debian copyright file,
 # the icon in every size, and the thumbnailer with its entry, which must make a thumbnail of a
 # metafile without a display. Usage: check-install.sh
@@ -15,6 +16,11 @@ trap 'rm -rf "$prefix" "$work"' EXIT
 cmake --install "$dir" --prefix "$prefix" >/dev/null
 
 test -x "$prefix/bin/zarvenko"
+# The decoder helper, where the installed viewer looks for it; started by hand it refuses.
+test -x "$prefix/libexec/zarvenko/zarvenko-decoder"
+if "$prefix/libexec/zarvenko/zarvenko-decoder" 2>/dev/null; [ $? -ne 2 ]; then
+  echo "the installed decoder helper does not refuse a start without its socket" >&2; exit 1
+fi
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds one fuzz program (clang, libFuzzer, ASan and UBSan) and runs it.
 #
-#   fuzz.sh <jpeg|picture|stream> <seconds> [libFuzzer options...]
+#   fuzz.sh <jpeg|picture|stream|metadata> <seconds> [libFuzzer options...]
 #
 # <seconds> above 0: fuzzes that long from the seeds (made from ../shared/testdata), the saved
 #   findings in fuzz/regressions/<target>/ and the corpus kept in <build>/corpus/<target>/; what
@@ -13,12 +13,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: $0 <jpeg|picture|stream> <seconds> [libFuzzer options...]" >&2; exit 2; }
+usage() { echo "usage: $0 <jpeg|picture|stream|metadata> <seconds> [libFuzzer options...]" >&2; exit 2; }
 (($# >= 2)) || usage
 target=$1
 seconds=$2
 shift 2
-case $target in jpeg | picture | stream) ;; *) usage ;; esac
+case $target in jpeg | picture | stream | metadata) ;; *) usage ;; esac
 [[ $seconds =~ ^[0-9]+$ ]] || usage
 
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
@@ -56,9 +56,48 @@ files() {
   find "$testdata" -type f \( "${pattern[@]:1}" \) | LC_ALL=C sort
 }
 
+# The four bytes of a number, most significant first, as printf %b reads them.
+be32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255)); }
+
+# Drawings that name what lies outside their file in every way a document can (an image of a
+# path, a file: and an http: URL, a drawing embedded as data that names a path, a use of another
+# document, style sheets imported or named by an instruction, a url() of another file, an
+# external entity), beside what is their own (a picture embedded as data, a use of an element of
+# the file, internal entities, a style sheet in CDATA), and one compressed.
+make_drawing_seeds() {
+  local made=$1 png
+  png=$(base64 -w0 "$made/small.png")
+  local head='<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="32" height="20">'
+  local nested
+  nested=$(printf '%s<image width="8" height="8" xlink:href="/etc/hostname"/></svg>' "$head" | base64 -w0)
+  printf '%s\n' "$head" \
+    '<rect id="r" width="16" height="10" fill="#36c"/><use x="16" xlink:href="#r"/>' \
+    "<image x=\"0\" y=\"10\" width=\"16\" height=\"10\" xlink:href=\"data:image/png;base64,$png\"/>" \
+    '<image x="16" y="10" width="16" height="10" xlink:href="/etc/hostname"/>' \
+    '<image width="8" height="8" href="file:///etc/hostname"/><image width="8" height="8" xlink:href="http://127.0.0.1:9/x.png"/>' \
+    "<image width=\"8\" height=\"8\" xlink:href=\"data:image/svg+xml;base64,$nested\"/>" \
+    '<use xlink:href="other.svg#r"/><rect width="4" height="4" fill="url(other.svg#g)" style="stroke:url(#r)"/></svg>' \
+    >"$made/references.svg"
+  printf '%s\n' '<?xml version="1.0"?>' '<?xml-stylesheet type="text/css" href="/etc/hostname"?>' \
+    '<!DOCTYPE svg [<!ENTITY ns "http://www.w3.org/2000/svg"><!ENTITY fill "red"><!ENTITY outside SYSTEM "/etc/hostname">]>' \
+    '<svg xmlns="&ns;" width="32" height="20"><style><![CDATA[@import url(/etc/hostname); .a { fill: &fill; }]]></style>' \
+    '<rect class="a" width="32" height="20"/><text x="2" y="12">&outside;&fill;</text></svg>' >"$made/entities.svg"
+  gzip -9 -n -c "$made/references.svg" >"$made/references.svgz.svg"
+}
+
+# An Apple icon holding one 128 x 128 PNG (type ic07): the file's magic and length, then the
+# entry's type and length and the PNG.
+make_icon_seed() {
+  local made=$1 size
+  convert "$made/small.png" -resize 128x128! "PNG32:$made/icon.png"
+  size=$(stat -c %s "$made/icon.png")
+  { printf 'icns%b' "$(be32 $((16 + size)))"; printf 'ic07%b' "$(be32 $((8 + size)))"; cat "$made/icon.png"; } >"$made/icon.icns"
+  rm "$made/icon.png"
+}
+
 # Pictures of the formats beyond the platform's own, made from a shared photo scaled down to a
 # few hundred pixels with Debian's tools, each as a seed of its format: 4 PNG, 5 GIF, 6 WebP,
-# 7 TIFF, 8 SVG, 9 HEIF, 10 AVIF, 11 JPEG XL, 12 TGA, 14 WBMP.
+# 7 TIFF, 8 SVG, 9 HEIF, 10 AVIF, 11 JPEG XL, 12 TGA, 13 ICNS, 14 WBMP.
 make_format_seeds() {
   local photo=../shared/photos/glow-2560x1600-baseline-420.jpg made=$dir/seeds/made
   if [ ! -f "$photo" ]; then
@@ -74,14 +113,17 @@ make_format_seeds() {
   convert "$photo" -resize 32x20! -depth 16 -strip "PNG48:$made/deep.png"
   convert "$small" -colors 16 "PNG8:$made/palette.png"
   convert -delay 10 "$small" "$made/negative.png" -delay 30 "$made/alpha.png" -loop 2 -layers optimize "$made/anim.gif"
+  convert -dispose previous "$small" -dispose none \( "$made/negative.png" -crop 16x10+4+4 \) "$made/disposed.gif"
   cwebp -quiet -q 60 "$small" -o "$made/lossy.webp"
   cwebp -quiet -lossless "$made/alpha.png" -o "$made/lossless.webp"
   img2webp -loop 2 -lossy -d 50 "$small" -d 80 "$made/negative.png" -o "$made/anim.webp" >/dev/null
   convert "$small" "$made/negative.png" -compress lzw "$made/pages.tif"
   convert "$made/deep.png" -orient right-top "$made/deep.tif"
+  convert "$made/alpha.png" -colorspace gray -define tiff:alpha=associated "$made/gray-alpha.tif"
   heif-enc -q 50 "$small" -o "$made/small.heic" >/dev/null
   heif-enc -q 50 -b 10 "$made/deep.png" "$made/negative.png" -o "$made/pages.heic" >/dev/null
   avifenc -s 10 "$made/alpha.png" "$made/alpha.avif" >/dev/null
+  avifenc -s 10 --fps 10 "$small" "$made/negative.png" "$made/anim.avif" >/dev/null
   cjxl "$small" "$made/lossy.jxl" -d 2 --quiet
   cjxl "$made/anim.gif" "$made/anim.jxl" -d 0 --quiet
   convert "$small" "$made/small.tga"
@@ -90,6 +132,8 @@ make_format_seeds() {
     '<rect width="8" height="5" fill="#36c"/><circle cx="4" cy="2.5" r="2" fill="red" fill-opacity=".5"/>' \
     '<path d="M0 5L4 0L8 5z" stroke="#000" stroke-width=".2" fill="none"/><text x="1" y="4" font-size="2">Zt</text></svg>' \
     >"$made/drawing.svg"
+  make_drawing_seeds "$made"
+  make_icon_seed "$made"
   local file name control n=0
   for file in "$made"/*; do
     name=${file##*/}
@@ -103,6 +147,7 @@ make_format_seeds() {
     *.avif) control=0a ;;
     *.jxl) control=0b ;;
     *.tga) control=0c ;;
+    *.icns) control=0d ;;
     *.wbmp) control=0e ;;
     *) continue ;;
     esac
@@ -158,6 +203,13 @@ make_seeds() {
       i=$((i + 1))
     done
     rm -rf "$pieces"
+    # The camera files of the corpus, hostile ones among them, as the containers they are built
+    # on: TIFF (DNG, RW2 and the older ones) and ISO boxes (CR3), read by the TIFF and HEIF readers.
+    while read -r file; do
+      seed "raw-tiff-$i" "070$((i % 7))" "$file"
+      seed "raw-heif-$i" "090$((i % 7))" "$file"
+      i=$((i + 1))
+    done < <(files cr2 cr3 crw dng raf rw2 nef mrw iiq x3f)
     make_format_seeds
     ;;
   stream)
@@ -183,6 +235,21 @@ make_seeds() {
     done < <(files jpg jpeg bmp ico emf wmf)
     seed "library-destination" 07ffff0000 "$testdata/jpeg-testimages/testorig.jpg"
     seed "memory-stream" 0810000100 "$testdata/jpeg-testimages/testorig.jpg"
+    ;;
+  metadata)
+    # Mode (see fuzz/MetadataFuzzer.cpp): the camera containers and Exiv2's security reports of
+    # the RAW corpus read as files, and written back with a rating, label and orientation; the
+    # JPEG test images read and written the same way.
+    while read -r file; do
+      seed "raw-$i" 00 "$file"
+      seed "raw-$i-written" "$(printf '%02x' $((4 | (i % 7) << 3 | (i % 4) << 6)))" "$file"
+      i=$((i + 1))
+    done < <(find "$testdata/raw" -type f ! -name '*.md' | LC_ALL=C sort)
+    while read -r file; do
+      seed "jpeg-$i" 00 "$file"
+      seed "jpeg-$i-written" "$(printf '%02x' $((4 | (i % 7) << 3 | (i % 4) << 6)))" "$file"
+      i=$((i + 1))
+    done < <(files jpg jpeg | grep /jpeg-testimages/)
     ;;
   esac
 }

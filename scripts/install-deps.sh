@@ -7,10 +7,10 @@ packages=(
   g++ cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
-  qt6-svg-dev qt6-image-formats-plugins libheif-dev libjxl-dev
+  qt6-svg-dev qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev libtiff-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
-  libuemf-dev libpng-dev zlib1g-dev
-  libexif-dev liblcms2-dev libxcb1-dev
+  libuemf-dev libpng-dev zlib1g-dev libseccomp-dev
+  libexiv2-dev liblcms2-dev libxcb1-dev
   liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

@@ -328,6 +328,14 @@
         <source>Bitmaps (*.bmp)</source>
         <translation>Bitmaps (*.bmp)</translation>
     </message>
+    <message>
+        <source>Save the picture as a new file instead?</source>
+        <translation>Save the picture as a new file instead?</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Save As...</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -438,6 +446,22 @@
     <message>
         <source>Cannot write “%1”: the file was changed on disk since it was opened</source>
         <translation>Cannot write “%1”: the file was changed on disk since it was opened</translation>
+    </message>
+    <message>
+        <source>the file is marked immutable</source>
+        <translation>the file is marked immutable</translation>
+    </message>
+    <message>
+        <source>the file may only be added to</source>
+        <translation>the file may only be added to</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>the file is read-only</translation>
+    </message>
+    <message>
+        <source>the file belongs to another user, in a folder where only its owner may replace it</source>
+        <translation>the file belongs to another user, in a folder where only its owner may replace it</translation>
     </message>
 </context>
 <context>
@@ -614,10 +638,6 @@
         <translation>The JPEG picture could not be turned: %1</translation>
     </message>
     <message>
-        <source>The EXIF block of the JPEG file is damaged.</source>
-        <translation>The EXIF block of the JPEG file is damaged.</translation>
-    </message>
-    <message>
         <source>The EXIF block does not fit into the JPEG file.</source>
         <translation>The EXIF block does not fit into the JPEG file.</translation>
     </message>
@@ -628,6 +648,68 @@
     <message>
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>The colour profile does not fit into the JPEG file.</translation>
+    </message>
+</context>
+<context>
+    <name>Metadata</name>
+    <message>
+        <source>The metadata cannot be read: %1</source>
+        <translation>The metadata cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>A metadata block of the file is too large to be read.</source>
+        <translation>A metadata block of the file is too large to be read.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of the file is damaged.</source>
+        <translation>The XMP packet of the file is damaged.</translation>
+    </message>
+    <message>
+        <source>The file is too large for its metadata to be read.</source>
+        <translation>The file is too large for its metadata to be read.</translation>
+    </message>
+    <message>
+        <source>The file is of no format whose metadata can be read.</source>
+        <translation>The file is of no format whose metadata can be read.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is too large to be read.</source>
+        <translation>The XMP sidecar is too large to be read.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is damaged.</source>
+        <translation>The XMP sidecar is damaged.</translation>
+    </message>
+    <message>
+        <source>The rating, label or orientation is out of range.</source>
+        <translation>The rating, label or orientation is out of range.</translation>
+    </message>
+    <message>
+        <source>Metadata cannot be written into a file of this format.</source>
+        <translation>Metadata cannot be written into a file of this format.</translation>
+    </message>
+    <message>
+        <source>The EXIF block of the JPEG file is damaged.</source>
+        <translation>The EXIF block of the JPEG file is damaged.</translation>
+    </message>
+    <message>
+        <source>The metadata cannot be written into this file without changing more of it.</source>
+        <translation>The metadata cannot be written into this file without changing more of it.</translation>
+    </message>
+</context>
+<context>
+    <name>MetadataSave</name>
+    <message>
+        <source>%1 is no file that can be read.</source>
+        <translation>%1 is no file that can be read.</translation>
+    </message>
+    <message>
+        <source>%1 is too large for its metadata to be changed.</source>
+        <translation>%1 is too large for its metadata to be changed.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 cannot be read: %2</translation>
     </message>
 </context>
 <context>
@@ -672,10 +754,6 @@
         <translation>Cannot save “%1”: the file was changed on disk since it was opened</translation>
     </message>
     <message>
-        <source>Cannot read “%1”: %2</source>
-        <translation>Cannot read “%1”: %2</translation>
-    </message>
-    <message>
         <source>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</source>
         <translation>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</translation>
     </message>
@@ -698,6 +776,10 @@
     <message>
         <source>“%1” cannot be saved in its own format</source>
         <translation>“%1” cannot be saved in its own format</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”</source>
+        <translation>Cannot read “%1”</translation>
     </message>
 </context>
 <context>
@@ -742,6 +824,33 @@
     </message>
 </context>
 <context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is a named pipe, not a file</source>
+        <translation>it is a named pipe, not a file</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>it is a socket, not a file</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>it is a device, not a file</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>it is a symbolic link</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
+</context>
+<context>
     <name>SaveAs</name>
     <message>
         <source>The picture could not be encoded: %1</source>
@@ -750,6 +859,122 @@
     <message>
         <source>There is no picture to save</source>
         <translation>There is no picture to save</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>A picture viewer. Free software under the &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU General Public License, version 2 or later&lt;/a&gt;.</source>
+        <translation>A picture viewer. Free software under the &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU General Public License, version 2 or later&lt;/a&gt;.</translation>
+    </message>
+    <message>
+        <source>Built on these libraries:</source>
+        <translation>Built on these libraries:</translation>
+    </message>
+</context>
+<context>
+    <name>TBrowseController</name>
+    <message>
+        <source>Sıra&amp;la</source>
+        <translation>Sort &amp;By</translation>
+    </message>
+    <message>
+        <source>&amp;Küçük Resimler</source>
+        <translation>&amp;Thumbnails</translation>
+    </message>
+    <message>
+        <source>Küçük Resim Ş&amp;eridi</source>
+        <translation>Thumbnail &amp;Strip</translation>
+    </message>
+    <message>
+        <source>&amp;Ada Göre</source>
+        <translation>&amp;Name</translation>
+    </message>
+    <message>
+        <source>&amp;Çekim Tarihine Göre</source>
+        <translation>&amp;Date Taken</translation>
+    </message>
+    <message>
+        <source>&amp;Değişiklik Tarihine Göre</source>
+        <translation>&amp;Modification Date</translation>
+    </message>
+    <message>
+        <source>&amp;Boyuta Göre</source>
+        <translation>&amp;Size</translation>
+    </message>
+    <message>
+        <source>&amp;Azalan</source>
+        <translation>D&amp;escending</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files selected</source>
+        <translation>
+            <numerusform>%n file selected</numerusform>
+            <numerusform>%n files selected</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot open %1: permission denied</source>
+        <translation>Cannot open %1: permission denied</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: no such file or folder</source>
+        <translation>Cannot open %1: no such file or folder</translation>
+    </message>
+</context>
+<context>
+    <name>TDecoderPool</name>
+    <message>
+        <source>The picture could not be decoded safely: %1</source>
+        <translation>The picture could not be decoded safely: %1</translation>
+    </message>
+    <message>
+        <source>no decoder could be started</source>
+        <translation>no decoder could be started</translation>
+    </message>
+    <message>
+        <source>no decoder is running</source>
+        <translation>no decoder is running</translation>
+    </message>
+    <message>
+        <source>the decoder sent a reply that is not valid</source>
+        <translation>the decoder sent a reply that is not valid</translation>
+    </message>
+    <message>
+        <source>The decoder gave the drawing no size</source>
+        <translation>The decoder gave the drawing no size</translation>
+    </message>
+    <message>
+        <source>the decoder used up its processor time</source>
+        <translation>the decoder used up its processor time</translation>
+    </message>
+    <message>
+        <source>the decoder crashed (signal %1, %2)</source>
+        <translation>the decoder crashed (signal %1, %2)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly (exit code %1)</source>
+        <translation>the decoder ended unexpectedly (exit code %1)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly</source>
+        <translation>the decoder ended unexpectedly</translation>
+    </message>
+    <message>
+        <source>the decoder did not start within %1 seconds</source>
+        <translation>the decoder did not start within %1 seconds</translation>
+    </message>
+    <message>
+        <source>the decoder did not finish within %1 seconds</source>
+        <translation>the decoder did not finish within %1 seconds</translation>
     </message>
 </context>
 <context>
@@ -1076,6 +1301,13 @@
     </message>
 </context>
 <context>
+    <name>TDetailsCommands</name>
+    <message>
+        <source>Ö&amp;zellikler</source>
+        <translation>&amp;Details</translation>
+    </message>
+</context>
+<context>
     <name>TDetailsPanel</name>
     <message>
         <source>Details</source>
@@ -1235,6 +1467,10 @@
             <numerusform>Deleted %n files</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Dü&amp;zen</source>
+        <translation>&amp;Edit</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -1306,164 +1542,50 @@
         <source>Çı&amp;kış</source>
         <translation>E&amp;xit</translation>
     </message>
+</context>
+<context>
+    <name>THelpCommands</name>
     <message>
-        <source>&amp;Görünüm</source>
-        <translation>&amp;View</translation>
-    </message>
-    <message>
-        <source>&amp;Pencereye Sığdır</source>
-        <translation>&amp;Fit to Window</translation>
-    </message>
-    <message>
-        <source>&amp;Gerçek Boyut</source>
-        <translation>&amp;Actual Size</translation>
+        <source>&amp;Yardım</source>
+        <translation>&amp;Help</translation>
     </message>
     <message>
-        <source>&amp;Yakınlaştır</source>
-        <translation>Zoom &amp;In</translation>
+        <source>&amp;Klavye Kısayolları</source>
+        <translation>&amp;Keyboard Shortcuts</translation>
     </message>
     <message>
-        <source>&amp;Uzaklaştır</source>
-        <translation>Zoom &amp;Out</translation>
+        <source>&amp;Hakkında</source>
+        <translation>&amp;About</translation>
     </message>
-    <message>
-        <source>&amp;Tam Ekran</source>
-        <translation>F&amp;ull Screen</translation>
-    </message>
-    <message>
-        <source>&amp;Sonraki Resim</source>
-        <translation>&amp;Next Picture</translation>
-    </message>
-    <message>
-        <source>Ö&amp;nceki Resim</source>
-        <translation>&amp;Previous Picture</translation>
-    </message>
-    <message>
-        <source>EXIF Yönüne Göre &amp;Döndür</source>
-        <translation>&amp;Rotate by EXIF Orientation</translation>
-    </message>
-    <message>
-        <source>&amp;Renk Yönetimi</source>
-        <translation>&amp;Colour Management</translation>
-    </message>
-    <message>
-        <source>Decoding cancelled</source>
-        <translation>Decoding cancelled</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: permission denied</source>
-        <translation>Cannot open %1: permission denied</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: no such file or folder</source>
-        <translation>Cannot open %1: no such file or folder</translation>
-    </message>
-    <message>
-        <source>İpt&amp;al</source>
-        <translation>Cance&amp;l</translation>
-    </message>
-    <message>
-        <source>&amp;Küçük Resimler</source>
-        <translation>&amp;Thumbnails</translation>
-    </message>
-    <message>
-        <source>Küçük Resim Ş&amp;eridi</source>
-        <translation>Thumbnail &amp;Strip</translation>
-    </message>
-    <message>
-        <source>Sıra&amp;la</source>
-        <translation>Sort &amp;By</translation>
-    </message>
-    <message>
-        <source>&amp;Ada Göre</source>
-        <translation>&amp;Name</translation>
-    </message>
-    <message>
-        <source>&amp;Çekim Tarihine Göre</source>
-        <translation>&amp;Date Taken</translation>
-    </message>
-    <message>
-        <source>&amp;Değişiklik Tarihine Göre</source>
-        <translation>&amp;Modification Date</translation>
-    </message>
-    <message>
-        <source>&amp;Boyuta Göre</source>
-        <translation>&amp;Size</translation>
-    </message>
-    <message>
-        <source>&amp;Azalan</source>
-        <translation>D&amp;escending</translation>
-    </message>
-    <message>
-        <source>Dü&amp;zen</source>
-        <translation>&amp;Edit</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files selected</source>
-        <translation>
-            <numerusform>%n file selected</numerusform>
-            <numerusform>%n files selected</numerusform>
-        </translation>
-    </message>
+</context>
+<context>
+    <name>TPrintCommands</name>
     <message>
         <source>Baskı Ö&amp;nizleme</source>
         <translation>Print Pre&amp;view</translation>
     </message>
+</context>
+<context>
+    <name>TShortcutsWindow</name>
     <message>
-        <source>Slayt G&amp;österisi</source>
-        <translation>Slides&amp;how</translation>
+        <source>Keyboard Shortcuts</source>
+        <translation>Keyboard Shortcuts</translation>
     </message>
     <message>
-        <source>Slayt Se&amp;çenekleri</source>
-        <translation>Slid&amp;eshow Options</translation>
+        <source>Search</source>
+        <translation>Search</translation>
     </message>
     <message>
-        <source>&amp;Aralık</source>
-        <translation>&amp;Interval</translation>
+        <source>Command</source>
+        <translation>Command</translation>
     </message>
     <message>
-        <source>%1 saniye</source>
-        <translation>%1 sec</translation>
+        <source>Keys</source>
+        <translation>Keys</translation>
     </message>
     <message>
-        <source>&amp;Döngü</source>
-        <translation>&amp;Loop</translation>
-    </message>
-    <message>
-        <source>&amp;Karıştır</source>
-        <translation>&amp;Shuffle</translation>
-    </message>
-    <message>
-        <source>Ö&amp;zellikler</source>
-        <translation>&amp;Details</translation>
-    </message>
-    <message>
-        <source>Sonraki Say&amp;fa</source>
-        <translation>Next Pa&amp;ge</translation>
-    </message>
-    <message>
-        <source>Ön&amp;ceki Sayfa</source>
-        <translation>Previous Pag&amp;e</translation>
-    </message>
-    <message>
-        <source>&amp;Oynat/Duraklat</source>
-        <translation>Pla&amp;y/Pause</translation>
-    </message>
-    <message>
-        <source>Sayda&amp;mlık Arka Planı</source>
-        <translation>Transparency Bac&amp;kground</translation>
-    </message>
-    <message>
-        <source>&amp;Dama Tahtası</source>
-        <translation>&amp;Checkerboard</translation>
-    </message>
-    <message>
-        <source>&amp;Siyah</source>
-        <translation>&amp;Black</translation>
-    </message>
-    <message>
-        <source>&amp;Beyaz</source>
-        <translation>&amp;White</translation>
+        <source>Menu</source>
+        <translation>Menu</translation>
     </message>
 </context>
 <context>
@@ -1476,6 +1598,13 @@
         <source>The metafile draws nothing: every record was skipped</source>
         <translation>The metafile draws nothing: every record was skipped</translation>
     </message>
+    <message numerus="yes">
+        <source>The drawing refers to %n thing(s) outside its file, which are not drawn</source>
+        <translation>
+            <numerusform>The drawing refers to %n thing outside its file, which is not drawn</numerusform>
+            <numerusform>The drawing refers to %n things outside its file, which are not drawn</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TSlideshowControl</name>
@@ -1486,6 +1615,30 @@
     <message>
         <source>Skipped by the slideshow: %1</source>
         <translation>Skipped by the slideshow: %1</translation>
+    </message>
+    <message>
+        <source>Slayt Se&amp;çenekleri</source>
+        <translation>Slid&amp;eshow Options</translation>
+    </message>
+    <message>
+        <source>&amp;Aralık</source>
+        <translation>&amp;Interval</translation>
+    </message>
+    <message>
+        <source>Slayt G&amp;österisi</source>
+        <translation>Slides&amp;how</translation>
+    </message>
+    <message>
+        <source>%1 saniye</source>
+        <translation>%1 sec</translation>
+    </message>
+    <message>
+        <source>&amp;Döngü</source>
+        <translation>&amp;Loop</translation>
+    </message>
+    <message>
+        <source>&amp;Karıştır</source>
+        <translation>&amp;Shuffle</translation>
     </message>
 </context>
 <context>
@@ -1518,6 +1671,10 @@
         <source>frame %1 / %2</source>
         <translation>frame %1 / %2</translation>
     </message>
+    <message>
+        <source>Decoding cancelled</source>
+        <translation>Decoding cancelled</translation>
+    </message>
 </context>
 <context>
     <name>TThumbnailService</name>
@@ -1539,6 +1696,88 @@
     <message>
         <source>Copy All</source>
         <translation>Copy All</translation>
+    </message>
+</context>
+<context>
+    <name>TViewCommands</name>
+    <message>
+        <source>&amp;Görünüm</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>Sayda&amp;mlık Arka Planı</source>
+        <translation>Transparency Bac&amp;kground</translation>
+    </message>
+    <message>
+        <source>&amp;Pencereye Sığdır</source>
+        <translation>&amp;Fit to Window</translation>
+    </message>
+    <message>
+        <source>&amp;Gerçek Boyut</source>
+        <translation>&amp;Actual Size</translation>
+    </message>
+    <message>
+        <source>&amp;Yakınlaştır</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>&amp;Uzaklaştır</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>&amp;Tam Ekran</source>
+        <translation>F&amp;ull Screen</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Resim</source>
+        <translation>&amp;Next Picture</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Resim</source>
+        <translation>&amp;Previous Picture</translation>
+    </message>
+    <message>
+        <source>Sonraki Say&amp;fa</source>
+        <translation>Next Pa&amp;ge</translation>
+    </message>
+    <message>
+        <source>Ön&amp;ceki Sayfa</source>
+        <translation>Previous Pag&amp;e</translation>
+    </message>
+    <message>
+        <source>&amp;Oynat/Duraklat</source>
+        <translation>Pla&amp;y/Pause</translation>
+    </message>
+    <message>
+        <source>EXIF Yönüne Göre &amp;Döndür</source>
+        <translation>&amp;Rotate by EXIF Orientation</translation>
+    </message>
+    <message>
+        <source>&amp;Renk Yönetimi</source>
+        <translation>&amp;Colour Management</translation>
+    </message>
+    <message>
+        <source>İpt&amp;al</source>
+        <translation>Cance&amp;l</translation>
+    </message>
+    <message>
+        <source>&amp;Dama Tahtası</source>
+        <translation>&amp;Checkerboard</translation>
+    </message>
+    <message>
+        <source>&amp;Siyah</source>
+        <translation>&amp;Black</translation>
+    </message>
+    <message>
+        <source>&amp;Beyaz</source>
+        <translation>&amp;White</translation>
+    </message>
+</context>
+<context>
+    <name>ThumbnailMaker</name>
+    <message>
+        <source>The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take</source>
+        <translation>The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take</translation>
     </message>
 </context>
 <context>

@@ -328,6 +328,14 @@
         <source>Bitmaps (*.bmp)</source>
         <translation>Bit Eşlemler (*.bmp)</translation>
     </message>
+    <message>
+        <source>Save the picture as a new file instead?</source>
+        <translation>Resim bunun yerine yeni bir dosya olarak kaydedilsin mi?</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Farklı Kaydet...</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -438,6 +446,22 @@
     <message>
         <source>Cannot write “%1”: the file was changed on disk since it was opened</source>
         <translation>“%1” yazılamıyor: dosya açıldığından beri diskte değişti</translation>
+    </message>
+    <message>
+        <source>the file is marked immutable</source>
+        <translation>dosya değiştirilemez olarak işaretli</translation>
+    </message>
+    <message>
+        <source>the file may only be added to</source>
+        <translation>dosyaya yalnızca ekleme yapılabilir</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>dosya salt okunur</translation>
+    </message>
+    <message>
+        <source>the file belongs to another user, in a folder where only its owner may replace it</source>
+        <translation>dosya, yalnızca sahibinin değiştirebildiği bir klasörde başka bir kullanıcıya ait</translation>
     </message>
 </context>
 <context>
@@ -614,10 +638,6 @@
         <translation>JPEG resmi döndürülemedi: %1</translation>
     </message>
     <message>
-        <source>The EXIF block of the JPEG file is damaged.</source>
-        <translation>JPEG dosyasının EXIF bloğu bozuk.</translation>
-    </message>
-    <message>
         <source>The EXIF block does not fit into the JPEG file.</source>
         <translation>EXIF bloğu JPEG dosyasına sığmıyor.</translation>
     </message>
@@ -628,6 +648,68 @@
     <message>
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>Renk profili JPEG dosyasına sığmıyor.</translation>
+    </message>
+</context>
+<context>
+    <name>Metadata</name>
+    <message>
+        <source>The metadata cannot be read: %1</source>
+        <translation>Üst veriler okunamıyor: %1</translation>
+    </message>
+    <message>
+        <source>A metadata block of the file is too large to be read.</source>
+        <translation>Dosyanın bir üst veri bloğu okunamayacak kadar büyük.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of the file is damaged.</source>
+        <translation>Dosyanın XMP paketi bozuk.</translation>
+    </message>
+    <message>
+        <source>The file is too large for its metadata to be read.</source>
+        <translation>Dosya, üst verileri okunamayacak kadar büyük.</translation>
+    </message>
+    <message>
+        <source>The file is of no format whose metadata can be read.</source>
+        <translation>Dosya, üst verileri okunabilen bir biçimde değil.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is too large to be read.</source>
+        <translation>XMP yan dosyası okunamayacak kadar büyük.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is damaged.</source>
+        <translation>XMP yan dosyası bozuk.</translation>
+    </message>
+    <message>
+        <source>The rating, label or orientation is out of range.</source>
+        <translation>Puan, etiket ya da yön geçerli aralığın dışında.</translation>
+    </message>
+    <message>
+        <source>Metadata cannot be written into a file of this format.</source>
+        <translation>Bu biçimdeki bir dosyaya üst veri yazılamaz.</translation>
+    </message>
+    <message>
+        <source>The EXIF block of the JPEG file is damaged.</source>
+        <translation>JPEG dosyasının EXIF bloğu bozuk.</translation>
+    </message>
+    <message>
+        <source>The metadata cannot be written into this file without changing more of it.</source>
+        <translation>Üst veriler bu dosyaya, dosyanın başka yerleri değişmeden yazılamıyor.</translation>
+    </message>
+</context>
+<context>
+    <name>MetadataSave</name>
+    <message>
+        <source>%1 is no file that can be read.</source>
+        <translation>%1 okunabilen bir dosya değil.</translation>
+    </message>
+    <message>
+        <source>%1 is too large for its metadata to be changed.</source>
+        <translation>%1, üst verileri değiştirilemeyecek kadar büyük.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 okunamıyor: %2</translation>
     </message>
 </context>
 <context>
@@ -672,10 +754,6 @@
         <translation>“%1” kaydedilemiyor: dosya açıldıktan sonra diskte değiştirildi</translation>
     </message>
     <message>
-        <source>Cannot read “%1”: %2</source>
-        <translation>“%1” okunamıyor: %2</translation>
-    </message>
-    <message>
         <source>A bitmap with transparent pixels cannot be saved in its own format; save it as PNG</source>
         <translation>Saydam pikselleri olan bir bit eşlem kendi biçiminde kaydedilemez; PNG olarak kaydedin</translation>
     </message>
@@ -698,6 +776,10 @@
     <message>
         <source>“%1” cannot be saved in its own format</source>
         <translation>“%1” kendi biçiminde kaydedilemez</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”</source>
+        <translation>“%1” okunamıyor</translation>
     </message>
 </context>
 <context>
@@ -742,6 +824,33 @@
     </message>
 </context>
 <context>
+    <name>RegularFile</name>
+    <message>
+        <source>it is a named pipe, not a file</source>
+        <translation>bu bir dosya değil, adlandırılmış bir boru</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>bu bir dosya değil, bir soket</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>bu bir dosya değil, bir aygıt</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>bu bir dosya değil, bir klasör</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>bu bir sembolik bağlantı</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>bu sıradan bir dosya değil</translation>
+    </message>
+</context>
+<context>
     <name>SaveAs</name>
     <message>
         <source>The picture could not be encoded: %1</source>
@@ -750,6 +859,121 @@
     <message>
         <source>There is no picture to save</source>
         <translation>Kaydedilecek resim yok</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation>%1 Hakkında</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Sürüm %1</translation>
+    </message>
+    <message>
+        <source>A picture viewer. Free software under the &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU General Public License, version 2 or later&lt;/a&gt;.</source>
+        <translation>Bir resim görüntüleyici. &lt;a href=&quot;https://www.gnu.org/licenses/old-licenses/gpl-2.0.html&quot;&gt;GNU Genel Kamu Lisansı, sürüm 2 veya sonrası&lt;/a&gt; altında özgür yazılım.</translation>
+    </message>
+    <message>
+        <source>Built on these libraries:</source>
+        <translation>Kullandığı kitaplıklar:</translation>
+    </message>
+</context>
+<context>
+    <name>TBrowseController</name>
+    <message>
+        <source>Sıra&amp;la</source>
+        <translation>Sıra&amp;la</translation>
+    </message>
+    <message>
+        <source>&amp;Küçük Resimler</source>
+        <translation>&amp;Küçük Resimler</translation>
+    </message>
+    <message>
+        <source>Küçük Resim Ş&amp;eridi</source>
+        <translation>Küçük Resim Ş&amp;eridi</translation>
+    </message>
+    <message>
+        <source>&amp;Ada Göre</source>
+        <translation>&amp;Ada Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Çekim Tarihine Göre</source>
+        <translation>&amp;Çekim Tarihine Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Değişiklik Tarihine Göre</source>
+        <translation>&amp;Değişiklik Tarihine Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Boyuta Göre</source>
+        <translation>&amp;Boyuta Göre</translation>
+    </message>
+    <message>
+        <source>&amp;Azalan</source>
+        <translation>&amp;Azalan</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files selected</source>
+        <translation>
+            <numerusform>%n dosya seçili</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot open %1: permission denied</source>
+        <translation>%1 açılamıyor: erişim izni yok</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: no such file or folder</source>
+        <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
+    </message>
+</context>
+<context>
+    <name>TDecoderPool</name>
+    <message>
+        <source>The picture could not be decoded safely: %1</source>
+        <translation>Resim güvenli biçimde çözülemedi: %1</translation>
+    </message>
+    <message>
+        <source>no decoder could be started</source>
+        <translation>hiçbir çözücü başlatılamadı</translation>
+    </message>
+    <message>
+        <source>no decoder is running</source>
+        <translation>çalışan bir çözücü yok</translation>
+    </message>
+    <message>
+        <source>the decoder sent a reply that is not valid</source>
+        <translation>çözücü geçerli olmayan bir yanıt gönderdi</translation>
+    </message>
+    <message>
+        <source>The decoder gave the drawing no size</source>
+        <translation>Çözücü çizime bir boyut vermedi</translation>
+    </message>
+    <message>
+        <source>the decoder used up its processor time</source>
+        <translation>çözücü işlemci süresini tüketti</translation>
+    </message>
+    <message>
+        <source>the decoder crashed (signal %1, %2)</source>
+        <translation>çözücü çöktü (sinyal %1, %2)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly (exit code %1)</source>
+        <translation>çözücü beklenmedik biçimde sona erdi (çıkış kodu %1)</translation>
+    </message>
+    <message>
+        <source>the decoder ended unexpectedly</source>
+        <translation>çözücü beklenmedik biçimde sona erdi</translation>
+    </message>
+    <message>
+        <source>the decoder did not start within %1 seconds</source>
+        <translation>çözücü %1 saniye içinde başlamadı</translation>
+    </message>
+    <message>
+        <source>the decoder did not finish within %1 seconds</source>
+        <translation>çözücü %1 saniye içinde bitirmedi</translation>
     </message>
 </context>
 <context>
@@ -1076,6 +1300,13 @@
     </message>
 </context>
 <context>
+    <name>TDetailsCommands</name>
+    <message>
+        <source>Ö&amp;zellikler</source>
+        <translation>Ö&amp;zellikler</translation>
+    </message>
+</context>
+<context>
     <name>TDetailsPanel</name>
     <message>
         <source>Details</source>
@@ -1230,6 +1461,10 @@
             <numerusform>%n dosya silindi</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Dü&amp;zen</source>
+        <translation>Dü&amp;zen</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -1301,163 +1536,50 @@
         <source>Çı&amp;kış</source>
         <translation>Çı&amp;kış</translation>
     </message>
+</context>
+<context>
+    <name>THelpCommands</name>
     <message>
-        <source>&amp;Görünüm</source>
-        <translation>&amp;Görünüm</translation>
-    </message>
-    <message>
-        <source>&amp;Pencereye Sığdır</source>
-        <translation>&amp;Pencereye Sığdır</translation>
-    </message>
-    <message>
-        <source>&amp;Gerçek Boyut</source>
-        <translation>&amp;Gerçek Boyut</translation>
+        <source>&amp;Yardım</source>
+        <translation>&amp;Yardım</translation>
     </message>
     <message>
-        <source>&amp;Yakınlaştır</source>
-        <translation>&amp;Yakınlaştır</translation>
+        <source>&amp;Klavye Kısayolları</source>
+        <translation>&amp;Klavye Kısayolları</translation>
     </message>
     <message>
-        <source>&amp;Uzaklaştır</source>
-        <translation>&amp;Uzaklaştır</translation>
+        <source>&amp;Hakkında</source>
+        <translation>&amp;Hakkında</translation>
     </message>
-    <message>
-        <source>&amp;Tam Ekran</source>
-        <translation>&amp;Tam Ekran</translation>
-    </message>
-    <message>
-        <source>&amp;Sonraki Resim</source>
-        <translation>&amp;Sonraki Resim</translation>
-    </message>
-    <message>
-        <source>Ö&amp;nceki Resim</source>
-        <translation>Ö&amp;nceki Resim</translation>
-    </message>
-    <message>
-        <source>EXIF Yönüne Göre &amp;Döndür</source>
-        <translation>EXIF Yönüne Göre &amp;Döndür</translation>
-    </message>
-    <message>
-        <source>&amp;Renk Yönetimi</source>
-        <translation>&amp;Renk Yönetimi</translation>
-    </message>
-    <message>
-        <source>İpt&amp;al</source>
-        <translation>İpt&amp;al</translation>
-    </message>
-    <message>
-        <source>Decoding cancelled</source>
-        <translation>Çözme iptal edildi</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: permission denied</source>
-        <translation>%1 açılamıyor: erişim izni yok</translation>
-    </message>
-    <message>
-        <source>Cannot open %1: no such file or folder</source>
-        <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
-    </message>
-    <message>
-        <source>&amp;Küçük Resimler</source>
-        <translation>&amp;Küçük Resimler</translation>
-    </message>
-    <message>
-        <source>Küçük Resim Ş&amp;eridi</source>
-        <translation>Küçük Resim Ş&amp;eridi</translation>
-    </message>
-    <message>
-        <source>Sıra&amp;la</source>
-        <translation>Sıra&amp;la</translation>
-    </message>
-    <message>
-        <source>&amp;Ada Göre</source>
-        <translation>&amp;Ada Göre</translation>
-    </message>
-    <message>
-        <source>&amp;Çekim Tarihine Göre</source>
-        <translation>&amp;Çekim Tarihine Göre</translation>
-    </message>
-    <message>
-        <source>&amp;Değişiklik Tarihine Göre</source>
-        <translation>&amp;Değişiklik Tarihine Göre</translation>
-    </message>
-    <message>
-        <source>&amp;Boyuta Göre</source>
-        <translation>&amp;Boyuta Göre</translation>
-    </message>
-    <message>
-        <source>&amp;Azalan</source>
-        <translation>&amp;Azalan</translation>
-    </message>
-    <message>
-        <source>Dü&amp;zen</source>
-        <translation>Dü&amp;zen</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n files selected</source>
-        <translation>
-            <numerusform>%n dosya seçili</numerusform>
-        </translation>
-    </message>
+</context>
+<context>
+    <name>TPrintCommands</name>
     <message>
         <source>Baskı Ö&amp;nizleme</source>
         <translation>Baskı Ö&amp;nizleme</translation>
     </message>
+</context>
+<context>
+    <name>TShortcutsWindow</name>
     <message>
-        <source>Slayt G&amp;österisi</source>
-        <translation>Slayt G&amp;österisi</translation>
+        <source>Keyboard Shortcuts</source>
+        <translation>Klavye Kısayolları</translation>
     </message>
     <message>
-        <source>Slayt Se&amp;çenekleri</source>
-        <translation>Slayt Se&amp;çenekleri</translation>
+        <source>Search</source>
+        <translation>Ara</translation>
     </message>
     <message>
-        <source>&amp;Aralık</source>
-        <translation>&amp;Aralık</translation>
+        <source>Command</source>
+        <translation>Komut</translation>
     </message>
     <message>
-        <source>%1 saniye</source>
-        <translation>%1 saniye</translation>
+        <source>Keys</source>
+        <translation>Tuşlar</translation>
     </message>
     <message>
-        <source>&amp;Döngü</source>
-        <translation>&amp;Döngü</translation>
-    </message>
-    <message>
-        <source>&amp;Karıştır</source>
-        <translation>&amp;Karıştır</translation>
-    </message>
-    <message>
-        <source>Ö&amp;zellikler</source>
-        <translation>Ö&amp;zellikler</translation>
-    </message>
-    <message>
-        <source>Sonraki Say&amp;fa</source>
-        <translation>Sonraki Say&amp;fa</translation>
-    </message>
-    <message>
-        <source>Ön&amp;ceki Sayfa</source>
-        <translation>Ön&amp;ceki Sayfa</translation>
-    </message>
-    <message>
-        <source>&amp;Oynat/Duraklat</source>
-        <translation>&amp;Oynat/Duraklat</translation>
-    </message>
-    <message>
-        <source>Sayda&amp;mlık Arka Planı</source>
-        <translation>Sayda&amp;mlık Arka Planı</translation>
-    </message>
-    <message>
-        <source>&amp;Dama Tahtası</source>
-        <translation>&amp;Dama Tahtası</translation>
-    </message>
-    <message>
-        <source>&amp;Siyah</source>
-        <translation>&amp;Siyah</translation>
-    </message>
-    <message>
-        <source>&amp;Beyaz</source>
-        <translation>&amp;Beyaz</translation>
+        <source>Menu</source>
+        <translation>Menü</translation>
     </message>
 </context>
 <context>
@@ -1470,6 +1592,12 @@
         <source>The metafile draws nothing: every record was skipped</source>
         <translation>Meta dosyası hiçbir şey çizmiyor: tüm kayıtlar atlandı</translation>
     </message>
+    <message numerus="yes">
+        <source>The drawing refers to %n thing(s) outside its file, which are not drawn</source>
+        <translation>
+            <numerusform>Çizim, dosyasının dışındaki %n şeye başvuruyor; bunlar çizilmedi</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TSlideshowControl</name>
@@ -1480,6 +1608,30 @@
     <message>
         <source>Skipped by the slideshow: %1</source>
         <translation>Slayt gösterisinin atladıkları: %1</translation>
+    </message>
+    <message>
+        <source>Slayt Se&amp;çenekleri</source>
+        <translation>Slayt Se&amp;çenekleri</translation>
+    </message>
+    <message>
+        <source>&amp;Aralık</source>
+        <translation>&amp;Aralık</translation>
+    </message>
+    <message>
+        <source>Slayt G&amp;österisi</source>
+        <translation>Slayt G&amp;österisi</translation>
+    </message>
+    <message>
+        <source>%1 saniye</source>
+        <translation>%1 saniye</translation>
+    </message>
+    <message>
+        <source>&amp;Döngü</source>
+        <translation>&amp;Döngü</translation>
+    </message>
+    <message>
+        <source>&amp;Karıştır</source>
+        <translation>&amp;Karıştır</translation>
     </message>
 </context>
 <context>
@@ -1512,6 +1664,10 @@
         <source>frame %1 / %2</source>
         <translation>kare %1 / %2</translation>
     </message>
+    <message>
+        <source>Decoding cancelled</source>
+        <translation>Çözme iptal edildi</translation>
+    </message>
 </context>
 <context>
     <name>TThumbnailService</name>
@@ -1533,6 +1689,88 @@
     <message>
         <source>Copy All</source>
         <translation>Tümünü Kopyala</translation>
+    </message>
+</context>
+<context>
+    <name>TViewCommands</name>
+    <message>
+        <source>&amp;Görünüm</source>
+        <translation>&amp;Görünüm</translation>
+    </message>
+    <message>
+        <source>Sayda&amp;mlık Arka Planı</source>
+        <translation>Sayda&amp;mlık Arka Planı</translation>
+    </message>
+    <message>
+        <source>&amp;Pencereye Sığdır</source>
+        <translation>&amp;Pencereye Sığdır</translation>
+    </message>
+    <message>
+        <source>&amp;Gerçek Boyut</source>
+        <translation>&amp;Gerçek Boyut</translation>
+    </message>
+    <message>
+        <source>&amp;Yakınlaştır</source>
+        <translation>&amp;Yakınlaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Uzaklaştır</source>
+        <translation>&amp;Uzaklaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Tam Ekran</source>
+        <translation>&amp;Tam Ekran</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Resim</source>
+        <translation>&amp;Sonraki Resim</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Resim</source>
+        <translation>Ö&amp;nceki Resim</translation>
+    </message>
+    <message>
+        <source>Sonraki Say&amp;fa</source>
+        <translation>Sonraki Say&amp;fa</translation>
+    </message>
+    <message>
+        <source>Ön&amp;ceki Sayfa</source>
+        <translation>Ön&amp;ceki Sayfa</translation>
+    </message>
+    <message>
+        <source>&amp;Oynat/Duraklat</source>
+        <translation>&amp;Oynat/Duraklat</translation>
+    </message>
+    <message>
+        <source>EXIF Yönüne Göre &amp;Döndür</source>
+        <translation>EXIF Yönüne Göre &amp;Döndür</translation>
+    </message>
+    <message>
+        <source>&amp;Renk Yönetimi</source>
+        <translation>&amp;Renk Yönetimi</translation>
+    </message>
+    <message>
+        <source>İpt&amp;al</source>
+        <translation>İpt&amp;al</translation>
+    </message>
+    <message>
+        <source>&amp;Dama Tahtası</source>
+        <translation>&amp;Dama Tahtası</translation>
+    </message>
+    <message>
+        <source>&amp;Siyah</source>
+        <translation>&amp;Siyah</translation>
+    </message>
+    <message>
+        <source>&amp;Beyaz</source>
+        <translation>&amp;Beyaz</translation>
+    </message>
+</context>
+<context>
+    <name>ThumbnailMaker</name>
+    <message>
+        <source>The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take</source>
+        <translation>Resim küçük resim için çok büyük: %1 × %2 pikselinin çözülmesi %3 MiB gerektiriyor, bir küçük resmin alabileceği %4 MiB&apos;tan fazla</translation>
     </message>
 </context>
 <context>

@@ -54,13 +54,15 @@ double RelativeCoordinate(TCursor& c)
     return (value & 0x4000) ? value - 0x8000 : value;
 }
 
-Qt::PenCapStyle Cap(int32_t cap)
+// Qt's cap for the ends of a line where Qt draws the same cap at both; the others are drawn as
+// shapes of their own (TEmfPlusPlayer::StrokeWithCaps).
+Qt::PenCapStyle Cap(int32_t start, int32_t end)
 {
-    switch (cap) {
+    if (start != end)
+        return Qt::FlatCap;
+    switch (start) {
     case U_LCT_Square: return Qt::SquareCap;
-    case U_LCT_Round:
-    case U_LCT_Triangle:
-    case U_LCT_RoundAnchor: return Qt::RoundCap;
+    case U_LCT_Round: return Qt::RoundCap;
     default: return Qt::FlatCap;
     }
 }
@@ -265,8 +267,8 @@ QImage PixelBitmap(TCursor& c, int32_t width, int32_t height, int32_t stride, ui
     return image;
 }
 
-// A compressed bitmap: PNG through libpng, a BMP through the DIB decoder, the rest through Qt's
-// readers under our pixel limit.
+// A compressed bitmap: PNG through libpng, a BMP through the DIB decoder, JPEG, GIF and TIFF
+// through Qt's readers under our pixel limit.
 QImage CompressedBitmap(const uint8_t* bytes, uint64_t size)
 {
     if (size >= 8 && std::memcmp(bytes, "\x89PNG", 4) == 0)
@@ -279,6 +281,10 @@ QImage CompressedBitmap(const uint8_t* bytes, uint64_t size)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Only the raster formats a metafile's image holds: Qt's reader would take a drawing as well,
+    // and a drawing reads the files it names.
+    if (const QByteArray format = reader.format(); format != "jpeg" && format != "gif" && format != "tiff")
+        return QImage();
     const QSize dimensions = reader.size();
     if (!dimensions.isValid() || int64_t(dimensions.width()) * dimensions.height() > MaxBitmapPixels)
         return QImage();
@@ -565,9 +571,10 @@ TEmfPlusPlayer::TPen TEmfPlusPlayer::ReadPen(const TRecordReader& r) const
     if (flags & U_PD_Transform)
         c.Matrix();
     if (flags & U_PD_StartCap)
-        q.setCapStyle(Cap(c.I32()));
+        pen.Start.Type = c.I32();
     if (flags & U_PD_EndCap)
-        c.I32(); // Qt has one cap for both ends: the start's
+        pen.End.Type = c.I32();
+    q.setCapStyle(Cap(pen.Start.Type, pen.End.Type));
     if (flags & U_PD_Join) {
         switch (c.U32()) {
         case U_LJT_Bevel: q.setJoinStyle(Qt::BevelJoin); break;
@@ -602,12 +609,15 @@ TEmfPlusPlayer::TPen TEmfPlusPlayer::ReadPen(const TRecordReader& r) const
         c.Need(count, 4);
         c.Skip(uint64_t(count) * 4);
     }
-    for (const uint32_t custom : { uint32_t(U_PD_CustomStartCap), uint32_t(U_PD_CustomEndCap) })
-        if (flags & custom) {
+    for (TLineCap* cap : { &pen.Start, &pen.End })
+        if (flags & (cap == &pen.Start ? U_PD_CustomStartCap : U_PD_CustomEndCap)) {
             const int32_t size = c.I32();
             if (size < 0)
                 throw TBadRecord();
+            const uint64_t at = c.At;
             c.Skip(uint64_t(size));
+            if (cap->Type == U_LCT_Custom)
+                *cap = ReadCustomCap(r, at, uint64_t(size));
         }
     switch (style) {
     case U_LS_Dash: q.setDashPattern({ 3, 1 }); break;
@@ -627,6 +637,67 @@ TEmfPlusPlayer::TPen TEmfPlusPlayer::ReadPen(const TRecordReader& r) const
     pen.Brush = ReadBrush(r, c.At, 1);
     q.setBrush(pen.Brush.Fill);
     return pen;
+}
+
+// An EmfPlusCustomLineCap: an adjustable arrow (its width, height and middle inset in pen
+// widths, filled or outlined), or paths to fill and to stroke with the inset the line stops
+// short by. Scaled by its width scale; a cap that cannot be read is flat.
+TEmfPlusPlayer::TLineCap TEmfPlusPlayer::ReadCustomCap(const TRecordReader& r, uint64_t at, uint64_t size) const
+{
+    if (!r.Fits(at, size, 1))
+        return TLineCap();
+    try {
+        return ReadCustomCapFields(TRecordReader(r.Data() + at, size));
+    } catch (const TBadRecord&) {
+        return TLineCap();
+    }
+}
+
+TEmfPlusPlayer::TLineCap TEmfPlusPlayer::ReadCustomCapFields(const TRecordReader& data) const
+{
+    TLineCap cap;
+    TCursor c(data, 0);
+    c.U32(); // version
+    const uint32_t type = c.U32();
+    if (type == U_CLCDT_AdjustableArrow) {
+        const double width = c.F32(), height = c.F32(), middle = c.F32();
+        const bool filled = c.U32() != 0;
+        c.Skip(3 * 4 + 4); // the caps and join of its outline, its miter limit
+        const double scale = std::clamp(c.F32(), 0.0, 100.0);
+        const double length = std::clamp(height, 0.0, 100.0);
+        const double w = std::clamp(width, 0.0, 100.0) * scale, h = length * scale;
+        const double m = std::clamp(middle, 0.0, length) * scale;
+        QPainterPath arrow;
+        arrow.moveTo(0, 0);
+        arrow.lineTo(-w / 2, -h);
+        arrow.lineTo(0, m - h);
+        arrow.lineTo(w / 2, -h);
+        arrow.closeSubpath();
+        (filled ? cap.Fill : cap.Line) = arrow;
+        // The line ends at the arrow's notch, which covers it.
+        cap.Inset = h - m;
+    } else if (type == U_CLCDT_Default) {
+        const uint32_t flags = c.U32();
+        c.U32(); // the base cap
+        const double inset = c.F32();
+        c.Skip(3 * 4 + 4); // the caps and join of its outline, its miter limit
+        const double scale = std::clamp(c.F32(), 0.0, 100.0);
+        c.Skip(4 * 4); // the hot spots, which are ignored
+        const QTransform scaled = QTransform::fromScale(scale, scale);
+        for (const uint32_t part : { uint32_t(U_CLCD_FillPath), uint32_t(U_CLCD_LinePath) })
+            if (flags & part) {
+                const int32_t length = c.I32();
+                if (length < 0 || !data.Fits(c.At, uint64_t(length), 1))
+                    return TLineCap();
+                (part == U_CLCD_FillPath ? cap.Fill : cap.Line) = scaled.map(ReadPath(data, c.At));
+                c.Skip(uint64_t(length));
+            }
+        cap.Inset = std::clamp(inset, 0.0, 100.0) * scale;
+    } else {
+        return cap;
+    }
+    cap.Type = U_LCT_Custom;
+    return cap;
 }
 
 QPainterPath TEmfPlusPlayer::ReadPath(const TRecordReader& r, uint64_t at, uint64_t* end) const

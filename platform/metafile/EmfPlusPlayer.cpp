@@ -90,6 +90,70 @@ QPainterPath Arc(const QRectF& box, double start, double sweep, bool pie)
     return path;
 }
 
+// The figures of a path, each a path of its own.
+std::vector<QPainterPath> Figures(const QPainterPath& path)
+{
+    std::vector<QPainterPath> figures;
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo() || figures.empty()) {
+            figures.emplace_back();
+            figures.back().moveTo(e);
+        } else if (e.isLineTo()) {
+            figures.back().lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < n) {
+            figures.back().cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    return figures;
+}
+
+// An end of an open figure: its point, the way on from it (a unit vector), and whether a straight
+// segment leads to it, so that the figure can stop short there.
+struct TFigureEnd {
+    int Index;
+    QPointF At;
+    QPointF Outward;
+    bool Straight;
+};
+
+// The end of the figure at element `index` (0 or the last), found from the nearest other point;
+// none for a figure of one point.
+std::optional<TFigureEnd> EndOf(const QPainterPath& figure, int index)
+{
+    const int n = figure.elementCount();
+    const int step = index == 0 ? 1 : -1;
+    const QPointF at = figure.elementAt(index);
+    for (int i = index + step; i >= 0 && i < n; i += step) {
+        const QPointF other = figure.elementAt(i);
+        const QPointF d = at - other;
+        const double length = std::hypot(d.x(), d.y());
+        if (length > 0 && std::isfinite(length)) {
+            const bool straight = i == index + step && figure.elementAt(index == 0 ? 1 : index).isLineTo();
+            return TFigureEnd { index, at, d / length, straight };
+        }
+    }
+    return std::nullopt;
+}
+
+// The cap's own units at the end: one unit is `size` world units, the y axis points on along
+// the line, the x axis across it.
+QTransform CapFrame(const TFigureEnd& end, double size)
+{
+    const QPointF d = end.Outward * size, n(d.y(), -d.x());
+    return QTransform(n.x(), n.y(), d.x(), d.y(), end.At.x(), end.At.y());
+}
+
+QPainterPath PolygonPath(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath RectsPath(TCursor& c, uint32_t count, bool compressed)
 {
     c.Need(count, compressed ? 8 : 16);
@@ -319,8 +383,76 @@ void TEmfPlusPlayer::Stroke(const QPainterPath& world, uint32_t penId)
     }
     QPainterPath open = world;
     open.setFillRule(Qt::WindingFill);
-    FDC.RenderDevicePath(open, toDevice, pen, Qt::NoBrush,
-        FState.Copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver, FState.Antialias);
+    // Qt draws a flat, square or round cap when it is the same at both ends.
+    const auto plain = [](const TLineCap& cap) { return cap.Type == U_LCT_NoAnchor ? U_LCT_Flat : cap.Type; };
+    const int32_t start = plain(info.Start), end = plain(info.End);
+    if (start == end && (start == U_LCT_Flat || start == U_LCT_Square || start == U_LCT_Round)) {
+        FDC.RenderDevicePath(open, toDevice, pen, Qt::NoBrush,
+            FState.Copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver, FState.Antialias);
+        return;
+    }
+    const double scale = Scale(toDevice);
+    StrokeWithCaps(open, info, pen, pen.isCosmetic() && scale > 0 ? 1 / scale : width);
+}
+
+// The caps of GDI+: a square, round or triangle cap half a pen width on past the end, an anchor
+// (square, round, diamond or arrow) two pen widths across over it, or a custom cap's shapes in pen
+// widths. Anchors are sized as for a pen of at least two device pixels, so that a thin line's
+// arrow shows. Where the cap stands in for the line's end (an arrow), a straight end stops
+// short under it.
+void TEmfPlusPlayer::StrokeWithCaps(const QPainterPath& world, const TPen& info, const QPen& pen, double width)
+{
+    const QTransform toDevice = ToDevice();
+    const double scale = Scale(toDevice);
+    const double anchor = scale > 0 ? std::max(width, 2 / scale) : width;
+    QPainterPath body, fills, outlines;
+    body.setFillRule(Qt::WindingFill);
+    fills.setFillRule(Qt::WindingFill);
+    for (QPainterPath& figure : Figures(world)) {
+        const int last = figure.elementCount() - 1;
+        const std::optional<TFigureEnd> first = EndOf(figure, 0), final = EndOf(figure, last);
+        if (!first || !final || (last > 1 && first->At == final->At)) {
+            body.addPath(figure); // a point, or a closed figure: no ends
+            continue;
+        }
+        for (const auto& [end, cap] : { std::pair(*first, &info.Start), std::pair(*final, &info.End) }) {
+            double inset = 0;
+            switch (cap->Type) {
+            case U_LCT_Square: fills.addPath(CapFrame(end, width).map(PolygonPath({ { -0.5, 0 }, { -0.5, 0.5 }, { 0.5, 0.5 }, { 0.5, 0 } }))); break;
+            case U_LCT_Round: fills.addEllipse(end.At, width / 2, width / 2); break;
+            case U_LCT_Triangle: fills.addPath(CapFrame(end, width).map(PolygonPath({ { -0.5, 0 }, { 0, 0.5 }, { 0.5, 0 } }))); break;
+            case U_LCT_SquareAnchor: fills.addPath(CapFrame(end, anchor).map(PolygonPath({ { -1, -1 }, { -1, 1 }, { 1, 1 }, { 1, -1 } }))); break;
+            case U_LCT_RoundAnchor: fills.addEllipse(end.At, anchor, anchor); break;
+            case U_LCT_DiamondAnchor: fills.addPath(CapFrame(end, anchor).map(PolygonPath({ { 0, 1 }, { 1, 0 }, { 0, -1 }, { -1, 0 } }))); break;
+            case U_LCT_ArrowAnchor:
+                fills.addPath(CapFrame(end, anchor).map(PolygonPath({ { 0, 0 }, { -1, -2 }, { 1, -2 } })));
+                inset = anchor; // where the arrow is as wide as the line
+                break;
+            case U_LCT_Custom:
+                fills.addPath(CapFrame(end, width).map(cap->Fill));
+                outlines.addPath(CapFrame(end, width).map(cap->Line));
+                inset = cap->Inset * width;
+                break;
+            default: break; // flat, and no anchor
+            }
+            // The line stops short along its straight end segment, never past its other end.
+            if (inset > 0 && end.Straight) {
+                const QPointF next = figure.elementAt(end.Index == 0 ? 1 : end.Index - 1);
+                const double room = std::hypot(end.At.x() - next.x(), end.At.y() - next.y());
+                const QPointF stop = end.At - end.Outward * std::min(inset, room);
+                figure.setElementPositionAt(end.Index, stop.x(), stop.y());
+            }
+        }
+        body.addPath(figure);
+    }
+    const auto mode = FState.Copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver;
+    QPen flat = pen;
+    flat.setCapStyle(Qt::FlatCap);
+    FDC.RenderDevicePath(body, toDevice, flat, Qt::NoBrush, mode, FState.Antialias);
+    FDC.RenderDevicePath(fills, toDevice, Qt::NoPen, pen.brush(), mode, FState.Antialias);
+    flat.setStyle(Qt::SolidLine);
+    flat.setJoinStyle(Qt::MiterJoin);
+    FDC.RenderDevicePath(outlines, toDevice, flat, Qt::NoBrush, mode, FState.Antialias);
 }
 
 void TEmfPlusPlayer::DrawImage(const TImage& image, const QRectF& src, const QTransform& srcToWorld)

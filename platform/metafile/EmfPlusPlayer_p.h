@@ -63,11 +63,21 @@ public:
         bool Hatch = false;   // the pattern is in target pixels
         std::shared_ptr<const TPathGradient> Path;
     };
+    // What a pen draws at one end of an open figure: a LineCapType, and for a custom cap (an
+    // adjustable arrow, or paths of its own) its shapes, in pen widths from the line's end, the
+    // y axis pointing on along the line.
+    struct TLineCap {
+        int32_t Type = 0;     // U_LCT_Flat
+        QPainterPath Fill;    // custom: filled with the pen's brush
+        QPainterPath Line;    // custom: stroked with the pen
+        double Inset = 0;     // pen widths the line stops short of its end, under the cap
+    };
     struct TPen {
         QPen Pen;             // the width in world units (or, with WidthUnit set, in device pixels)
         double Width = 1;
         uint32_t Unit = 0;    // the unit of Width
         TBrush Brush;
+        TLineCap Start, End;
     };
     struct TImage {
         QImage Bitmap;
@@ -124,6 +134,8 @@ private:
 
     TBrush ReadBrush(const TRecordReader& r, uint64_t at, int depth) const;
     TPen ReadPen(const TRecordReader& r) const;
+    TLineCap ReadCustomCap(const TRecordReader& r, uint64_t at, uint64_t size) const;
+    TLineCap ReadCustomCapFields(const TRecordReader& data) const;
     QPainterPath ReadPath(const TRecordReader& r, uint64_t at, uint64_t* end = nullptr) const;
     QPainterPath ReadRegion(const TRecordReader& r) const;
     QPainterPath ReadRegionNode(const TRecordReader& r, uint64_t& at, int depth) const;
@@ -136,6 +148,9 @@ private:
     void Fill(const QPainterPath& world, const TBrush& brush);
     bool FillPathGradient(const QPainterPath& world, const TPathGradient& gradient);
     void Stroke(const QPainterPath& world, uint32_t penId);
+    // Strokes the figures of the path with flat ends and draws the pen's caps at the ends of
+    // its open ones; width is the pen's in world units.
+    void StrokeWithCaps(const QPainterPath& world, const TPen& info, const QPen& pen, double width);
     void DrawImage(const TImage& image, const QRectF& src, const QTransform& srcToWorld);
     void DrawString(const TRecordReader& r, uint16_t flags);
     void DrawDriverString(const TRecordReader& r, uint16_t flags);

@@ -539,8 +539,56 @@ void TPlaybackDC::DrawImage(const QRectF& dest, const QImage& image, const QRect
     FPainter.setCompositionMode(mode);
     FPainter.setRenderHint(QPainter::Antialiasing, mode == QPainter::CompositionMode_SourceOver);
     FPainter.setTransform(toTarget * FBase);
-    FPainter.drawImage(visible.topLeft(), image, visible);
+    const auto draw = [&] { FPainter.drawImage(visible.topLeft(), image, visible); };
+    if (mode >= QPainter::RasterOp_SourceOrDestination)
+        DrawOnPaper(visible, draw);
+    else
+        draw();
     ++FDrawn;
+}
+
+// Qt's raster operations combine the colours alone and leave every pixel they touch opaque: on
+// a transparent image, a mask drawn with SRCAND (white where the picture below is to show) would
+// be solid black. GDI draws on a page; so does this, and keeps the page transparent where the
+// operation leaves it white, as a picture drawn on a page shows on white.
+void TPlaybackDC::DrawOnPaper(const QRectF& world, const std::function<void()>& draw)
+{
+    QPaintDevice* device = FPainter.device();
+    auto* surface = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool premultiplied = surface && surface->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!surface || (!premultiplied && surface->format() != QImage::Format_ARGB32)) {
+        draw();
+        return;
+    }
+    // Antialiased edges may reach a pixel past the bounds.
+    const QRect area = FPainter.deviceTransform().mapRect(world).toAlignedRect().adjusted(-1, -1, 1, 1) & surface->rect();
+    if (area.isEmpty()) {
+        draw();
+        return;
+    }
+    // What a pixel shows on white paper, opaque.
+    const auto onPaper = [premultiplied](QRgb p) {
+        const int alpha = qAlpha(p), room = 255 - alpha;
+        const auto channel = [&](int c) { return premultiplied ? c + room : (c * alpha + 255 * room + 127) / 255; };
+        return qRgba(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p)), 255);
+    };
+    const QImage before = surface->copy(area);
+    const auto pixels = [&](int y) { return reinterpret_cast<QRgb*>(surface->scanLine(area.top() + y)) + area.left(); };
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        QRgb* row = pixels(y);
+        for (int x = 0; x < area.width(); ++x)
+            if (qAlpha(was[x]) < 255)
+                row[x] = onPaper(was[x]);
+    }
+    draw();
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        QRgb* row = pixels(y);
+        for (int x = 0; x < area.width(); ++x)
+            if (qAlpha(was[x]) < 255 && row[x] == onPaper(was[x]))
+                row[x] = was[x];
+    }
 }
 
 void TPlaybackDC::StretchBlt(const QRectF& dest, const QImage& image, const QRectF& src, uint32_t rop)

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -306,6 +307,10 @@ private:
         bool moveToStart) const;
     void AppendToPath(const QPainterPath& logical, bool continueFigure);
     void DrawImage(const QRectF& dest, const QImage& image, const QRectF& src, QPainter::CompositionMode mode);
+    // Runs draw, a raster operation over `world` (in the painter's current coordinates), as on
+    // a page: where the painter's image is transparent, the operation finds white paper, and
+    // the paper it leaves white stays transparent.
+    void DrawOnPaper(const QRectF& world, const std::function<void()>& draw);
     std::optional<QFont> TextFont(double sx, double sy) const;
     QPointF TextStart(const QFontMetricsF& metrics, double width) const;
     // What a text record draws: characters, or glyphs of a font by index; the advance of each

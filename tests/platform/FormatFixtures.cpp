@@ -98,11 +98,11 @@ QByteArray LiteralLzw(int pixels, int index)
 
 } // namespace
 
-QByteArray SolidGif(QSize size, const QList<QColor>& colours, const QList<int>& delays, int plays)
+QByteArray GifOf(QSize canvas, const QList<QColor>& colours, const QList<GifFrame>& frames, int plays)
 {
     QByteArray gif("GIF89a");
-    AppendLittleEndian16(gif, size.width());
-    AppendLittleEndian16(gif, size.height());
+    AppendLittleEndian16(gif, canvas.width());
+    AppendLittleEndian16(gif, canvas.height());
     gif.append(char(0x81)).append('\0').append('\0'); // A global table of four colours.
     for (int i = 0; i < 4; ++i) {
         const QColor colour = colours.value(i, Qt::black);
@@ -112,19 +112,28 @@ QByteArray SolidGif(QSize size, const QList<QColor>& colours, const QList<int>& 
     gif.append(QByteArray::fromHex("21ff0b4e45545343415045322e300301"));
     AppendLittleEndian16(gif, plays == 0 ? 0 : plays - 1);
     gif.append('\0');
-    for (int frame = 0; frame < colours.size(); ++frame) {
-        gif.append(QByteArray::fromHex("21f90400")); // Graphic control: no disposal, no transparency,
-        AppendLittleEndian16(gif, delays.value(frame)); // the delay,
+    for (const GifFrame& frame : frames) {
+        gif.append(QByteArray::fromHex("21f904"));   // Graphic control: its length,
+        gif.append(char(frame.Disposal << 2));       // the disposal, no transparency,
+        AppendLittleEndian16(gif, frame.Delay);      // the delay,
         gif.append(QByteArray::fromHex("0000"));     // no transparent index.
-        gif.append(',');                             // The image: the whole canvas.
-        AppendLittleEndian16(gif, 0);
-        AppendLittleEndian16(gif, 0);
-        AppendLittleEndian16(gif, size.width());
-        AppendLittleEndian16(gif, size.height());
+        gif.append(',');                             // The image: where it lies.
+        AppendLittleEndian16(gif, frame.Rect.x());
+        AppendLittleEndian16(gif, frame.Rect.y());
+        AppendLittleEndian16(gif, frame.Rect.width());
+        AppendLittleEndian16(gif, frame.Rect.height());
         gif.append('\0');
-        gif += LiteralLzw(size.width() * size.height(), frame);
+        gif += LiteralLzw(frame.Rect.width() * frame.Rect.height(), frame.Colour);
     }
     return gif.append(';');
+}
+
+QByteArray SolidGif(QSize size, const QList<QColor>& colours, const QList<int>& delays, int plays)
+{
+    QList<GifFrame> frames;
+    for (int frame = 0; frame < colours.size(); ++frame)
+        frames.append({ QRect(QPoint(0, 0), size), frame, 0, delays.value(frame) });
+    return GifOf(size, colours, frames, plays);
 }
 
 QImage ReadRawRgba(const QString& path, QSize size, int depth)

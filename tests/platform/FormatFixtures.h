@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -31,6 +32,15 @@ bool RunTool(const QString& program, const QStringList& arguments, QString* outp
 // run threads under ThreadSanitizer make their animations so: after a program is started from
 // the test's process (QProcess), ThreadSanitizer no longer sees the main thread's locks.
 QByteArray SolidGif(QSize size, const QList<QColor>& colours, const QList<int>& delays, int plays);
+// A GIF made here of frames that each fill a rectangle of the canvas with one of (at most four)
+// colours, disposed of as asked: 0 or 1 kept, 2 cleared, 3 the canvas as it was before it.
+struct GifFrame {
+    QRect Rect;
+    int Colour = 0; // its index in the colour table
+    int Disposal = 0;
+    int Delay = 10; // hundredths of a second
+};
+QByteArray GifOf(QSize canvas, const QList<QColor>& colours, const QList<GifFrame>& frames, int plays);
 
 // The raw samples that `convert FILE -depth 8 rgba:OUT` (or `-depth 16`) writes, as an image:
 // Format_RGBA8888, or Format_RGBA64 for 16 bits.

@@ -6,8 +6,10 @@
 #include "Exceptions.h"
 #include "FormatFixtures.h"
 #include "HeifImage.h"
+#include "PlatformGuards.h"
 #include "TestSetup.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -30,6 +32,28 @@ QImage Decoded(const QString& program, const QStringList& options, const QString
 {
     const QString png = file + QStringLiteral(".ref.png");
     return RunTool(program, QStringList(options) << file << png) ? QImage(png) : QImage();
+}
+
+// The brands of an AVIF sequence's file type box that libheif 1.15 reads images by ("avif",
+// "mif1", "miaf") named "avis" instead: libheif refuses such a file ("Unsupported file-type"),
+// as it does a sequence that other programs write without a still image beside it.
+QByteArray WithSequenceBrandsOnly(QByteArray avif)
+{
+    const qsizetype end = qFromBigEndian<quint32>(avif.constData());
+    for (qsizetype at = 8; at + 4 <= std::min(end, avif.size()); at += 4)
+        if (const QByteArray brand = avif.mid(at, 4); brand == "avif" || brand == "mif1" || brand == "miaf")
+            avif.replace(at, 4, "avis");
+    return avif;
+}
+
+// Three frames of the photo: as it is for 0.1 s, negated for 0.25 s, upside down for 0.4 s.
+QString AvifSequence(const QString& photo)
+{
+    const QString negative = Made("avif-negative.png", Convert, { photo, "-negate", "%out" });
+    const QString flipped = Made("avif-flipped.png", Convert, { photo, "-flip", "%out" });
+    // Durations in hundredths of a second.
+    return Made("sequence.avif", "avifenc",
+        { "-s", "10", "--timescale", "100", "--duration", "10", photo, "--duration", "25", negative, "--duration", "40", flipped, "%out" });
 }
 
 } // namespace
@@ -78,6 +102,45 @@ TEST(HeifImage, DecodesAsTheReferenceDecodersDo)
         const int difference = MaxDifference(decoded, reference);
         EXPECT_GE(difference, 0);
         EXPECT_LE(difference, c.Tolerance);
+    }
+}
+
+
+// An AVIF image sequence is an animation of its frames, each as avifdec decodes it, for as long
+// as its file says, played for ever; whether libheif can read the still image beside it or not.
+TEST(HeifImage, AvifSequencesAreAnimationsOfTheirFrames)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    const QString sequence = AvifSequence(photo);
+    ASSERT_FALSE(sequence.isEmpty());
+    const QString tracksOnly = FixtureFolder() + "/tracks-only.avif";
+    {
+        QFile file(tracksOnly);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WithSequenceBrandsOnly(FixtureBytes(sequence)));
+    }
+    ASSERT_FALSE(RunTool("heif-info", { tracksOnly })) << "libheif reads the file";
+    const int delays[] = { 100, 250, 400 };
+    for (const QString& file : { sequence, tracksOnly }) {
+        SCOPED_TRACE(file.toStdString());
+        const auto graphic = LoadFile("avif", file);
+        const TImageInfo& info = Raster(graphic).Info();
+        EXPECT_EQ(info.Sequence, isAnimation);
+        ASSERT_EQ(info.Count, 3);
+        EXPECT_EQ(info.Plays, 0);
+        EXPECT_EQ(QSize(graphic->Width(), graphic->Height()), QSize(96, 60));
+        const std::unique_ptr<TFrameReader> reader = Raster(graphic).NewFrameReader();
+        for (int i : { 0, 1, 2, 0, 2, 1 }) {
+            SCOPED_TRACE(i);
+            const TImageFrame frame = reader->Read(i);
+            EXPECT_EQ(frame.Delay, delays[i]);
+            const QImage reference = Decoded("avifdec", { "--index", QString::number(i), "-d", "8" }, sequence);
+            EXPECT_EQ(MaxDifference(frame.Image, reference), 0);
+        }
+        EXPECT_THROW(reader->Read(3), EInvalidGraphic);
     }
 }
 
@@ -155,6 +218,41 @@ TEST(HeifImage, HugeOrDamagedFilesAreRefused)
         } catch (const EOutOfMemory&) {
         } catch (const EInvalidGraphic& e) {
             EXPECT_TRUE(e.Message().startsWith("HEIF image is not valid")) << e.Message().toStdString();
+        }
+    }
+}
+
+// A sequence whose frames together pass the bitmap limit is refused from its header; a damaged
+// one is refused when it is read, or what is there decodes.
+TEST(HeifImage, AvifSequencesTooLargeOrDamagedAreRefused)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    const QByteArray whole = FixtureBytes(AvifSequence(photo));
+    ASSERT_FALSE(whole.isEmpty());
+    {
+        MaxBytesGuard limit(96 * 60 * 4 * 2);
+        EXPECT_THROW(LoadBytes("avif", whole), EOutOfMemory) << "three frames pass the room of two";
+    }
+    QByteArray noise = whole;
+    for (qsizetype i = noise.size() / 3; i < noise.size(); i += 7)
+        noise[i] = char(noise[i] ^ 0x5a);
+    const std::pair<const char*, QByteArray> cases[] = {
+        { "the first half", whole.left(whole.size() / 2) },
+        { "all but the last byte", whole.chopped(1) },
+        { "noise in the last two thirds", noise },
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            const auto graphic = LoadBytes("avif", bytes);
+            const std::unique_ptr<TFrameReader> reader = Raster(graphic).NewFrameReader();
+            for (int i = 0; i < Raster(graphic).Info().Count; ++i)
+                EXPECT_EQ(reader->Read(i).Image.size(), QSize(graphic->Width(), graphic->Height()));
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_TRUE(e.Message().startsWith("AVIF image is not valid")) << e.Message().toStdString();
         }
     }
 }

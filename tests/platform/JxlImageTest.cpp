@@ -9,6 +9,7 @@
 #include "TestSetup.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,66 @@ QByteArray CodestreamOfSide(uint32_t side)
     for (int i = 0; i < count; i += 8)
         bytes.append(char((bits >> i) & 0xff));
     return bytes;
+}
+
+// The codestream with its one alpha channel marked as associated (the colours multiplied by
+// it), its samples as they were: cjxl 0.7 writes no such file (its --premultiply does nothing).
+// The channel's description, all defaults (one bit), becomes the same description written out
+// with alpha_associated set; written out with its 8 bits in the longer of their codes, it is 16
+// bits longer, so that the frames after it stay on whole bytes. Empty for a header of another
+// shape. (Fields as libjxl 0.7 reads them: each least significant bit first.)
+QByteArray WithAssociatedAlpha(const QByteArray& codestream)
+{
+    if (!codestream.startsWith("\xff\x0a"))
+        return QByteArray();
+    std::vector<int> bits;
+    for (qsizetype i = 2; i < codestream.size(); ++i)
+        for (int b = 0; b < 8; ++b)
+            bits.push_back((uchar(codestream[i]) >> b) & 1);
+    size_t at = 0;
+    auto read = [&](int count) {
+        uint32_t value = 0;
+        for (int i = 0; i < count && at < bits.size(); ++i)
+            value |= uint32_t(bits[at++]) << i;
+        return value;
+    };
+    // A U32 field: a 2-bit selector, then the selected one's bits (none for a constant).
+    // A U32 field: a 2-bit selector, then the selected one's bits; -1 for a selector not wanted.
+    auto u32 = [&](uint32_t wanted, int width) { return read(2) == wanted ? int(read(width)) : -1; };
+    if (read(1) == 0) {                // The size header, not small:
+        const int widths[] = { 9, 13, 18, 30 };
+        read(widths[read(2)]);         // the height,
+        if (read(3) == 0)              // the aspect ratio,
+            read(widths[read(2)]);     // the width when there is none.
+    } else if (read(5), read(3) == 0) {
+        read(5);
+    }
+    if (read(1) != 0 || read(1) != 0) // The image's metadata: not all default, no extra fields.
+        return QByteArray();
+    if (read(1) != 0 || u32(0, 0) != 0) // Integer samples of 8 bits (selector 0).
+        return QByteArray();
+    read(1);                          // Whether 16-bit buffers suffice.
+    if (u32(1, 0) != 0 || at >= bits.size() || bits[at] != 1) // One extra channel (selector 1), all default.
+        return QByteArray();
+    const int described[] = {
+        0,                   // not all default;
+        0, 0,                // the type: alpha (selector 0);
+        0,                   // integer samples,
+        1, 1, 1, 1, 1, 0, 0, 0, // of 1 + 7 bits (selector 3, 7 in 6 bits);
+        0, 0,                // no shift;
+        0, 0,                // no name;
+        1,                   // associated alpha.
+    };
+    bits.erase(bits.begin() + qsizetype(at));
+    bits.insert(bits.begin() + qsizetype(at), std::begin(described), std::end(described));
+    QByteArray out("\xff\x0a", 2);
+    for (size_t i = 0; i + 8 <= bits.size(); i += 8) {
+        int byte = 0;
+        for (int b = 0; b < 8; ++b)
+            byte |= bits[i + size_t(b)] << b;
+        out.append(char(byte));
+    }
+    return out;
 }
 
 } // namespace
@@ -78,6 +139,39 @@ TEST(JxlImage, DecodesAsDjxlDoes)
         EXPECT_GE(difference, 0);
         EXPECT_LE(difference, c.Tolerance);
     }
+}
+
+// Colours stored multiplied by their alpha come out divided by it, once. djxl 0.7 writes such
+// samples into its PNG as they are stored, so the reference is the stored samples divided by
+// their alpha, from the picture the file was made of.
+TEST(JxlImage, PremultipliedColoursAreDividedByTheirAlphaOnce)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    QImage straight = QImage(Made("jxl-alpha.png", Convert,
+                                 { photo, "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "PNG32:%out" }))
+                          .convertToFormat(QImage::Format_ARGB32);
+    // The premultiplied samples, saved as the plain samples of a PNG for cjxl.
+    QImage premultiplied = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    premultiplied.reinterpretAsFormat(QImage::Format_ARGB32);
+    const QString stored = FixtureFolder() + "/jxl-premultiplied-samples.png";
+    ASSERT_TRUE(premultiplied.save(stored));
+    const QByteArray codestream = WithAssociatedAlpha(FixtureBytes(Made("premultiplied.jxl", "cjxl", { stored, "%out", "-d", "0", "--quiet" })));
+    ASSERT_FALSE(codestream.isEmpty()) << "a header of another shape";
+    QImage reference(premultiplied.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            const QRgb p = premultiplied.pixel(x, y);
+            const int a = qAlpha(p);
+            const auto divided = [a](int c) { return a == 0 ? 0 : std::min(255, (c * 255 + a / 2) / a); };
+            reference.setPixel(x, y, qRgba(divided(qRed(p)), divided(qGreen(p)), divided(qBlue(p)), a));
+        }
+    const auto graphic = LoadBytes("jxl", codestream);
+    EXPECT_TRUE(graphic->Transparent());
+    // The library divides in floating point before it rounds.
+    EXPECT_LE(MaxDifference(Raster(graphic).DecodeImage(0).Image, reference), 1);
 }
 
 TEST(JxlImage, AnimationFramesAreTheGifsFramesWithTheirDelays)

@@ -955,6 +955,64 @@ TEST(Metafile, RasterOperationsFollowTheirTruthTables)
     }
 }
 
+// On a transparent picture the raster operations of bitmaps find white paper, as on a page, and
+// what they leave white stays transparent: a mask drawn with SRCAND shows its black alone. The
+// EMF+ file of the corpus that draws a scanned table so (an embedded WMF whose bitmap is ANDed
+// with the page) shows the table, not a black rectangle.
+TEST(Metafile, RasterOperationsOnATransparentPictureFindWhitePaper)
+{
+    const struct {
+        const char* Name;
+        uint32_t Rop;
+    } cases[] = { { "SRCAND", 0x008800C6 }, { "SRCPAINT", 0x00EE0086 }, { "SRCINVERT", 0x00660046 },
+        { "SRCERASE", 0x00440328 }, { "NOTSRCERASE", 0x001100A6 }, { "MERGEPAINT", 0x00BB0226 } };
+    // The source's four pixels, 28 target pixels each: red, green above blue, white; looked at
+    // near the corners, where the smooth scaling blends none of them.
+    const std::pair<QPoint, QRgb> quarters[] = { { { 24, 24 }, Red }, { { 72, 24 }, Green }, { { 24, 72 }, Blue }, { { 72, 72 }, White } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWmfWriter w;
+        // rop (low and high words), source height and width, source y and x, destination
+        // height and width, destination y and x.
+        w.Add(META_DIBSTRETCHBLT, { int(c.Rop & 0xFFFF), int(c.Rop >> 16), 2, 2, 0, 0, 56, 56, 20, 20 }, TwoByTwoDib());
+        TMetafile metafile;
+        Load(metafile, w.Finish());
+        QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        TCanvas canvas(painter);
+        metafile.DrawInto(canvas, Rect(0, 0, 96, 96));
+        painter.end();
+        EXPECT_EQ(image.pixel(10, 10), 0u) << "outside, as it was";
+        for (const auto& [at, source] : quarters) {
+            const QRgb onPage = TruthTable(uint8_t(c.Rop >> 16), 0, source, White);
+            EXPECT_EQ(image.pixel(at), onPage == White ? 0u : onPage) << std::hex << source << " gives " << image.pixel(at);
+        }
+    }
+
+    const QString root = SharedFolder(QStringLiteral("testdata/metafiles"));
+    if (root.isEmpty())
+        GTEST_SKIP() << "no shared metafile corpus";
+    TMetafile table;
+    LoadFile(table, root + "/libemf2svg/emf/test-118.emf");
+    QImage image(400, 264, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TCanvas canvas(painter);
+    table.DrawInto(canvas, Rect(0, 0, image.width(), image.height()));
+    painter.end();
+    int64_t clear = 0, dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            clear += qAlpha(p) == 0;
+            dark += qAlpha(p) == 255 && qGray(p) < 64;
+        }
+    const int64_t pixels = int64_t(image.width()) * image.height();
+    EXPECT_GT(clear, pixels * 3 / 4) << "the page between the text and the lines";
+    EXPECT_GT(dark, pixels / 50) << "the text and the lines";
+}
+
 TEST(Metafile, DrawsInsideTheCallersClipAndLeavesThePainterAsItWas)
 {
     TEmfWriter w;

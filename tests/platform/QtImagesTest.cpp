@@ -10,6 +10,7 @@
 #include "QtImages.h"
 #include "TestSetup.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -44,6 +45,15 @@ QImage ImageMagickPixels(const QString& file, QSize size, int depth = 8)
     return rounded;
 }
 
+bool Opaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 255)
+                return false;
+    return true;
+}
+
 void AppendChunk(QByteArray& png, const char* type, const QByteArray& payload)
 {
     char length[4];
@@ -75,6 +85,53 @@ QByteArray PngOfSize(quint32 width, quint32 height)
     AppendChunk(png, "IDAT", idat);
     AppendChunk(png, "IEND", QByteArray());
     return png;
+}
+
+// A 96 x 60 PNG of 16-bit RGB samples whose transparent colour (tRNS) is on every fifth pixel;
+// beside each of those lies one that differs from it in the low byte of its blue alone, which
+// is to stay opaque. Its background chunk (bKGD) has the colour given, which a picture shows
+// nowhere: the files PngSuite calls tbbn2c16, tbgn2c16, tbrn2c16 and tbwn2c16 are of this kind.
+QString KeyedDeepPng(const char* name, quint16 red, quint16 green, quint16 blue)
+{
+    constexpr int Width = 96, Height = 60;
+    const quint16 key[3] = { 0x1234, 0x5678, 0x9abc };
+    QByteArray rows;
+    for (int y = 0; y < Height; ++y) {
+        rows.append('\0'); // No filter.
+        for (int x = 0; x < Width; ++x) {
+            quint16 rgb[3] = { quint16(x * 683), quint16(y * 1111), quint16(x * y * 37) };
+            if ((x + y) % 5 <= 1)
+                std::copy(key, key + 3, rgb);
+            if ((x + y) % 5 == 1)
+                ++rgb[2];
+            for (quint16 sample : rgb)
+                rows.append(char(sample >> 8)).append(char(sample & 0xff));
+        }
+    }
+    auto samples = [](std::initializer_list<quint16> values) {
+        QByteArray bytes;
+        for (quint16 v : values)
+            bytes.append(char(v >> 8)).append(char(v & 0xff));
+        return bytes;
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(Width, header.data());
+    qToBigEndian<quint32>(Height, header.data() + 4);
+    header[8] = 16; // Bits a sample.
+    header[9] = 2;  // Colour type: RGB.
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "tRNS", samples({ key[0], key[1], key[2] }));
+    AppendChunk(png, "bKGD", samples({ red, green, blue }));
+    QByteArray idat(qsizetype(compressBound(uLong(rows.size()))), '\0');
+    uLongf length = uLongf(idat.size());
+    compress(reinterpret_cast<Bytef*>(idat.data()), &length, reinterpret_cast<const Bytef*>(rows.constData()), uLong(rows.size()));
+    idat.resize(qsizetype(length));
+    AppendChunk(png, "IDAT", idat);
+    AppendChunk(png, "IEND", QByteArray());
+    const QString path = FixtureFolder() + u'/' + QLatin1String(name);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(png) == png.size() ? path : QString();
 }
 
 // A GIF of one-pixel frames, all at the top-left corner of a large canvas: a few bytes a frame,
@@ -175,6 +232,9 @@ TEST(QtImages, DecodeAsTheReferenceDecodersDo)
             ? ReadNetpbm(pam)
             : QImage();
     };
+    const auto GrayAlpha = [&] {
+        return Made("gray-alpha.png", Convert, { photo, "-colorspace", "gray", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "%out" });
+    };
     const Case cases[] = {
         { "PNG, 8 bits", "png", photo, magick(8), 0 },
         { "PNG, 16 bits, rounded to 8", "png",
@@ -186,6 +246,26 @@ TEST(QtImages, DecodeAsTheReferenceDecodersDo)
         { "TIFF, LZW", "tif", Made("photo.tif", Convert, { photo, "-compress", "lzw", "%out" }), magick(8), 0 },
         { "TIFF, 16 bits, rounded to 8", "tiff",
             Made("deep.tiff", Convert, { Glow(), "-resize", resize, "-depth", "16", "%out" }), magick(16), 0 },
+        { "PNG, 16-bit RGB with a transparent colour and a black background", "png", KeyedDeepPng("tbbn2c16.png", 0, 0, 0),
+            magick(16), 0 },
+        { "PNG, 16-bit RGB with a transparent colour and a green background", "png",
+            KeyedDeepPng("tbgn2c16.png", 0, 0xffff, 0), magick(16), 0 },
+        { "PNG, 16-bit RGB with a transparent colour and a red background", "png", KeyedDeepPng("tbrn2c16.png", 0xffff, 0, 0),
+            magick(16), 0 },
+        { "PNG, 16-bit RGB with a transparent colour and a white background", "png",
+            KeyedDeepPng("tbwn2c16.png", 0xffff, 0xffff, 0xffff), magick(16), 0 },
+        // ImageMagick divides associated gray by its alpha in its own 16-bit steps.
+        { "TIFF, gray with associated alpha", "tif", Made("gray-associated.tif", Convert, { GrayAlpha(), "-define", "tiff:alpha=associated", "%out" }),
+            magick(8), 1 },
+        { "TIFF, gray with unassociated alpha", "tif",
+            Made("gray-unassociated.tif", Convert, { GrayAlpha(), "-define", "tiff:alpha=unassociated", "%out" }), magick(8), 0 },
+        { "TIFF, 16-bit gray with associated alpha in tiles", "tif",
+            Made("gray-deep-tiles.tif", Convert,
+                { GrayAlpha(), "-depth", "16", "-define", "tiff:alpha=associated", "-define", "tiff:tile-geometry=32x32", "%out" }),
+            magick(16), 1 },
+        { "TIFF, gray with alpha in planes of their own", "tif",
+            Made("gray-planes.tif", Convert, { GrayAlpha(), "-define", "tiff:alpha=unassociated", "-interlace", "plane", "%out" }),
+            magick(8), 0 },
         { "WebP, lossless", "webp", Made("lossless.webp", "cwebp", { "-quiet", "-lossless", photo, "-o", "%out" }), dwebp, 0 },
         { "WebP, lossless with alpha", "webp",
             Made("alpha.webp", "cwebp", { "-quiet", "-lossless", "-exact", FixtureFolder() + "/alpha.png", "-o", "%out" }),
@@ -201,6 +281,9 @@ TEST(QtImages, DecodeAsTheReferenceDecodersDo)
         ASSERT_FALSE(reference.isNull()) << "no reference";
         const auto graphic = LoadFile(c.Extension, c.File);
         EXPECT_EQ(QSize(graphic->Width(), graphic->Height()), size);
+        if (!Opaque(reference)) {
+            EXPECT_TRUE(graphic->Transparent()) << "a transparent picture says so from its header";
+        }
         const QImage decoded = Raster(graphic).DecodeImage(0).Image;
         const int difference = MaxDifference(decoded, reference);
         EXPECT_GE(difference, 0);
@@ -233,6 +316,48 @@ TEST(QtImages, GifFramesAreImageMagicksCoalescedFramesWithTheirDelaysAndLoops)
             EXPECT_EQ(frame.Delay, delays[i]);
             EXPECT_EQ(MaxDifference(frame.Image, ReadRawRgba(QString(frames).replace("%d", QString::number(i)), { 96, 60 }, 8)), 0);
         }
+}
+
+// A first frame on the whole canvas that is to be disposed of as the canvas was before it
+// leaves the canvas as no frame has drawn it: transparent, as browsers show it (ImageMagick
+// keeps that frame there). Later frames disposed of so bring back what was drawn before them.
+TEST(QtImages, GifFramesDisposedOfAsBeforeThemRestoreTheCanvas)
+{
+    ImageFormatsGuard formats;
+    const QList<QColor> colours { Qt::red, Qt::blue, Qt::green };
+    const QSize canvas(8, 6);
+    const QRect whole(QPoint(0, 0), canvas), middle(2, 2, 4, 3), corner(0, 0, 2, 2);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0), none = 0;
+    struct Case {
+        const char* Name;
+        QList<GifFrame> Frames;
+        // What each frame shows: its colour inside the rectangle, the other colour outside.
+        std::vector<std::tuple<QRect, QRgb, QRgb>> Shown;
+    };
+    const Case cases[] = {
+        { "the first frame", { { whole, 0, 3 }, { middle, 1, 1 } }, { { whole, red, none }, { middle, blue, none } } },
+        { "a later frame", { { whole, 0, 1 }, { middle, 1, 3 }, { corner, 2, 1 } },
+            { { whole, red, red }, { middle, blue, red }, { corner, green, red } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto graphic = LoadBytes("gif", GifOf(canvas, colours, c.Frames, 1));
+        EXPECT_EQ(graphic->Transparent(), std::get<2>(c.Shown[0]) == none) << "from the file's header";
+        const std::unique_ptr<TFrameReader> reader = Raster(graphic).NewFrameReader();
+        for (int i = 0; i < int(c.Shown.size()); ++i) {
+            SCOPED_TRACE(i);
+            const QImage frame = reader->Read(i).Image.convertToFormat(QImage::Format_ARGB32);
+            const auto& [inside, colour, outside] = c.Shown[size_t(i)];
+            int wrong = 0;
+            for (int y = 0; y < canvas.height(); ++y)
+                for (int x = 0; x < canvas.width(); ++x) {
+                    const QRgb want = inside.contains(x, y) ? colour : outside;
+                    const QRgb got = frame.pixel(x, y);
+                    wrong += qAlpha(want) == 0 ? qAlpha(got) != 0 : got != want;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST(QtImages, AnimatedWebPFramesAreItsPicturesWithTheirDelaysAndLoops)
@@ -300,6 +425,33 @@ TEST(QtImages, TiffPagesAreImageMagicksPagesEachOfItsOwnSize)
     }
     pages.SetImageIndex(3);
     EXPECT_EQ(pages.ImageIndex(), 0) << "no such page";
+    // One frame reader, as the viewer's decoder keeps it, reads each page it is asked for.
+    const std::unique_ptr<TFrameReader> reader = pages.NewFrameReader();
+    for (int page : { 0, 1, 2, 2, 0, 1 }) {
+        SCOPED_TRACE(testing::Message() << "the reader, page " << page);
+        EXPECT_EQ(MaxDifference(reader->Read(page).Image, ImageMagickPixels(QStringLiteral("%1[%2]").arg(tiff).arg(page), sizes[page])), 0);
+    }
+}
+
+// A gray page with alpha among others keeps its alpha, from the reader of pages as well.
+TEST(QtImages, GrayTiffPagesWithAlphaAreReadWithIt)
+{
+    const QString photo = PhotoPng();
+    if (photo.isEmpty())
+        GTEST_SKIP() << "no shared photos";
+    ImageFormatsGuard formats;
+    const QString tiff = Made("pages-gray-alpha.tif", Convert,
+        { photo, "(", photo, "-colorspace", "gray", "-alpha", "set", "-channel", "A", "-fx", "j/h", "+channel", ")",
+            "-define", "tiff:alpha=unassociated", "%out" });
+    ASSERT_FALSE(tiff.isEmpty());
+    const auto graphic = LoadFile("tif", tiff);
+    ASSERT_EQ(Raster(graphic).Info().Count, 2);
+    EXPECT_FALSE(graphic->Transparent()) << "the first page is opaque";
+    const std::unique_ptr<TFrameReader> reader = Raster(graphic).NewFrameReader();
+    for (int page : { 1, 0, 1 }) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(MaxDifference(reader->Read(page).Image, ImageMagickPixels(QStringLiteral("%1[%2]").arg(tiff).arg(page), { 96, 60 })), 0);
+    }
 }
 
 TEST(QtImages, OrientationAndColourProfileComeFromTheFilesOwnChunks)

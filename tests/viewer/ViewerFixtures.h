@@ -2,11 +2,13 @@
 #pragma once
 // Pictures and folders for the window's tests, made in a temporary folder.
 
+#include "app/Capability.h"
 #include "Graphic.h"
 #include "PlatformGuards.h"
 
 #include <QColor>
 #include <QImage>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +28,17 @@ enum class TJpegKind { Baseline, Progressive };
 void WriteJpeg(const QString& path, const QImage& picture, TJpegKind kind);
 void WriteBmp(const QString& path, const QImage& picture);
 void WriteText(const QString& path, const QByteArray& bytes);
+
+// What a capability writes of its slice of the settings, read back as the slice reads it.
+template <typename TSlice>
+TSlice Written(const TCapability& capability)
+{
+    QTemporaryDir folder;
+    QSettings store(folder.filePath(QStringLiteral("written.conf")), QSettings::IniFormat);
+    capability.WriteSettings(store);
+    store.sync();
+    return TSlice::Read(store);
+}
 
 // Runs the event loop until pending paints, and the decodes they start, are done.
 void Settle();

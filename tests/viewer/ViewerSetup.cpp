@@ -8,11 +8,14 @@
 
 // As the program does: the JPEG unit and the other formats start before any window and shut
 // down after the last.
-// The windows' thumbnails go to a cache of the tests' own, never the user's.
+// The windows' thumbnails go to a cache of the tests' own, never the user's, and the records of
+// the safe writes to a state folder of their own.
 void StartGraphicUnits()
 {
     static QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    static QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     JPEGUnitStartup();
     ImageFormatsStartup();
 }

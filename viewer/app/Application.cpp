@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,20 @@ void ShowErrorBox(const QString& message)
     box.exec();
 }
 
+void ShowError(const QString& message)
+{
+    if (ErrorBoxHook) {
+        ErrorBoxHook(message);
+        return;
+    }
+    // A modal box run from inside a paint would start a nested event loop while the window's
+    // backing store is being painted; it waits until the paint is over.
+    if (PaintDepth > 0)
+        QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
+    else
+        ShowErrorBox(message);
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -37,6 +52,7 @@ TApplication::TApplication(int& argc, char** argv)
     setApplicationName(QStringLiteral("zarvenko"));
     setApplicationVersion(QStringLiteral(ZARVENKO_VERSION));
     setDesktopFileName(QStringLiteral(APP_ID));
+    InstallErrorBox();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
@@ -51,24 +67,22 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 QString ApplicationTitle() { return QCoreApplication::translate("Application", "Zarvenko Tavlimo"); }
 
-void HandleException(std::exception_ptr exception)
+void InstallErrorBox()
 {
-    if (IsQuiet(exception))
+    static bool installed = false;
+    if (std::exchange(installed, true))
         return;
-    const QString message = ExceptionMessage(exception);
-    if (ErrorBoxHook) {
-        ErrorBoxHook(message);
-        return;
-    }
-    // A modal box run from inside a paint would start a nested event loop while the window's
-    // backing store is being painted; it waits until the paint is over.
-    if (PaintDepth > 0)
-        QTimer::singleShot(0, qApp, [message] { ShowErrorBox(message); });
-    else
-        ShowErrorBox(message);
+    AddMessageListener([](const TMessage& told) {
+        if (told.Kind == TMessageKind::Error)
+            ShowError(told.Text);
+    });
 }
 
-void SetErrorBoxHook(std::function<void(const QString&)> hook) { ErrorBoxHook = std::move(hook); }
+void SetErrorBoxHook(std::function<void(const QString&)> hook)
+{
+    InstallErrorBox();
+    ErrorBoxHook = std::move(hook);
+}
 
 TPaintScope::TPaintScope() { ++PaintDepth; }
 TPaintScope::~TPaintScope() { --PaintDepth; }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The application object and its standard exception handling: an exception that leaves one of
-// the program's handlers is shown in an error box titled with the application's title, and the
-// program goes on. EAbort is the quiet cancellation and is dropped.
+// The application object and its error box: an exception that leaves one of the program's
+// handlers is told as an error (app/Messages), and the error box, titled with the application's
+// title, shows every error told; the program goes on. EAbort is the quiet cancellation and is
+// dropped.
 
 #include "app/Errors.h"
+#include "app/Messages.h"
 
 #include <QApplication>
 #include <QString>
@@ -22,19 +24,9 @@ public:
 // The application's title, as the error box and the print job show it.
 QString ApplicationTitle();
 
-// Shows the exception's message in the error box (or hands it to the hook); drops EAbort.
-void HandleException(std::exception_ptr exception);
-
-// Runs a handler that Qt calls, so that no exception travels back into Qt.
-template <typename F>
-void Guarded(F&& handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        HandleException(std::current_exception());
-    }
-}
+// Makes the error box a listener of what is told; once is enough, later calls do nothing. The
+// application object and the main window call it.
+void InstallErrorBox();
 
 // Tests capture the error box's text instead of showing a modal box; an empty function
 // restores the box.

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/Settings.h"
 
+#include "app/Capability.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
-namespace {
+namespace settings {
 
-// A whole number within its range, or the default.
 int IntOr(const QSettings& store, const char* key, int fallback, int lowest, int highest)
 {
     bool ok = false;
@@ -30,21 +33,19 @@ bool BoolOr(const QSettings& store, const char* key, bool fallback)
     return fallback;
 }
 
-double ZoomOr(const QSettings& store, const char* key, double fallback)
+double DoubleOr(const QSettings& store, const char* key, double fallback, double lowest, double highest)
 {
     bool ok = false;
     const double value = store.value(QLatin1String(key)).toDouble(&ok);
-    return ok && std::isfinite(value) && value >= MinZoom / 8 && value <= MaxZoom ? value : fallback;
+    return ok && std::isfinite(value) && value >= lowest && value <= highest ? value : fallback;
 }
 
-// A folder that exists now; empty otherwise, so that the program starts where it was started.
 QString FolderOr(const QSettings& store, const char* key)
 {
     const QString folder = store.value(QLatin1String(key)).toString();
     return !folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir() ? QDir::cleanPath(folder) : QString();
 }
 
-// The folders that exist now, each once, as many as the list keeps.
 QStringList FoldersOr(const QSettings& store, const char* key, qsizetype most)
 {
     QStringList folders;
@@ -57,87 +58,52 @@ QStringList FoldersOr(const QSettings& store, const char* key, qsizetype most)
     return folders;
 }
 
-} // namespace
+} // namespace settings
 
-TViewerSettings TViewerSettings::Read(QSettings& store)
+TSettingsStore::TSettingsStore() = default;
+TSettingsStore::~TSettingsStore() = default;
+
+void TSettingsStore::SetStore(std::unique_ptr<QSettings> store)
 {
-    TViewerSettings s;
-    if (store.status() != QSettings::NoError)
-        return s;
-    const QVariant geometry = store.value(QStringLiteral("window/geometry"));
-    if (geometry.typeId() == QMetaType::QByteArray && geometry.toByteArray().size() < 4096)
-        s.Geometry = geometry.toByteArray();
-    s.FullScreen = BoolOr(store, "window/fullScreen", false);
-    s.LeftPanelWidth = IntOr(store, "window/leftPanelWidth", s.LeftPanelWidth, 60, 4000);
-    s.FolderListHeight = IntOr(store, "window/folderListHeight", s.FolderListHeight, 30, 4000);
-    s.Folder = FolderOr(store, "browse/folder");
-    s.Scale = IntOr(store, "decode/scale", 0, 0, 3);
-    s.PixelFormat = IntOr(store, "decode/pixelFormat", 0, 0, 1);
-    s.ColorSpace = IntOr(store, "decode/colorSpace", 0, 0, 1);
-    s.Performance = IntOr(store, "decode/performance", 0, 0, 1);
-    s.ProgressiveDisplay = BoolOr(store, "decode/progressiveDisplay", false);
-    s.IncrementalDisplay = BoolOr(store, "decode/incrementalDisplay", false);
-    s.ViewMode = static_cast<TViewMode>(IntOr(store, "view/mode", vmNatural, vmNatural, vmZoom));
-    s.Zoom = ZoomOr(store, "view/zoom", 1);
-    s.Orientation = BoolOr(store, "view/orientation", true);
-    s.ColorManagement = BoolOr(store, "view/colorManagement", true);
-    s.CacheMiB = IntOr(store, "view/cacheMiB", s.CacheMiB, 0, MaxCacheMiB);
-    s.ThumbnailGrid = BoolOr(store, "browse/thumbnailGrid", false);
-    s.ThumbnailStrip = BoolOr(store, "browse/thumbnailStrip", false);
-    s.ThumbnailCellSize = IntOr(store, "browse/thumbnailCellSize", s.ThumbnailCellSize, 96, 512);
-    s.SortKey = IntOr(store, "browse/sortKey", 0, 0, 3);
-    s.SortDescending = BoolOr(store, "browse/sortDescending", false);
-    s.SaveWithoutAsking = BoolOr(store, "edit/saveWithoutAsking", false);
-    s.ConfirmTrash = BoolOr(store, "edit/confirmTrash", true);
-    s.RecentFolders = FoldersOr(store, "edit/recentFolders", MaxRecentFolders);
-    s.SaveQuality = IntOr(store, "edit/saveQuality", s.SaveQuality, 1, 100);
-    s.SaveProgressive = BoolOr(store, "edit/saveProgressive", false);
-    s.DetailsPanel = BoolOr(store, "details/panel", false);
-    s.DetailsWidth = IntOr(store, "details/width", s.DetailsWidth, 120, 2000);
-    s.HistogramLogarithmic = BoolOr(store, "details/histogramLogarithmic", false);
-    s.SlideInterval = IntOr(store, "slideshow/interval", s.SlideInterval, 1, 60);
-    s.SlideLoop = BoolOr(store, "slideshow/loop", s.SlideLoop);
-    s.SlideShuffle = BoolOr(store, "slideshow/shuffle", false);
-    s.Backdrop = IntOr(store, "view/backdrop", 0, 0, 2);
-    return s;
+    FStore = std::move(store);
+    FPending.clear();
 }
 
-void TViewerSettings::Write(QSettings& store) const
+void TSettingsStore::Add(const TCapability& slice)
 {
-    store.setValue(QStringLiteral("window/geometry"), Geometry);
-    store.setValue(QStringLiteral("window/fullScreen"), FullScreen);
-    store.setValue(QStringLiteral("window/leftPanelWidth"), LeftPanelWidth);
-    store.setValue(QStringLiteral("window/folderListHeight"), FolderListHeight);
-    store.setValue(QStringLiteral("browse/folder"), Folder);
-    store.setValue(QStringLiteral("decode/scale"), Scale);
-    store.setValue(QStringLiteral("decode/pixelFormat"), PixelFormat);
-    store.setValue(QStringLiteral("decode/colorSpace"), ColorSpace);
-    store.setValue(QStringLiteral("decode/performance"), Performance);
-    store.setValue(QStringLiteral("decode/progressiveDisplay"), ProgressiveDisplay);
-    store.setValue(QStringLiteral("decode/incrementalDisplay"), IncrementalDisplay);
-    store.setValue(QStringLiteral("view/mode"), int(ViewMode));
-    store.setValue(QStringLiteral("view/zoom"), Zoom);
-    store.setValue(QStringLiteral("view/orientation"), Orientation);
-    store.setValue(QStringLiteral("view/colorManagement"), ColorManagement);
-    store.setValue(QStringLiteral("view/cacheMiB"), CacheMiB);
-    store.setValue(QStringLiteral("browse/thumbnailGrid"), ThumbnailGrid);
-    store.setValue(QStringLiteral("browse/thumbnailStrip"), ThumbnailStrip);
-    store.setValue(QStringLiteral("browse/thumbnailCellSize"), ThumbnailCellSize);
-    store.setValue(QStringLiteral("browse/sortKey"), SortKey);
-    store.setValue(QStringLiteral("browse/sortDescending"), SortDescending);
-    store.setValue(QStringLiteral("edit/saveWithoutAsking"), SaveWithoutAsking);
-    store.setValue(QStringLiteral("edit/confirmTrash"), ConfirmTrash);
-    store.setValue(QStringLiteral("edit/recentFolders"), RecentFolders);
-    store.setValue(QStringLiteral("edit/saveQuality"), SaveQuality);
-    store.setValue(QStringLiteral("edit/saveProgressive"), SaveProgressive);
-    store.setValue(QStringLiteral("details/panel"), DetailsPanel);
-    store.setValue(QStringLiteral("details/width"), DetailsWidth);
-    store.setValue(QStringLiteral("details/histogramLogarithmic"), HistogramLogarithmic);
-    store.setValue(QStringLiteral("slideshow/interval"), SlideInterval);
-    store.setValue(QStringLiteral("slideshow/loop"), SlideLoop);
-    store.setValue(QStringLiteral("slideshow/shuffle"), SlideShuffle);
-    store.setValue(QStringLiteral("view/backdrop"), Backdrop);
-    store.sync();
+    if (std::find(FSlices.begin(), FSlices.end(), &slice) == FSlices.end())
+        FSlices.push_back(&slice);
+}
+
+void TSettingsStore::Changed(const TCapability& slice)
+{
+    if (!FStore)
+        return;
+    FPending.insert(&slice);
+    if (!std::exchange(FFlushQueued, true))
+        QTimer::singleShot(0, this, [this] { Flush(); });
+}
+
+void TSettingsStore::Flush()
+{
+    FFlushQueued = false;
+    if (!FStore || FPending.empty())
+        return;
+    // In the order the slices were added, so that the file reads the same way every time.
+    for (const TCapability* slice : FSlices)
+        if (FPending.count(slice))
+            slice->WriteSettings(*FStore);
+    FPending.clear();
+    FStore->sync();
+}
+
+void TSettingsStore::WriteAll()
+{
+    if (!FStore)
+        return;
+    for (const TCapability* slice : FSlices)
+        FPending.insert(slice);
+    Flush();
 }
 
 QString DefaultSettingsFile()

@@ -1,60 +1,58 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The user's choices kept between runs: the window's place and size, the widths of its panels,
-// the folder last browsed, the strip's options and the view's. Read once at start, each value
-// checked; a missing, unreadable or damaged file, or a value out of range, gives the default,
-// which is the window as it first starts.
+// The user's choices kept between runs, in one store of slices: each capability reads and writes
+// its own part (TCapability), with the readers here, which check each value: a missing,
+// unreadable or damaged value, or one out of range, gives the default, which is the window as it
+// first starts. Writes are gathered: a slice said to have changed is written on the next turn of
+// the event loop, once, with every other slice changed in that turn, and the store is synced then.
+// The window's thread.
 
-#include "view/ViewGeometry.h"
-
-#include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <set>
+#include <vector>
 
 class QSettings;
+class TCapability;
 
-struct TViewerSettings {
-    QByteArray Geometry;         // QWidget::saveGeometry; empty for the designed size
-    bool FullScreen = false;
-    int LeftPanelWidth = 129;
-    int FolderListHeight = 120;
-    QString Folder;              // empty for the folder the program starts in
-    int Scale = 0;               // the strip's item indexes
-    int PixelFormat = 0;
-    int ColorSpace = 0;
-    int Performance = 0;
-    bool ProgressiveDisplay = false;
-    bool IncrementalDisplay = false;
-    TViewMode ViewMode = vmNatural;
-    double Zoom = 1;
-    bool Orientation = true;     // turn pictures upright by their EXIF orientation
-    bool ColorManagement = true; // convert embedded colour profiles for the display
-    int CacheMiB = 512;          // memory for pictures decoded ahead; 0 turns it off
-    bool ThumbnailGrid = false;  // the picture area shows the folder as thumbnails
-    bool ThumbnailStrip = false; // a strip of thumbnails under the picture
-    int ThumbnailCellSize = 192; // the grid's cells, in device pixels
-    int SortKey = 0;             // the file list's order: TSortKey's values
-    bool SortDescending = false;
-    bool SaveWithoutAsking = false; // a changed picture left is saved without the question
-    bool ConfirmTrash = true;    // moving files to the trash asks first
-    QStringList RecentFolders;   // folders files were copied or moved to, the last first
-    int SaveQuality = 90;        // the JPEG options of the last picture saved as a new file
-    bool SaveProgressive = false;
-    bool DetailsPanel = false;   // the details dock beside the picture
-    int DetailsWidth = 280;
-    bool HistogramLogarithmic = false;
-    int SlideInterval = 4;       // seconds, 1 to 60
-    bool SlideLoop = true;
-    bool SlideShuffle = false;
-    int Backdrop = 0;            // behind transparent pictures: TBackdrop's values
+namespace settings {
 
-    static constexpr int MaxCacheMiB = 16 << 10;
-    static constexpr int MaxRecentFolders = 8;
+// A whole number within its range, or the default.
+int IntOr(const QSettings& store, const char* key, int fallback, int lowest, int highest);
+bool BoolOr(const QSettings& store, const char* key, bool fallback);
+// A finite number within its range, or the default.
+double DoubleOr(const QSettings& store, const char* key, double fallback, double lowest, double highest);
+// A folder that exists now; empty otherwise, so that the program starts where it was started.
+QString FolderOr(const QSettings& store, const char* key);
+// The folders that exist now, each once, as many as `most`.
+QStringList FoldersOr(const QSettings& store, const char* key, qsizetype most);
 
-    // The settings in the store, each checked; defaults for what is missing or wrong.
-    static TViewerSettings Read(QSettings& store);
-    void Write(QSettings& store) const;
-    bool operator==(const TViewerSettings&) const = default;
+} // namespace settings
+
+class TSettingsStore : public QObject {
+public:
+    TSettingsStore();
+    ~TSettingsStore() override;
+
+    // The store written to; without one nothing is kept.
+    void SetStore(std::unique_ptr<QSettings> store);
+    QSettings* Store() const { return FStore.get(); }
+    // The slices the store writes: each capability once.
+    void Add(const TCapability& slice);
+    // Writes the slice on the next turn of the event loop.
+    void Changed(const TCapability& slice);
+    // Writes what is pending now.
+    void Flush();
+    // Writes every slice now (when the window closes).
+    void WriteAll();
+
+private:
+    std::unique_ptr<QSettings> FStore;
+    std::vector<const TCapability*> FSlices;
+    std::set<const TCapability*> FPending;
+    bool FFlushQueued = false;
 };
 
 // The user's own store, in the configuration folder of the desktop (~/.config/zarvenko/).

@@ -503,3 +503,10 @@ bool TColorManager::LastBuiltIsMatrixShaper() const
     const std::lock_guard<std::mutex> guard(FCache->Lock);
     return FCache->LastMatrixShaper;
 }
+
+TLibraryVersion ColorLibrary()
+{
+    // Packed as major * 1000 + minor * 10.
+    const int version = cmsGetEncodedCMMversion();
+    return { QStringLiteral("LittleCMS"), QStringLiteral("%1.%2").arg(version / 1000).arg(version % 1000 / 10) };
+}

@@ -9,6 +9,8 @@
 // is behind a mutex, and a cached conversion is never changed after it is made, so that
 // several threads may convert with it at once.
 
+#include "Libraries.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -16,6 +18,9 @@
 
 // Profiles larger than this are ignored (the largest a JPEG can carry is under 16.7 MB).
 constexpr qsizetype MaxProfileBytes = qsizetype(16) << 20;
+
+// LittleCMS, which converts the colours, by the version that runs.
+TLibraryVersion ColorLibrary();
 
 class TColorManager {
 public:

@@ -2,11 +2,16 @@
 #include "files/ClipboardData.h"
 
 #include "Canvas.h"
+#include "Exceptions.h"
 #include "color/ShownImage.h"
 #include "JPEGImage.h"
 #include "Picture.h"
 #include "picture/ShownPicture.h"
+#include "RegularFile.h"
+#include "Streams.h"
+#include "SvgImage.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
@@ -33,6 +38,38 @@ QImage DrawnImage(TGraphic& graphic)
     TCanvas canvas(painter);
     canvas.StretchDraw(Rect(0, 0, image.width(), image.height()), &graphic);
     return image;
+}
+
+// The picture of a file named on the clipboard; a null image when it holds none. Only a regular
+// file is read (a named pipe would hold the window), and a drawing goes through TSvgImage, which
+// draws nothing of what lies outside its file, not through Qt's own reader of drawings.
+QImage PastedFile(const QString& path)
+{
+    QByteArray bytes;
+    try {
+        bytes = TRegularFile(path).ReadAll(qint64(PastedAllocationLimitMiB) << 20);
+    } catch (const Exception&) {
+        return QImage();
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (const QByteArray format = reader.format(); format == "svg" || format == "svgz") {
+        try {
+            TSvgImage drawing;
+            TMemoryStream stream;
+            stream.WriteBuffer(bytes.constData(), bytes.size());
+            stream.SetPosition(0);
+            drawing.ReadFromStream(stream);
+            return DrawnImage(drawing);
+        } catch (const Exception&) {
+            return QImage();
+        }
+    }
+    reader.setAllocationLimit(PastedAllocationLimitMiB);
+    reader.setAutoTransform(true);
+    QImage image;
+    return reader.read(&image) ? image : QImage();
 }
 
 void Offer(const QImage& picture, const QString& path)
@@ -88,16 +125,10 @@ QImage PastedPicture(const QMimeData& data)
         if (!image.isNull())
             return image;
     }
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
-            continue;
-        QImageReader reader(url.toLocalFile());
-        reader.setAllocationLimit(PastedAllocationLimitMiB);
-        reader.setAutoTransform(true);
-        QImage image;
-        if (reader.read(&image))
-            return image;
-    }
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            if (const QImage image = PastedFile(url.toLocalFile()); !image.isNull())
+                return image;
     return QImage();
 }
 

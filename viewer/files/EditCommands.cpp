@@ -1,27 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/EditCommands.h"
 
-#include "app/Application.h"
-#include "app/Settings.h"
+#include "app/Host.h"
+#include "app/Messages.h"
 #include "Bitmap.h"
+#include "browse/Browsing.h"
 #include "files/ClipboardData.h"
+#include "files/EditQuestions.h"
 #include "files/FileActions.h"
 #include "files/SafeWrite.h"
 #include "JPEGImage.h"
 #include "picture/ShownPicture.h"
-#include "thumbnails/ThumbnailService.h"
-#include "thumbnails/ThumbnailView.h"
-#include "files/EditQuestions.h"
-#include "window/FileCtrls.h"
-#include "window/Form1.h"
-#include "browse/Navigation.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -40,105 +34,134 @@ QStringList NamesOf(const QStringList& paths)
 
 } // namespace
 
-TEditCommands::TEditCommands(TForm1& form, QMenu& menu, std::unique_ptr<TEditQuestions> questions)
-    : Menu(menu)
-    , FForm(form)
+TEditCommands::TEditCommands(THost& host, std::unique_ptr<TEditQuestions> questions)
+    : FHost(host)
     , FQuestions(std::move(questions))
-    , FEditor(form.Shown())
+    , FEditor(host.Shown())
 {
-    Undo1 = Add(tr("&Geri Al"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { Undo(); });
-    Menu.addSeparator();
-    RotateRight1 = Add(tr("&Sağa Döndür"), QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Turn(orRotate90); });
-    RotateLeft1 = Add(tr("S&ola Döndür"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { Turn(orRotate270); });
-    FlipHorizontal1 = Add(tr("&Yatay Çevir"), QKeySequence(), [this] { Turn(orMirrorHorizontal); });
-    FlipVertical1 = Add(tr("&Dikey Çevir"), QKeySequence(), [this] { Turn(orMirrorVertical); });
-    ApplyOrientation1 = Add(tr("&EXIF Yönünü Uygula"), QKeySequence(), [this] { FEditor.ApplyOrientation(); });
-    Menu.addSeparator();
-    Save1 = Add(tr("&Kaydet"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveChanges(false); });
-    SaveAs1 = Add(tr("&Farklı Kaydet..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveAs(true); });
-    SaveWithoutAsking1 = Add(tr("Değişiklikleri Sor&madan Kaydet"), QKeySequence(), [this] { Changed(); });
-    SaveWithoutAsking1->setCheckable(true);
-    Menu.addSeparator();
-    Copy1 = Add(tr("Ko&pyala"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { Copy(); });
-    CopyPath1 = Add(tr("Yolu Kopya&la"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] {
-        if (const QString path = CurrentFile(); !path.isEmpty())
-            QGuiApplication::clipboard()->setMimeData(PathClipboardData(path).release());
-    });
-    Paste1 = Add(tr("Yapış&tır"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { Paste(); });
-    Menu.addSeparator();
-    Rename1 = Add(tr("Yeniden Adla&ndır..."), QKeySequence(Qt::Key_F2), [this] { Rename(); });
-    CopyToFolder1 = Add(tr("Klasö&re Kopyala..."), QKeySequence(Qt::Key_F7), [this] { CopyOrMove(false); });
-    MoveToFolder1 = Add(tr("Klasöre Ta&şı..."), QKeySequence(Qt::Key_F8), [this] { CopyOrMove(true); });
-    Trash1 = Add(tr("Çöpe T&aşı"), QKeySequence(Qt::Key_Delete), [this] { Trash(); });
-    Delete1 = Add(tr("Kalıcı Olarak S&il"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { Delete(); });
-    ConfirmTrash1 = Add(tr("&Çöpe Taşımayı Onayla"), QKeySequence(), [this] { Changed(); });
-    ConfirmTrash1->setCheckable(true);
-    ConfirmTrash1->setChecked(true);
     connect(&FEditor, &TPictureEditor::Changed, this, [this] { Changed(); });
+    // A picture saved is loaded anew with the user's decode options, as any file the user opens.
+    FEditor.SetLoader([this](const QString& path) { FHost.ShowFile(path); });
 }
 
 TEditCommands::~TEditCommands() = default;
 
 void TEditCommands::SetQuestions(std::unique_ptr<TEditQuestions> questions) { FQuestions = std::move(questions); }
 
-QAction* TEditCommands::Add(const QString& caption, const QKeySequence& shortcut, std::function<void()> handler)
+// The edit menu; the picture area's context menu takes the commands on the picture, the grid's
+// those on files.
+TCommandRows TEditCommands::Rows()
 {
-    QAction* item = Menu.addAction(caption);
-    item->setShortcut(shortcut);
-    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { Guarded(handler); });
-    return item;
+    const auto grid = [this] { return FHost.Browsing().GridShown(); };
+    const auto targets = [this] { return !TargetFiles().isEmpty(); };
+    const auto current = [this] { return !CurrentFile().isEmpty(); };
+    const auto turnable = [this, grid, targets] { return grid() ? targets() : FEditor.CanTurn(); };
+    const auto turn = [this](TOrientation to) { return [this, to] { Turn(to); }; };
+    const auto places = [](int edit, int picture, int files) {
+        QList<TPlace> at { { QStringLiteral("edit"), edit } };
+        if (picture)
+            at.append({ menus::PictureArea, picture });
+        if (files)
+            at.append({ menus::Grid, files });
+        return at;
+    };
+    TCommandRows rows;
+    rows.Menus = {
+        { .Id = QStringLiteral("edit"), .Text = tr("Dü&zen"), .Places = { { menus::Bar, 300 } } },
+    };
+    rows.Commands = {
+        { .Id = QStringLiteral("edit.undo"), .Text = tr("&Geri Al"), .Keys = { Qt::CTRL | Qt::Key_Z },
+            .Run = [this] { Undo(); }, .Enabled = [this] { return FEditor.CanUndo(); },
+            .Places = places(100, 400, 101), .Tip = [this] { return FEditor.UndoText(); } },
+        { .Id = QStringLiteral("edit.rotateRight"), .Text = tr("&Sağa Döndür"), .Keys = { Qt::CTRL | Qt::Key_R },
+            .Run = turn(orRotate90), .Enabled = turnable, .Places = places(200, 401, 102) },
+        { .Id = QStringLiteral("edit.rotateLeft"), .Text = tr("S&ola Döndür"),
+            .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_R }, .Run = turn(orRotate270), .Enabled = turnable,
+            .Places = places(201, 402, 103) },
+        { .Id = QStringLiteral("edit.flipHorizontal"), .Text = tr("&Yatay Çevir"),
+            .Run = turn(orMirrorHorizontal), .Enabled = turnable, .Places = places(202, 403, 104) },
+        { .Id = QStringLiteral("edit.flipVertical"), .Text = tr("&Dikey Çevir"),
+            .Run = turn(orMirrorVertical), .Enabled = turnable, .Places = places(203, 404, 105) },
+        { .Id = QStringLiteral("edit.applyOrientation"), .Text = tr("&EXIF Yönünü Uygula"),
+            .Run = [this] { FEditor.ApplyOrientation(); },
+            .Enabled = [this, grid] { return !grid() && FEditor.CanApplyOrientation(); },
+            .Places = places(204, 0, 0) },
+        { .Id = QStringLiteral("edit.save"), .Text = tr("&Kaydet"), .Keys = { Qt::CTRL | Qt::Key_S },
+            .Run = [this] { SaveChanges(false); },
+            .Enabled = [this, grid] { return !grid() && FEditor.IsModified(); }, .Places = places(300, 405, 0) },
+        { .Id = QStringLiteral("edit.saveAs"), .Text = tr("&Farklı Kaydet..."),
+            .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_S }, .Run = [this] { SaveAs(true); },
+            .Enabled = [this, grid] { return !grid() && FEditor.CanTurn(); }, .Places = places(301, 406, 0) },
+        { .Id = QStringLiteral("edit.saveWithoutAsking"), .Text = tr("Değişiklikleri Sor&madan Kaydet"),
+            .Run = [this] {
+                FSettings.SaveWithoutAsking = !FSettings.SaveWithoutAsking;
+                SettingsChanged();
+            },
+            .Checked = [this] { return FSettings.SaveWithoutAsking; }, .Places = places(302, 0, 0) },
+        { .Id = QStringLiteral("edit.copy"), .Text = tr("Ko&pyala"), .Keys = { Qt::CTRL | Qt::Key_C },
+            .Run = [this] { Copy(); },
+            .Enabled = [this, grid, targets] { return grid() ? targets() : FHost.Shown().Graphic() != nullptr; },
+            .Places = places(400, 500, 106) },
+        { .Id = QStringLiteral("edit.copyPath"), .Text = tr("Yolu Kopya&la"),
+            .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_C },
+            .Run = [this] {
+                if (const QString path = CurrentFile(); !path.isEmpty())
+                    QGuiApplication::clipboard()->setMimeData(PathClipboardData(path).release());
+            },
+            .Enabled = current, .Places = places(401, 501, 107) },
+        { .Id = QStringLiteral("edit.paste"), .Text = tr("Yapış&tır"), .Keys = { Qt::CTRL | Qt::Key_V },
+            .Run = [this] { Paste(); }, .Places = places(402, 502, 0) },
+        { .Id = QStringLiteral("edit.rename"), .Text = tr("Yeniden Adla&ndır..."), .Keys = { Qt::Key_F2 },
+            .Run = [this] { Rename(); }, .Enabled = current, .Places = places(500, 600, 108) },
+        { .Id = QStringLiteral("edit.copyToFolder"), .Text = tr("Klasö&re Kopyala..."), .Keys = { Qt::Key_F7 },
+            .Run = [this] { CopyOrMove(false); }, .Enabled = targets, .Places = places(501, 601, 109) },
+        { .Id = QStringLiteral("edit.moveToFolder"), .Text = tr("Klasöre Ta&şı..."), .Keys = { Qt::Key_F8 },
+            .Run = [this] { CopyOrMove(true); }, .Enabled = targets, .Places = places(502, 602, 110) },
+        { .Id = QStringLiteral("edit.trash"), .Text = tr("Çöpe T&aşı"), .Keys = { Qt::Key_Delete },
+            .Run = [this] { Trash(); }, .Enabled = targets, .Places = places(503, 603, 111) },
+        { .Id = QStringLiteral("edit.delete"), .Text = tr("Kalıcı Olarak S&il"),
+            .Keys = { Qt::SHIFT | Qt::Key_Delete }, .Run = [this] { Delete(); }, .Enabled = targets,
+            .Places = places(504, 0, 112) },
+        { .Id = QStringLiteral("edit.confirmTrash"), .Text = tr("&Çöpe Taşımayı Onayla"),
+            .Run = [this] {
+                FSettings.ConfirmTrash = !FSettings.ConfirmTrash;
+                SettingsChanged();
+            },
+            .Checked = [this] { return FSettings.ConfirmTrash; }, .Places = places(505, 0, 0) },
+    };
+    return rows;
 }
 
 // --- What the commands act on ---
 
 QStringList TEditCommands::TargetFiles() const
 {
-    QStringList paths;
-    if (FForm.GridShown()) {
-        for (int row : FForm.Grid1->Selection())
-            paths.append(FForm.FileListBox1->PathOf(row));
-    } else if (!FForm.Shown().Path().isEmpty()) {
-        paths.append(FForm.Shown().Path());
-    }
-    return paths;
+    const TBrowsing& files = FHost.Browsing();
+    if (files.GridShown())
+        return files.GridSelection();
+    const QString shown = FHost.Shown().Path();
+    return shown.isEmpty() ? QStringList() : QStringList { shown };
 }
 
 QString TEditCommands::CurrentFile() const
 {
-    return FForm.GridShown() ? FForm.FileListBox1->PathOf(FForm.Grid1->Current()) : FForm.Shown().Path();
+    const TBrowsing& files = FHost.Browsing();
+    return files.GridShown() ? files.GridCurrent() : FHost.Shown().Path();
 }
 
-void TEditCommands::UpdateItems()
-{
-    const bool grid = FForm.GridShown();
-    const bool targets = !TargetFiles().isEmpty();
-    const bool picture = FForm.Shown().Graphic() != nullptr;
-    Undo1->setEnabled(FEditor.CanUndo());
-    Undo1->setStatusTip(FEditor.UndoText());
-    for (QAction* turn : { RotateRight1, RotateLeft1, FlipHorizontal1, FlipVertical1 })
-        turn->setEnabled(grid ? targets : FEditor.CanTurn());
-    ApplyOrientation1->setEnabled(!grid && FEditor.CanApplyOrientation());
-    Save1->setEnabled(!grid && FEditor.IsModified());
-    SaveAs1->setEnabled(!grid && FEditor.CanTurn());
-    Copy1->setEnabled(grid ? targets : picture);
-    CopyPath1->setEnabled(!CurrentFile().isEmpty());
-    Rename1->setEnabled(!CurrentFile().isEmpty());
-    for (QAction* command : { CopyToFolder1, MoveToFolder1, Trash1, Delete1 })
-        command->setEnabled(targets);
-}
+void TEditCommands::Changed() { FHost.StateChanged(); }
 
-void TEditCommands::Changed()
+void TEditCommands::SettingsChanged()
 {
-    UpdateItems();
-    if (OnChanged)
-        OnChanged();
+    FHost.SettingsChanged(*this);
+    Changed();
 }
 
 void TEditCommands::SetNotice(const QString& notice)
 {
     Changed();
-    if (OnNotice && !notice.isEmpty())
-        OnNotice(notice);
+    if (!notice.isEmpty())
+        TellNotice(notice);
 }
 
 void TEditCommands::Report(const QStringList& errors)
@@ -151,7 +174,7 @@ void TEditCommands::Report(const QStringList& errors)
 
 void TEditCommands::Turn(TOrientation turn)
 {
-    if (FForm.GridShown())
+    if (FHost.Browsing().GridShown())
         TurnFiles(TargetFiles(), turn);
     else
         FEditor.Turn(turn);
@@ -173,12 +196,12 @@ void TEditCommands::TurnFiles(const QStringList& paths, TOrientation turn)
         QStringList turned;
         for (const TFileBackup& backup : *done)
             turned.append(backup.Path);
-        FForm.Thumbnails().Refresh(turned);
+        FHost.Browsing().RefreshThumbnails(turned);
         FEditor.Record(tr("Turn"), [this, done] {
             // What is written back leaves the list, so that a second try after a failure only
             // does the rest.
             QStringList restored;
-            const auto refresh = [&] { FForm.Thumbnails().Refresh(restored); };
+            const auto refresh = [&] { FHost.Browsing().RefreshThumbnails(restored); };
             try {
                 while (!done->empty()) {
                     RestoreFile(done->back());
@@ -201,7 +224,7 @@ std::optional<TEdgePolicy> TEditCommands::EdgePolicy(bool askNothing)
     const std::optional<TEdgeLoss> loss = FEditor.EdgeLoss();
     if (!loss || (askNothing && FEditor.TagOnlyPossible()))
         return TEdgePolicy::TagOnly;
-    return FQuestions->AskEdges(FForm.Shown().Name(), *loss, FEditor.TagOnlyPossible());
+    return FQuestions->AskEdges(FHost.Shown().Name(), *loss, FEditor.TagOnlyPossible());
 }
 
 // Writes the change into the picture's file; a picture in no file, or in a format that cannot
@@ -215,8 +238,13 @@ bool TEditCommands::SaveChanges(bool askNothing)
     const std::optional<TEdgePolicy> policy = EdgePolicy(askNothing);
     if (!policy)
         return false;
-    const QString name = FForm.Shown().Name();
-    FEditor.Save(*policy);
+    const QString name = FHost.Shown().Name();
+    try {
+        FEditor.Save(*policy);
+    } catch (const EReadOnlyFile& e) {
+        // The change stays with the picture; it may go into a new file instead.
+        return FQuestions->OfferSaveAs(e.Message()) && SaveAs(true);
+    }
     SetNotice(tr("Saved %1").arg(name));
     return true;
 }
@@ -229,24 +257,28 @@ QByteArray TEditCommands::SaveAsBytes(const TSaveAsChoice& choice)
         const std::optional<TEdgePolicy> policy = EdgePolicy(false);
         return policy ? FEditor.ChangedBytes(*policy) : QByteArray();
     }
-    return EncodePicture(FEditor.WholePicture(), choice.Options, FEditor.LoadedJpeg(), FForm.Shown().Metadata().IccProfile);
+    return EncodePicture(FEditor.WholePicture(), choice.Options, FEditor.LoadedJpeg(), FHost.Shown().Metadata().IccProfile);
 }
 
 // Saves the picture as shown into a file the user names; with showSaved, that file is shown
 // then. Whether it was saved.
 bool TEditCommands::SaveAs(bool showSaved)
 {
-    TShownPicture& shown = FForm.Shown();
+    TShownPicture& shown = FHost.Shown();
     if (!FEditor.CanTurn())
         return false;
     const QString suggested = shown.Path().isEmpty()
-        ? QDir(FForm.FileListBox1->Directory()).filePath(tr("Pasted picture") + QStringLiteral(".png"))
+        ? QDir(FHost.Browsing().Folder()).filePath(tr("Pasted picture") + QStringLiteral(".png"))
         : shown.Path();
-    const std::optional<TSaveAsChoice> choice = FQuestions->AskSaveAs(suggested, !FEditor.LoadedJpeg().isEmpty(), FSaveOptions);
+    TSaveAsOptions last;
+    last.Quality = FSettings.SaveQuality;
+    last.Progressive = FSettings.SaveProgressive;
+    const std::optional<TSaveAsChoice> choice = FQuestions->AskSaveAs(suggested, !FEditor.LoadedJpeg().isEmpty(), last);
     if (!choice)
         return false;
-    FSaveOptions.Quality = choice->Options.Quality;
-    FSaveOptions.Progressive = choice->Options.Progressive;
+    FSettings.SaveQuality = choice->Options.Quality;
+    FSettings.SaveProgressive = choice->Options.Progressive;
+    FHost.SettingsChanged(*this);
     const QByteArray bytes = SaveAsBytes(*choice);
     if (bytes.isEmpty())
         return false;
@@ -263,9 +295,9 @@ bool TEditCommands::SaveAs(bool showSaved)
     if (showSaved) {
         FEditor.Discard();
         // Listed at once, so that the lists select it.
-        if (target.absolutePath() == QDir(FForm.FileListBox1->Directory()).absolutePath())
-            FForm.FileListBox1->Refresh();
-        FForm.OpenFile(target.absoluteFilePath());
+        if (target.absolutePath() == QDir(FHost.Browsing().Folder()).absolutePath())
+            FHost.Browsing().Refresh();
+        FHost.OpenFile(target.absoluteFilePath());
     }
     return true;
 }
@@ -275,9 +307,7 @@ bool TEditCommands::MayLeave()
     if (!FEditor.IsModified())
         return true;
     bool always = false;
-    const TLeaveAnswer answer = SaveWithoutAsking1->isChecked()
-        ? TLeaveAnswer::Save
-        : FQuestions->AskLeave(FForm.Shown().Name(), always);
+    const TLeaveAnswer answer = FSettings.SaveWithoutAsking ? TLeaveAnswer::Save : FQuestions->AskLeave(FHost.Shown().Name(), always);
     if (answer == TLeaveAnswer::Cancel)
         return false;
     if (answer == TLeaveAnswer::Discard) {
@@ -285,11 +315,11 @@ bool TEditCommands::MayLeave()
         return true;
     }
     if (always) {
-        SaveWithoutAsking1->setChecked(true);
-        Changed();
+        FSettings.SaveWithoutAsking = true;
+        SettingsChanged();
     }
     try {
-        return SaveChanges(SaveWithoutAsking1->isChecked());
+        return SaveChanges(FSettings.SaveWithoutAsking);
     } catch (...) {
         // The change stays with the picture, which stays shown; the error box says why.
         HandleException(std::current_exception());
@@ -307,10 +337,10 @@ void TEditCommands::Undo()
 
 void TEditCommands::Copy()
 {
-    if (FForm.GridShown())
+    if (FHost.Browsing().GridShown())
         QGuiApplication::clipboard()->setMimeData(FilesClipboardData(TargetFiles()).release());
     else
-        CopyShownPicture(FForm.Shown());
+        CopyShownPicture(FHost.Shown());
 }
 
 // The picture on the clipboard is shown as a picture in no file, to be saved as a new one.
@@ -326,9 +356,9 @@ void TEditCommands::Paste()
         return;
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetImage(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_BGR888));
-    FForm.SetThumbnailGrid(false, false);
-    FForm.Shown().ShowUnsaved(std::move(bitmap), tr("Pasted picture"));
-    FForm.SetJPEGOptions(&FForm);
+    FHost.Browsing().SetGrid(false, false);
+    FHost.Shown().ShowUnsaved(std::move(bitmap), tr("Pasted picture"));
+    FHost.PictureReplaced();
     SetNotice(QString());
 }
 
@@ -359,25 +389,26 @@ void TEditCommands::Rename()
 // The picture shown and the list's selection follow a file renamed.
 void TEditCommands::Renamed(const QString& from, const QString& to)
 {
-    TShownPicture& shown = FForm.Shown();
+    TShownPicture& shown = FHost.Shown();
     if (SameFile(shown.Path(), from)) {
         FEditor.FileMoved(shown.Path(), to);
         shown.SetPath(to);
     }
-    TFileListBox& list = *FForm.FileListBox1;
-    if (FolderOf(from) != QDir(list.Directory()).absolutePath())
+    TBrowsing& files = FHost.Browsing();
+    if (FolderOf(from) != QDir(files.Folder()).absolutePath())
         return;
-    list.Refresh(SameFile(list.FileName(), from) ? NameOf(to) : QString());
+    files.Refresh(SameFile(files.SelectedFile(), from) ? NameOf(to) : QString());
 }
 
 void TEditCommands::RememberFolder(const QString& folder)
 {
     const QString clean = QDir::cleanPath(folder);
-    FRecentFolders.removeAll(clean);
-    FRecentFolders.prepend(clean);
-    while (FRecentFolders.size() > TViewerSettings::MaxRecentFolders)
-        FRecentFolders.removeLast();
-    Changed();
+    QStringList& folders = FSettings.RecentFolders;
+    folders.removeAll(clean);
+    folders.prepend(clean);
+    while (folders.size() > TEditSettings::MaxRecentFolders)
+        folders.removeLast();
+    SettingsChanged();
 }
 
 void TEditCommands::CopyOrMove(bool move)
@@ -385,7 +416,7 @@ void TEditCommands::CopyOrMove(bool move)
     const QStringList paths = TargetFiles();
     if (paths.isEmpty())
         return;
-    const QString folder = FQuestions->AskFolder(move, FRecentFolders);
+    const QString folder = FQuestions->AskFolder(move, FSettings.RecentFolders);
     if (folder.isEmpty())
         return;
     RememberFolder(folder);
@@ -420,16 +451,16 @@ void TEditCommands::CopyOrMove(bool move)
                     step.To = put(path, FreeName(folder, NameOf(path)));
                 }
             }
-            if (move && SameFile(FForm.Shown().Path(), path)) {
+            if (move && SameFile(FHost.Shown().Path(), path)) {
                 FEditor.FileMoved(path, step.To);
-                FForm.Shown().SetPath(step.To);
+                FHost.Shown().SetPath(step.To);
             }
             done->push_back(step);
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
-    FForm.FileListBox1->Refresh();
+    FHost.Browsing().Refresh();
     if (!done->empty()) {
         FEditor.Record(move ? tr("Move to Folder") : tr("Copy to Folder"), [this, done, move] {
             while (!done->empty()) {
@@ -443,7 +474,7 @@ void TEditCommands::CopyOrMove(bool move)
                     RestoreFromTrash(step.ReplacedInTrash, step.Replaced);
                 done->pop_back();
             }
-            FForm.FileListBox1->Refresh();
+            FHost.Browsing().Refresh();
         });
         SetNotice(move ? tr("Moved %n file(s) to %1", nullptr, int(done->size())).arg(QDir::toNativeSeparators(folder))
                        : tr("Copied %n file(s) to %1", nullptr, int(done->size())).arg(QDir::toNativeSeparators(folder)));
@@ -456,13 +487,13 @@ void TEditCommands::Trash()
     const QStringList paths = TargetFiles();
     if (paths.isEmpty())
         return;
-    if (ConfirmTrash1->isChecked()) {
+    if (FSettings.ConfirmTrash) {
         bool never = false;
         if (!FQuestions->ConfirmTrash(NamesOf(paths), never))
             return;
         if (never) {
-            ConfirmTrash1->setChecked(false);
-            Changed();
+            FSettings.ConfirmTrash = false;
+            SettingsChanged();
         }
     }
     auto done = std::make_shared<std::vector<std::pair<QString, QString>>>(); // where it was, where it is
@@ -482,10 +513,10 @@ void TEditCommands::Trash()
                 RestoreFromTrash(done->back().second, done->back().first);
                 done->pop_back();
             }
-            FForm.FileListBox1->Refresh();
+            FHost.Browsing().Refresh();
             // Back where it was, and shown again when it was the picture shown.
-            if (!FForm.GridShown())
-                FForm.OpenFile(first);
+            if (!FHost.Browsing().GridShown())
+                FHost.OpenFile(first);
         });
         SetNotice(tr("Moved %n file(s) to the trash", nullptr, int(done->size())));
     }
@@ -519,33 +550,23 @@ void TEditCommands::Delete()
 // one of them, gives way to its neighbour (or to nothing) without a question about its change.
 void TEditCommands::AfterFilesGone(const QStringList& gone)
 {
-    TShownPicture& shown = FForm.Shown();
+    TShownPicture& shown = FHost.Shown();
+    TBrowsing& files = FHost.Browsing();
     const bool shownGone = std::any_of(gone.begin(), gone.end(), [&](const QString& path) { return SameFile(path, shown.Path()); });
     if (shownGone)
         FEditor.Discard();
-    FForm.FileListBox1->Refresh();
-    if (shownGone && SameFile(shown.Path(), gone.front()) && !QFileInfo::exists(shown.Path()) && !FForm.GridShown()
-        && FForm.FileListBox1->count() == 0)
+    files.Refresh();
+    if (shownGone && SameFile(shown.Path(), gone.front()) && !QFileInfo::exists(shown.Path()) && !files.GridShown()
+        && files.Count() == 0)
         shown.Clear();
 }
 
 // --- Settings ---
 
-void TEditCommands::ApplySettings(const TViewerSettings& settings)
+void TEditCommands::ReadSettings(const QSettings& store)
 {
-    SaveWithoutAsking1->setChecked(settings.SaveWithoutAsking);
-    ConfirmTrash1->setChecked(settings.ConfirmTrash);
-    FRecentFolders = settings.RecentFolders;
-    FSaveOptions.Quality = settings.SaveQuality;
-    FSaveOptions.Progressive = settings.SaveProgressive;
-    UpdateItems();
+    FSettings = TEditSettings::Read(store);
+    Changed();
 }
 
-void TEditCommands::WriteSettings(TViewerSettings& settings) const
-{
-    settings.SaveWithoutAsking = SaveWithoutAsking1->isChecked();
-    settings.ConfirmTrash = ConfirmTrash1->isChecked();
-    settings.RecentFolders = FRecentFolders;
-    settings.SaveQuality = FSaveOptions.Quality;
-    settings.SaveProgressive = FSaveOptions.Progressive;
-}
+void TEditCommands::WriteSettings(QSettings& store) const { FSettings.Write(store); }

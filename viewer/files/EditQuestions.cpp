@@ -149,6 +149,17 @@ bool TDialogQuestions::ConfirmDelete(const QStringList& names)
     return box.clickedButton() == remove;
 }
 
+bool TDialogQuestions::OfferSaveAs(const QString& reason)
+{
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+        reason + QStringLiteral("\n\n") + Tr(QT_TRANSLATE_NOOP("EditQuestions", "Save the picture as a new file instead?")),
+        QMessageBox::Cancel, FParent);
+    QPushButton* saveAs = box.addButton(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Save As...")), QMessageBox::AcceptRole);
+    box.setDefaultButton(saveAs);
+    box.exec();
+    return box.clickedButton() == saveAs;
+}
+
 QString TDialogQuestions::AskFolder(bool move, const QStringList& recentFolders)
 {
     QFileDialog dialog(FParent, move ? Tr(QT_TRANSLATE_NOOP("EditQuestions", "Move to Folder"))

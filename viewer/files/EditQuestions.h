@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the edit commands ask the user: whether to save a changed picture that is left, how to
-// save a turn that cannot keep every pixel, whether to trash or delete files, which folder to
+// save a turn that cannot keep every pixel, whether to save as a new file what its own file
+// cannot take, whether to trash or delete files, which folder to
 // copy or move them to, a new name, what to do with a name that is taken, and where and how to
 // save a picture as a new file. TDialogQuestions asks with the desktop's dialogs; tests give
 // their own answers. The window's thread.
@@ -46,6 +47,9 @@ public:
     virtual std::optional<QString> AskNewName(const QString& name, const QString& problem) = 0;
     // The name is taken in the folder a file goes to; `several` when more files go there.
     virtual TNameTakenAnswer AskNameTaken(const QString& path, bool several) = 0;
+    // The picture's own file cannot be written (`reason` says why): whether to save the picture
+    // as a new file instead.
+    virtual bool OfferSaveAs(const QString& reason) = 0;
     // Where and how to save the picture as a new file; `jpegSource` when it is a JPEG whose
     // compressed data can be kept. `defaults` holds the options chosen last.
     virtual std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool jpegSource, const TSaveAsOptions& defaults) = 0;
@@ -65,6 +69,7 @@ public:
     QString AskFolder(bool move, const QStringList& recentFolders) override;
     std::optional<QString> AskNewName(const QString& name, const QString& problem) override;
     TNameTakenAnswer AskNameTaken(const QString& path, bool several) override;
+    bool OfferSaveAs(const QString& reason) override;
     std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool jpegSource, const TSaveAsOptions& defaults) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "files/FileActions.h"
 
 #include "files/SafeWrite.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,11 @@ QString FolderOf(const QString& path) { return QFileInfo(path).path(); }
 [[noreturn]] void Raise(const char* text, const QString& path, int error)
 {
     throw EFileError(QCoreApplication::translate("Files", text).arg(path, ErrorReason(error, FolderOf(path))), error);
+}
+
+[[noreturn]] void RaiseNotAFile(const QString& path, mode_t mode)
+{
+    throw EFileError(QCoreApplication::translate("Files", "Cannot copy “%1”: %2").arg(path, TRegularFile::Refusal(mode)), EINVAL);
 }
 
 bool NameTaken(const QString& path)
@@ -50,12 +56,16 @@ struct TDescriptor {
 // copy has the source's owner and group where the process may give them.
 void CopyFile(const QString& path, const QString& target, bool keepOwner)
 {
-    const TDescriptor source { ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC) };
+    // A named pipe or a device is refused before it is opened (its open could wait for ever),
+    // and the descriptor's own status is checked again, as TRegularFile does.
     struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        RaiseNotAFile(path, status.st_mode);
+    const TDescriptor source { ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
     if (source.Fd < 0 || ::fstat(source.Fd, &status) != 0)
         Raise(QT_TRANSLATE_NOOP("Files", "Cannot read “%1”: %2"), path, errno);
     if (!S_ISREG(status.st_mode))
-        Raise(QT_TRANSLATE_NOOP("Files", "Cannot copy “%1”: %2"), path, EISDIR);
+        RaiseNotAFile(path, status.st_mode);
     if (NameTaken(target))
         RaiseNameExists(target);
     TTemporaryFile copy(target);

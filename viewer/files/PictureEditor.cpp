@@ -8,16 +8,23 @@
 #include "JPEGMetadata.h"
 #include "picture/ShownPicture.h"
 #include "RasterImage.h"
+#include "RegularFile.h"
 #include "Streams.h"
 #include "color/ShownImage.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
+#include <turbojpeg.h>
+
+#include <memory>
 
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("PictureEditor", text); }
+
+// A file the viewer can show is far smaller: the bound only keeps a file that grows while it is
+// read from taking all memory.
+constexpr int64_t MaxFileBytes = int64_t(16) << 30;
 
 bool IsJpegBytes(const QByteArray& bytes) { return bytes.startsWith("\xFF\xD8"); }
 
@@ -30,12 +37,15 @@ QByteArray ReadStampedFile(const QString& path, const TFileStamp& stamp)
     };
     if (TFileStamp::Of(path) != stamp)
         throw changed();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”: %2")).arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”: %2")).arg(path, file.errorString()));
+    QByteArray bytes;
+    try {
+        // Only a regular file: a named pipe put in the picture's place could hold the window.
+        bytes = TRegularFile(path).ReadAll(MaxFileBytes);
+    } catch (const EFOpenError& e) {
+        throw EFileError(e.Message());
+    } catch (const EReadError&) {
+        throw EFileError(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Cannot read “%1”")).arg(path));
+    }
     if (TFileStamp::Of(path) != stamp)
         throw changed();
     return bytes;
@@ -58,6 +68,29 @@ QByteArray TurnedBitmap(const TBitmap& bitmap, TOrientation turn)
 }
 
 bool IsBitmapFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0; }
+
+// The picture of a gray JPEG in all its 256 levels, as libjpeg-turbo decodes it (the image's
+// own decoder reduces gray to the 236 levels of its palette, for the window); a null image for
+// a JPEG in colour, or one that TurboJPEG cannot read. A damaged file gives what it holds.
+QImage ExactGrayPicture(const QByteArray& jpeg)
+{
+    const std::unique_ptr<void, decltype(&tjDestroy)> handle(tjInitDecompress(), &tjDestroy);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const auto size = static_cast<unsigned long>(jpeg.size());
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (!handle || tjDecompressHeader3(handle.get(), bytes, size, &width, &height, &subsampling, &colorspace) != 0
+        || colorspace != TJCS_GRAY)
+        return QImage();
+    if (TBitmap::BytesNeeded(width, height, pf8bit) > TBitmap::MaxBytes())
+        throw EOutOfMemory();
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    if (picture.isNull())
+        throw EOutOfMemory();
+    if (tjDecompress2(handle.get(), bytes, size, picture.bits(), width, int(picture.bytesPerLine()), height, TJPF_GRAY, 0) != 0
+        && tjGetErrorCode(handle.get()) != TJERR_WARNING)
+        return QImage();
+    return picture;
+}
 
 } // namespace
 
@@ -235,6 +268,8 @@ QByteArray TPictureEditor::ChangedBytes(TEdgePolicy policy) const
 QImage TPictureEditor::WholePicture() const
 {
     if (IsJpeg()) {
+        if (const QImage gray = ExactGrayPicture(LoadedJpeg()); !gray.isNull())
+            return OrientedImage(gray, FShown.Orientation());
         const std::unique_ptr<TJPEGImage> whole = FShown.Jpeg()->DetachedCopy();
         whole->SetScale(ScaleFull);
         whole->SetPixelFormat(Format24Bit);
@@ -254,6 +289,8 @@ void TPictureEditor::Save(TEdgePolicy policy)
     if (!IsModified() || FShown.Path().isEmpty())
         return;
     const QString path = FShown.Path();
+    // A file the user may not change is refused before anything is read or turned.
+    CheckMayReplace(path);
     const QByteArray before = ReadFile();
     const QByteArray after = ChangedBytes(policy);
     const TFileStamp stamp = FShown.Stamp();

@@ -87,10 +87,12 @@ public:
     // A JPEG's compressed bytes as loaded; empty for other pictures.
     QByteArray LoadedJpeg() const;
     // The whole picture at its full size as it shows (upright, with the change), in the colours
-    // of its file, for saving under another name. A JPEG is decoded here, on this thread.
+    // of its file, for saving under another name. A JPEG is decoded here, on this thread, in all
+    // its levels (a gray one in 256 grays, not the 236 of the window's palette).
     QImage WholePicture() const;
     // Writes the change over the file and shows the file as saved. Raises, the file and the
-    // change unchanged, when it cannot (the reason in words).
+    // change unchanged, when it cannot (the reason in words): EReadOnlyFile at once for a file
+    // the user may not change (its mode, its folder's sticky bit, an immutable attribute).
     void Save(TEdgePolicy policy = TEdgePolicy::TagOnly);
     // Drops the change: the picture is shown as its file is; a picture in no file goes.
     void Discard();

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/SafeWrite.h"
 
+#include "files/WriteRecord.h"
+#include "RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +66,40 @@ QString Resolved(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
+}
+
+// Why the user may not change the file, or empty when the user may. The rename of a new file
+// over it needs only its folder's permission, so the file's own is asked for here: its mode (as
+// access(2) judges it for the process, the superuser passing), the sticky bit of its folder,
+// which lets only a file's owner, the folder's owner and the superuser replace it, and the
+// immutable and append-only attributes, which bind even the superuser.
+QString WhyNotWritable(const QString& target, const struct stat& file)
+{
+    const QByteArray name = QFile::encodeName(target);
+    if (const int error = InjectedFault(TWriteStep::Permission))
+        return ErrorReason(error, QString());
+    // The attributes first: access(2) refuses an immutable file as it refuses a read-only one.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int attributes = 0;
+    const bool read = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (read && (attributes & FS_IMMUTABLE_FL) != 0)
+        return QCoreApplication::translate("Files", "the file is marked immutable");
+    if (read && (attributes & FS_APPEND_FL) != 0)
+        return QCoreApplication::translate("Files", "the file may only be added to");
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES || errno == EPERM)
+            return QCoreApplication::translate("Files", "the file is read-only");
+        if (errno == EROFS)
+            return ErrorReason(EROFS, QString());
+    }
+    struct stat folder {};
+    const uid_t user = ::geteuid();
+    if (::stat(QFile::encodeName(QFileInfo(target).path()).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0
+        && user != 0 && file.st_uid != user && folder.st_uid != user)
+        return QCoreApplication::translate("Files", "the file belongs to another user, in a folder where only its owner may replace it");
+    return QString();
 }
 
 } // namespace
@@ -155,6 +195,9 @@ TTemporaryFile::TTemporaryFile(const QString& target)
         FName.clear();
         Fail(errno);
     }
+    if (::flock(FFd, LOCK_EX) == 0)
+        FLock = ::fcntl(FFd, F_DUPFD_CLOEXEC, 0);
+    FRecord = std::make_unique<TWriteRecord>(FName, target, TFileStamp::Of(target));
 }
 
 TTemporaryFile::~TTemporaryFile()
@@ -163,6 +206,10 @@ TTemporaryFile::~TTemporaryFile()
         ::close(FFd);
     if (!FName.isEmpty())
         ::unlink(FName.constData());
+    if (FLock >= 0)
+        ::close(FLock);
+    // The record goes last, once its file is renamed or removed.
+    FRecord.reset();
 }
 
 void TTemporaryFile::Fail(int error) const { RaiseWriteError(FTarget, ErrorReason(error, QFileInfo(FTarget).path()), error); }
@@ -219,14 +266,29 @@ void TTemporaryFile::Commit(bool replace)
     FlushFolder(QFileInfo(FTarget).path());
 }
 
-void ReplaceFileSafely(const QString& path, const QByteArray& bytes, const TFileStamp* expected)
+namespace {
+
+// The file a write replaces, when it is a regular file the user may change; raises otherwise.
+struct stat ReplacedFile(const QString& path, const QString& target)
 {
-    const QString target = Resolved(path);
     struct stat original {};
     if (::stat(QFile::encodeName(target).constData(), &original) != 0)
         RaiseWriteError(path, ErrorReason(errno, QFileInfo(target).path()), errno);
     if (!S_ISREG(original.st_mode))
         RaiseWriteError(path, ErrorReason(EISDIR, QString()), EISDIR);
+    if (const QString reason = WhyNotWritable(target, original); !reason.isEmpty())
+        throw EReadOnlyFile(QCoreApplication::translate("Files", "Cannot write “%1”: %2").arg(path, reason), EACCES);
+    return original;
+}
+
+} // namespace
+
+void CheckMayReplace(const QString& path) { ReplacedFile(path, Resolved(path)); }
+
+void ReplaceFileSafely(const QString& path, const QByteArray& bytes, const TFileStamp* expected)
+{
+    const QString target = Resolved(path);
+    const struct stat original = ReplacedFile(path, target);
     const auto unchanged = [&] { return !expected || TFileStamp::Of(target) == *expected; };
     const auto changed = [&] {
         return EFileChanged(QCoreApplication::translate("Files", "Cannot write “%1”: the file was changed on disk since it was opened")

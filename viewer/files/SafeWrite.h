@@ -12,7 +12,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <sys/types.h>
+
+class TWriteRecord;
 
 // A file operation that failed; the message names the file and says why. Error() is the errno
 // behind it, 0 when the reason is not one of the system's.
@@ -31,6 +34,14 @@ public:
     using EFileError::EFileError;
 };
 
+// The user may not change the file: its mode, its folder's sticky bit (another user's file in a
+// shared folder) or an immutable attribute forbids it, though the folder would let a new file be
+// renamed over it. Nothing was written; the message says which.
+class EReadOnlyFile : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // The name asked for is taken; nothing was written. Path() is the existing file, so that the
 // window can ask the user what to do.
 class ENameExists : public EFileError {
@@ -45,7 +56,11 @@ private:
 // Raises ENameExists for the path.
 [[noreturn]] void RaiseNameExists(const QString& path);
 
-// Replaces the file's content with the bytes. With an expected stamp, refuses (EFileChanged)
+// Raises EReadOnlyFile when the user may not change the file (a symbolic link: the file it
+// points to), before anything is written.
+void CheckMayReplace(const QString& path);
+// Replaces the file's content with the bytes. Refuses a file the user may not change
+// (EReadOnlyFile, see CheckMayReplace). With an expected stamp, refuses (EFileChanged)
 // when the file on disk no longer has it. The new file keeps the old one's permission bits, and
 // its owner and group where the process may give them. A symbolic link is followed: the file it
 // points to is replaced and the link stays.
@@ -56,6 +71,7 @@ void WriteNewFileSafely(const QString& path, const QByteArray& bytes);
 
 // The steps of a safe write, in their order, and the faults tests make them fail with.
 enum class TWriteStep {
+    Permission,      // whether the user may change the file (EReadOnlyFile)
     CreateTemporary, // the temporary file in the target's folder
     Write,           // the bytes into it
     SetAttributes,   // its permission bits (and for a copy, the source's modification time)
@@ -92,7 +108,8 @@ void FlushFolder(const QString& folder);
 QString ErrorReason(int error, const QString& folder);
 
 // The pieces of a safe write, for the copies of files/FileActions.h: a temporary file in the
-// target's folder, removed unless committed.
+// target's folder, removed unless committed, locked and recorded (files/WriteRecord.h) while it
+// lives, so that one a killed program left is removed at the next start.
 class TTemporaryFile {
 public:
     // Creates the temporary file in the target's folder; raises EFileError naming the target.
@@ -116,4 +133,8 @@ private:
     QString FTarget;
     QByteArray FName;
     int FFd = -1;
+    // A second descriptor of the file that keeps it locked until it is renamed or removed, so
+    // that the removal of leftovers at a start never takes a file still being written.
+    int FLock = -1;
+    std::unique_ptr<TWriteRecord> FRecord;
 };

@@ -18,6 +18,18 @@ TDecodeOptions TDecodeOptions::Of(const TJPEGImage& jpeg)
         DenominatorOf(jpeg.Scale()) };
 }
 
+TDecodeOptions TDecodeOptions::Chosen(int scale, int pixelFormat, int colorSpace, int performance)
+{
+    TDecodeOptions options;
+    options.Jpeg = true;
+    options.PixelFormat = static_cast<TJPEGPixelFormat>(std::max(pixelFormat, 0));
+    options.Grayscale = colorSpace > 0;
+    options.Performance = static_cast<TJPEGPerformance>(std::max(performance, 0));
+    options.BlockSmoothing = DefaultOptions.BlockSmoothing;
+    options.Denominator = DenominatorOf(static_cast<TJPEGScale>(std::max(scale, 0)));
+    return options;
+}
+
 TDecodeOptions TDecodeOptions::At(int denominator) const
 {
     TDecodeOptions options = *this;

@@ -21,6 +21,9 @@ struct TDecodeOptions {
 
     // The image's options at its own scale.
     static TDecodeOptions Of(const TJPEGImage& jpeg);
+    // A JPEG's options chosen by the item indexes of the window's strip, which are the options'
+    // values; the scale is the finest the view may decode.
+    static TDecodeOptions Chosen(int scale, int pixelFormat, int colorSpace, int performance);
     // The same options at another scale.
     TDecodeOptions At(int denominator) const;
     // The same options at eighths / 8 of the full size.

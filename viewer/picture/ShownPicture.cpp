@@ -7,6 +7,7 @@
 #include "Metafile.h"
 #include "PixelMemory.h"
 #include "RasterImage.h"
+#include "SvgImage.h"
 #include "picture/PictureKinds.h"
 
 #include <QFileInfo>
@@ -268,6 +269,8 @@ QString TShownPicture::Warning() const
     if (const auto* metafile = dynamic_cast<const TMetafile*>(FPicture.Graphic());
         metafile && FState == TPictureState::Shown && metafile->DrawsNothing())
         return tr("The metafile draws nothing: every record was skipped");
+    if (const auto* svg = dynamic_cast<const TSvgImage*>(FPicture.Graphic()); svg && svg->LeftOut() > 0)
+        return tr("The drawing refers to %n thing(s) outside its file, which are not drawn", nullptr, svg->LeftOut());
     if (FAnimator && !FAnimator->Error().isEmpty())
         return tr("Damaged file: %1").arg(FAnimator->Error());
     if (FState != TPictureState::Shown || !FTrack.Result || FTrack.Result->Warnings.Count == 0)

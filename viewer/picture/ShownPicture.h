@@ -99,7 +99,8 @@ public:
     // (the message, then the JPEG library's own words).
     QString Error() const { return FError; }
     // What the JPEG library warned of while decoding the picture shown (a file that ends early,
-    // corrupt data): the picture shows, but not all of it may be there. Empty for none.
+    // corrupt data), a metafile that draws nothing, a drawing that referred to what lies outside
+    // its file (not drawn): the picture shows, but not all of it may be there. Empty for none.
     QString Warning() const;
 
     // The user's choice of decode options and of how pictures are turned and coloured for the

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "slideshow/Slideshow.h"
 
+#include "app/Settings.h"
+
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <random>
@@ -200,4 +203,22 @@ void TSlideshow::Step(int direction)
 void TSlideshow::StartClock()
 {
     FClock.Start(FOptions.IntervalSeconds * 1000, [this] { ClockDue(); });
+}
+
+TSlideOptions TSlideOptions::Read(const QSettings& store)
+{
+    TSlideOptions s;
+    if (store.status() != QSettings::NoError)
+        return s;
+    s.IntervalSeconds = settings::IntOr(store, "slideshow/interval", s.IntervalSeconds, MinInterval, MaxInterval);
+    s.Loop = settings::BoolOr(store, "slideshow/loop", s.Loop);
+    s.Shuffle = settings::BoolOr(store, "slideshow/shuffle", false);
+    return s;
+}
+
+void TSlideOptions::Write(QSettings& store) const
+{
+    store.setValue(QStringLiteral("slideshow/interval"), IntervalSeconds);
+    store.setValue(QStringLiteral("slideshow/loop"), Loop);
+    store.setValue(QStringLiteral("slideshow/shuffle"), Shuffle);
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QSettings;
 class QTimer;
 
 // One interval at a time: Start calls `due` once, after the milliseconds, unless stopped first.
@@ -38,11 +39,15 @@ private:
     std::function<void()> FDue;
 };
 
+// The slideshow's options, and its slice of the settings.
 struct TSlideOptions {
     static constexpr int MinInterval = 1, MaxInterval = 60, DefaultInterval = 4;
     int IntervalSeconds = DefaultInterval;
     bool Loop = true;
     bool Shuffle = false;
+
+    static TSlideOptions Read(const QSettings& store);
+    void Write(QSettings& store) const;
     bool operator==(const TSlideOptions&) const = default;
 };
 

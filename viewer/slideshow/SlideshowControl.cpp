@@ -1,24 +1,84 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "slideshow/SlideshowControl.h"
 
-#include "app/Application.h"
 #include "app/Errors.h"
+#include "app/Host.h"
+#include "app/Messages.h"
+#include "browse/Browsing.h"
 #include "picture/DecodeService.h"
-#include "window/FileCtrls.h"
-#include "window/Form1.h"
+#include "picture/ShownPicture.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QRandomGenerator>
 #include <QTimer>
 
-TSlideshowControl::TSlideshowControl(TForm1& form)
-    : QObject(&form)
-    , FForm(form)
-    , FDecoder(&form.Decoder())
+TSlideshowControl::TSlideshowControl(THost& host)
+    : FHost(host)
+    , FDecoder(&host.Decoder())
 {
 }
+
+void TSlideshowControl::SetOptions(const TSlideOptions& options)
+{
+    if (options == FOptions)
+        return;
+    FOptions = options;
+    FHost.SettingsChanged(*this);
+}
+
+// The show in the view menu, after full screen, and its options in a submenu beside it.
+TCommandRows TSlideshowControl::Rows()
+{
+    const QString options = QStringLiteral("view/slideshowOptions");
+    const QString intervals = QStringLiteral("view/slideshowOptions/interval");
+    TCommandRows rows;
+    rows.Menus = {
+        { .Id = options, .Text = tr("Slayt Se&çenekleri"), .Places = { { QStringLiteral("view"), 250 } } },
+        { .Id = intervals, .Text = tr("&Aralık"), .Places = { { options, 100 } } },
+    };
+    rows.Commands.append({ .Id = QStringLiteral("slideshow.run"), .Text = tr("Slayt G&österisi"), .Keys = { Qt::Key_F5 },
+        .Run = [this] {
+            if (IsRunning())
+                Stop();
+            else
+                Start();
+            FHost.StateChanged();
+        },
+        .Checked = [this] { return IsRunning(); }, .Places = { { QStringLiteral("view"), 240 } } });
+    int order = 100;
+    for (int seconds : { 1, 2, 3, 4, 5, 6, 8, 10, 15, 20, 30, 45, 60 }) {
+        rows.Commands.append({ .Id = QStringLiteral("slideshow.interval.%1").arg(seconds), .Text = tr("%1 saniye").arg(seconds),
+            .Run = [this, seconds] {
+                TSlideOptions chosen = FOptions;
+                chosen.IntervalSeconds = seconds;
+                SetOptions(chosen);
+            },
+            .Checked = [this, seconds] { return FOptions.IntervalSeconds == seconds; }, .Choice = true,
+            .Places = { { intervals, order++ } } });
+    }
+    rows.Commands.append({ .Id = QStringLiteral("slideshow.loop"), .Text = tr("&Döngü"),
+        .Run = [this] {
+            TSlideOptions chosen = FOptions;
+            chosen.Loop = !chosen.Loop;
+            SetOptions(chosen);
+        },
+        .Checked = [this] { return FOptions.Loop; }, .Places = { { options, 101 } } });
+    rows.Commands.append({ .Id = QStringLiteral("slideshow.shuffle"), .Text = tr("&Karıştır"),
+        .Run = [this] {
+            TSlideOptions chosen = FOptions;
+            chosen.Shuffle = !chosen.Shuffle;
+            SetOptions(chosen);
+        },
+        .Checked = [this] { return FOptions.Shuffle; }, .Places = { { options, 102 } } });
+    return rows;
+}
+
+void TSlideshowControl::ReadSettings(const QSettings& store) { FOptions = TSlideOptions::Read(store); }
+
+void TSlideshowControl::WriteSettings(QSettings& store) const { FOptions.Write(store); }
 
 TSlideshowControl::~TSlideshowControl()
 {
@@ -37,34 +97,32 @@ void TSlideshowControl::Start()
 {
     if (IsRunning())
         return;
-    TFileListBox& list = *FForm.FileListBox1;
-    QStringList files;
-    for (int row = 0; row < list.count(); ++row)
-        files << list.PathOf(row);
+    const TBrowsing& list = FHost.Browsing();
+    const QStringList files = list.Files();
     if (files.isEmpty())
         return;
-    int current = files.indexOf(FForm.Shown().Path());
+    int current = files.indexOf(FHost.Shown().Path());
     if (current < 0) {
         // No picture of the list is shown: the show begins with the selected one, or the first.
         current = std::max(list.SelectedRow(), 0);
-        FForm.OpenFile(files[current]);
+        FHost.OpenFile(files[current]);
     }
     if (!FClock)
         FClock = std::make_unique<TTimerClock>();
     FShow = std::make_unique<TSlideshow>(
         TSlideshow::THost { [this](const QString& path) { Prepare(path); }, [this](const QString& path) {
-                               Guarded([&] { FForm.OpenFile(path); });
+                               Guarded([&] { FHost.OpenFile(path); });
                            } },
         *FClock);
     connect(FShow.get(), &TSlideshow::Ended, this, [this] { Ended(); });
     // Full screen comes a moment after it is asked for: a picture prepared for the window as it
     // was is prepared again for the view it will be shown in.
-    connect(&FForm.Shown(), &TShownPicture::Changed, FShow.get(), [this] {
-        if (FShow->IsRunning() && !(FForm.Shown().View() == FPreparedFor))
+    connect(&FHost.Shown(), &TShownPicture::Changed, FShow.get(), [this] {
+        if (FShow->IsRunning() && !(FHost.Shown().View() == FPreparedFor))
             FShow->PrepareAgain();
     });
-    FWasFullScreen = FForm.isFullScreen();
-    FForm.SetFullScreen(true);
+    FWasFullScreen = FHost.IsFullScreen();
+    FHost.SetFullScreen(true);
     qApp->installEventFilter(this);
     FShow->Start(files, current, FOptions, FSeed.value_or(QRandomGenerator::global()->generate()));
     emit RunningChanged();
@@ -81,8 +139,8 @@ void TSlideshowControl::Prepare(const QString& path)
 {
     if (FTicket)
         FDecoder->Abandon(std::exchange(FTicket, 0));
-    FPreparedFor = FForm.Shown().View();
-    std::optional<TDecodeRequest> request = FForm.Shown().RequestFor(path);
+    FPreparedFor = FHost.Shown().View();
+    std::optional<TDecodeRequest> request = FHost.Shown().RequestFor(path);
     if (!request) {
         // A metafile draws itself at its size: there is nothing to decode ahead.
         const QString reason = QFileInfo(path).isReadable() ? QString() : tr("The file cannot be read");
@@ -105,10 +163,10 @@ void TSlideshowControl::Ended()
     if (FTicket)
         FDecoder->Abandon(std::exchange(FTicket, 0));
     if (!FWasFullScreen)
-        FForm.SetFullScreen(false);
+        FHost.SetFullScreen(false);
     const QStringList skipped = FShow->Skipped();
     if (!skipped.isEmpty())
-        FForm.Shown().ReportError(tr("Skipped by the slideshow: %1").arg(skipped.join(QStringLiteral("; "))));
+        TellWarning(tr("Skipped by the slideshow: %1").arg(skipped.join(QStringLiteral("; "))));
     emit RunningChanged();
 }
 
@@ -120,7 +178,7 @@ bool TSlideshowControl::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     static const int keys[] = { Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_Escape };
     if (!IsRunning() || key->modifiers() != Qt::NoModifier || std::find(std::begin(keys), std::end(keys), key->key()) == std::end(keys)
-        || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &FForm)
+        || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &FHost.Window())
         return QObject::eventFilter(watched, event);
     event->accept();
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {

@@ -3,8 +3,10 @@
 // The slideshow in the window: full screen, the file list's files in its order from the picture
 // shown, each next one decoded ahead by the decode service into its cache before its turn.
 // While it runs, Space pauses and resumes, Left and Right step, Esc ends it where it stands; at
-// the end the status line names the pictures that were skipped and why. The window's thread.
+// the end the status line names the pictures that were skipped and why. Its rows are the view
+// menu's slideshow and its options. The window's thread.
 
+#include "app/Capability.h"
 #include "slideshow/Slideshow.h"
 #include "view/ViewGeometry.h"
 
@@ -14,16 +16,20 @@
 #include <optional>
 
 class TDecodeService;
-class TForm1;
+class THost;
 
-class TSlideshowControl : public QObject {
+class TSlideshowControl : public QObject, public TCapability {
     Q_OBJECT
 public:
-    explicit TSlideshowControl(TForm1& form);
+    explicit TSlideshowControl(THost& host);
     ~TSlideshowControl() override;
 
     const TSlideOptions& Options() const { return FOptions; }
-    void SetOptions(const TSlideOptions& options) { FOptions = options; }
+    void SetOptions(const TSlideOptions& options);
+
+    TCommandRows Rows() override;
+    void ReadSettings(const QSettings& store) override;
+    void WriteSettings(QSettings& store) const override;
     // The clock of the next show (tests move one by hand); a timer without one.
     void SetClock(std::unique_ptr<TSlideClock> clock);
     // The order shuffled with this seed in the next show; a random seed without one.
@@ -44,7 +50,7 @@ private:
     void Prepare(const QString& path);
     void Ended();
 
-    TForm1& FForm;
+    THost& FHost;
     // The window's decode service, which may go before this as another child of the window.
     QPointer<TDecodeService> FDecoder;
     TSlideOptions FOptions;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "thumbnails/ThumbnailCache.h"
 
+#include "Exceptions.h"
+#include "files/SafeWrite.h"
 #include "PngChunks_p.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -12,6 +15,7 @@
 #include <QImageWriter>
 #include <QList>
 #include <QPair>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <zlib.h>
 
 namespace {
@@ -40,6 +45,9 @@ using TTags = QList<QPair<QByteArray, QByteArray>>;
 // Qt's PNG writer turns a quality of 80 into zlib's fastest level: a thumbnail is written in a
 // quarter of the time of the default level, for a file some 7 % larger.
 constexpr int FastPngQuality = 80;
+
+// The folders of the program's own failure records, below the cache's root.
+QStringList FailFolders() { return { QStringLiteral("fail"), QStringLiteral("zarvenko-" ZARVENKO_VERSION) }; }
 
 // The tag of a failure record that says why; the records are the program's own, in its folder.
 constexpr const char* ReasonKey = "Zarvenko::Reason";
@@ -76,6 +84,76 @@ bool MakeFolders(const QString& folder)
         ::chmod(name.constData(), 0700);
     }
     return QFileInfo(folder).isDir();
+}
+
+// An open folder, closed with the object; -1 when it could not be opened or is not the user's.
+class TFolder {
+public:
+    explicit TFolder(int fd = -1)
+        : FFd(fd)
+    {
+    }
+    ~TFolder()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFolder(TFolder&& other) noexcept
+        : FFd(std::exchange(other.FFd, -1))
+    {
+    }
+    TFolder& operator=(TFolder&& other) noexcept
+    {
+        std::swap(FFd, other.FFd);
+        return *this;
+    }
+    int Fd() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+// Whether the descriptor is a folder that belongs to the user running the program.
+bool IsOwnFolder(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+// The cache's root folder, made when missing. It may lie behind a symbolic link (where the
+// user's cache is, is the user's choice), but it must be the user's own.
+TFolder OpenRoot(const QString& root)
+{
+    if (!MakeFolders(root))
+        return TFolder();
+    TFolder folder(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.Fd() >= 0 && IsOwnFolder(folder.Fd()) ? std::move(folder) : TFolder();
+}
+
+// The folder of that name in the open one, made with mode 0700 when missing. A symbolic link,
+// or a folder of another user, is not written through: what is stored there could be read,
+// replaced or redirected by someone else.
+TFolder OpenSubfolder(const TFolder& parent, const QByteArray& name)
+{
+    if (parent.Fd() < 0)
+        return TFolder();
+    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    TFolder folder(::openat(parent.Fd(), name.constData(), Flags));
+    if (folder.Fd() < 0 && errno == ENOENT && (::mkdirat(parent.Fd(), name.constData(), 0700) == 0 || errno == EEXIST)) {
+        folder = TFolder(::openat(parent.Fd(), name.constData(), Flags));
+        if (folder.Fd() >= 0)
+            ::fchmod(folder.Fd(), 0700);
+    }
+    return folder.Fd() >= 0 && IsOwnFolder(folder.Fd()) ? std::move(folder) : TFolder();
+}
+
+// The folder a file of the cache goes into: the root, then each step below it.
+TFolder OpenCacheFolder(const QString& root, const QStringList& steps)
+{
+    TFolder folder = OpenRoot(root);
+    for (const QString& step : steps)
+        folder = OpenSubfolder(folder, QFile::encodeName(step));
+    return folder;
 }
 
 // The picture as an 8-bit, non-interlaced RGBA PNG, as Qt writes a 32-bit image with alpha.
@@ -122,58 +200,61 @@ QByteArray WithTags(const QByteArray& png, const TTags& tags)
     return tagged;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
+// Writes the bytes to a new file in the folder, mode 0600, flushed to the disk, and renames it
+// over the name: a reader sees the old file or the whole new one, never a part. The new file is
+// made where no name was (never through a link), and the rename replaces the entry itself, so
+// whatever stood there (a file planted by another user, a link) is replaced, never written into.
+bool WriteAtomically(const TFolder& folder, const QByteArray& name, const QByteArray& bytes)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
+    if (folder.Fd() < 0)
+        return false;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::openat(folder.Fd(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
             return false;
-        done += written;
     }
-    return true;
-}
-
-// Writes the bytes to a new file in the target's folder, mode 0600, flushed to the disk, and
-// renames it over the target: a reader sees the old file or the whole new one, never a part.
-bool WriteAtomically(const QString& target, const QByteArray& bytes)
-{
-    QByteArray temporary = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0)
+    if (written && ::renameat(folder.Fd(), temporary.constData(), folder.Fd(), name.constData()) == 0)
         return true;
-    ::unlink(temporary.constData());
+    ::unlinkat(folder.Fd(), temporary.constData(), 0);
     return false;
 }
 
-// Stores the image with the tags at the path, making its folder first.
-bool StoreTagged(const QString& path, const QImage& image, const TTags& tags)
+// Stores the image with the tags under the name in the cache's folder below the root.
+bool StoreTagged(const QString& root, const QStringList& folders, const QString& name, const QImage& image, const TTags& tags)
 {
-    if (!MakeFolders(QFileInfo(path).path()))
+    const TFolder folder = OpenCacheFolder(root, folders);
+    if (folder.Fd() < 0)
         return false;
     const QByteArray png = EncodeRgba(image);
-    return !png.isEmpty() && WriteAtomically(path, WithTags(png, tags));
+    return !png.isEmpty() && WriteAtomically(folder, QFile::encodeName(name), WithTags(png, tags));
 }
 
 // The PNG file's picture with its tags, read in bounded memory: none when the file is not a
-// regular file, is longer than any thumbnail, is damaged, or holds a picture with a side longer
-// than maxSide. Qt's reader is given the bytes only once every chunk is known to fit in them,
-// since the PNG library allocates an ancillary chunk's claimed length before reading it.
+// regular file of the user's own that only the user may write (one that another user planted
+// or could change is no thumbnail to trust), is longer than any thumbnail, is damaged, or holds
+// a picture with a side longer than maxSide. Qt's reader is given the bytes only once every
+// chunk is known to fit in them, since the PNG library allocates an ancillary chunk's claimed
+// length before reading it.
 QImage ReadBounded(const QString& path, int maxSide)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxThumbnailBytes)
+    QByteArray bytes;
+    try {
+        const TRegularFile file(path, TLinks::Refuse);
+        struct stat status {};
+        if (::fstat(file.Descriptor(), &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & S_IWOTH) != 0)
+            return QImage();
+        bytes = file.ReadAll(MaxThumbnailBytes);
+    } catch (const Exception&) {
         return QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    QByteArray bytes = file.read(MaxThumbnailBytes + 1);
-    if (bytes.size() > MaxThumbnailBytes || !PngChunksFit(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size()))
+    }
+    if (!PngChunksFit(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size()))
         return QImage();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -275,7 +356,7 @@ QString TThumbnailCache::PathFor(const QByteArray& uri, TThumbnailSize size) con
 
 QString TThumbnailCache::FailPathFor(const QByteArray& uri) const
 {
-    return FRoot + QStringLiteral("/fail/zarvenko-" ZARVENKO_VERSION "/") + FileNameFor(uri);
+    return FRoot + u'/' + FailFolders().join(u'/') + u'/' + FileNameFor(uri);
 }
 
 bool TThumbnailCache::InsideCache(const QString& path) const { return path.startsWith(FRoot + u'/'); }
@@ -298,7 +379,7 @@ bool TThumbnailCache::Store(const TThumbnailSource& source, TThumbnailSize size,
     }
     if (!info.MimeType.isEmpty())
         tags.append({ "Thumb::Mimetype", info.MimeType.toLatin1() });
-    return StoreTagged(PathFor(source.Uri, size), thumbnail, tags);
+    return StoreTagged(FRoot, { FolderNameOf(size) }, FileNameFor(source.Uri), thumbnail, tags);
 }
 
 bool TThumbnailCache::RecordFailure(const TThumbnailSource& source, const QString& reason) const
@@ -312,7 +393,7 @@ bool TThumbnailCache::RecordFailure(const TThumbnailSource& source, const QStrin
     TTags tags = RequiredTags(source);
     if (!reason.isEmpty())
         tags.push_back({ ReasonKey, reason.toUtf8() });
-    return StoreTagged(FailPathFor(source.Uri), empty, tags);
+    return StoreTagged(FRoot, FailFolders(), FileNameFor(source.Uri), empty, tags);
 }
 
 std::optional<QString> TThumbnailCache::FailureOf(const TThumbnailSource& source) const

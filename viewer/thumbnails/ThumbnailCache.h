@@ -7,6 +7,10 @@
 // while its tags match the file as it is now. Files that could not be made into a thumbnail are
 // recorded in the program's own folder under fail/.
 //
+// The cache is the user's alone: a thumbnail that is not the user's own regular file, or that
+// others may write, is taken for none (and made again, replacing it); nothing is written through
+// a folder of the cache that is a symbolic link or belongs to another user.
+//
 // Any thread: the object holds only its root folder and never changes. Every thumbnail is
 // written to a temporary file of its own and renamed into place, so that readers (this program's
 // threads or other programs) see the whole old file or the whole new one.
@@ -66,14 +70,16 @@ public:
 
     // The file's thumbnail of that size when the cache holds one that is valid for the file as
     // read (its URI, modification time and, when tagged, size match); a null image when there is
-    // none, it is stale or damaged, or it is too large to be a thumbnail of the size. Thumbnails
-    // of other programs are taken as they are: RGB or RGBA, any bit depth, with their tags.
+    // none, it is stale or damaged, it is too large to be a thumbnail of the size, or it is not
+    // the user's own or others may write it. Thumbnails of other programs are taken as they are:
+    // RGB or RGBA, any bit depth, with their tags.
     QImage Find(const TThumbnailSource& source, TThumbnailSize size) const;
     // Stores the picture as the file's thumbnail of that size: an 8-bit RGBA PNG with the
     // standard's tags, mode 0600, its folders made with mode 0700. The source is the file as read
     // before the picture was made from it, so that a file changed meanwhile gets a stale
     // thumbnail, not a wrong valid one. False when nothing was stored: the file lies inside the
-    // cache, the picture is null or larger than the size, or writing failed.
+    // cache, the picture is null or larger than the size, a folder on the way is a symbolic link
+    // or another user's, or writing failed.
     bool Store(const TThumbnailSource& source, TThumbnailSize size, const QImage& thumbnail, const TThumbnailInfo& info) const;
 
     // Records that the file, as read before trying, could not be made into a thumbnail, and why.

@@ -13,6 +13,7 @@
 #include "ScanFilter.h"
 #include "view/ViewGeometry.h"
 
+#include <QCoreApplication>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <algorithm>
@@ -43,13 +44,8 @@ QImage ReducedTo(const QImage& image, QSize size)
 
 } // namespace
 
-std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize thumbnail)
+std::optional<QImage> ExifPicture(const QByteArray& bytes, QSize stored, QSize thumbnail)
 {
-    const TJPEGData* shared = jpeg.SharedData();
-    if (!shared || !shared->CompressedStream)
-        return std::nullopt;
-    TMemoryStream& compressed = *shared->CompressedStream;
-    const QByteArray bytes = ReadExifThumbnail(compressed.Memory(), static_cast<size_t>(compressed.Size()));
     if (bytes.isEmpty())
         return std::nullopt;
     try {
@@ -108,7 +104,7 @@ QImage JpegPicture(TJPEGImage& jpeg, QSize uprightThumbnail, const TPictureMetad
     // Ink pictures convert their colours from their own samples, which only the picture has.
     const bool inks = metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK;
     if (!inks)
-        if (const std::optional<QImage> small = ExifPicture(jpeg, stored, thumbnail)) {
+        if (const std::optional<QImage> small = ExifPicture(metadata.Facts.ExifThumbnail, stored, thumbnail)) {
             const QImage coloured = colors.ToDisplay(*small, metadata.IccProfile, QByteArray());
             return OrientedImage(coloured, orientation);
         }
@@ -140,6 +136,31 @@ QImage DrawnPicture(TGraphic& graphic, QSize thumbnail)
     return drawn;
 }
 
+// The bytes in MiB, rounded up to a tenth (so that a little over a budget never reads as the
+// budget), without the tenth when it is whole.
+QString MebibyteText(int64_t bytes)
+{
+    const int64_t tenths = (bytes * 10 + (int64_t(1) << 20) - 1) >> 20;
+    return tenths % 10 == 0 ? QString::number(tenths / 10) : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+// Refuses a picture whose first frame or page decodes into more bytes than the budget: those
+// formats decode whole, in 8 bytes a pixel for samples deeper than 8 bits.
+void CheckBudget(const TRasterImage& image, int64_t budget)
+{
+    const TImageInfo& info = image.Info();
+    const int64_t pixels = int64_t(info.Size.width()) * info.Size.height();
+    const int bytesPerPixel = info.BitsPerSample > 8 ? 8 : 4;
+    // Compared by a division: the product could pass 63 bits for a header's sides.
+    if (pixels <= budget / bytesPerPixel)
+        return;
+    throw EThumbnailTooLarge(QCoreApplication::translate("ThumbnailMaker",
+        "The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take")
+                                 .arg(info.Size.width())
+                                 .arg(info.Size.height())
+                                 .arg(MebibyteText(pixels * bytesPerPixel), MebibyteText(budget)));
+}
+
 } // namespace
 
 QSize FittedThumbnailSize(QSize picture, int longest)
@@ -167,6 +188,7 @@ TThumbnail TThumbnailMaker::Make(const QString& path, int longest) const
         return result;
     }
     if (auto* image = dynamic_cast<TRasterImage*>(graphic.get())) {
+        CheckBudget(*image, FDecodeBudget);
         // The first frame or page, upright and in sRGB.
         const QImage shown = ShownFrameOf(image->DecodeImage(0), MetadataOf(*image), TDisplayOptions {}, FColors).Image;
         result.PictureSize = shown.size();

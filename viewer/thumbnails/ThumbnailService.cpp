@@ -3,9 +3,12 @@
 
 #include "app/Errors.h"
 #include "Exceptions.h"
+#include "RegularFile.h"
 
+#include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -211,6 +214,9 @@ TThumbnailEntry TThumbnailService::Make(const TTask& task) const
     if (!source) {
         entry.State = TThumbnailEntry::Failed;
         entry.Error = tr("The file cannot be read");
+        // A named pipe or a device is never opened; the user is told what it is.
+        if (struct stat status {}; ::stat(QFile::encodeName(task.Path).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            entry.Error += QStringLiteral(": ") + TRegularFile::Refusal(status.st_mode);
         return entry;
     }
     if (QImage cached = FCache.Find(*source, task.Size); !cached.isNull()) {

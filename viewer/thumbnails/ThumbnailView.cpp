@@ -479,8 +479,33 @@ void TThumbnailView::wheelEvent(QWheelEvent* event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
+// The keys the grid moves its selection with are the view menu's shortcuts elsewhere; with the
+// focus in the grid they are the grid's.
+bool TThumbnailView::TakesKey(const QEvent& event) const
+{
+    if (!IsGrid() || event.type() != QEvent::ShortcutOverride)
+        return false;
+    static const int keys[] = { Qt::Key_Space, Qt::Key_Backspace, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+        Qt::Key_End, Qt::Key_F, Qt::Key_P };
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    return key.modifiers() == Qt::NoModifier && std::find(std::begin(keys), std::end(keys), key.key()) != std::end(keys);
+}
+
+bool TThumbnailView::event(QEvent* event)
+{
+    if (TakesKey(*event)) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 bool TThumbnailView::viewportEvent(QEvent* event)
 {
+    if (TakesKey(*event)) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = IndexAt(help->pos());

@@ -64,6 +64,7 @@ public:
     std::function<void()> OnCellSizeChanged;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -76,6 +77,7 @@ protected:
 
 private:
     bool IsGrid() const { return FLayout == TThumbnailLayout::Grid; }
+    bool TakesKey(const QEvent& event) const;
     QSize CellSpan() const;
     int PictureSide() const;
     int Columns() const;

@@ -33,8 +33,9 @@ void DrawImage(QPainter& painter, const QImage& image, const QRectF& target, con
 
 } // namespace
 
-TImage::TImage(QWidget* parent)
+TImage::TImage(QWidget* parent, TShownPicture& model)
     : QWidget(parent)
+    , FModel(model)
 {
     FModel.Picture().OnProgress = [this](TObject* sender, TProgressStage stage, uint8_t percent, bool redraw,
                                       const TRect& r, const QString& msg) { Progress(sender, stage, percent, redraw, r, msg); };

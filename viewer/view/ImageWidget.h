@@ -6,7 +6,9 @@
 //
 // Beyond that plain control, its picture lives in a model of the shown picture (TShownPicture),
 // which decodes a JPEG off the window's thread at the scale the view needs; the control tells the
-// model the view, sizes itself for it and paints what the model has. The window's thread only.
+// model the view, sizes itself for it and paints what the model has. The model is another's and
+// outlives the control, so that views of other pictures can stand beside it. The window's thread
+// only.
 
 #include "Graphic.h"
 #include "Picture.h"
@@ -19,7 +21,7 @@
 
 class TImage : public QWidget {
 public:
-    explicit TImage(QWidget* parent);
+    TImage(QWidget* parent, TShownPicture& model);
     ~TImage() override;
 
     TPicture& Picture() { return FModel.Picture(); }
@@ -57,7 +59,7 @@ private:
     void Progress(TObject* sender, TProgressStage stage, uint8_t percentDone, bool redrawNow, const TRect& r,
         const QString& msg);
 
-    TShownPicture FModel;
+    TShownPicture& FModel;
     bool FAutoSize = false;
     bool FIncrementalDisplay = false;
     QSize FScrollBarExtents;

@@ -301,8 +301,9 @@ void TFileListBox::Refresh(const QString& renamedTo)
 void TFileListBox::ReadFiles()
 {
     QFileInfoList files;
+    // A symbolic link to a named pipe or a device is listed by QDir::Files: only what is a file.
     for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
-        if (FCompiledMask.Matches(file.fileName()))
+        if (FCompiledMask.Matches(file.fileName()) && file.isFile())
             files.append(file);
     FSorter.Sort(files, FOrder);
 

@@ -3,10 +3,17 @@
 // TForm1: the main window. On the left the drive, folder and file lists; along the top the
 // strip of decode options; the rest shows the picture in a scrolling area. The menu opens,
 // prints, sets up the printer and ends the program.
+//
+// Beyond that designed window it hosts the capabilities (THost): each brings rows of commands,
+// which the window makes its menus, context menus and shortcut list from, and a slice of the
+// settings, which the window reads at the start and writes when the capability says that it
+// changed. The window's own rows are the file menu; its own slice is its place, its panels and
+// the strip. The window's thread.
 
+#include "app/Capability.h"
+#include "app/Host.h"
+#include "app/Settings.h"
 #include "Graphic.h"
-#include "picture/ShownPicture.h"
-#include "print/PrintLayout.h"
 #include "view/ImageWidget.h"
 #include "window/Dialogs.h"
 #include "window/FileCtrls.h"
@@ -16,24 +23,24 @@
 #include <memory>
 
 class QAction;
-class QActionGroup;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
-class QSettings;
-struct TViewerSettings;
+class TBrowseController;
 class TDecodeService;
+class TDetailsCommands;
 class TEditCommands;
-class TDetailsPanel;
+class THelpCommands;
+class TMenus;
+class TPrintCommands;
+struct TPrintOptions;
 class TSlideshowControl;
-class TNavigator;
 class TStatusLine;
 struct TStatusInfo;
-class TThumbnailService;
-class TThumbnailView;
+class TViewCommands;
 class TViewController;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public THost, public TCapability {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -63,92 +70,54 @@ public:
     TImage* Image1;
     TSplitter* Splitter1;
 
-    // Beyond the designed window: the view menu, a splitter beside the left panel, the status
-    // bar, and what drives them.
-    QMenu* View1;
-    QAction* FitToWindow1;
-    QAction* ActualSize1;
-    QAction* ZoomIn1;
-    QAction* ZoomOut1;
-    QAction* N3;
-    QAction* FullScreen1;
-    QAction* N4;
-    QAction* NextPicture1;
-    QAction* PreviousPicture1;
-    QAction* N5;
-    QAction* Orientation1;
-    QAction* ColorManagement1;
-    QAction* N6;
-    QAction* Cancel1;
-    // The pages of a document, the frames of an animation, what shows through transparency.
-    QAction* NextPage1;
-    QAction* PreviousPage1;
-    QAction* PlayPause1;
-    QMenu* Backdrop1;
-    QAction* BackdropCheckerboard1;
-    QAction* BackdropBlack1;
-    QAction* BackdropWhite1;
+    // Beyond the designed window: a splitter beside the left panel and the status bar.
     TEdgeSplitter* Splitter2;
     std::unique_ptr<TStatusLine> StatusLine1;
 
-    // Beyond the view menu: the edit menu, acting on the shown picture and on files.
-    QMenu* Edit1;
-    TEditCommands* Edits = nullptr;
-
-    // The folder as thumbnails: a grid in the picture's place, a strip along the bottom.
-    QAction* ThumbnailGrid1;
-    QAction* ThumbnailStrip1;
-    // The file list's order: a key, rising or falling.
-    QMenu* Sort1;
-    QAction* SortByName1;
-    QAction* SortByDateTaken1;
-    QAction* SortByModified1;
-    QAction* SortBySize1;
-    QAction* SortDescending1;
-    // The details of the shown file beside the picture, the slideshow and the print preview.
-    QAction* Details1;
-    QAction* Slideshow1;
-    QMenu* SlideshowOptions1;
-    QActionGroup* SlideshowIntervals1;
-    QAction* SlideshowLoop1;
-    QAction* SlideshowShuffle1;
-    QAction* PrintPreview1;
-    TDetailsPanel* DetailsPanel1 = nullptr;
+    // The commands of every capability: a row's action, a menu by its id.
+    TCommandTable& Commands() const { return *FCommands; }
+    QAction* Command(const QString& id) const;
+    QMenu* Menu(const QString& id) const;
+    // The capabilities the window hosts.
+    TBrowseController& Browse() const { return *FBrowse; }
+    TViewCommands& ViewCommands() const { return *FViewCommands; }
+    TEditCommands& Edits() const { return *FEdits; }
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
+    TDetailsCommands& Details() const { return *FDetails; }
+    THelpCommands& Help() const { return *FHelp; }
+    TViewController* View() const;
     // The placement of the next print and preview, as the preview last chose it.
-    TPrintOptions& PrintOptions() { return FPrintOptions; }
-    void SetDetailsPanel(bool on);
-    TThumbnailView* Grid1 = nullptr;
-    TThumbnailView* Strip1 = nullptr;
-    TThumbnailService& Thumbnails() const { return *FThumbnails; }
-    // The grid in place of the picture; leaving it shows the picture selected in it, unless
-    // told that another is about to be shown.
-    void SetThumbnailGrid(bool on, bool showSelection = true);
-    bool GridShown() const;
-    void SetThumbnailStrip(bool on);
-    bool StripWanted() const { return FStripWanted; }
-    TViewController* View() const { return FView; }
-    TNavigator& Navigator() const { return *FNavigator; }
-    TDecodeService& Decoder() const { return *FDecoder; }
-    // The picture shown, its file and its decode.
-    TShownPicture& Shown() const { return Image1->Model(); }
+    TPrintOptions& PrintOptions();
 
-    // Opens a picture file: moves the lists to its folder and selects it, which shows it.
-    void OpenFile(const QString& path);
-    // Opens a file as OpenFile does, or browses a folder; for a path that cannot be opened the
-    // status bar says why.
-    void OpenPath(const QString& path);
-    void SetFullScreen(bool on);
     // The very first run, opened with a picture: the window takes most of the screen, centred,
     // and fits the picture, in place of the designed size, which would show its top-left corner.
     void SuitFirstRunToPicture();
 
-    // The user's choices: applied to the window, read back from it, and kept in a store that is
-    // written when they change and when the window closes (without a store nothing is kept).
-    void ApplySettings(const TViewerSettings& settings);
-    TViewerSettings CurrentSettings() const;
+    // The user's choices: every capability's slice read from the store (the window's own first,
+    // full screen last), and the store the slices are written to when they change and when the
+    // window closes (without a store nothing is kept).
+    void ApplySettings(const QSettings& store);
     void SetSettingsStore(std::unique_ptr<QSettings> store);
-    void SaveSettings();
+
+    // THost
+    TShownPicture& Shown() override { return *FShown; }
+    TDecodeService& Decoder() override { return *FDecoder; }
+    TBrowsing& Browsing() override;
+    // Moves the lists to its folder and selects it, which shows it.
+    void OpenFile(const QString& path) override;
+    // A file that cannot be read raises: the error box says why, and so does the status bar.
+    void ShowFile(const QString& path) override;
+    void PictureReplaced() override { SetJPEGOptions(this); }
+    bool IsFullScreen() const override { return isFullScreen(); }
+    void SetFullScreen(bool on) override;
+    void StateChanged() override { UpdateStatus(); }
+    void SettingsChanged(const TCapability& capability) override { FSettings.Changed(capability); }
+    QMainWindow& Window() override { return *this; }
+
+    // TCapability: the file menu, and the window's own slice of the settings.
+    TCommandRows Rows() override;
+    void ReadSettings(const QSettings& store) override;
+    void WriteSettings(QSettings& store) const override;
 
     void FileListBox1DblClick(QObject* Sender);
     void SetJPEGOptions(QObject* Sender);
@@ -159,7 +128,6 @@ public:
     void Print1Click(QObject* Sender);
     void PrinterSetup1Click(QObject* Sender);
     void Exit1Click(QObject* Sender);
-    void PrintPreview1Click(QObject* Sender);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,44 +137,28 @@ protected:
 
 private:
     void LoadPicture(const QString& FileName);
-    void ShowFile(const QString& path);
     void CreateComponents();
-    void CreateViewComponents();
-    QAction* AddMenuItem(const QString& caption, const QKeySequence& shortcut, void (TForm1::*handler)(QObject*));
-    QAction* AddViewItem(const QString& caption, const QList<QKeySequence>& shortcuts, std::function<void()> handler);
+    void CreateCapabilities();
+    void CreateMenus();
     void StripClicked(QObject* sender);
-    void DisplayOptionsChanged();
     TDecodeOptions StripOptions() const;
     void UpdateStatus();
-    void CreateThumbnailComponents();
-    void ListThumbnails();
-    void CreateSortMenu();
-    void CreatePictureItems();
-    void CreateEditMenu();
-    void SortChanged();
     void FilesChangedOnDisk(const QStringList& paths);
-    void FollowSelection(QObject* sender);
-    void UpdatePictureArea(bool fullScreen);
-    bool GridKeepsKey(const QKeyEvent& key) const;
-    void DescribeGridSelection(TStatusInfo& info) const;
-    void CreateDetailsComponents();
-    void SlideshowOptionsChanged();
 
-    std::unique_ptr<QSettings> FSettings;
+    // The model of the shown picture outlives the image control that shows it.
+    std::unique_ptr<TShownPicture> FShown;
     TDecodeService* FDecoder = nullptr;
-    TViewController* FView = nullptr;
-    std::unique_ptr<TNavigator> FNavigator;
-    TThumbnailService* FThumbnails = nullptr;
-    bool FStripWanted = false;
-    bool FDetailsWanted = false;
-    int FDetailsWidth = 280;
-    TSlideshowControl* FSlideshows = nullptr;
-    TPrintOptions FPrintOptions;
-    struct {
-        TViewMode Mode = vmNatural;
-        double Zoom = 1;
-        bool Maximized = false;
-    } FBeforeFullScreen;
+    TSettingsStore FSettings;
+    TCommandTable* FCommands = nullptr;
+    std::unique_ptr<TMenus> FMenus;
+    std::unique_ptr<TBrowseController> FBrowse;
+    std::unique_ptr<TViewCommands> FViewCommands;
+    std::unique_ptr<TEditCommands> FEdits;
+    std::unique_ptr<TSlideshowControl> FSlideshows;
+    std::unique_ptr<TDetailsCommands> FDetails;
+    std::unique_ptr<TPrintCommands> FPrint;
+    std::unique_ptr<THelpCommands> FHelp;
+    bool FMaximizedBeforeFullScreen = false;
 };
 
 // The window's icon, from the desktop's theme when it has one.

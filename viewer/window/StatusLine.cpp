@@ -1,11 +1,48 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "window/StatusLine.h"
 
+#include "picture/ShownPicture.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QStatusBar>
+
+namespace {
+
+// A notice stays in the status bar this long.
+constexpr int NoticeMilliseconds = 6000;
+
+} // namespace
+
+TStatusInfo PictureStatus(const TShownPicture& shown)
+{
+    const TPictureState state = shown.State();
+    TStatusInfo info;
+    info.Path = shown.Path();
+    info.FileName = shown.Name();
+    if (shown.Graphic()) {
+        info.Orientation = shown.Orientation();
+        info.Profile = shown.ProfileName();
+        info.FullSize = shown.FullSize();
+        info.DecodedSize = shown.DecodedSize();
+        // A cancelled decode shows nothing, so there is no zoom to tell.
+        info.Zoom = state == TPictureState::Cancelled ? 0 : shown.ShownScale();
+        info.FileBytes = shown.FileBytes();
+        info.Pages = shown.PageCount();
+        info.Page = shown.Page() + 1;
+        info.Frames = shown.FrameCount();
+        info.Frame = shown.Frame() + 1;
+    }
+    info.Decoding = state == TPictureState::Decoding;
+    info.Percent = shown.Percent();
+    if (state == TPictureState::Cancelled)
+        info.Message = TStatusLine::tr("Decoding cancelled");
+    else
+        info.Message = shown.Error().isEmpty() ? shown.Warning() : shown.Error();
+    return info;
+}
 
 QString TStatusLine::SizeText(QSize size) { return tr("%1 × %2").arg(size.width()).arg(size.height()); }
 
@@ -33,6 +70,32 @@ TStatusLine::TStatusLine(QStatusBar& bar)
              static_cast<QWidget*>(FZoom),
              static_cast<QWidget*>(FFileSize) })
         FBar.addPermanentWidget(field);
+    FNotice.setSingleShot(true);
+    QObject::connect(&FNotice, &QTimer::timeout, &bar, [this] {
+        if (OnToldChanged)
+            OnToldChanged();
+    });
+    FListener = AddMessageListener([this](const TMessage& message) { Told(message); });
+}
+
+TStatusLine::~TStatusLine() { RemoveMessageListener(FListener); }
+
+void TStatusLine::Told(const TMessage& message)
+{
+    FTold = message;
+    FToldWith = FPath;
+    if (message.Kind == TMessageKind::Notice)
+        FNotice.start(NoticeMilliseconds);
+    else
+        FNotice.stop();
+    if (OnToldChanged)
+        OnToldChanged();
+}
+
+QString TStatusLine::ToldText(const QString& path) const
+{
+    const bool current = FTold.Kind == TMessageKind::Notice ? FNotice.isActive() : !FTold.Text.isEmpty() && FToldWith == path;
+    return current ? FTold.Long() : QString();
 }
 
 void TStatusLine::Show(const TStatusInfo& info)
@@ -58,7 +121,9 @@ void TStatusLine::Show(const TStatusInfo& info)
     FSequence->setVisible(!FSequence->text().isEmpty());
     FProgress->setVisible(info.Decoding);
     FProgress->setValue(info.Percent);
-    FMessage->setText(info.Message);
+    FPath = info.Path;
+    const QString told = ToldText(info.Path);
+    FMessage->setText(told.isEmpty() ? info.Message : told);
 }
 
 TStatusTexts TStatusLine::Texts() const

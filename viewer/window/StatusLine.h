@@ -2,19 +2,26 @@
 #pragma once
 // The status bar of the window: the file's name, its place in the folder, the picture's size
 // and the size it was decoded at, the page or frame shown, the zoom, the file's size, a progress
-// bar while a picture decodes, and why a file could not be shown.
+// bar while a picture decodes, and why a file could not be shown. What the program tells the
+// user (app/Messages) shows in the message field in place of the picture's own: a notice for a
+// while, a warning or an error while the picture it was told with is shown. The window's thread.
 
+#include "app/Messages.h"
 #include "color/Orientation.h"
 
 #include <QCoreApplication>
 #include <QSize>
 #include <QString>
+#include <QTimer>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class TShownPicture;
 
 struct TStatusInfo {
+    QString Path;         // the file shown; empty for none
     QString FileName;     // the file's name without its folder; empty for no picture
     bool Modified = false; // the picture has changes that are not saved
     int Position = 0;     // from 1; 0 when the file is not selected in the list
@@ -44,16 +51,25 @@ struct TStatusTexts {
     QString Sequence; // the page or frame shown, of how many
 };
 
+// What the status bar shows of the picture: its file, its sizes, its decode and why it is not
+// shown.
+TStatusInfo PictureStatus(const TShownPicture& shown);
+
 class TStatusLine {
     Q_DECLARE_TR_FUNCTIONS(TStatusLine)
 public:
     explicit TStatusLine(QStatusBar& bar);
+    ~TStatusLine();
     void Show(const TStatusInfo& info);
 
     TStatusTexts Texts() const;
+    // A message was told or a notice's while ended: the status bar is to be shown anew.
+    std::function<void()> OnToldChanged;
 
 private:
     static QString SizeText(QSize size);
+    void Told(const TMessage& message);
+    QString ToldText(const QString& path) const;
 
     QStatusBar& FBar;
     QLabel* FName;
@@ -65,4 +81,9 @@ private:
     QLabel* FSequence;
     QProgressBar* FProgress;
     QLabel* FMessage;
+    TMessage FTold;
+    QString FToldWith; // the file shown when it was told
+    QString FPath;     // the file shown now
+    QTimer FNotice;
+    int FListener = 0;
 };

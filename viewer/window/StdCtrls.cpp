@@ -298,3 +298,28 @@ QFont DesignFont(const QString& family, int pixelHeight)
     font.setPixelSize(pixelHeight);
     return font;
 }
+
+TComboBox* DesignedComboBox(QWidget* parent, QRect geometry, const QStringList& items, const QString& hint)
+{
+    auto* box = new TComboBox(parent);
+    box->setGeometry(geometry);
+    box->addItems(items);
+    box->setToolTip(hint);
+    box->SetItemHeight(13);
+    box->setEnabled(false);
+    // The designed widths are narrow: a slim arrow leaves room for the item's text.
+    box->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } QComboBox::drop-down { width: 12px; }"));
+    return box;
+}
+
+// The two boxes of the strip are designed 11 pixels apart, each 14 high: a small box and no
+// margin keep each box and its text inside its own rows.
+TCheckBox* DesignedCheckBox(QWidget* parent, QRect geometry, const QString& caption, const QString& family)
+{
+    auto* box = new TCheckBox(caption, parent);
+    box->setGeometry(geometry);
+    box->setFont(DesignFont(family, 9));
+    box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; padding: 0px; } "
+                                      "QCheckBox::indicator { width: 9px; height: 9px; }"));
+    return box;
+}

@@ -143,3 +143,8 @@ void SetItemHeight(QAbstractItemView* view, int height);
 
 // Fonts of the window's design, with the nearest families of a Linux desktop after them.
 QFont DesignFont(const QString& family, int pixelHeight);
+
+// The strip's controls as designed: a narrow drop-down list with a hint, disabled, its items 13
+// high; a small check box in the family's 9-pixel font.
+TComboBox* DesignedComboBox(QWidget* parent, QRect geometry, const QStringList& items, const QString& hint);
+TCheckBox* DesignedCheckBox(QWidget* parent, QRect geometry, const QString& caption, const QString& family);

@@ -7,12 +7,14 @@
 #include "Metafile.h"
 #include "Streams.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -125,6 +127,14 @@ public:
         return U_PMF_IMAGE_set(U_PMF_GRAPHICSVERSIONOBJ_set(2), Own(U_PMF_BITMAP_set(&header, data)));
     }
 
+    // An image of the bytes of a compressed picture file (PNG, JPEG, ...).
+    U_PSEUDO_OBJ* Compressed(int width, int height, const QByteArray& file)
+    {
+        U_PSEUDO_OBJ* data = Own(U_PMF_COMPRESSEDIMAGE_set(int32_t(file.size()), file.constData()));
+        const U_PMF_BITMAP header { width, height, 0, U_PF_32bppARGB, U_BDT_Compressed };
+        return U_PMF_IMAGE_set(U_PMF_GRAPHICSVERSIONOBJ_set(2), Own(U_PMF_BITMAP_set(&header, data)));
+    }
+
     QByteArray Finish(bool endOfFile = true)
     {
         if (endOfFile)
@@ -192,6 +202,22 @@ struct TCase {
 
 // The colour brush of the fill records: flag S with the colour in place of a brush's index.
 U_PSEUDO_OBJ* ColorId(TPlusWriter& w, uint32_t argb) { return w.Color(argb); }
+
+// A black pen with the caps at its ends (LineCapType), and a custom cap at its end.
+U_PSEUDO_OBJ* CappedPen(TPlusWriter& w, float width, int32_t start, int32_t end, U_PSEUDO_OBJ* customEnd = nullptr)
+{
+    const uint32_t flags = U_PD_StartCap | U_PD_EndCap | (customEnd ? U_PD_CustomEndCap : 0);
+    U_PSEUDO_OBJ* capData = customEnd ? w.Own(U_PMF_CUSTOMENDCAPDATA_set(customEnd)) : nullptr;
+    return w.Pen(width, 0xFF000000,
+        w.Own(U_PMF_PENOPTIONALDATA_set(flags, nullptr, start, end, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr, capData)));
+}
+
+// A line across the middle, from (10, 48) to (70, 48), drawn with the pen.
+void CappedLine(TPlusWriter& w, U_PSEUDO_OBJ* pen)
+{
+    w.Object(1, pen);
+    w.Plus(U_PMR_DRAWLINES_set(1, 0, w.Points({ { 10, 48 }, { 70, 48 } })));
+}
 
 const std::vector<TCase>& Cases()
 {
@@ -407,6 +433,45 @@ const std::vector<TCase>& Cases()
             },
             // Dashes of three widths and gaps of one: 12 pixels drawn, 4 not.
             { { { 6, 48 }, Black }, { { 14, 48 }, White }, { { 22, 48 }, Black } } },
+        // Line caps: the line is 6 wide (y 45 to 51) unless said otherwise. Anchors are two pen
+        // widths across; an arrow's line stops short under it, so that no corner of the line shows
+        // beside its point.
+        { "arrow anchor at the end, flat start",
+            [](TPlusWriter& w) { CappedLine(w, CappedPen(w, 6, U_LCT_Flat, U_LCT_ArrowAnchor)); },
+            { { { 40, 48 }, Black }, { { 58, 52 }, Black }, { { 58, 43 }, Black }, { { 69, 50 }, White }, { { 73, 48 }, White },
+                { { 8, 48 }, White } } },
+        { "round anchor at the start",
+            [](TPlusWriter& w) { CappedLine(w, CappedPen(w, 6, U_LCT_RoundAnchor, U_LCT_Flat)); },
+            { { { 6, 48 }, Black }, { { 10, 52 }, Black }, { { 4, 53 }, White }, { { 72, 48 }, White } } },
+        { "diamond anchor at the end",
+            [](TPlusWriter& w) { CappedLine(w, CappedPen(w, 6, U_LCT_Flat, U_LCT_DiamondAnchor)); },
+            { { { 74, 48 }, Black }, { { 70, 52 }, Black }, { { 73, 51 }, White } } },
+        { "square anchor at the end",
+            [](TPlusWriter& w) { CappedLine(w, CappedPen(w, 6, U_LCT_Flat, U_LCT_SquareAnchor)); },
+            { { { 73, 51 }, Black }, { { 77, 48 }, White } } },
+        { "round start, triangle end",
+            [](TPlusWriter& w) { CappedLine(w, CappedPen(w, 6, U_LCT_Round, U_LCT_Triangle)); },
+            { { { 8, 48 }, Black }, { { 8, 51 }, White }, { { 71, 48 }, Black }, { { 74, 48 }, White } } },
+        { "adjustable arrow at the end",
+            [](TPlusWriter& w) {
+                // 3 pen widths wide and long, filled: 12 pixels for a pen 4 wide.
+                U_PSEUDO_OBJ* arrow = w.Own(U_PMF_CUSTOMLINECAPARROWDATA_set(3, 3, 0, 1, U_LCT_Flat, U_LCT_Flat, U_LJT_Miter, 10, 1));
+                CappedLine(w, CappedPen(w, 4, U_LCT_Flat, U_LCT_Custom, w.Own(U_PMF_CUSTOMLINECAP_set(U_PMF_GRAPHICSVERSIONOBJ_set(2), arrow))));
+            },
+            { { { 40, 48 }, Black }, { { 59, 52 }, Black }, { { 68, 49 }, White }, { { 73, 48 }, White } } },
+        { "custom cap of a path",
+            [](TPlusWriter& w) {
+                // A square 2 pen widths across and on past the end, as the cap's fill path: its
+                // length, then the path. (libUEMF 0.2.8's writer leaves out the length.)
+                const U_PSEUDO_OBJ* square = w.Own(w.Path({ { -1, 0 }, { 1, 0 }, { 1, 2 }, { -1, 2 } }));
+                QByteArray fill(4, '\0');
+                qToLittleEndian<qint32>(qint32(square->Used), fill.data());
+                fill.append(square->Data, qsizetype(square->Used));
+                U_PSEUDO_OBJ* optional = w.Own(U_PO_create(fill.data(), size_t(fill.size()), size_t(fill.size()), U_PMF_CUSTOMLINECAPOPTIONALDATA_OID));
+                U_PSEUDO_OBJ* data = w.Own(U_PMF_CUSTOMLINECAPDATA_set(U_CLCD_FillPath, U_LCT_Flat, 0, U_LCT_Flat, U_LCT_Flat, U_LJT_Miter, 10, 1, optional));
+                CappedLine(w, CappedPen(w, 4, U_LCT_Flat, U_LCT_Custom, w.Own(U_PMF_CUSTOMLINECAP_set(U_PMF_GRAPHICSVERSIONOBJ_set(2), data))));
+            },
+            { { { 76, 50 }, Black }, { { 80, 48 }, White } } },
         { "16-bit integer rectangles",
             [](TPlusWriter& w) {
                 U_PMF_RECT rect { 10, 10, 30, 30 };
@@ -574,6 +639,30 @@ TEST(EmfPlusPlayer, LargeObjectsAndMetafileImages)
         // Level 2 puts the red into 48 x 48 pixels; level 6 would into 3 x 3, but stops short.
         EXPECT_EQ(qUnpremultiply(image.pixel(1, 1)), levels == 2 ? Red : White);
         EXPECT_EQ(qUnpremultiply(image.pixel(30, 30)), levels == 2 ? Red : White);
+    }
+}
+
+// A compressed image is drawn when it is a raster picture; a drawing in its place, which would
+// draw a file it names, draws nothing.
+TEST(EmfPlusPlayer, ACompressedImageIsARasterPictureNeverADrawing)
+{
+    QTemporaryDir folder;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = folder.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(file));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "JPEG", 95));
+    const QByteArray drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)"
+                               R"(<image width="8" height="8" xlink:href=")" + file.toUtf8() + R"("/></svg>)";
+    for (const auto& [name, bytes, drawn] : { std::tuple("JPEG", jpeg, Red), std::tuple("SVG naming a file", drawing, White) }) {
+        SCOPED_TRACE(name);
+        TPlusWriter w;
+        w.Object(4, w.Compressed(8, 8, bytes));
+        w.Plus(U_PMR_DRAWIMAGE_set(4, -1, U_UT_Pixel, w.Rect(0, 0, 8, 8), w.Rect(0, 0, 96, 96)));
+        EXPECT_TRUE(Near(Draw(w.Finish()).pixel(48, 48), drawn, 8));
     }
 }
 

@@ -3,14 +3,22 @@
 // on it, and the user's choices kept between runs.
 
 #include "app/Settings.h"
+#include "browse/BrowseController.h"
+#include "details/DetailsCommands.h"
+#include "details/DetailsSettings.h"
+#include "files/EditCommands.h"
 #include "JPEGImage.h"
+#include "slideshow/SlideshowControl.h"
+#include "thumbnails/ThumbnailView.h"
+#include "view/ViewCommands.h"
 #include "view/ViewController.h"
 #include "ViewerFixtures.h"
-#include "thumbnails/ThumbnailView.h"
 #include "window/Form1.h"
 #include "window/StatusLine.h"
+#include "window/WindowSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
@@ -18,6 +26,30 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every slice of the settings, as the window's capabilities read and write them.
+struct TAllSettings {
+    TWindowSettings Window;
+    TViewSettings View;
+    TBrowseSettings Browse;
+    TEditSettings Edit;
+    TDetailsSettings Details;
+    TSlideOptions Slideshow;
+
+    static TAllSettings Read(const QSettings& store)
+    {
+        return { TWindowSettings::Read(store), TViewSettings::Read(store), TBrowseSettings::Read(store),
+            TEditSettings::Read(store), TDetailsSettings::Read(store), TSlideOptions::Read(store) };
+    }
+    // What the window writes of every slice.
+    static TAllSettings Of(const TForm1& form)
+    {
+        return { Written<TWindowSettings>(form), Written<TViewSettings>(form.ViewCommands()),
+            Written<TBrowseSettings>(form.Browse()), Written<TEditSettings>(form.Edits()),
+            Written<TDetailsSettings>(form.Details()), Written<TSlideOptions>(form.Slideshows()) };
+    }
+    bool operator==(const TAllSettings&) const = default;
+};
 
 class DesktopTest : public WindowTest {
 protected:
@@ -32,19 +64,19 @@ TEST_F(DesktopTest, OpensAFileOrAFolderAndSaysWhyNotOtherwise)
 {
     QTemporaryDir other;
     WriteJpeg(other.filePath("elsewhere.jpg"), TestPattern(24, 16), TJpegKind::Baseline);
-    Form->OpenPath(other.filePath("elsewhere.jpg"));
+    Form->Browse().OpenPath(other.filePath("elsewhere.jpg"));
     Settle();
     EXPECT_EQ(Selected(), QDir(other.path()).absoluteFilePath("elsewhere.jpg"));
     ASSERT_NE(Jpeg(), nullptr);
     EXPECT_EQ(Jpeg()->ImageWidth(), 24);
 
-    Form->OpenPath(Folder.path());
+    Form->Browse().OpenPath(Folder.path());
     Settle();
     EXPECT_EQ(Form->FileListBox1->Directory(), QDir(Folder.path()).absolutePath());
-    EXPECT_TRUE(Form->GridShown()) << "a folder opens as thumbnails";
+    EXPECT_TRUE(Form->Browse().GridShown()) << "a folder opens as thumbnails";
     EXPECT_EQ(Jpeg()->ImageWidth(), 24) << "browsing a folder leaves the picture";
 
-    Form->OpenPath(Folder.filePath("no such file.jpg"));
+    Form->Browse().OpenPath(Folder.filePath("no such file.jpg"));
     Settle();
     EXPECT_TRUE(Form->StatusLine1->Texts().Message.contains("no such file or folder"));
     EXPECT_TRUE(Errors.isEmpty());
@@ -81,22 +113,22 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     Form->IncrementalDisplay->SetChecked(true);
     Form->Splitter2->SetExtent(200);
     Form->View()->SetMode(vmZoom, 1.5);
-    Form->SetThumbnailStrip(true);
-    Form->Grid1->SetCellSize(320);
-    Form->BackdropWhite1->trigger();
+    Form->Browse().SetStrip(true);
+    Form->Browse().Grid().SetCellSize(320);
+    Form->Command("view.backdrop.white")->trigger();
     Form->resize(640, 480);
-    Form->SetDetailsPanel(true);
-    Form->OpenPath(browsed.path());
-    const TViewerSettings chosen = Form->CurrentSettings();
+    Form->Details().SetPanel(true);
+    Form->Browse().OpenPath(browsed.path());
+    const TAllSettings chosen = TAllSettings::Of(*Form);
     Form.reset(); // closing writes them
 
     auto store = Store();
-    const TViewerSettings read = TViewerSettings::Read(*store);
+    const TAllSettings read = TAllSettings::Read(*store);
     EXPECT_EQ(read, chosen);
-    EXPECT_EQ(read.Folder, QDir(browsed.path()).absolutePath());
+    EXPECT_EQ(read.Browse.Folder, QDir(browsed.path()).absolutePath());
 
     TForm1 again;
-    again.ApplySettings(read);
+    again.ApplySettings(*store);
     again.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
     EXPECT_EQ(again.Scale->ItemIndex(), 2);
@@ -107,20 +139,20 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     EXPECT_EQ(again.View()->Mode(), vmZoom);
     EXPECT_EQ(again.FileListBox1->Directory(), QDir(browsed.path()).absolutePath());
     EXPECT_EQ(again.size(), QSize(640, 480));
-    EXPECT_TRUE(again.GridShown()) << "the folder was opened as thumbnails";
-    EXPECT_TRUE(again.StripWanted());
-    EXPECT_EQ(again.Grid1->CellSize(), 320);
-    EXPECT_TRUE(again.Details1->isChecked());
+    EXPECT_TRUE(again.Browse().GridShown()) << "the folder was opened as thumbnails";
+    EXPECT_TRUE(again.Browse().StripWanted());
+    EXPECT_EQ(again.Browse().Grid().CellSize(), 320);
+    EXPECT_TRUE(again.Command("details.panel")->isChecked());
     EXPECT_EQ(again.Image1->Backdrop(), bdWhite);
-    EXPECT_TRUE(again.BackdropWhite1->isChecked());
+    EXPECT_TRUE(again.Command("view.backdrop.white")->isChecked());
 }
 
 TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
 {
-    const TViewerSettings defaults;
+    const TAllSettings defaults;
     {
         auto missing = Store();
-        EXPECT_EQ(TViewerSettings::Read(*missing), defaults);
+        EXPECT_EQ(TAllSettings::Read(*missing), defaults);
     }
     QDir().mkpath(Folder.filePath("settings"));
     const QByteArray stores[] = {
@@ -139,12 +171,67 @@ TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)
         file.write(bytes);
         file.close();
         auto store = Store();
-        TViewerSettings read = TViewerSettings::Read(*store);
-        read.Geometry.clear(); // a window refuses bad geometry itself
+        TAllSettings read = TAllSettings::Read(*store);
+        read.Window.Geometry.clear(); // a window refuses bad geometry itself
         EXPECT_EQ(read, defaults);
         TForm1 window;
-        window.ApplySettings(TViewerSettings::Read(*store));
+        window.ApplySettings(*store);
         window.show();
         EXPECT_EQ(window.Scale->ItemIndex(), 0);
     }
+}
+
+namespace {
+
+// A slice that counts its writes.
+class TCountingSlice : public TCapability {
+public:
+    explicit TCountingSlice(const char* key)
+        : FKey(QString::fromLatin1(key))
+    {
+    }
+    int Value = 0;
+    mutable int Writes = 0;
+    TCommandRows Rows() override { return {}; }
+    void ReadSettings(const QSettings& store) override { Value = store.value(FKey).toInt(); }
+    void WriteSettings(QSettings& store) const override
+    {
+        ++Writes;
+        store.setValue(FKey, Value);
+    }
+
+private:
+    QString FKey;
+};
+
+} // namespace
+
+// The changes of one turn of the event loop are written together, once, when the turn is over;
+// each slice writes its own part of the store only.
+TEST(SettingsStore, WritesTheChangesOfATurnOnceWhenItEnds)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("z.conf"));
+    TCountingSlice view("view/x"), edit("edit/y"), quiet("other/z");
+    TSettingsStore store;
+    store.SetStore(std::make_unique<QSettings>(file, QSettings::IniFormat));
+    for (TCapability* slice : std::initializer_list<TCapability*> { &view, &edit, &quiet })
+        store.Add(*slice);
+    view.Value = 3;
+    store.Changed(view);
+    edit.Value = 4;
+    store.Changed(edit);
+    view.Value = 5;
+    store.Changed(view);
+    EXPECT_FALSE(QFileInfo::exists(file)) << "nothing written during the turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.Writes, 1);
+    EXPECT_EQ(edit.Writes, 1);
+    EXPECT_EQ(quiet.Writes, 0) << "a slice that did not change is not written";
+    QSettings written(file, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("view/x")).toInt(), 5);
+    EXPECT_EQ(written.value(QStringLiteral("edit/y")).toInt(), 4);
+    EXPECT_FALSE(written.contains(QStringLiteral("other/z")));
+    store.WriteAll();
+    EXPECT_EQ(quiet.Writes, 1) << "closing writes every slice";
 }

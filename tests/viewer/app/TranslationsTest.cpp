@@ -84,7 +84,7 @@ TEST(Translations, TheLocaleChoosesTheCatalogue)
         EXPECT_EQ(form.File1->title(), QString::fromUtf8(c.FileMenu));
         EXPECT_EQ(form.Exit1->text(), QString::fromUtf8(c.ExitItem));
         // The cancel item's key reads as the key, never like the menu's exit item.
-        EXPECT_EQ(form.Cancel1->shortcut().toString(QKeySequence::NativeText), "Esc");
+        EXPECT_EQ(form.Command("view.cancel")->shortcut().toString(QKeySequence::NativeText), "Esc");
         // Each item of the menu has an access key; the English ones are all different. (The
         // texts of the code give "&Aç..." and "Yazıcı &Ayarları" the same key, and the Turkish
         // catalogue keeps those texts as they are.)

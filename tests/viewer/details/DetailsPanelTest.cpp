@@ -8,7 +8,9 @@
 #include "JpegFixtures.h"
 #include "ViewerFixtures.h"
 #include "app/Settings.h"
+#include "details/DetailsCommands.h"
 #include "details/DetailsPanel.h"
+#include "details/DetailsSettings.h"
 #include "window/Form1.h"
 
 #include <QCheckBox>
@@ -39,7 +41,7 @@ protected:
                     "-GPSLongitudeRef=E", QStringLiteral("-ImageDescription=") + QString(300, QLatin1Char('x')) + QStringLiteral("end") }));
         Form->FileListBox1->Update();
     }
-    TDetailsPanel& Panel() const { return *Form->DetailsPanel1; }
+    TDetailsPanel& Panel() const { return Form->Details().Panel(); }
     template <typename T>
     T* Value(const QString& label) const { return Panel().findChild<T*>(label); }
 };
@@ -49,28 +51,30 @@ protected:
 TEST_F(DetailsPanelTest, AltEnterShowsThePanelBesideThePictureAndTheChoiceIsRemembered)
 {
     EXPECT_FALSE(Panel().isVisible()) << "hidden at a first start";
-    EXPECT_FALSE(TViewerSettings().DetailsPanel);
+    EXPECT_FALSE(TDetailsSettings().Panel);
     QTemporaryDir store;
     Form->SetSettingsStore(std::make_unique<QSettings>(store.filePath("z.conf"), QSettings::IniFormat));
     Select("tagged.jpg");
     QTest::keyClick(Form.get(), Qt::Key_Return, Qt::AltModifier);
     ASSERT_TRUE(Panel().isVisible());
     EXPECT_EQ(Form->dockWidgetArea(&Panel()), Qt::RightDockWidgetArea);
-    EXPECT_TRUE(Form->Details1->isChecked());
-    EXPECT_TRUE(TViewerSettings::Read(*std::make_unique<QSettings>(store.filePath("z.conf"), QSettings::IniFormat)).DetailsPanel);
+    EXPECT_TRUE(Form->Command("details.panel")->isChecked());
+    Settle();
+    EXPECT_TRUE(TDetailsSettings::Read(*std::make_unique<QSettings>(store.filePath("z.conf"), QSettings::IniFormat)).Panel);
     Form->SetFullScreen(true);
     EXPECT_FALSE(Panel().isVisible()) << "the picture alone in full screen";
     Form->SetFullScreen(false);
     EXPECT_TRUE(Panel().isVisible());
     Panel().close();
-    EXPECT_FALSE(Form->Details1->isChecked());
-    EXPECT_FALSE(TViewerSettings::Read(*std::make_unique<QSettings>(store.filePath("z.conf"), QSettings::IniFormat)).DetailsPanel);
+    EXPECT_FALSE(Form->Command("details.panel")->isChecked());
+    Settle();
+    EXPECT_FALSE(TDetailsSettings::Read(*std::make_unique<QSettings>(store.filePath("z.conf"), QSettings::IniFormat)).Panel);
 }
 
 TEST_F(DetailsPanelTest, ValuesFollowThePictureAsPlainTextElidedAndCopiedWhole)
 {
     Form->resize(1200, 700);
-    Form->SetDetailsPanel(true);
+    Form->Details().SetPanel(true);
     Select("tagged.jpg");
     auto* model = Value<TValueLabel>("Camera model");
     ASSERT_TRUE(model);
@@ -101,7 +105,7 @@ TEST_F(DetailsPanelTest, ThePositionOpensTheMapHandler)
 {
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler("geo", &catcher, "Open");
-    Form->SetDetailsPanel(true);
+    Form->Details().SetPanel(true);
     Select("tagged.jpg");
     auto* position = Value<QLabel>("Position");
     ASSERT_TRUE(position);
@@ -113,7 +117,7 @@ TEST_F(DetailsPanelTest, ThePositionOpensTheMapHandler)
 
 TEST_F(DetailsPanelTest, TheHistogramIsTheDecodesAndItsScaleIsRemembered)
 {
-    Form->SetDetailsPanel(true);
+    Form->Details().SetPanel(true);
     Select("PHOTO.JPG");
     const TDecodedPictureRef decoded = Form->Shown().Decoded();
     ASSERT_TRUE(decoded && decoded->Bitmap);
@@ -128,8 +132,9 @@ TEST_F(DetailsPanelTest, TheHistogramIsTheDecodesAndItsScaleIsRemembered)
     Form->SetSettingsStore(std::make_unique<QSettings>(store.filePath("z.conf"), QSettings::IniFormat));
     Panel().LogarithmicBox().click();
     EXPECT_TRUE(Panel().HistogramView().Logarithmic());
+    Settle();
     QSettings written(store.filePath("z.conf"), QSettings::IniFormat);
-    EXPECT_TRUE(TViewerSettings::Read(written).HistogramLogarithmic);
+    EXPECT_TRUE(TDetailsSettings::Read(written).HistogramLogarithmic);
 }
 
 #include "DetailsPanelTest.moc"

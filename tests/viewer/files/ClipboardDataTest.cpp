@@ -5,6 +5,7 @@
 #include "files/ClipboardData.h"
 #include "picture/ShownPicture.h"
 #include "view/ViewController.h"
+#include "TestSetup.h"
 #include "ViewerFixtures.h"
 #include "window/Form1.h"
 
@@ -65,6 +66,19 @@ TEST(ClipboardData, APastedPictureComesFromAnImageOrAFileNamed)
     QMimeData text;
     text.setText("just words");
     EXPECT_TRUE(PastedPicture(text).isNull());
+
+    // A named pipe is passed over without waiting for it; a drawing is pasted without the file
+    // outside it that it names.
+    const NamedPipe pipe(folder.filePath("pipe.png"));
+    const QString drawing = folder.filePath("drawing.svg");
+    WriteText(drawing, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="6">)"
+                       R"(<image width="8" height="6" xlink:href=")" + path.toUtf8() + R"("/></svg>)");
+    QMimeData hostile;
+    hostile.setUrls({ QUrl::fromLocalFile(pipe.Path()), QUrl::fromLocalFile(drawing) });
+    const QImage pasted = PastedPicture(hostile);
+    EXPECT_EQ(pasted.size(), QSize(8, 6));
+    EXPECT_EQ(pasted.pixelColor(4, 3), QColor(Qt::white)) << "drawn on white, without the bitmap";
+    EXPECT_FALSE(pipe.Waited());
 }
 
 namespace {

@@ -3,16 +3,19 @@
 // changed picture is left, the trash, renaming, copying and moving, the grid's selection, paste.
 // The questions are answered by the test, in the order they come.
 
-#include "app/Settings.h"
+#include "app/Commands.h"
+#include "browse/BrowseController.h"
 #include "color/Orientation.h"
+#include "files/EditCommands.h"
+#include "files/EditQuestions.h"
 #include "files/FileFixtures.h"
+#include "HostFixtures.h"
+#include "files/SafeWrite.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 #include "picture/ShownPicture.h"
 #include "thumbnails/ThumbnailView.h"
 #include "ViewerFixtures.h"
-#include "files/EditCommands.h"
-#include "files/EditQuestions.h"
 #include "window/FileCtrls.h"
 #include "window/Form1.h"
 #include "window/StatusLine.h"
@@ -48,6 +51,7 @@ public:
     QStringList Problems;
     std::deque<TNameTakenAnswer> Taken;
     std::deque<std::optional<TSaveAsChoice>> SaveAs;
+    std::deque<bool> OfferedSaveAs;
 
     TLeaveAnswer AskLeave(const QString& name, bool& saveWithoutAsking) override
     {
@@ -89,6 +93,11 @@ public:
         Asked << QStringLiteral("taken ") + QFileInfo(path).fileName();
         return Next(Taken, TNameTakenAnswer::Cancel);
     }
+    bool OfferSaveAs(const QString& reason) override
+    {
+        Asked << QStringLiteral("save as instead: ") + reason;
+        return Next(OfferedSaveAs, false);
+    }
     std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool, const TSaveAsOptions&) override
     {
         Asked << QStringLiteral("save as ") + QFileInfo(suggestedPath).fileName();
@@ -125,11 +134,12 @@ protected:
         Form->FileListBox1->Update();
         auto questions = std::make_unique<TScriptedQuestions>();
         Questions = questions.get();
-        Form->Edits->SetQuestions(std::move(questions));
+        Form->Edits().SetQuestions(std::move(questions));
         ASSERT_TRUE(Home.isValid());
     }
 
-    TEditCommands& Edits() const { return *Form->Edits; }
+    TEditCommands& Edits() const { return Form->Edits(); }
+    QAction* Item(const char* id) const { return Form->Command(QString::fromLatin1(id)); }
     void Trigger(QAction* item)
     {
         ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
@@ -151,41 +161,40 @@ protected:
 
 TEST_F(EditCommandsTest, TheEditMenuHasItsItemsKeysAndPlaces)
 {
-    const TEditCommands& e = Edits();
     const struct {
         QAction* Item;
         const char* Caption;
         QKeySequence Shortcut;
         bool InGrid;
     } items[] = {
-        { e.Undo1, "&Geri Al", QKeySequence(Qt::CTRL | Qt::Key_Z), true },
-        { e.RotateRight1, "&Sağa Döndür", QKeySequence(Qt::CTRL | Qt::Key_R), true },
-        { e.RotateLeft1, "S&ola Döndür", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), true },
-        { e.FlipHorizontal1, "&Yatay Çevir", QKeySequence(), true },
-        { e.FlipVertical1, "&Dikey Çevir", QKeySequence(), true },
-        { e.ApplyOrientation1, "&EXIF Yönünü Uygula", QKeySequence(), false },
-        { e.Save1, "&Kaydet", QKeySequence(Qt::CTRL | Qt::Key_S), false },
-        { e.SaveAs1, "&Farklı Kaydet...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false },
-        { e.Copy1, "Ko&pyala", QKeySequence(Qt::CTRL | Qt::Key_C), true },
-        { e.CopyPath1, "Yolu Kopya&la", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), true },
-        { e.Paste1, "Yapış&tır", QKeySequence(Qt::CTRL | Qt::Key_V), false },
-        { e.Rename1, "Yeniden Adla&ndır...", QKeySequence(Qt::Key_F2), true },
-        { e.CopyToFolder1, "Klasö&re Kopyala...", QKeySequence(Qt::Key_F7), true },
-        { e.MoveToFolder1, "Klasöre Ta&şı...", QKeySequence(Qt::Key_F8), true },
-        { e.Trash1, "Çöpe T&aşı", QKeySequence(Qt::Key_Delete), true },
-        { e.Delete1, "Kalıcı Olarak S&il", QKeySequence(Qt::SHIFT | Qt::Key_Delete), true },
+        { Item("edit.undo"), "&Geri Al", QKeySequence(Qt::CTRL | Qt::Key_Z), true },
+        { Item("edit.rotateRight"), "&Sağa Döndür", QKeySequence(Qt::CTRL | Qt::Key_R), true },
+        { Item("edit.rotateLeft"), "S&ola Döndür", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), true },
+        { Item("edit.flipHorizontal"), "&Yatay Çevir", QKeySequence(), true },
+        { Item("edit.flipVertical"), "&Dikey Çevir", QKeySequence(), true },
+        { Item("edit.applyOrientation"), "&EXIF Yönünü Uygula", QKeySequence(), false },
+        { Item("edit.save"), "&Kaydet", QKeySequence(Qt::CTRL | Qt::Key_S), false },
+        { Item("edit.saveAs"), "&Farklı Kaydet...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), false },
+        { Item("edit.copy"), "Ko&pyala", QKeySequence(Qt::CTRL | Qt::Key_C), true },
+        { Item("edit.copyPath"), "Yolu Kopya&la", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), true },
+        { Item("edit.paste"), "Yapış&tır", QKeySequence(Qt::CTRL | Qt::Key_V), false },
+        { Item("edit.rename"), "Yeniden Adla&ndır...", QKeySequence(Qt::Key_F2), true },
+        { Item("edit.copyToFolder"), "Klasö&re Kopyala...", QKeySequence(Qt::Key_F7), true },
+        { Item("edit.moveToFolder"), "Klasöre Ta&şı...", QKeySequence(Qt::Key_F8), true },
+        { Item("edit.trash"), "Çöpe T&aşı", QKeySequence(Qt::Key_Delete), true },
+        { Item("edit.delete"), "Kalıcı Olarak S&il", QKeySequence(Qt::SHIFT | Qt::Key_Delete), true },
     };
-    EXPECT_EQ(Form->Edit1->title(), QString::fromUtf8("Dü&zen"));
+    EXPECT_EQ(Form->Menu("edit")->title(), QString::fromUtf8("Dü&zen"));
     for (const auto& i : items) {
         SCOPED_TRACE(i.Caption);
         EXPECT_EQ(i.Item->text(), QString::fromUtf8(i.Caption));
         EXPECT_EQ(i.Item->shortcut(), i.Shortcut);
-        EXPECT_TRUE(Form->Edit1->actions().contains(i.Item));
-        EXPECT_EQ(Form->Grid1->actions().contains(i.Item), i.InGrid);
+        EXPECT_TRUE(Form->Menu("edit")->actions().contains(i.Item));
+        EXPECT_EQ(Form->Browse().Grid().actions().contains(i.Item), i.InGrid);
     }
-    EXPECT_TRUE(Form->Image1->actions().contains(e.RotateRight1)) << "in the picture area's context menu";
-    EXPECT_FALSE(e.Undo1->isEnabled());
-    EXPECT_FALSE(e.Save1->isEnabled());
+    EXPECT_TRUE(Form->Image1->actions().contains(Item("edit.rotateRight"))) << "in the picture area's context menu";
+    EXPECT_FALSE(Item("edit.undo")->isEnabled());
+    EXPECT_FALSE(Item("edit.save")->isEnabled());
 }
 
 TEST_F(EditCommandsTest, ATurnShowsAtOnceIsSavedIntoTheFileAndTakenBack)
@@ -195,13 +204,13 @@ TEST_F(EditCommandsTest, ATurnShowsAtOnceIsSavedIntoTheFileAndTakenBack)
     Select(QStringLiteral("turn.jpg"));
     const QSize before = Form->Image1->size();
     const int decodes = Decodes;
-    Trigger(Edits().RotateRight1);
+    Trigger(Item("edit.rotateRight"));
     EXPECT_EQ(Form->Image1->size(), before.transposed()) << "the turn shows at once";
     EXPECT_EQ(Decodes, decodes) << "from what was decoded";
     EXPECT_EQ(StatusName(), QStringLiteral("turn.jpg (not saved)"));
     EXPECT_EQ(ReadAll(path), original);
 
-    Trigger(Edits().Save1);
+    Trigger(Item("edit.save"));
     EXPECT_TRUE(Questions->Asked.isEmpty()) << "whole blocks turn without a question";
     EXPECT_EQ(TagOf(path), orNormal);
     TJPEGImage saved;
@@ -210,23 +219,23 @@ TEST_F(EditCommandsTest, ATurnShowsAtOnceIsSavedIntoTheFileAndTakenBack)
     EXPECT_EQ(StatusName(), QStringLiteral("turn.jpg"));
     EXPECT_EQ(Form->Image1->size(), before.transposed());
 
-    Trigger(Edits().Undo1);
+    Trigger(Item("edit.undo"));
     EXPECT_EQ(ReadAll(path), original) << "the file as it was";
-    EXPECT_FALSE(Form->Edits->Editor().IsModified());
+    EXPECT_FALSE(Form->Edits().Editor().IsModified());
     EXPECT_EQ(Form->Image1->size(), before);
 }
 
 TEST_F(EditCommandsTest, AChangedPictureIsLeftOnlyOnceSavedOrDropped)
 {
     Select(QStringLiteral("turn.jpg"));
-    Trigger(Edits().RotateLeft1);
+    Trigger(Item("edit.rotateLeft"));
 
     Questions->Leave = { TLeaveAnswer::Cancel };
     Select(QStringLiteral("baseline.jpg"));
     EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("leave turn.jpg") });
     EXPECT_EQ(Shown(), QStringLiteral("turn.jpg"));
     EXPECT_EQ(Selected(), QStringLiteral("turn.jpg")) << "the list keeps the picture shown";
-    EXPECT_TRUE(Form->Edits->Editor().IsModified());
+    EXPECT_TRUE(Form->Edits().Editor().IsModified());
 
     // Closing the window asks too, and cancelling keeps it open.
     Questions->Leave = { TLeaveAnswer::Cancel };
@@ -240,22 +249,22 @@ TEST_F(EditCommandsTest, AChangedPictureIsLeftOnlyOnceSavedOrDropped)
     EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("turn.jpg"))), untouched);
 
     // Saved, and from then on without the question.
-    Trigger(Edits().RotateRight1);
+    Trigger(Item("edit.rotateRight"));
     Questions->Leave = { TLeaveAnswer::Save };
     Questions->AlwaysSave = true;
     Select(QStringLiteral("turn.jpg"));
     EXPECT_EQ(Shown(), QStringLiteral("turn.jpg"));
-    EXPECT_TRUE(Edits().SaveWithoutAsking1->isChecked());
+    EXPECT_TRUE(Item("edit.saveWithoutAsking")->isChecked());
     TJPEGImage saved;
     saved.ReadFromFile(Folder.filePath(QStringLiteral("baseline.jpg")));
     EXPECT_EQ(saved.Width(), 48);
     Questions->Asked.clear();
-    Trigger(Edits().RotateRight1);
+    Trigger(Item("edit.rotateRight"));
     Select(QStringLiteral("baseline.jpg"));
     EXPECT_TRUE(Questions->Asked.isEmpty());
     saved.ReadFromFile(Folder.filePath(QStringLiteral("turn.jpg")));
     EXPECT_EQ(saved.Width(), 48);
-    EXPECT_TRUE(Form->CurrentSettings().SaveWithoutAsking) << "remembered";
+    EXPECT_TRUE(Edits().Settings().SaveWithoutAsking) << "remembered";
 }
 
 TEST_F(EditCommandsTest, ATurnThatCannotMoveWholeBlocksAsksAndTheTagKeepsThePixels)
@@ -263,16 +272,16 @@ TEST_F(EditCommandsTest, ATurnThatCannotMoveWholeBlocksAsksAndTheTagKeepsThePixe
     const QString path = Folder.filePath(QStringLiteral("turn-odd.jpg"));
     const QByteArray original = ReadAll(path);
     Select(QStringLiteral("turn-odd.jpg"));
-    Trigger(Edits().RotateRight1);
+    Trigger(Item("edit.rotateRight"));
     Questions->Edges = { std::nullopt };
-    Trigger(Edits().Save1);
+    Trigger(Item("edit.save"));
     EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("edges turn-odd.jpg tag or trim") });
     EXPECT_EQ(Questions->LossAsked, TrimLoss(original, orRotate90));
     EXPECT_EQ(ReadAll(path), original) << "cancelled";
-    EXPECT_TRUE(Form->Edits->Editor().IsModified());
+    EXPECT_TRUE(Form->Edits().Editor().IsModified());
 
     Questions->Edges = { TEdgePolicy::TagOnly };
-    Trigger(Edits().Save1);
+    Trigger(Item("edit.save"));
     EXPECT_EQ(TagOf(path), orRotate90);
     TJPEGImage saved;
     saved.ReadFromFile(path);
@@ -286,14 +295,14 @@ TEST_F(EditCommandsTest, TheTrashTakesTheFileShowsTheNextAndGivesItBack)
     const int row = Form->FileListBox1->SelectedRow();
     const QString next = QFileInfo(Form->FileListBox1->PathOf(row + 1)).fileName();
     Questions->Trash = { true };
-    Trigger(Edits().Trash1);
+    Trigger(Item("edit.trash"));
     EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("trash baseline.jpg") });
     EXPECT_FALSE(QFileInfo::exists(Folder.filePath(QStringLiteral("baseline.jpg"))));
     EXPECT_EQ(Trashed(), QStringList { QStringLiteral("baseline.jpg") });
     EXPECT_EQ(Shown(), next) << "the next picture";
     EXPECT_EQ(Form->FileListBox1->RowOf(QStringLiteral("baseline.jpg")), -1);
 
-    Trigger(Edits().Undo1);
+    Trigger(Item("edit.undo"));
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("baseline.jpg"))));
     EXPECT_TRUE(Trashed().isEmpty());
     EXPECT_EQ(Shown(), QStringLiteral("baseline.jpg")) << "shown again";
@@ -301,18 +310,18 @@ TEST_F(EditCommandsTest, TheTrashTakesTheFileShowsTheNextAndGivesItBack)
     // No more questions once the user said so; deleting for good always asks, naming the file.
     Questions->Trash = { true };
     Questions->NeverAskTrash = true;
-    Trigger(Edits().Trash1);
-    EXPECT_FALSE(Edits().ConfirmTrash1->isChecked());
+    Trigger(Item("edit.trash"));
+    EXPECT_FALSE(Item("edit.confirmTrash")->isChecked());
     Select(QStringLiteral("picture.bmp"));
     Questions->Asked.clear();
-    Trigger(Edits().Trash1);
+    Trigger(Item("edit.trash"));
     EXPECT_TRUE(Questions->Asked.isEmpty());
     EXPECT_EQ(Trashed().size(), 2);
     Select(QStringLiteral("turn.jpg"));
     Questions->Delete = { false, true };
-    Trigger(Edits().Delete1);
+    Trigger(Item("edit.delete"));
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg")))) << "not confirmed";
-    Trigger(Edits().Delete1);
+    Trigger(Item("edit.delete"));
     EXPECT_EQ(Questions->Asked, QStringList({ QStringLiteral("delete turn.jpg"), QStringLiteral("delete turn.jpg") }));
     EXPECT_FALSE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg"))));
     EXPECT_EQ(Trashed().size(), 2) << "gone for good, not into the trash";
@@ -323,7 +332,7 @@ TEST_F(EditCommandsTest, RenamingKeepsThePictureAndRefusesANameThatCannotBeUsed)
     Select(QStringLiteral("turn.jpg"));
     const int decodes = Decodes;
     Questions->Names = { QStringLiteral("turn-odd.jpg"), QStringLiteral("a/b.jpg"), QStringLiteral("renamed.jpg") };
-    Trigger(Edits().Rename1);
+    Trigger(Item("edit.rename"));
     ASSERT_EQ(Questions->Problems.size(), 3);
     EXPECT_TRUE(Questions->Problems[0].isEmpty());
     EXPECT_TRUE(Questions->Problems[1].contains(QLatin1String("already exists"))) << Questions->Problems[1].toStdString();
@@ -334,7 +343,7 @@ TEST_F(EditCommandsTest, RenamingKeepsThePictureAndRefusesANameThatCannotBeUsed)
     EXPECT_EQ(Selected(), QStringLiteral("renamed.jpg"));
     EXPECT_EQ(Decodes, decodes) << "nothing read again";
 
-    Trigger(Edits().Undo1);
+    Trigger(Item("edit.undo"));
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg"))));
     EXPECT_EQ(Shown(), QStringLiteral("turn.jpg"));
     EXPECT_EQ(Selected(), QStringLiteral("turn.jpg"));
@@ -346,19 +355,19 @@ TEST_F(EditCommandsTest, CopiesAndMovesToAFolderAskBeforeANameIsTaken)
     const QString source = Folder.filePath(QStringLiteral("turn.jpg"));
     Select(QStringLiteral("turn.jpg"));
     Questions->Folders = { other.path(), other.path(), other.path() };
-    Trigger(Edits().CopyToFolder1);
+    Trigger(Item("edit.copyToFolder"));
     EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), ReadAll(source));
 
     // The name is taken now: both kept, or the one there replaced (into the trash).
     WriteFile(other.filePath(QStringLiteral("turn.jpg")), "theirs");
     Questions->Taken = { TNameTakenAnswer::KeepBoth, TNameTakenAnswer::Replace };
-    Trigger(Edits().CopyToFolder1);
+    Trigger(Item("edit.copyToFolder"));
     EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn (2).jpg"))), ReadAll(source));
     EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), "theirs");
-    Trigger(Edits().CopyToFolder1);
+    Trigger(Item("edit.copyToFolder"));
     EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), ReadAll(source));
     EXPECT_EQ(Trashed(), QStringList { QStringLiteral("turn.jpg") });
-    Trigger(Edits().Undo1);
+    Trigger(Item("edit.undo"));
     EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("turn.jpg"))), "theirs") << "the replaced file is back";
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(Questions->RecentOffered, QStringList { QDir::cleanPath(other.path()) }) << "the folder chosen last first";
@@ -366,21 +375,21 @@ TEST_F(EditCommandsTest, CopiesAndMovesToAFolderAskBeforeANameIsTaken)
     const QByteArray bytes = ReadAll(source);
     QTemporaryDir target;
     Questions->Folders = { target.path() };
-    Trigger(Edits().MoveToFolder1);
+    Trigger(Item("edit.moveToFolder"));
     EXPECT_FALSE(QFileInfo::exists(source));
     EXPECT_EQ(ReadAll(target.filePath(QStringLiteral("turn.jpg"))), bytes);
     EXPECT_NE(Shown(), QStringLiteral("turn.jpg")) << "the next picture of the folder is shown";
-    Trigger(Edits().Undo1);
+    Trigger(Item("edit.undo"));
     EXPECT_EQ(ReadAll(source), bytes);
     EXPECT_TRUE(Entries(target.path()).isEmpty());
-    EXPECT_EQ(Form->CurrentSettings().RecentFolders.value(0), QDir::cleanPath(target.path()));
+    EXPECT_EQ(Edits().Settings().RecentFolders.value(0), QDir::cleanPath(target.path()));
 }
 
 TEST_F(EditCommandsTest, InTheGridTheCommandsActOnTheThumbnailsSelected)
 {
     Select(QStringLiteral("turn-odd.jpg"));
-    Form->SetThumbnailGrid(true);
-    TThumbnailView& grid = *Form->Grid1;
+    Form->Browse().SetGrid(true);
+    TThumbnailView& grid = Form->Browse().Grid();
     const int odd = Form->FileListBox1->RowOf(QStringLiteral("turn-odd.jpg"));
     ASSERT_EQ(Form->FileListBox1->RowOf(QStringLiteral("turn.jpg")), odd + 1);
     QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
@@ -388,29 +397,29 @@ TEST_F(EditCommandsTest, InTheGridTheCommandsActOnTheThumbnailsSelected)
 
     const QByteArray oddBefore = ReadAll(Folder.filePath(QStringLiteral("turn-odd.jpg")));
     const QByteArray turnBefore = ReadAll(Folder.filePath(QStringLiteral("turn.jpg")));
-    Trigger(Edits().RotateRight1);
+    Trigger(Item("edit.rotateRight"));
     Form->FileListBox1->Refresh();
     EXPECT_EQ(grid.Selection(), QList<int>({ odd, odd + 1 })) << "still selected when the folder is read again";
     EXPECT_EQ(TagOf(Folder.filePath(QStringLiteral("turn-odd.jpg"))), orRotate90) << "by its tag: partial blocks";
     TJPEGImage turned;
     turned.ReadFromFile(Folder.filePath(QStringLiteral("turn.jpg")));
     EXPECT_EQ(turned.Width(), 48) << "its pixels: whole blocks";
-    Trigger(Edits().Undo1);
+    Trigger(Item("edit.undo"));
     EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("turn-odd.jpg"))), oddBefore);
     EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("turn.jpg"))), turnBefore);
 
     Questions->Trash = { true };
-    Trigger(Edits().Trash1);
+    Trigger(Item("edit.trash"));
     EXPECT_EQ(Questions->Asked.value(0).count(u','), 1) << "both named";
     EXPECT_EQ(Trashed().size(), 2);
-    EXPECT_TRUE(Form->GridShown());
+    EXPECT_TRUE(Form->Browse().GridShown());
 }
 
 TEST_F(EditCommandsTest, APastedPictureIsShownUnsavedAndSavedAsANewFile)
 {
     QGuiApplication::clipboard()->setImage(SolidPicture(30, 20, Qt::red));
     Select(QStringLiteral("baseline.jpg"));
-    Trigger(Edits().Paste1);
+    Trigger(Item("edit.paste"));
     EXPECT_TRUE(Form->Shown().Path().isEmpty());
     EXPECT_EQ(Form->Shown().FullSize(), QSize(30, 20));
     EXPECT_EQ(StatusName(), QStringLiteral("Pasted picture (not saved)"));
@@ -418,13 +427,93 @@ TEST_F(EditCommandsTest, APastedPictureIsShownUnsavedAndSavedAsANewFile)
 
     const QString saved = Folder.filePath(QStringLiteral("pasted.png"));
     Questions->SaveAs = { TSaveAsChoice { saved, { TSaveFormat::Png }, false } };
-    Trigger(Edits().Save1);
+    Trigger(Item("edit.save"));
     EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("save as Pasted picture.png") });
     EXPECT_EQ(QImage(saved).pixel(3, 3), qRgb(255, 0, 0));
     EXPECT_EQ(Shown(), QStringLiteral("pasted.png")) << "the new file is shown";
-    EXPECT_FALSE(Form->Edits->Editor().IsModified());
+    EXPECT_FALSE(Form->Edits().Editor().IsModified());
 
     QGuiApplication::clipboard()->clear();
-    Trigger(Edits().Paste1);
+    Trigger(Item("edit.paste"));
     EXPECT_EQ(Shown(), QStringLiteral("pasted.png")) << "nothing to paste";
+}
+
+// The edit commands as a capability alone, with a host of the test's own and no window: its rows
+// act on the picture shown or on the grid's files, tell the host, and are taken back.
+TEST(EditCommandsAlone, ActThroughTheirRowsOnWhatTheHostShows)
+{
+    QTemporaryDir folder, home;
+    const EnvironmentGuard homeGuard { "HOME", QFile::encodeName(home.path()) };
+    const EnvironmentGuard dataGuard { "XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))) };
+    for (const char* name : { "a.jpg", "b.jpg" })
+        WriteJpeg(folder.filePath(QString::fromLatin1(name)), TestPattern(32, 24), TJpegKind::Baseline);
+    TFakeHost host(folder.path());
+    auto script = std::make_unique<TScriptedQuestions>();
+    TScriptedQuestions& questions = *script;
+    TEditCommands edits(host, std::move(script));
+    TCommandTable table;
+    table.Add(edits.Rows());
+    const auto run = [&](const char* id) {
+        table.UpdateStates();
+        QAction* action = table.Action(QString::fromLatin1(id));
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    };
+    host.OpenFile(folder.filePath(QStringLiteral("a.jpg")));
+
+    questions.Names = { QStringLiteral("c.jpg") };
+    run("edit.rename");
+    EXPECT_EQ(QFileInfo(host.Shown().Path()).fileName(), QStringLiteral("c.jpg")) << "the picture follows its file";
+    EXPECT_EQ(QFileInfo(host.SelectedFile()).fileName(), QStringLiteral("c.jpg")) << "so does the list";
+    run("edit.undo");
+    EXPECT_EQ(host.Files(), (QStringList { folder.filePath(QStringLiteral("a.jpg")), folder.filePath(QStringLiteral("b.jpg")) }));
+
+    host.Grid = true;
+    host.GridFiles = { folder.filePath(QStringLiteral("b.jpg")) };
+    questions.Trash = { true };
+    run("edit.trash");
+    EXPECT_EQ(questions.Asked.last(), QStringLiteral("trash b.jpg")) << "the grid's files, not the picture";
+    EXPECT_EQ(Entries(home.filePath(QStringLiteral("data/Trash/files"))), QStringList { QStringLiteral("b.jpg") });
+    EXPECT_EQ(host.Count(), 1);
+    run("edit.undo");
+    EXPECT_EQ(host.Count(), 2) << "back from the trash";
+    EXPECT_GT(host.StateChanges, 0);
+
+    // Its own choices are its slice of the settings.
+    const int changes = host.SettingsChanges;
+    run("edit.confirmTrash");
+    EXPECT_FALSE(edits.Settings().ConfirmTrash);
+    EXPECT_EQ(host.SettingsChanges, changes + 1);
+    EXPECT_FALSE(table.Action(QStringLiteral("edit.confirmTrash"))->isChecked());
+}
+
+// A save over a file the user may not change (here the check made to say so) is refused with the
+// reason and offers to save the picture as a new file: declined, the change stays; taken, the
+// picture goes into the new file. The file itself is never touched.
+TEST_F(EditCommandsTest, ASaveOverAFileTheUserMayNotChangeOffersSaveAs)
+{
+    const QString path = Folder.filePath(QStringLiteral("turn.jpg"));
+    const QByteArray original = ReadAll(path);
+    Select(QStringLiteral("turn.jpg"));
+    Trigger(Item("edit.rotateRight"));
+    const TWriteFaultGuard readOnly(TWriteStep::Permission, EACCES);
+    const QString offer = QStringLiteral("save as instead: Cannot write “%1”: permission denied").arg(path);
+
+    Questions->OfferedSaveAs = { false };
+    Trigger(Item("edit.save"));
+    EXPECT_EQ(Questions->Asked, QStringList { offer });
+    EXPECT_TRUE(Edits().Editor().IsModified()) << "the change stays";
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+
+    const QString copy = Folder.filePath(QStringLiteral("turned copy.jpg"));
+    Questions->Asked.clear();
+    Questions->OfferedSaveAs = { true };
+    Questions->SaveAs = { TSaveAsChoice { copy, { TSaveFormat::Jpeg }, true } };
+    Trigger(Item("edit.save"));
+    EXPECT_EQ(Questions->Asked, (QStringList { offer, QStringLiteral("save as turn.jpg") }));
+    EXPECT_EQ(ReadAll(path), original);
+    TJPEGImage saved;
+    saved.ReadFromFile(copy);
+    EXPECT_EQ(QSize(saved.Width(), saved.Height()), QSize(48, 64)) << "the new file has the turn";
+    EXPECT_EQ(Shown(), QStringLiteral("turned copy.jpg"));
 }

@@ -234,6 +234,44 @@ TEST_F(PictureEditorTest, BitmapsAreSavedWithTheirPixelsTurnedOthersNot)
     }
 }
 
+// Save As is given the picture in all its levels: a gray JPEG in the 256 grays djpeg decodes, not
+// the 236 of the window's palette with their dithering; a colour one as djpeg decodes it too. In
+// every display mode, turned as shown.
+TEST_F(PictureEditorTest, TheWholePictureIsTheExactDecodeAsDjpegMakesIt)
+{
+    QImage ramp(256, 16, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x)
+            ramp.setPixel(x, y, qRgb(x, (x + 64 * y) % 256, 255 - x));
+    const struct {
+        const char* Name;
+        QStringList Options;
+    } cases[] = {
+        { "gray", { QStringLiteral("-grayscale"), QStringLiteral("-quality"), QStringLiteral("100") } },
+        { "colour", { QStringLiteral("-quality"), QStringLiteral("100") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray jpeg = Cjpeg(ramp, c.Options);
+        const DecodedBmp decoded = Djpeg(jpeg, {});
+        QImage exact(decoded.Width, decoded.Height, QImage::Format_RGB32);
+        for (int y = 0; y < decoded.Height; ++y)
+            for (int x = 0; x < decoded.Width; ++x) {
+                const auto* row = reinterpret_cast<const uchar*>(decoded.Rows[y].constData());
+                exact.setPixel(x, y, decoded.Bits == 8 ? decoded.Palette[row[x]] : qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+            }
+        const QString path = Folder.filePath(QStringLiteral("%1.jpg").arg(QLatin1String(c.Name)));
+        WriteFile(path, jpeg);
+        for (const TJPEGPixelFormat format : { Format24Bit, Format8Bit }) {
+            SCOPED_TRACE(format == Format8Bit ? "shown in 8 bits" : "shown in 24 bits");
+            Shown.Load(path);
+            Shown.Jpeg()->SetPixelFormat(format);
+            Editor.Turn(orRotate90);
+            EXPECT_EQ(Editor.WholePicture().convertToFormat(QImage::Format_RGB32), OrientedImage(exact, orRotate90));
+        }
+    }
+}
+
 // The grid turns files as they stand: at once, losslessly, and back from what it kept.
 TEST_F(PictureEditorTest, FilesTurnedInPlaceAreWrittenBackWhole)
 {

@@ -17,7 +17,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <iostream>
+#include <linux/fs.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,4 +218,134 @@ TEST_F(SafeWriteTest, AWriterKilledAtAnyMomentLeavesTheWholeOldOrNewContent)
     EXPECT_GT(seenSecond, 0);
 }
 
+// The user the child writer runs as: nobody when the tests run as the superuser, whom no mode
+// binds; else the user running them.
+struct TUser {
+    uid_t Uid;
+    gid_t Gid;
+    bool Superuser; // the tests run as the superuser, so files of another user can be made
+};
+
+std::optional<TUser> UnprivilegedUser()
+{
+    if (::geteuid() != 0)
+        return TUser { ::geteuid(), ::getegid(), false };
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return std::nullopt;
+    return TUser { nobody->pw_uid, nobody->pw_gid, true };
+}
+
+struct TSaveRun {
+    int ExitCode = -1;
+    QString Output;
+};
+
+// Runs the child's single save of the file as the user. The program is copied into the folder,
+// which the user owns, since the build's folder may be closed to others.
+TSaveRun SaveAsUser(const TUser& user, const QString& folder, const QString& path)
+{
+    const QString program = folder + QStringLiteral("/safe_write_child");
+    if (!QFileInfo::exists(program)) {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(SAFE_WRITE_CHILD), program));
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The sanitizers' leak check would read a suppression file the user may not reach.
+    environment.remove(QStringLiteral("LSAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(environment);
+    if (user.Superuser)
+        child.setChildProcessModifier([user] {
+            // In the child, before its exec: only system calls here.
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user.Gid) != 0 || ::setuid(user.Uid) != 0)
+                ::_exit(126);
+        });
+    child.start(program, { QStringLiteral("--save"), path });
+    if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { child.exitCode(), QString::fromUtf8(child.readAllStandardOutput()).trimmed() };
+}
+
 } // namespace
+
+// Saved by a user who is not the superuser: a file the mode makes read-only, and another user's
+// file in a folder with the sticky bit (as /tmp has), are refused with the reason and kept byte
+// for byte, though the folder would let the new file be renamed over them; a folder the user may
+// not write refuses the temporary file; the user's own file is saved. (As the superuser the test
+// runs the writer as nobody.)
+TEST(SafeWriteAsAUser, AFileTheUserMayNotChangeIsRefusedAndKept)
+{
+    const std::optional<TUser> user = UnprivilegedUser();
+    if (!user)
+        GTEST_SKIP() << "no user nobody to run the writer as";
+    QTemporaryDir folder;
+    const QByteArray name = QFile::encodeName(folder.path());
+    ASSERT_EQ(::chown(name.constData(), user->Uid, user->Gid), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0755), 0);
+    const QString shared = folder.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString closed = folder.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_EQ(::chown(QFile::encodeName(closed).constData(), user->Uid, user->Gid), 0);
+
+    const struct {
+        const char* Name;
+        QString Path;
+        int Mode;
+        bool Others; // the file belongs to the superuser, not to the user
+        int ExitCode;
+        const char* Reason;
+    } cases[] = {
+        { "read-only by its mode", folder.filePath(QStringLiteral("read-only.jpg")), 0444, false, 3, "the file is read-only" },
+        { "another user's in a sticky folder", shared + QStringLiteral("/theirs.jpg"), 0666, true, 3,
+            "the file belongs to another user, in a folder where only its owner may replace it" },
+        { "in a folder closed to the user", closed + QStringLiteral("/kept.jpg"), 0644, false, 1, "permission denied" },
+        { "the user's own", folder.filePath(QStringLiteral("own.jpg")), 0644, false, 0, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Others && !user->Superuser) {
+            std::cout << "[ skipped  ] only the superuser can make another user's file\n";
+            continue;
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0755), 0);
+        WriteFile(c.Path, "the old picture");
+        const QByteArray file = QFile::encodeName(c.Path);
+        if (!c.Others) {
+            ASSERT_EQ(::chown(file.constData(), user->Uid, user->Gid), 0);
+        }
+        ASSERT_EQ(::chmod(file.constData(), mode_t(c.Mode)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+        const TSaveRun run = SaveAsUser(*user, folder.path(), c.Path);
+        ASSERT_EQ(run.ExitCode, c.ExitCode) << run.Output.toStdString();
+        EXPECT_EQ(ReadAll(c.Path), c.ExitCode == 0 ? QByteArray("new") : QByteArray("the old picture"));
+        EXPECT_EQ(run.Output.toStdString(), c.ExitCode == 0 ? std::string() : QStringLiteral("Cannot write “%1”: %2").arg(c.Path, QString::fromUtf8(c.Reason)).toStdString());
+        EXPECT_FALSE(Entries(QFileInfo(c.Path).path()).join(u' ').contains(QLatin1String(".zarvenko-"))) << "no temporary file left";
+    }
+    ::chmod(QFile::encodeName(closed).constData(), 0755);
+}
+
+// The immutable attribute binds every user, the superuser too; only the superuser can set it.
+TEST_F(SafeWriteTest, AnImmutableFileIsRefusedAndKept)
+{
+    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int attributes = 0;
+    const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &attributes) == 0);
+    if (!set) {
+        ::close(fd);
+        GTEST_SKIP() << "the attribute cannot be set here (it takes the superuser and a file system that has it)";
+    }
+    try {
+        ReplaceFileSafely(Path, New, nullptr);
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const EReadOnlyFile& e) {
+        EXPECT_TRUE(e.Message().endsWith(QLatin1String("the file is marked immutable"))) << e.what();
+    }
+    attributes &= ~FS_IMMUTABLE_FL;
+    EXPECT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &attributes), 0);
+    ::close(fd);
+    ExpectUntouched();
+}

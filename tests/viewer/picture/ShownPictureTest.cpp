@@ -3,6 +3,7 @@
 // through, what is drawn and said for each, and when the neighbours may be decoded ahead; the
 // pictures of other formats, their pages and their animations.
 
+#include "Exceptions.h"
 #include "FormatFixtures.h"
 #include "picture/ShownPicture.h"
 #include "TestSetup.h"
@@ -170,6 +171,28 @@ TEST_F(ShownPictureTest, AMetafileThatDrawsNothingSaysSo)
         EXPECT_EQ(Shown.Warning() == "The metafile draws nothing: every record was skipped", c.Warned)
             << Shown.Warning().toStdString();
     }
+}
+
+// A named pipe is refused before it is opened: the load never waits for a writer, the picture
+// shown stays and the error says why. A drawing whose images name the pipe and a file outside it
+// is shown without them, and says so.
+TEST_F(ShownPictureTest, NoNamedPipeIsWaitedForAndNothingOutsideADrawingIsRead)
+{
+    const NamedPipe pipe(Path("pipe.jpg"));
+    Shown.Load(Path("picture.bmp"));
+    EXPECT_THROW(Shown.Load(pipe.Path()), EFOpenError);
+    EXPECT_TRUE(Shown.Error().endsWith(QLatin1String("it is a named pipe, not a file"))) << Shown.Error().toStdString();
+    EXPECT_EQ(Shown.Name(), QStringLiteral("picture.bmp"));
+
+    const auto image = [](const QString& path) { return R"(<image width="8" height="8" xlink:href=")" + path.toUtf8() + R"("/>)"; };
+    WriteText(Path("drawing.svg"),
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)" + image(pipe.Path())
+            + image(Path("photo.jpg")) + "</svg>");
+    Shown.Load(Path("drawing.svg"));
+    Settle();
+    EXPECT_EQ(Shown.State(), TPictureState::Shown);
+    EXPECT_EQ(Shown.Warning().toStdString(), "The drawing refers to 2 thing(s) outside its file, which are not drawn");
+    EXPECT_FALSE(pipe.Waited());
 }
 
 // --- Pictures of the other formats ---

@@ -11,6 +11,7 @@
 #include "ViewerFixtures.h"
 #include "files/EditCommands.h"
 #include "window/Form1.h"
+#include "print/PrintLayout.h"
 
 #include <QComboBox>
 #include <QPageSetupDialog>
@@ -189,9 +190,9 @@ TEST_F(PrintTest, APictureTurnedAndNotSavedPrintsAsShown)
         SCOPED_TRACE(c.File);
         ClickFile(*Form, c.File);
         Settle();
-        Form->Edits->RotateRight1->trigger();
+        Form->Command("edit.rotateRight")->trigger();
         EXPECT_EQ(Inked(PrintAndRender()), c.Printed);
-        Form->Edits->Editor().Discard();
+        Form->Edits().Editor().Discard();
     }
     EXPECT_TRUE(Errors.isEmpty());
 }
@@ -312,7 +313,7 @@ TEST_F(PrintTest, APrintFromThePreviewEqualsTheDirectPrintForEachOption)
                 }
         };
         QTimer::singleShot(0, whenShown);
-        Form->PrintPreview1->trigger();
+        Form->Command("file.printPreview")->trigger();
         ASSERT_TRUE(WaitFor([this] { return QFile::exists(Folder.filePath("out.pdf")) && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(previewPages, c.Copies) << "the preview shows each copy";
         EXPECT_EQ(PageCount(), c.Copies);

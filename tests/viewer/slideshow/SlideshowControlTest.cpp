@@ -47,7 +47,7 @@ TEST_F(SlideshowWindowTest, RunsThroughTheFolderFromCacheSkippingWhatIsNoPicture
     Key(Qt::Key_F5);
     ASSERT_TRUE(Form->Slideshows().IsRunning());
     EXPECT_TRUE(Form->isFullScreen());
-    EXPECT_TRUE(Form->Slideshow1->isChecked());
+    EXPECT_TRUE(Form->Command("slideshow.run")->isChecked());
 
     // Every later file in turn: a picture is shown at once from what was prepared, a file that is
     // no picture never comes.
@@ -83,7 +83,7 @@ TEST_F(SlideshowWindowTest, RunsThroughTheFolderFromCacheSkippingWhatIsNoPicture
     Settle();
     EXPECT_FALSE(Form->Slideshows().IsRunning());
     EXPECT_FALSE(Form->isFullScreen());
-    EXPECT_FALSE(Form->Slideshow1->isChecked());
+    EXPECT_FALSE(Form->Command("slideshow.run")->isChecked());
     EXPECT_EQ(Form->Shown().Path(), standing) << "ended where it stood";
     const QString message = Form->StatusLine1->Texts().Message;
     EXPECT_TRUE(message.contains("fake.jpg") && message.contains("gone.jpg")) << message.toStdString();
@@ -107,15 +107,14 @@ TEST_F(SlideshowWindowTest, LeftAndRightStepAndTheChoicesAreRemembered)
 
     QTemporaryDir store;
     Form->SetSettingsStore(std::make_unique<QSettings>(store.filePath("z.conf"), QSettings::IniFormat));
-    for (QAction* interval : Form->SlideshowIntervals1->actions())
-        if (interval->data().toInt() == 10)
-            interval->trigger();
-    Form->SlideshowShuffle1->trigger();
-    Form->SlideshowLoop1->trigger();
+    Form->Command("slideshow.interval.10")->trigger();
+    Form->Command("slideshow.shuffle")->trigger();
+    Form->Command("slideshow.loop")->trigger();
     EXPECT_EQ(Form->Slideshows().Options(), (TSlideOptions { 10, false, true }));
+    Settle();
     QSettings written(store.filePath("z.conf"), QSettings::IniFormat);
-    const TViewerSettings settings = TViewerSettings::Read(written);
-    EXPECT_EQ(settings.SlideInterval, 10);
-    EXPECT_FALSE(settings.SlideLoop);
-    EXPECT_TRUE(settings.SlideShuffle);
+    const TSlideOptions settings = TSlideOptions::Read(written);
+    EXPECT_EQ(settings.IntervalSeconds, 10);
+    EXPECT_FALSE(settings.Loop);
+    EXPECT_TRUE(settings.Shuffle);
 }

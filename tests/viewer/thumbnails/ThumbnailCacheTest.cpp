@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The thumbnail cache the desktop shares: names and tags as the freedesktop.org Thumbnail Managing
 // Standard gives them, the modes of what is written, stale thumbnails, the record of failures, a
-// thumbnail made by gdk-pixbuf taken as it is, and hostile files in the cache refused in bounded
-// memory. Everything is written in a temporary folder and read back with Qt's PNG reader.
+// thumbnail made by gdk-pixbuf taken as it is, hostile files in the cache refused in bounded
+// memory, and what another user planted or could redirect neither trusted nor written through. Everything is written in a temporary folder and read back with Qt's PNG reader.
 
 #include "thumbnails/ThumbnailCache.h"
 #include "ViewerFixtures.h"
@@ -19,6 +19,9 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <functional>
+#include <iostream>
+#include <optional>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -473,4 +476,84 @@ TEST_F(ThumbnailCacheTest, HostileFileInTheCacheIsRefusedInBoundedMemory)
     // The well-formed file with the same tags is found, so the cases above failed for their damage.
     WriteFile(path, good);
     EXPECT_FALSE(Cache.Find(source, tsNormal).isNull());
+}
+
+namespace {
+
+// The user nobody, whom the superuser can give a file; none for other users, who cannot.
+std::optional<uid_t> Nobody()
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    const passwd* entry = ::getpwnam("nobody");
+    return entry ? std::optional<uid_t>(entry->pw_uid) : std::nullopt;
+}
+
+} // namespace
+
+// A thumbnail with every tag right that others may write, or that another user owns, is taken
+// for none; the one made again replaces it, the user's own with mode 0600.
+TEST_F(ThumbnailCacheTest, APlantedThumbnailIsNotTrustedAndIsMadeAgainInItsPlace)
+{
+    const TThumbnailSource source = SourceOf(Picture);
+    const QString path = Cache.PathFor(source.Uri, tsNormal);
+    ASSERT_TRUE(Cache.Store(source, tsNormal, TestPattern(128, 96), {}));
+    const QByteArray planted = WithChunksAfterHeader(Png(SolidPicture(128, 96, Qt::red)), Tags(source));
+    const struct {
+        const char* Name;
+        int Mode;
+        std::optional<uid_t> Owner;
+    } cases[] = {
+        { "writable by others", 0666, std::nullopt },
+        { "another user's", 0600, Nobody() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Mode == 0600 && !c.Owner) {
+            std::cout << "[ skipped  ] only the superuser can give a file to another user\n";
+            continue;
+        }
+        WriteFile(path, planted);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.Mode)), 0);
+        if (c.Owner) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), *c.Owner, gid_t(-1)), 0);
+        }
+        EXPECT_TRUE(Cache.Find(source, tsNormal).isNull());
+
+        ASSERT_TRUE(Cache.Store(source, tsNormal, TestPattern(128, 96), {}));
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_uid, ::geteuid());
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        EXPECT_EQ(Cache.Find(source, tsNormal).convertToFormat(QImage::Format_RGB32), TestPattern(128, 96).convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// A folder of the cache that is a symbolic link, or another user's, is not written through:
+// whoever made it could read what goes there or lead it elsewhere.
+TEST_F(ThumbnailCacheTest, NothingIsWrittenThroughALinkedOrForeignFolder)
+{
+    const TThumbnailSource source = SourceOf(Picture);
+    const QString elsewhere = Folder.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(Cache.Root()));
+    const QString large = Cache.Root() + QStringLiteral("/large");
+    const QString fail = Cache.Root() + QStringLiteral("/fail");
+    ASSERT_TRUE(QFile::link(elsewhere, large));
+    ASSERT_TRUE(QFile::link(elsewhere, fail));
+    EXPECT_FALSE(Cache.Store(source, tsLarge, TestPattern(256, 192), {}));
+    EXPECT_FALSE(Cache.RecordFailure(source, QStringLiteral("broken")));
+    EXPECT_EQ(Entries(elsewhere), QStringList());
+
+    const std::optional<uid_t> nobody = Nobody();
+    if (!nobody)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    const QString normal = Cache.Root() + QStringLiteral("/normal");
+    ASSERT_TRUE(QDir().mkpath(normal));
+    ASSERT_EQ(::chown(QFile::encodeName(normal).constData(), *nobody, gid_t(-1)), 0);
+    EXPECT_FALSE(Cache.Store(source, tsNormal, TestPattern(128, 96), {})) << "a size folder of another user";
+    EXPECT_EQ(Entries(normal), QStringList());
+    ASSERT_EQ(::chown(QFile::encodeName(Cache.Root()).constData(), *nobody, gid_t(-1)), 0);
+    EXPECT_FALSE(Cache.Store(source, tsXLarge, TestPattern(512, 384), {})) << "a root of another user";
+    EXPECT_FALSE(QFileInfo::exists(Cache.Root() + QStringLiteral("/x-large")));
 }

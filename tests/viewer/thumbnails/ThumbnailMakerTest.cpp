@@ -19,6 +19,7 @@
 #include "color/ColorManagement.h"
 #include "color/Orientation.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QProcess>
 #include <cstdlib>
@@ -391,4 +392,49 @@ TEST_F(ThumbnailMakerTest, OtherFormatsGiveTheirFirstImageUpright)
     EXPECT_EQ(drawn.Image.pixel(10, 10), qRgb(0, 0, 255));
     EXPECT_EQ(qAlpha(drawn.Image.pixel(50, 10)), 0) << "transparent where it draws nothing";
     EXPECT_THROW(Maker.Make(FileOf("damaged.webp", "RIFF\x10\0\0\0WEBPVP8 "), 64), EInvalidGraphic);
+}
+
+namespace {
+
+QByteArray PngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
+}
+
+} // namespace
+
+// Under a budget of 1 MiB: a picture of a format that decodes whole is made up to the budget and
+// refused past it with the reason, its samples' depth counted; a JPEG decodes at the scale the
+// thumbnail needs and a drawing is drawn at its size, whatever their own size.
+TEST_F(ThumbnailMakerTest, APictureWhoseDecodeWouldPassTheBudgetIsRefusedWithTheReason)
+{
+    const TThumbnailMaker maker(Colors, int64_t(1) << 20);
+    QImage deep(363, 363, QImage::Format_RGBA64);
+    deep.fill(Qt::gray);
+    const struct {
+        const char* Name;
+        QString File;
+        const char* Refusal; // empty when the thumbnail is made
+    } cases[] = {
+        { "512 x 512 in 4 bytes a pixel: 1 MiB", FileOf("fits.png", PngOf(SolidPicture(512, 512, Qt::red))), "" },
+        { "513 x 512", FileOf("past.png", PngOf(SolidPicture(513, 512, Qt::red))),
+            "The picture is too large for a thumbnail: its 513 × 512 pixels need 1.1 MiB to decode, more than the 1 MiB a thumbnail may take" },
+        { "16 bits a sample, 8 bytes a pixel", FileOf("deep.png", PngOf(deep)),
+            "The picture is too large for a thumbnail: its 363 × 363 pixels need 1.1 MiB to decode, more than the 1 MiB a thumbnail may take" },
+        { "a JPEG of 2048 x 2048, decoded at 1/8", FileOf("large.jpg", Cjpeg(TestPattern(2048, 2048))), "" },
+        { "a drawing of 4000 x 4000, drawn at the size", FileOf("large.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"/>)"), "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            EXPECT_FALSE(maker.Make(c.File, 256).Image.isNull());
+            EXPECT_STREQ(c.Refusal, "") << "made";
+        } catch (const EThumbnailTooLarge& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.Refusal);
+        }
+    }
 }

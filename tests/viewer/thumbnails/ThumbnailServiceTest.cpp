@@ -4,6 +4,7 @@
 
 #include "color/ColorManagement.h"
 #include "thumbnails/ThumbnailService.h"
+#include "TestSetup.h"
 #include "ViewerFixtures.h"
 
 #include <QDir>
@@ -127,6 +128,26 @@ TEST_F(ThumbnailServiceTest, ABrokenFileFailsWithItsReasonOnceAndIsNotTriedAgain
     ASSERT_TRUE(Idle(*again));
     EXPECT_EQ(again->Entry(1).State, TThumbnailEntry::Failed);
     EXPECT_EQ(again->Entry(1).Error, reason);
+}
+
+// A named pipe among the files fails with what it is, and a drawing whose image names it is made
+// without it: no worker waits for the pipe's writer.
+TEST_F(ThumbnailServiceTest, NoWorkerWaitsForANamedPipe)
+{
+    const NamedPipe pipe(Pictures.filePath(QStringLiteral("pipe.jpg")));
+    const QString drawing = Pictures.filePath(QStringLiteral("drawing.svg"));
+    WriteText(drawing, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)"
+                       R"(<rect width="8" height="8" fill="blue"/><image width="8" height="8" xlink:href=")"
+            + pipe.Path().toUtf8() + R"("/></svg>)");
+    auto service = Service(2);
+    service->SetFiles({ pipe.Path(), drawing });
+    service->SetVisible(0, 1);
+    ASSERT_TRUE(Idle(*service));
+    EXPECT_EQ(service->Entry(0).State, TThumbnailEntry::Failed);
+    EXPECT_EQ(service->Entry(0).Error.toStdString(), "The file cannot be read: it is a named pipe, not a file");
+    ASSERT_EQ(service->Entry(1).State, TThumbnailEntry::Ready);
+    EXPECT_EQ(QColor(Centre(service->Entry(1))), QColor(Qt::blue));
+    EXPECT_FALSE(pipe.Waited());
 }
 
 TEST_F(ThumbnailServiceTest, MemoryStaysWithinTheBudgetWhereverTheViewIs)

@@ -10,6 +10,8 @@
 #include "window/Form1.h"
 #include "browse/Navigation.h"
 #include "window/StatusLine.h"
+#include "thumbnails/ThumbnailView.h"
+#include "browse/BrowseController.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -50,7 +52,7 @@ TEST_F(ViewWindowTest, FitDrawsTheWholePictureFromACoarserDecode)
     Select("a-wide.jpg");
     EXPECT_EQ(Form->Image1->size(), QSize(1600, 1200)) << "the window starts at natural size";
     Decodes = 0;
-    Form->FitToWindow1->trigger();
+    Form->Command("view.fit")->trigger();
     Settle();
     const QSize area = Form->ScrollBox1->maximumViewportSize();
     EXPECT_EQ(Form->Image1->size(), area);
@@ -94,12 +96,12 @@ TEST_F(ViewWindowTest, ZoomingInPastTheDecodedScaleDecodesFinerAndZoomingOutDoes
 
     // At the ends of the steps the zoom stays.
     for (int i = 0; i < 20; ++i)
-        Form->ZoomIn1->trigger();
+        Form->Command("view.zoomIn")->trigger();
     EXPECT_DOUBLE_EQ(View().Zoom(), MaxZoom);
     for (int i = 0; i < 30; ++i)
-        Form->ZoomOut1->trigger();
+        Form->Command("view.zoomOut")->trigger();
     EXPECT_DOUBLE_EQ(View().Zoom(), MinZoom);
-    Form->ActualSize1->trigger();
+    Form->Command("view.actualSize")->trigger();
     Settle();
     EXPECT_EQ(View().Mode(), vmNatural);
     EXPECT_EQ(Form->Image1->size(), QSize(1600, 1200));
@@ -147,19 +149,19 @@ TEST_F(ViewWindowTest, NextAndPreviousStopAtTheEndsOfTheList)
     const int count = Form->FileListBox1->count();
     ClickFile(*Form, "a-wide.jpg");
     Settle();
-    Form->PreviousPicture1->trigger();
+    Form->Command("view.previous")->trigger();
     Settle();
     EXPECT_EQ(Selected(), "a-wide.jpg") << "nothing before the first";
-    Form->NextPicture1->trigger();
+    Form->Command("view.next")->trigger();
     Settle();
     EXPECT_EQ(Selected(), "b-tall.jpg");
     ASSERT_NE(Jpeg(), nullptr);
     EXPECT_EQ(Jpeg()->ImageHeight(), 1600) << "the selection showed the picture";
     for (int i = 0; i < count + 2; ++i)
-        Form->NextPicture1->trigger();
+        Form->Command("view.next")->trigger();
     Settle();
     EXPECT_EQ(Selected(), "progressive.jpg") << "nothing after the last";
-    EXPECT_EQ(Form->Navigator().Position(), count);
+    EXPECT_EQ(Form->Browse().Navigator().Position(), count);
 
     // Right and Left in the picture area, while the picture fits across it.
     View().Fit();
@@ -233,7 +235,7 @@ TEST_F(ViewWindowTest, FullScreenShowsThePictureAloneFittedAndComesBack)
 {
     Select("a-wide.jpg");
     View().SetMode(vmZoom, 1.5);
-    Form->FullScreen1->trigger();
+    Form->Command("view.fullScreen")->trigger();
     Settle();
     EXPECT_TRUE(Form->isFullScreen());
     for (QWidget* hidden : { static_cast<QWidget*>(Form->menuBar()), static_cast<QWidget*>(Form->statusBar()),
@@ -268,31 +270,32 @@ TEST_F(ViewWindowTest, TheLeftPanelWidensByDraggingItsEdge)
 TEST_F(ViewWindowTest, TheViewMenuFollowsTheFileMenu)
 {
     const QList<QAction*> menus = Form->MainMenu1->actions();
-    ASSERT_EQ(menus.size(), 3);
-    EXPECT_EQ(menus[1], Form->View1->menuAction());
-    EXPECT_EQ(menus[2], Form->Edit1->menuAction());
-    EXPECT_EQ(Form->View1->title(), QString::fromUtf8("&Görünüm"));
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[1], Form->Menu("view")->menuAction());
+    EXPECT_EQ(menus[2], Form->Menu("edit")->menuAction());
+    EXPECT_EQ(menus[3], Form->Menu("help")->menuAction()) << "help comes last";
+    EXPECT_EQ(Form->Menu("view")->title(), QString::fromUtf8("&Görünüm"));
     const struct {
         QAction* Item;
         const char* Caption;
         QKeySequence Shortcut;
     } items[] = {
-        { Form->FitToWindow1, "&Pencereye Sığdır", QKeySequence(Qt::Key_F) },
-        { Form->ActualSize1, "&Gerçek Boyut", QKeySequence(Qt::CTRL | Qt::Key_0) },
-        { Form->ZoomIn1, "&Yakınlaştır", QKeySequence(Qt::CTRL | Qt::Key_Plus) },
-        { Form->ZoomOut1, "&Uzaklaştır", QKeySequence(Qt::CTRL | Qt::Key_Minus) },
-        { Form->FullScreen1, "&Tam Ekran", QKeySequence(Qt::Key_F11) },
-        { Form->NextPicture1, "&Sonraki Resim", QKeySequence(Qt::Key_Space) },
-        { Form->PreviousPicture1, "Ö&nceki Resim", QKeySequence(Qt::Key_Backspace) },
-        { Form->Cancel1, "İpt&al", QKeySequence(Qt::Key_Escape) },
+        { Form->Command("view.fit"), "&Pencereye Sığdır", QKeySequence(Qt::Key_F) },
+        { Form->Command("view.actualSize"), "&Gerçek Boyut", QKeySequence(Qt::CTRL | Qt::Key_0) },
+        { Form->Command("view.zoomIn"), "&Yakınlaştır", QKeySequence(Qt::CTRL | Qt::Key_Plus) },
+        { Form->Command("view.zoomOut"), "&Uzaklaştır", QKeySequence(Qt::CTRL | Qt::Key_Minus) },
+        { Form->Command("view.fullScreen"), "&Tam Ekran", QKeySequence(Qt::Key_F11) },
+        { Form->Command("view.next"), "&Sonraki Resim", QKeySequence(Qt::Key_Space) },
+        { Form->Command("view.previous"), "Ö&nceki Resim", QKeySequence(Qt::Key_Backspace) },
+        { Form->Command("view.cancel"), "İpt&al", QKeySequence(Qt::Key_Escape) },
     };
     for (const auto& i : items) {
         SCOPED_TRACE(i.Caption);
         EXPECT_EQ(i.Item->text(), QString::fromUtf8(i.Caption));
         EXPECT_EQ(i.Item->shortcut(), i.Shortcut);
     }
-    EXPECT_FALSE(Form->Cancel1->isEnabled()) << "nothing to cancel";
-    EXPECT_TRUE(Form->Image1->actions().contains(Form->FitToWindow1)) << "in the picture area's context menu";
+    EXPECT_FALSE(Form->Command("view.cancel")->isEnabled()) << "nothing to cancel";
+    EXPECT_TRUE(Form->Image1->actions().contains(Form->Command("view.fit"))) << "in the picture area's context menu";
 }
 
 TEST_F(ViewWindowTest, AReducedPictureIsAveragedNotSampled)
@@ -360,9 +363,9 @@ TEST_F(ViewWindowTest, PhotosShowUprightByTheirExifOrientation)
     EXPECT_LT(qRed(shown.pixel(3, 3)), 60);
 
     Decodes = 0;
-    Form->Orientation1->trigger();
+    Form->Command("view.orientation")->trigger();
     Settle();
-    EXPECT_FALSE(Form->Orientation1->isChecked());
+    EXPECT_FALSE(Form->Command("view.orientation")->isChecked());
     EXPECT_EQ(Form->Image1->size(), QSize(64, 48)) << "shown as stored";
     EXPECT_EQ(Decodes, 0) << "the bitmap is not decoded again";
     EXPECT_TRUE(Status().Colour.isEmpty());
@@ -383,7 +386,7 @@ TEST_F(ViewWindowTest, EmbeddedProfilesAreConvertedForTheDisplay)
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(Status().Colour.contains("Adobe")) << Status().Colour.toStdString();
 
-    Form->ColorManagement1->trigger();
+    Form->Command("view.colorManagement")->trigger();
     Settle();
     EXPECT_EQ(Form->Image1->grab().toImage().pixel(320, 240), stored);
     EXPECT_TRUE(Status().Colour.isEmpty());

@@ -74,10 +74,10 @@ TEST_F(DecodingWindowTest, TheWindowAnswersDuringALongDecode)
     Form->DirectoryListBox1->setFocus();
     QTest::keyClick(Form->DirectoryListBox1, Qt::Key_Up);
     EXPECT_EQ(Form->DirectoryListBox1->currentRow(), folder - 1);
-    Form->ZoomIn1->trigger();
+    Form->Command("view.zoomIn")->trigger();
     EXPECT_EQ(Form->View()->Mode(), vmZoom);
     EXPECT_EQ(Form->Shown().State(), TPictureState::Decoding) << "all of it happened during the decode";
-    EXPECT_TRUE(Form->Cancel1->isEnabled());
+    EXPECT_TRUE(Form->Command("view.cancel")->isEnabled());
     const TStatusTexts status = Form->StatusLine1->Texts();
     EXPECT_EQ(status.Name, "large.jpeg");
 }
@@ -139,7 +139,7 @@ TEST_F(DecodingWindowTest, TheNextPictureComesFromTheCacheExactlyAsADecodeGivesI
         const QString photo = Folder.filePath("PHOTO.JPG");
         ASSERT_TRUE(WaitFor([&] { return Decoder().IsIdle(); }));
         Decodes = 0;
-        Form->NextPicture1->trigger();
+        Form->Command("view.next")->trigger();
         Settle();
         EXPECT_EQ(Form->FileListBox1->FileName(), photo);
         EXPECT_EQ(Decodes, 0) << "shown from the cache";
@@ -164,7 +164,7 @@ TEST_F(DecodingWindowTest, TheCaptionCountsADecodeAheadThatTheUserReached)
     ASSERT_TRUE(WaitFor([&] { return looked.load(); })) << "large.jpeg decodes ahead";
     Captions.clear();
     Decodes = 0;
-    Form->PreviousPicture1->trigger();
+    Form->Command("view.previous")->trigger();
     ASSERT_TRUE(WaitFor([&] { return Decoder().IsIdle() && Form->Shown().State() == TPictureState::Shown; }));
     EXPECT_EQ(Form->Shown().Path(), Folder.filePath("large.jpeg"));
     EXPECT_EQ(Decodes, 1) << "the decode ahead went on, told from where it was";
@@ -181,7 +181,7 @@ TEST_F(DecodingWindowTest, ABitmapDecodedAheadIsShownWithoutReadingItAgain)
     const TDecodedPictureRef ahead
         = Decoder().Cache().Find({ bmp, TFileStamp::Of(bmp), TDecodeOptions {}, Form->Shown().DisplayOptions() });
     ASSERT_NE(ahead, nullptr);
-    Form->NextPicture1->trigger();
+    Form->Command("view.next")->trigger();
     Settle();
     auto* shown = dynamic_cast<TBitmap*>(Form->Image1->Picture().Graphic());
     ASSERT_NE(shown, nullptr);
@@ -214,7 +214,7 @@ TEST_F(DecodingWindowTest, AFileChangedOnDiskIsReadAgain)
     QThread::msleep(20);
     WriteJpeg(Folder.filePath("PHOTO.JPG"), SolidPicture(320, 200, Qt::red), TJpegKind::Baseline);
     Decodes = 0;
-    Form->NextPicture1->trigger();
+    Form->Command("view.next")->trigger();
     Settle();
     EXPECT_EQ(Decodes, 1);
     ASSERT_NE(Jpeg()->CachedBitmap(), nullptr);
@@ -234,7 +234,7 @@ TEST_F(DecodingWindowTest, AFailureAheadShowsWhenThePictureIsReached)
     Select("large.jpeg");
     ASSERT_TRUE(WaitFor([&] { return Decoder().IsIdle(); }));
     EXPECT_TRUE(Errors.isEmpty());
-    Form->PreviousPicture1->trigger();
+    Form->Command("view.previous")->trigger();
     Settle();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors.first().startsWith("JPEG error #"));
@@ -247,7 +247,7 @@ TEST_F(DecodingWindowTest, WithTheCacheOffNothingIsDecodedAhead)
     Select("large.jpeg");
     ASSERT_TRUE(WaitFor([&] { return Decoder().IsIdle(); }));
     Decodes = 0;
-    Form->NextPicture1->trigger();
+    Form->Command("view.next")->trigger();
     Settle();
     EXPECT_EQ(Decodes, 1);
     EXPECT_EQ(Decoder().Cache().Count(), 0);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "TestSetup.h"
 #include "ViewerFixtures.h"
 #include "window/Dialogs.h"
 #include "window/FileCtrls.h"
@@ -87,6 +88,13 @@ TEST(FileCtrls, FilterTextBecomesQtNameFilters)
 TEST_F(FileListTest, ListsTheNormalFilesThatMatchTheMaskSortedByName)
 {
     EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf" }));
+    // A named pipe, and links to it and to a device, are not files, whatever their names say.
+    const NamedPipe pipe(Folder.filePath(QStringLiteral("pipe.jpg")));
+    QFile::link(Folder.filePath(QStringLiteral("pipe.jpg")), Folder.filePath(QStringLiteral("link to pipe.jpg")));
+    QFile::link(QStringLiteral("/dev/null"), Folder.filePath(QStringLiteral("device.jpg")));
+    QFile::link(Folder.filePath(QStringLiteral("a.jpg")), Folder.filePath(QStringLiteral("link to file.jpg")));
+    List.Update();
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf", "link to file.jpg" }));
     List.SetMask(QStringLiteral("*.png"));
     EXPECT_EQ(Names(), QStringList({ "h.png" }));
     QTemporaryDir empty;

@@ -5,6 +5,7 @@
 #include "Gdi.h"
 #include "JPEGImage.h"
 #include "ViewerFixtures.h"
+#include "view/ViewCommands.h"
 #include "view/ViewController.h"
 #include "window/Form1.h"
 #include "window/StatusLine.h"
@@ -125,14 +126,14 @@ TEST_F(WindowTest, MenuHasTheTurkishCaptionsAndShortcuts)
     EXPECT_EQ(Form->File1->title(), "&Dosya");
     const QList<QAction*> items = Form->File1->actions();
     // The designed menu, with the print preview after the print item.
-    EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->N1, Form->Print1, Form->PrintPreview1, Form->PrinterSetup1, Form->N2,
+    EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->N1, Form->Print1, Form->Command("file.printPreview"), Form->PrinterSetup1, Form->N2,
                          Form->Exit1 }));
     EXPECT_EQ(Form->Open1->text(), QString::fromUtf8("&Aç..."));
     EXPECT_EQ(Form->Open1->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_TRUE(Form->N1->isSeparator());
     EXPECT_EQ(Form->Print1->text(), QString::fromUtf8("&Yazdır"));
-    EXPECT_EQ(Form->PrintPreview1->text(), QString::fromUtf8("Baskı Ö&nizleme"));
-    EXPECT_EQ(Form->PrintPreview1->shortcut().toString(QKeySequence::PortableText), "Ctrl+Shift+P");
+    EXPECT_EQ(Form->Command("file.printPreview")->text(), QString::fromUtf8("Baskı Ö&nizleme"));
+    EXPECT_EQ(Form->Command("file.printPreview")->shortcut().toString(QKeySequence::PortableText), "Ctrl+Shift+P");
     EXPECT_EQ(Form->PrinterSetup1->text(), QString::fromUtf8("Yazıcı &Ayarları"));
     EXPECT_TRUE(Form->N2->isSeparator());
     EXPECT_EQ(Form->Exit1->text(), QString::fromUtf8("Çı&kış"));
@@ -419,26 +420,26 @@ TEST_F(WindowTest, PagesAnimationsAndTransparencyHaveTheirViewMenuItems)
         const char* Caption;
         QKeySequence Shortcut;
     } items[] = {
-        { Form->NextPage1, "Sonraki Say&fa", QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
-        { Form->PreviousPage1, "Ön&ceki Sayfa", QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
-        { Form->PlayPause1, "&Oynat/Duraklat", QKeySequence(Qt::Key_P) },
-        { Form->Backdrop1->menuAction(), "Sayda&mlık Arka Planı", QKeySequence() },
-        { Form->BackdropCheckerboard1, "&Dama Tahtası", QKeySequence() },
-        { Form->BackdropBlack1, "&Siyah", QKeySequence() },
-        { Form->BackdropWhite1, "&Beyaz", QKeySequence() },
+        { Form->Command("view.nextPage"), "Sonraki Say&fa", QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
+        { Form->Command("view.previousPage"), "Ön&ceki Sayfa", QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+        { Form->Command("view.playPause"), "&Oynat/Duraklat", QKeySequence(Qt::Key_P) },
+        { Form->Menu("view/backdrop")->menuAction(), "Sayda&mlık Arka Planı", QKeySequence() },
+        { Form->Command("view.backdrop.checkerboard"), "&Dama Tahtası", QKeySequence() },
+        { Form->Command("view.backdrop.black"), "&Siyah", QKeySequence() },
+        { Form->Command("view.backdrop.white"), "&Beyaz", QKeySequence() },
     };
     for (const auto& i : items) {
         SCOPED_TRACE(i.Caption);
         EXPECT_EQ(i.Item->text(), QString::fromUtf8(i.Caption));
         EXPECT_EQ(i.Item->shortcut(), i.Shortcut);
     }
-    EXPECT_TRUE(Form->BackdropCheckerboard1->isChecked());
+    EXPECT_TRUE(Form->Command("view.backdrop.checkerboard")->isChecked());
     Select("baseline.jpg");
-    for (QAction* item : { Form->NextPage1, Form->PreviousPage1, Form->PlayPause1 })
+    for (QAction* item : { Form->Command("view.nextPage"), Form->Command("view.previousPage"), Form->Command("view.playPause") })
         EXPECT_FALSE(item->isEnabled()) << "a JPEG has neither pages nor frames";
     // The access keys of the view menu are each used once.
     QSet<QChar> keys;
-    for (QAction* item : Form->View1->actions()) {
+    for (QAction* item : Form->Menu("view")->actions()) {
         const qsizetype amp = item->text().indexOf(u'&');
         if (amp < 0)
             continue;
@@ -457,8 +458,8 @@ TEST_F(WindowTest, ATiffsPagesAreSteppedThroughAndCountedInTheStatusBar)
     Form->FileListBox1->Update();
     Select("scan.tif");
     EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "page 1 / 3");
-    EXPECT_TRUE(Form->NextPage1->isEnabled());
-    EXPECT_FALSE(Form->PreviousPage1->isEnabled());
+    EXPECT_TRUE(Form->Command("view.nextPage")->isEnabled());
+    EXPECT_FALSE(Form->Command("view.previousPage")->isEnabled());
     Form->ScrollBox1->setFocus();
     QTest::keyClick(Form.get(), Qt::Key_PageDown, Qt::ControlModifier);
     Settle();
@@ -482,7 +483,7 @@ TEST_F(WindowTest, AnAnimationPlaysAndPPausesIt)
     Form->Shown().SetAnimationScheduler([&](int, std::function<void()> done) { pending = std::move(done); });
     Form->FileListBox1->Update();
     Select("anim.gif");
-    EXPECT_TRUE(Form->PlayPause1->isEnabled());
+    EXPECT_TRUE(Form->Command("view.playPause")->isEnabled());
     EXPECT_EQ(Form->StatusLine1->Texts().Sequence, "frame 1 / 3");
     ASSERT_TRUE(WaitFor([&] { return bool(pending); }));
     std::exchange(pending, nullptr)();
@@ -515,10 +516,10 @@ TEST_F(WindowTest, TransparentPicturesShowTheChosenBackdrop)
     const QRgb square = ShownPixel(*Form, { 25, 5 }), next = ShownPixel(*Form, { 33, 5 });
     EXPECT_TRUE(square == qRgb(0xcc, 0xcc, 0xcc) || square == qRgb(0x99, 0x99, 0x99));
     EXPECT_NE(square, next) << "a checkerboard of 8-pixel squares";
-    Form->BackdropBlack1->trigger();
+    Form->Command("view.backdrop.black")->trigger();
     EXPECT_EQ(ShownPixel(*Form, { 25, 5 }), qRgb(0, 0, 0));
-    Form->BackdropWhite1->trigger();
+    Form->Command("view.backdrop.white")->trigger();
     EXPECT_EQ(ShownPixel(*Form, { 25, 5 }), qRgb(255, 255, 255));
     EXPECT_EQ(ShownPixel(*Form, { 5, 5 }), qRgb(255, 0, 0));
-    EXPECT_EQ(Form->CurrentSettings().Backdrop, int(bdWhite));
+    EXPECT_EQ(Written<TViewSettings>(Form->ViewCommands()).Backdrop, bdWhite);
 }

@@ -4,11 +4,16 @@
 // pixels. File managers run it for the types data/zarvenko.thumbnailer names, often without a
 // display. Ends with 0 when the thumbnail is written, 1 when the picture could not be read or the
 // thumbnail not written (a line on the standard error output says why), 2 on a wrong command
-// line (with the usage line).
+// line (with the usage line). Neither file may be anything but a regular file: a named pipe, a
+// socket or a device as INPUT, or any of them or a symbolic link as OUTPUT, is refused before it
+// is opened. A picture of another library's format is decoded in a sealed child process
+// (sandbox/DecoderPool.h).
 
 #include "app/Errors.h"
 #include "app/Translations.h"
 #include "color/ColorManagement.h"
+#include "files/SafeWrite.h"
+#include "sandbox/DecoderHelpers.h"
 #include "thumbnails/ThumbnailMaker.h"
 #include "thumbnails/thumbnailer/ThumbnailerCommandLine.h"
 
@@ -16,32 +21,60 @@
 #include "Exceptions.h"
 #include "ImageFormats.h"
 #include "JPEGImage.h"
+#include "RegularFile.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The thumbnail as an 8-bit RGBA PNG, written to a temporary file in the output's folder and
-// renamed over the output only when whole: a reader never sees a part of it, and a failure
-// leaves nothing behind (QSaveFile drops its temporary file unless committed).
+[[noreturn]] void RefuseOutput(const QString& path, const QString& reason)
+{
+    throw EFCreateError(QStringLiteral("%1: %2").arg(Format(SFCreateError(), { path }), reason));
+}
+
+// The thumbnail as an 8-bit RGBA PNG, made whole in memory and then written into the output,
+// which must be a regular file or no file yet. A symbolic link (which would lead the write
+// elsewhere), a device, a named pipe or a folder is refused before anything is opened; the file
+// is then opened without following a link and without waiting, and its descriptor checked
+// again. A write that fails removes the file it made.
 void WritePng(const QImage& thumbnail, const QString& path)
 {
-    QSaveFile file(path);
-    QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else {
-        QImageWriter writer(&file, "png");
-        if (!writer.write(thumbnail.convertToFormat(QImage::Format_ARGB32)))
-            error = writer.errorString();
-        else if (!file.commit())
-            error = file.errorString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(thumbnail.convertToFormat(QImage::Format_ARGB32)))
+        RefuseOutput(path, writer.errorString());
+
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    const bool existed = ::lstat(name.constData(), &status) == 0;
+    if (existed && !S_ISREG(status.st_mode))
+        RefuseOutput(path, TRegularFile::Refusal(status.st_mode));
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (existed ? 0 : O_EXCL);
+    const int fd = ::open(name.constData(), flags, 0666);
+    if (fd < 0)
+        RefuseOutput(path, errno == ELOOP ? TRegularFile::Refusal(S_IFLNK) : QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        RefuseOutput(path, TRegularFile::Refusal(status.st_mode));
     }
-    if (!error.isEmpty())
-        throw EFCreateError(QStringLiteral("%1: %2").arg(Format(SFCreateError(), { path }), error));
+    const bool written = ::ftruncate(fd, 0) == 0 && WriteAll(fd, png);
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+        if (!existed)
+            ::unlink(name.constData());
+        RefuseOutput(path, QString::fromLocal8Bit(std::strerror(written ? errno : error)));
+    }
 }
 
 // Makes and writes the thumbnail; the exception's message, on one line, when that fails.
@@ -82,7 +115,15 @@ int main(int argc, char** argv)
     }
     JPEGUnitStartup();
     ImageFormatsStartup();
-    const int result = MakeThumbnail(line);
+    int result = teFailed;
+    {
+        // The picture of another library's format is read by a child forked from here, which
+        // seals itself first: no second program starts, and nothing is kept for a next picture.
+        TDecoderPoolSettings settings;
+        settings.Timeout = std::chrono::seconds(20);
+        const TDecoderHelpers helpers(TDecoderHelpers::dhForked, settings);
+        result = MakeThumbnail(line);
+    }
     ImageFormatsShutdown();
     JPEGUnitShutdown();
     return result;

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// Not API: what the viewer asks of a decoder helper and what it answers (see Wire_p.h for how a
+// message travels).
+//
+// The helper speaks first, once: rpReady with its seal. Then each request gets one reply.
+// - rqOpen (picture id, class name; the file's sealed memfd): the picture's header, as its
+//   graphic class reads it: a raster picture's TImageInfo and the sizes of its first pages, a
+//   drawing's size.
+// - rqFrame (picture id, class name, index; the memfd): a raster picture's frame or page, its
+//   pixels in a sealed memfd. The helper keeps the last picture it opened and its frame reader,
+//   so that the frames of an animation are read in order without starting over.
+// - rqDraw (picture id, class name, size; the memfd): a drawing (SVG, metafile) drawn at the
+//   size on transparency, premultiplied, and whether it drew anything.
+// Every reply says what the seal trapped while the helper worked, and is rpDone or rpFailed
+// (the exception's kind and message, raised again in the viewer).
+
+#include "RasterImage.h"
+#include "sandbox/Wire_p.h"
+
+#include <QList>
+
+namespace sandbox {
+
+enum TRequestKind : uint32_t { rqOpen = 1, rqFrame = 2, rqDraw = 3 };
+enum TReplyKind : uint32_t { rpReady = 1, rpDone = 2, rpFailed = 3 };
+enum TFailureKind : uint32_t { fkInvalidGraphic = 1, fkOutOfMemory = 2, fkOther = 3 };
+
+// The most page sizes a header carries: a picture of more pages takes the first page's size
+// for the others until they are decoded.
+constexpr int MaxPageSizes = 1024;
+// The most lines of a record of trapped calls a reply carries.
+constexpr int MaxRecordLines = 256;
+
+// What the helper answers to rqOpen.
+struct THeader {
+    TImageInfo Info;         // a raster picture's
+    QList<QSize> PageSizes;  // a raster picture of pages: of the first ones, in order
+    QSize DrawingSize;       // a drawing's natural size
+};
+
+inline void WriteInfo(TWireWriter& writer, const TImageInfo& info)
+{
+    writer.Size(info.Size);
+    writer.I32(info.Count);
+    writer.U32(info.Sequence);
+    writer.I32(info.Plays);
+    writer.U32(info.HasAlpha);
+    writer.I32(info.BitsPerSample);
+    writer.Bytes(info.IccProfile);
+    writer.U32(info.Orientation);
+    writer.I32(info.FirstImage);
+}
+
+inline TImageInfo ReadInfo(TWireReader& reader)
+{
+    TImageInfo info;
+    info.Size = reader.Size();
+    info.Count = reader.I32();
+    const uint32_t sequence = reader.U32();
+    info.Plays = reader.I32();
+    info.HasAlpha = reader.U32() != 0;
+    info.BitsPerSample = reader.I32();
+    info.IccProfile = reader.Bytes(MaxProfileBytes);
+    const uint32_t orientation = reader.U32();
+    info.FirstImage = reader.I32();
+    if (sequence > isAnimation || orientation < 1 || orientation > 8 || info.Count < 1 || info.Plays < 0
+        || info.Size.width() <= 0 || info.Size.height() <= 0 || info.FirstImage < 0)
+        throw EWire();
+    info.Sequence = TImageSequence(sequence);
+    info.Orientation = uint8_t(orientation);
+    return info;
+}
+
+} // namespace sandbox

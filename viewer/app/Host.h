@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The window as a host of capabilities: what a capability may ask of the window it is part of.
+// The window implements it; tests give a capability a host of their own. The window's thread.
+
+#include <QString>
+
+class QMainWindow;
+class TBrowsing;
+class TCapability;
+class TDecodeService;
+class TShownPicture;
+
+class THost {
+public:
+    virtual ~THost() = default;
+    // The picture shown.
+    virtual TShownPicture& Shown() = 0;
+    virtual TDecodeService& Decoder() = 0;
+    // The folder's files as the lists and the thumbnails show them.
+    virtual TBrowsing& Browsing() = 0;
+    // Moves the lists to the file's folder and selects it, which shows it.
+    virtual void OpenFile(const QString& path) = 0;
+    // Loads the file anew, as the user's decode options say.
+    virtual void ShowFile(const QString& path) = 0;
+    // A picture in no file came (the clipboard's): the decode options follow it.
+    virtual void PictureReplaced() = 0;
+    virtual bool IsFullScreen() const = 0;
+    virtual void SetFullScreen(bool on) = 0;
+    // Something the commands' states or the status bar show changed.
+    virtual void StateChanged() = 0;
+    // The capability's slice of the settings changed: it is written on the next turn of the
+    // event loop, with every other change of that turn.
+    virtual void SettingsChanged(const TCapability& capability) = 0;
+    // The window: the parent of dialogs, the owner of docks.
+    virtual QMainWindow& Window() = 0;
+};

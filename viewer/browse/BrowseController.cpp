@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "browse/BrowseController.h"
+
+#include "app/Host.h"
+#include "app/Messages.h"
+#include "browse/Navigation.h"
+#include "picture/DecodeService.h"
+#include "picture/ShownPicture.h"
+#include "thumbnails/ThumbnailService.h"
+#include "thumbnails/ThumbnailView.h"
+#include "window/FileCtrls.h"
+#include "window/StatusLine.h"
+#include "window/StdCtrls.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <algorithm>
+
+TBrowseController::TBrowseController(THost& host, TParts parts, std::function<void(QObject* sender)> show)
+    : FHost(host)
+    , FParts(parts)
+    , FShow(std::move(show))
+    , FNavigator(std::make_unique<TNavigator>(parts.Folders, parts.Files))
+{
+    FThumbnails = new TThumbnailService(host.Decoder().Colors());
+    FThumbnails->setParent(this);
+    FGrid = new TThumbnailView(TThumbnailLayout::Grid, *FThumbnails, &parts.Client);
+    FStrip = new TThumbnailView(TThumbnailLayout::Strip, *FThumbnails, &parts.Client);
+    FGrid->hide();
+    FStrip->hide();
+    parts.Layout.AddControl(FStrip, alBottom, FStrip->StripHeight());
+    parts.Layout.AddControl(FGrid, alClient);
+    // Moving in a view moves the file list's selection, the one selection of the window.
+    for (TThumbnailView* view : { FGrid, FStrip })
+        view->OnCurrentChanged = [this](int index) { FParts.Files.SelectRow(index); };
+    FGrid->OnActivated = [this](int index) {
+        FParts.Files.SelectRow(index);
+        SetGrid(false);
+    };
+    FGrid->OnCellSizeChanged = [this] { FHost.SettingsChanged(*this); };
+    FGrid->OnSelectionChanged = [this] { FHost.StateChanged(); };
+    connect(FThumbnails, &TThumbnailService::Changed, this, [this](int index) {
+        if (GridShown() && index == FParts.Files.SelectedRow())
+            FHost.StateChanged();
+    });
+    parts.Files.OnClick = [this](QObject* sender) { FollowSelection(sender); };
+    parts.Files.OnListed = [this] {
+        ListThumbnails();
+        FHost.StateChanged();
+    };
+    parts.Files.OnFilesChanged = [this](const QStringList& paths) {
+        Guarded([&] {
+            FThumbnails->Refresh(paths);
+            if (OnFilesChanged)
+                OnFilesChanged(paths);
+        });
+    };
+    ListThumbnails();
+}
+
+// The thumbnail workers convert colours with the decode service's manager: they stop before it
+// goes, after the views that show their thumbnails.
+TBrowseController::~TBrowseController()
+{
+    FParts.Files.OnClick = nullptr;
+    FParts.Files.OnListed = nullptr;
+    FParts.Files.OnFilesChanged = nullptr;
+    delete FGrid;
+    delete FStrip;
+    delete FThumbnails;
+}
+
+// The thumbnails and the order in the view menu; the grid's context menu offers them too, and the
+// picture area's the thumbnails.
+TCommandRows TBrowseController::Rows()
+{
+    const QString view = QStringLiteral("view");
+    const QString sort = QStringLiteral("view/sort");
+    TCommandRows rows;
+    rows.Menus = {
+        { .Id = sort, .Text = tr("Sıra&la"), .Places = { { view, 220 }, { menus::Grid, 205 } } },
+    };
+    rows.Commands = {
+        { .Id = QStringLiteral("browse.grid"), .Text = tr("&Küçük Resimler"), .Keys = { Qt::CTRL | Qt::Key_T },
+            .Run = [this] { SetGrid(!GridShown()); }, .Checked = [this] { return GridShown(); },
+            .Places = { { view, 200 }, { menus::PictureArea, 700 }, { menus::Grid, 201 } } },
+        { .Id = QStringLiteral("browse.strip"), .Text = tr("Küçük Resim Ş&eridi"), .Keys = { Qt::Key_F9 },
+            .Run = [this] { SetStrip(!FStripWanted); }, .Checked = [this] { return FStripWanted; },
+            .Places = { { view, 210 }, { menus::PictureArea, 701 }, { menus::Grid, 202 } } },
+    };
+    const char* const keys[] = { QT_TR_NOOP("&Ada Göre"), QT_TR_NOOP("&Çekim Tarihine Göre"),
+        QT_TR_NOOP("&Değişiklik Tarihine Göre"), QT_TR_NOOP("&Boyuta Göre") };
+    const char* const ids[] = { "browse.sortByName", "browse.sortByDateTaken", "browse.sortByModified", "browse.sortBySize" };
+    for (int key = 0; key < int(std::size(keys)); ++key)
+        rows.Commands.append({ .Id = QString::fromLatin1(ids[key]), .Text = tr(keys[key]),
+            .Run = [this, key] { SetOrder(key, FParts.Files.Order().Descending); },
+            .Checked = [this, key] { return int(FParts.Files.Order().Key) == key; }, .Choice = true,
+            .Places = { { sort, 100 + key } } });
+    rows.Commands.append({ .Id = QStringLiteral("browse.sortDescending"), .Text = tr("&Azalan"),
+        .Run = [this] { SetOrder(int(FParts.Files.Order().Key), !FParts.Files.Order().Descending); },
+        .Checked = [this] { return FParts.Files.Order().Descending; }, .Places = { { sort, 200 } } });
+    return rows;
+}
+
+// The file list sorts itself; the views and the place in the folder follow its order.
+void TBrowseController::SetOrder(int key, bool descending)
+{
+    FParts.Files.SetOrder({ static_cast<TSortKey>(key), descending });
+    FHost.SettingsChanged(*this);
+}
+
+// The views show the file list's entries, in its order, with its selection.
+void TBrowseController::ListThumbnails()
+{
+    const QStringList paths = Files();
+    FThumbnails->SetFiles(paths);
+    for (TThumbnailView* view : { FGrid, FStrip }) {
+        view->SetFiles(paths);
+        view->SetCurrent(FParts.Files.SelectedRow());
+    }
+}
+
+// The file list's selection shows its picture; in the grid it only moves the grid's, and the
+// picture is shown when the grid is left.
+void TBrowseController::FollowSelection(QObject* sender)
+{
+    for (TThumbnailView* view : { FGrid, FStrip })
+        view->SetCurrent(FParts.Files.SelectedRow());
+    if (GridShown())
+        FHost.StateChanged();
+    else
+        FShow(sender);
+}
+
+bool TBrowseController::GridShown() const { return FGrid->isVisibleTo(&FHost.Window()); }
+
+void TBrowseController::SetGrid(bool on, bool showSelection)
+{
+    if (on == GridShown())
+        return;
+    if (on && FHost.IsFullScreen())
+        FHost.SetFullScreen(false);
+    FGrid->setVisible(on);
+    UpdatePictureArea(FHost.IsFullScreen());
+    if (on) {
+        FGrid->setFocus();
+    } else {
+        FParts.PictureArea.setFocus();
+        const QString selected = FParts.Files.FileName();
+        if (showSelection && !selected.isEmpty() && selected != FHost.Shown().Path())
+            FShow(&FParts.Files);
+    }
+    FHost.SettingsChanged(*this);
+    FHost.StateChanged();
+}
+
+void TBrowseController::SetStrip(bool on)
+{
+    FStripWanted = on;
+    UpdatePictureArea(FHost.IsFullScreen());
+    FHost.SettingsChanged(*this);
+    FHost.StateChanged();
+}
+
+void TBrowseController::UpdatePictureArea(bool fullScreen)
+{
+    const QWidget* window = &FHost.Window();
+    const bool grid = FGrid->isVisibleTo(window);
+    FParts.PictureArea.setVisible(!grid);
+    FStrip->setVisible(FStripWanted && !grid && !fullScreen);
+    FParts.Client.layout()->setGeometry(FParts.Client.contentsRect());
+    // A view shown tells the service what it shows; with none, nothing is made.
+    if (!FGrid->isVisibleTo(window) && !FStrip->isVisibleTo(window))
+        FThumbnails->SetVisible(0, -1);
+}
+
+void TBrowseController::ZoomGrid(int direction) { FGrid->StepCellSize(direction); }
+
+// In the grid: the selected file's name and place, its size in bytes, and why it has no thumbnail
+// when it has none.
+void TBrowseController::DescribePlace(TStatusInfo& info) const
+{
+    if (!GridShown()) {
+        // The place counts only while the list shows the picture's folder and selects it.
+        const bool listed = !info.Path.isEmpty() && FParts.Files.FileName() == info.Path;
+        info.Position = listed ? FNavigator->Position() : 0;
+        info.Count = FNavigator->Count();
+        return;
+    }
+    const int row = FParts.Files.SelectedRow();
+    const QFileInfo file(FParts.Files.PathOf(row));
+    info = TStatusInfo();
+    info.Count = FNavigator->Count();
+    if (row < 0)
+        return;
+    info.FileName = file.fileName();
+    info.Position = FNavigator->Position();
+    info.FileBytes = file.size();
+    const TThumbnailEntry& entry = FThumbnails->Entry(row);
+    if (entry.State == TThumbnailEntry::Failed)
+        info.Message = entry.Error;
+    if (const qsizetype selected = FGrid->Selection().size(); selected > 1)
+        info.Message = tr("%n files selected", nullptr, int(selected));
+}
+
+void TBrowseController::OpenPath(const QString& path)
+{
+    const QFileInfo target(path);
+    if (target.isDir() && target.isReadable()) {
+        // A folder is opened to be looked through: as thumbnails.
+        FNavigator->ShowFolder(target.absoluteFilePath());
+        SetGrid(true);
+        return;
+    }
+    if (target.isFile() && target.isReadable()) {
+        FHost.OpenFile(target.absoluteFilePath());
+        return;
+    }
+    SetGrid(false, false);
+    TellWarning((target.exists() ? tr("Cannot open %1: permission denied") : tr("Cannot open %1: no such file or folder"))
+            .arg(QDir::toNativeSeparators(path)));
+}
+
+QStringList TBrowseController::Neighbours() const { return FNavigator->Neighbours(); }
+
+QString TBrowseController::Folder() const { return FParts.Files.Directory(); }
+
+QStringList TBrowseController::Files() const
+{
+    QStringList paths;
+    paths.reserve(FParts.Files.count());
+    for (int row = 0; row < FParts.Files.count(); ++row)
+        paths.append(FParts.Files.PathOf(row));
+    return paths;
+}
+
+int TBrowseController::Count() const { return FParts.Files.count(); }
+
+int TBrowseController::SelectedRow() const { return FParts.Files.SelectedRow(); }
+
+QString TBrowseController::SelectedFile() const { return FParts.Files.FileName(); }
+
+QStringList TBrowseController::GridSelection() const
+{
+    QStringList paths;
+    for (int row : FGrid->Selection())
+        paths.append(FParts.Files.PathOf(row));
+    return paths;
+}
+
+QString TBrowseController::GridCurrent() const { return FParts.Files.PathOf(FGrid->Current()); }
+
+void TBrowseController::Refresh(const QString& renamedTo) { FParts.Files.Refresh(renamedTo); }
+
+void TBrowseController::RefreshThumbnails(const QStringList& paths) { FThumbnails->Refresh(paths); }
+
+bool TBrowseController::Next() { return FNavigator->Next(); }
+
+bool TBrowseController::Previous() { return FNavigator->Previous(); }
+
+TBrowseSettings TBrowseController::Current() const
+{
+    TBrowseSettings s;
+    s.Folder = FParts.Folders.Directory();
+    s.ThumbnailGrid = GridShown();
+    s.ThumbnailStrip = FStripWanted;
+    s.ThumbnailCellSize = FGrid->CellSize();
+    s.SortKey = int(FParts.Files.Order().Key);
+    s.SortDescending = FParts.Files.Order().Descending;
+    return s;
+}
+
+void TBrowseController::ReadSettings(const QSettings& store)
+{
+    const TBrowseSettings s = TBrowseSettings::Read(store);
+    // Sorted before the folder is read.
+    FParts.Files.SetOrder({ static_cast<TSortKey>(s.SortKey), s.SortDescending });
+    if (!s.Folder.isEmpty())
+        FNavigator->ShowFolder(s.Folder);
+    FGrid->SetCellSize(s.ThumbnailCellSize);
+    SetStrip(s.ThumbnailStrip);
+    SetGrid(s.ThumbnailGrid);
+}
+
+void TBrowseController::WriteSettings(QSettings& store) const { Current().Write(store); }

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The folder's files as the window shows them, for the capabilities that act on them: the list
+// in its order, the one selected, the grid of thumbnails and its selection. TBrowseController
+// gives it in the window. The window's thread.
+
+#include <QString>
+#include <QStringList>
+
+class TBrowsing {
+public:
+    virtual ~TBrowsing() = default;
+    // The folder listed, and its files in the list's order.
+    virtual QString Folder() const = 0;
+    virtual QStringList Files() const = 0;
+    virtual int Count() const = 0;
+    // The selected file's row, -1 for none, and its path, empty for none.
+    virtual int SelectedRow() const = 0;
+    virtual QString SelectedFile() const = 0;
+    // Whether the grid is shown in place of the picture, and the files selected in it, the
+    // current one first.
+    virtual bool GridShown() const = 0;
+    virtual QStringList GridSelection() const = 0;
+    virtual QString GridCurrent() const = 0;
+    // The grid in place of the picture; leaving it shows the picture selected in it, unless told
+    // that another is about to be shown.
+    virtual void SetGrid(bool on, bool showSelection = true) = 0;
+    // The grid's cells one step larger (+1) or smaller (-1).
+    virtual void ZoomGrid(int direction) = 0;
+    // Reads the folder again at once; the selection stays, or moves to `renamedTo`, a new name of
+    // the selected file.
+    virtual void Refresh(const QString& renamedTo = QString()) = 0;
+    // The files' thumbnails are made again.
+    virtual void RefreshThumbnails(const QStringList& paths) = 0;
+    // Select the next or previous file; false at the end of the list.
+    virtual bool Next() = 0;
+    virtual bool Previous() = 0;
+};
