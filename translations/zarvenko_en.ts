@@ -713,6 +713,41 @@
     </message>
 </context>
 <context>
+    <name>Orientation</name>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Mirrored</source>
+        <translation>Mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>Turned 180°</translation>
+    </message>
+    <message>
+        <source>Turned 180°, mirrored</source>
+        <translation>Turned 180°, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise, mirrored</source>
+        <translation>Turned 90° clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>Turned 90° clockwise</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise, mirrored</source>
+        <translation>Turned 90° counter-clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise</source>
+        <translation>Turned 90° counter-clockwise</translation>
+    </message>
+</context>
+<context>
     <name>PictureEditor</name>
     <message>
         <source>Cannot save “%1”: the file was changed on disk since it was opened</source>
@@ -944,38 +979,6 @@
 </context>
 <context>
     <name>TDetails</name>
-    <message>
-        <source>Normal</source>
-        <translation>Normal</translation>
-    </message>
-    <message>
-        <source>Mirrored</source>
-        <translation>Mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 180°</source>
-        <translation>Turned 180°</translation>
-    </message>
-    <message>
-        <source>Turned 180°, mirrored</source>
-        <translation>Turned 180°, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise, mirrored</source>
-        <translation>Turned 90° clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise</source>
-        <translation>Turned 90° clockwise</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise, mirrored</source>
-        <translation>Turned 90° counter-clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise</source>
-        <translation>Turned 90° counter-clockwise</translation>
-    </message>
     <message>
         <source>Baseline</source>
         <translation>Baseline</translation>
@@ -1643,34 +1646,6 @@
     <message>
         <source>%1 × %2</source>
         <translation>%1 × %2</translation>
-    </message>
-    <message>
-        <source>Mirrored</source>
-        <translation>Mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 180°</source>
-        <translation>Turned 180°</translation>
-    </message>
-    <message>
-        <source>Turned 180°, mirrored</source>
-        <translation>Turned 180°, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise, mirrored</source>
-        <translation>Turned 90° clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise</source>
-        <translation>Turned 90° clockwise</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise, mirrored</source>
-        <translation>Turned 90° counter-clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise</source>
-        <translation>Turned 90° counter-clockwise</translation>
     </message>
     <message>
         <source>%1 / %2</source>

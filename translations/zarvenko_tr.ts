@@ -713,6 +713,41 @@
     </message>
 </context>
 <context>
+    <name>Orientation</name>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Mirrored</source>
+        <translation>Aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>180° döndürüldü</translation>
+    </message>
+    <message>
+        <source>Turned 180°, mirrored</source>
+        <translation>180° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise, mirrored</source>
+        <translation>Saat yönünde 90° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>Saat yönünde 90° döndürüldü</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise, mirrored</source>
+        <translation>Saat yönünün tersine 90° döndürüldü, aynalandı</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise</source>
+        <translation>Saat yönünün tersine 90° döndürüldü</translation>
+    </message>
+</context>
+<context>
     <name>PictureEditor</name>
     <message>
         <source>Cannot save “%1”: the file was changed on disk since it was opened</source>
@@ -943,38 +978,6 @@
 </context>
 <context>
     <name>TDetails</name>
-    <message>
-        <source>Normal</source>
-        <translation>Normal</translation>
-    </message>
-    <message>
-        <source>Mirrored</source>
-        <translation>Aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 180°</source>
-        <translation>180° döndürüldü</translation>
-    </message>
-    <message>
-        <source>Turned 180°, mirrored</source>
-        <translation>180° döndürüldü, aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise, mirrored</source>
-        <translation>Saat yönünde 90° döndürüldü, aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise</source>
-        <translation>Saat yönünde 90° döndürüldü</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise, mirrored</source>
-        <translation>Saat yönünün tersine 90° döndürüldü, aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise</source>
-        <translation>Saat yönünün tersine 90° döndürüldü</translation>
-    </message>
     <message>
         <source>Baseline</source>
         <translation>Temel</translation>
@@ -1636,34 +1639,6 @@
     <message>
         <source>%1 × %2</source>
         <translation>%1 × %2</translation>
-    </message>
-    <message>
-        <source>Mirrored</source>
-        <translation>Aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 180°</source>
-        <translation>180° döndürüldü</translation>
-    </message>
-    <message>
-        <source>Turned 180°, mirrored</source>
-        <translation>180° döndürüldü, aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise, mirrored</source>
-        <translation>Saat yönünde 90° döndürüldü, aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise</source>
-        <translation>Saat yönünde 90° döndürüldü</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise, mirrored</source>
-        <translation>Saat yönünün tersine 90° döndürüldü, aynalandı</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise</source>
-        <translation>Saat yönünün tersine 90° döndürüldü</translation>
     </message>
     <message>
         <source>%1 / %2</source>

@@ -34,21 +34,6 @@ QString Number(double value, int decimals = 2)
 
 QString SizeText(QSize size) { return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()); }
 
-QString OrientationName(int value)
-{
-    switch (value) {
-    case orNormal: return TDetails::tr("Normal");
-    case orMirrorHorizontal: return TDetails::tr("Mirrored");
-    case orRotate180: return TDetails::tr("Turned 180°");
-    case orMirrorVertical: return TDetails::tr("Turned 180°, mirrored");
-    case orTranspose: return TDetails::tr("Turned 90° clockwise, mirrored");
-    case orRotate90: return TDetails::tr("Turned 90° clockwise");
-    case orTransverse: return TDetails::tr("Turned 90° counter-clockwise, mirrored");
-    case orRotate270: return TDetails::tr("Turned 90° counter-clockwise");
-    default: return QString();
-    }
-}
-
 QString CodingName(const TJpegStructure& s)
 {
     QString name;
@@ -248,7 +233,7 @@ QList<TDetailGroup> DetailGroups(const TPictureDetails& details, const TShownFac
     if (shown.Zoom > 0)
         picture.Add(TDetails::tr("Zoom"), QStringLiteral("%1 %").arg(Number(shown.Zoom * 100, 1)));
     if (shown.OrientationKnown)
-        picture.Add(TDetails::tr("Orientation"), OrientationName(shown.Orientation));
+        picture.Add(TDetails::tr("Orientation"), shown.Orientation.Text());
     picture.Add(TDetails::tr("Colour profile"), details.ProfileDescription);
     if (!details.Format.isEmpty())
         picture.Add(TDetails::tr("Format"), details.Format.toUpper());

@@ -56,7 +56,7 @@ TCommandRows TEditCommands::Rows()
     const auto targets = [this] { return !TargetFiles().isEmpty(); };
     const auto current = [this] { return !CurrentFile().isEmpty(); };
     const auto turnable = [this, grid, targets] { return grid() ? targets() : FEditor.CanTurn(); };
-    const auto turn = [this](TTransform transform) { return [this, transform] { Turn(transform); }; };
+    const auto turn = [this](TOrientation to) { return [this, to] { Turn(to); }; };
     const auto places = [](int edit, int picture, int files) {
         QList<TPlace> at { { QStringLiteral("edit"), edit } };
         if (picture)
@@ -74,14 +74,14 @@ TCommandRows TEditCommands::Rows()
             .Run = [this] { Undo(); }, .Enabled = [this] { return FEditor.CanUndo(); },
             .Places = places(100, 400, 101), .Tip = [this] { return FEditor.UndoText(); } },
         { .Id = QStringLiteral("edit.rotateRight"), .Text = tr("&Sağa Döndür"), .Keys = { Qt::CTRL | Qt::Key_R },
-            .Run = turn(TTransform::Rotate90), .Enabled = turnable, .Places = places(200, 401, 102) },
+            .Run = turn(orRotate90), .Enabled = turnable, .Places = places(200, 401, 102) },
         { .Id = QStringLiteral("edit.rotateLeft"), .Text = tr("S&ola Döndür"),
-            .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_R }, .Run = turn(TTransform::Rotate270), .Enabled = turnable,
+            .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_R }, .Run = turn(orRotate270), .Enabled = turnable,
             .Places = places(201, 402, 103) },
         { .Id = QStringLiteral("edit.flipHorizontal"), .Text = tr("&Yatay Çevir"),
-            .Run = turn(TTransform::FlipHorizontal), .Enabled = turnable, .Places = places(202, 403, 104) },
+            .Run = turn(orMirrorHorizontal), .Enabled = turnable, .Places = places(202, 403, 104) },
         { .Id = QStringLiteral("edit.flipVertical"), .Text = tr("&Dikey Çevir"),
-            .Run = turn(TTransform::FlipVertical), .Enabled = turnable, .Places = places(203, 404, 105) },
+            .Run = turn(orMirrorVertical), .Enabled = turnable, .Places = places(203, 404, 105) },
         { .Id = QStringLiteral("edit.applyOrientation"), .Text = tr("&EXIF Yönünü Uygula"),
             .Run = [this] { FEditor.ApplyOrientation(); },
             .Enabled = [this, grid] { return !grid() && FEditor.CanApplyOrientation(); },
@@ -172,22 +172,22 @@ void TEditCommands::Report(const QStringList& errors)
 
 // --- Turning and saving ---
 
-void TEditCommands::Turn(TTransform transform)
+void TEditCommands::Turn(TOrientation turn)
 {
     if (FHost.Browsing().GridShown())
-        TurnFiles(TargetFiles(), transform);
+        TurnFiles(TargetFiles(), turn);
     else
-        FEditor.Turn(transform);
+        FEditor.Turn(turn);
 }
 
 // The files themselves are turned and written at once; taken back, each gets its bytes again.
-void TEditCommands::TurnFiles(const QStringList& paths, TTransform transform)
+void TEditCommands::TurnFiles(const QStringList& paths, TOrientation turn)
 {
     auto done = std::make_shared<std::vector<TFileBackup>>();
     QStringList errors;
     for (const QString& path : paths) {
         try {
-            done->push_back(TurnFile(path, transform));
+            done->push_back(TurnFile(path, turn));
         } catch (const Exception& e) {
             errors.append(e.Message());
         }

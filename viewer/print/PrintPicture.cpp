@@ -39,7 +39,7 @@ TPrintSource SourceOf(TShownPicture& shown, const TDecodedPicture* whole)
     if (const TJPEGImage* jpeg = shown.Jpeg(); jpeg && jpeg->SharedData() && jpeg->SharedData()->CompressedStream) {
         TMemoryStream& stream = *jpeg->SharedData()->CompressedStream;
         source.Density = DensityOf(stream.Memory(), static_cast<size_t>(stream.Size()));
-        if (SwapsSides(shown.Orientation()))
+        if (shown.Orientation().SwapsSides())
             std::swap(source.Density.X, source.Density.Y);
     }
     if (whole) {

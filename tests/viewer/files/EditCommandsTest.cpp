@@ -276,7 +276,7 @@ TEST_F(EditCommandsTest, ATurnThatCannotMoveWholeBlocksAsksAndTheTagKeepsThePixe
     Questions->Edges = { std::nullopt };
     Trigger(Item("edit.save"));
     EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("edges turn-odd.jpg tag or trim") });
-    EXPECT_EQ(Questions->LossAsked, TrimLoss(original, TTransform::Rotate90));
+    EXPECT_EQ(Questions->LossAsked, TrimLoss(original, orRotate90));
     EXPECT_EQ(ReadAll(path), original) << "cancelled";
     EXPECT_TRUE(Form->Edits().Editor().IsModified());
 

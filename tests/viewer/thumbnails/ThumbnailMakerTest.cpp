@@ -203,9 +203,9 @@ TEST_F(ThumbnailMakerTest, JpegThumbnailStandsAsTheExifOrientationSays)
         SCOPED_TRACE(exif);
         const TOrientation orientation = OrientationOf(exif);
         const TThumbnail made = Maker.Make(FileOf(QStringLiteral("turned.jpg"), tagged[exif - 1]), 32);
-        const QSize upright = SwapsSides(orientation) ? QSize(16, 32) : QSize(32, 16);
+        const QSize upright = orientation.SwapsSides() ? QSize(16, 32) : QSize(32, 16);
         EXPECT_EQ(made.Image.size(), upright);
-        EXPECT_EQ(made.PictureSize, SwapsSides(orientation) ? QSize(32, 64) : QSize(64, 32));
+        EXPECT_EQ(made.PictureSize, orientation.SwapsSides() ? QSize(32, 64) : QSize(64, 32));
         EXPECT_EQ(QuadrantColours(made.Image), QuadrantColours(OrientedImage(Quadrants(64, 32), orientation)));
     }
 }
