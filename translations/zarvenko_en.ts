@@ -185,6 +185,38 @@
         <source>WBMP Images</source>
         <translation>WBMP Images</translation>
     </message>
+    <message>
+        <source>RAW: %s</source>
+        <translation>RAW: %s</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>the file holds no picture LibRaw can develop</source>
+        <translation>the file holds no picture LibRaw can develop</translation>
+    </message>
+    <message>
+        <source>the embedded preview lies past the end of the file</source>
+        <translation>the embedded preview lies past the end of the file</translation>
+    </message>
+    <message>
+        <source>the image data ends before the picture does</source>
+        <translation>the image data ends before the picture does</translation>
+    </message>
+    <message>
+        <source>the image data is damaged at byte %d</source>
+        <translation>the image data is damaged at byte %d</translation>
+    </message>
+    <message>
+        <source>%s RAW Images</source>
+        <translation>%s RAW Images</translation>
+    </message>
+    <message>
+        <source>Adobe DNG Images</source>
+        <translation>Adobe DNG Images</translation>
+    </message>
 </context>
 <context>
     <name>EditQuestions</name>
