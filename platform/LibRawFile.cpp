@@ -188,14 +188,9 @@ TRawFacts ReadFacts(const QByteArray& data)
     const libraw_data_t& d = file.Raw().imgdata;
     TRawFacts facts;
     facts.RawSize = QSize(d.sizes.raw_width, d.sizes.raw_height);
-    // The developed picture before it is turned: LibRaw's crop of the sensor, with its pixel
-    // aspect (some sensors' pixels are not square: LibRaw stretches one side).
-    QSize image(d.sizes.width, d.sizes.height);
-    if (d.sizes.pixel_aspect > 1.001)
-        image.setHeight(int(d.sizes.height * d.sizes.pixel_aspect + 0.5));
-    else if (d.sizes.pixel_aspect < 0.999 && d.sizes.pixel_aspect > 0)
-        image.setWidth(int(d.sizes.width / d.sizes.pixel_aspect + 0.5));
-    facts.ImageSize = image;
+    // The developed picture before it is turned, as LibRaw will make it: its crop of the sensor,
+    // stretched where the pixels are not square, turned by 45 degrees for Fujifilm's diagonal
+    // sensors. Asked for last, as it changes the sizes in the object.
     facts.BitsPerSample = d.color.maximum > 0 ? int(std::bit_width(d.color.maximum)) : 0;
     facts.Orientation = OrientationOfFlip(d.sizes.flip);
     facts.Make = QString::fromLatin1(d.idata.make, int(qstrnlen(d.idata.make, sizeof d.idata.make)));
@@ -213,6 +208,11 @@ TRawFacts ReadFacts(const QByteArray& data)
     if (facts.PreviewFormat != rpNone)
         facts.PreviewSize = QSize(thumb.twidth, thumb.theight);
     facts.HalfSize = d.idata.filters != 0;
+    file.Raw().imgdata.params.user_flip = 0;
+    Check(file.Raw().adjust_sizes_info_only());
+    facts.ImageSize = QSize(d.sizes.width, d.sizes.height);
+    if (facts.ImageSize.isEmpty())
+        Refuse(SRawNoImage());
     return facts;
 }
 
