@@ -8,6 +8,7 @@
 #include <libraw/libraw.h>
 
 #include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -77,6 +78,7 @@ public:
     }
     int64_t DataOffset() const { return libraw_internal_data.unpacker_data.data_offset; }
     int64_t DataSize() const { return libraw_internal_data.unpacker_data.data_size; }
+    int64_t ThumbOffset() const { return libraw_internal_data.internal_data.toffset; }
 };
 
 // The fewest bytes of image data a sensor's samples can be stored in: even the strongest
@@ -101,7 +103,7 @@ public:
             Refuse(SRawNoImage());
     }
 
-    LibRaw& Raw() { return *FRaw; }
+    TLibRaw& Raw() { return *FRaw; }
     qsizetype FileSize() const { return FSize; }
     // Refuses what LibRaw read of the image data when it reported the data damaged: a file
     // whose data was cut out or changed shows no made-up picture.
@@ -207,6 +209,13 @@ TRawFacts ReadFacts(const QByteArray& data)
     }
     if (facts.PreviewFormat != rpNone)
         facts.PreviewSize = QSize(thumb.twidth, thumb.theight);
+    // The JPEG LibRaw took out, found as it is at its place in the file.
+    const int64_t at = file.Raw().ThumbOffset();
+    if (facts.PreviewFormat == rpJpeg && thumb.thumb && at >= 0 && at <= data.size() - int64_t(thumb.tlength)
+        && memcmp(data.constData() + at, thumb.thumb, thumb.tlength) == 0) {
+        facts.PreviewOffset = at;
+        facts.PreviewLength = thumb.tlength;
+    }
     facts.HalfSize = d.idata.filters != 0;
     file.Raw().imgdata.params.user_flip = 0;
     Check(file.Raw().adjust_sizes_info_only());

@@ -72,6 +72,14 @@ TRawPreview TRawImage::Preview() const
 {
     if (FData.isEmpty() || FFacts.PreviewFormat == rpNone)
         return {};
+    // A plain part of the file needs no decoder: what a helper said of its place is checked
+    // against the file's size, and the JPEG class checks what it holds.
+    if (FFacts.PreviewFormat == rpJpeg && FFacts.PreviewOffset >= 0 && FFacts.PreviewLength > 0
+        && FFacts.PreviewOffset <= FData.size() - FFacts.PreviewLength) {
+        TRawPreview preview;
+        preview.Jpeg = FData.mid(qsizetype(FFacts.PreviewOffset), qsizetype(FFacts.PreviewLength));
+        return preview;
+    }
     if (FRemote)
         return RemoteRawPreview(*FRemote, ClassName());
     return rawfile::ReadPreview(FData);

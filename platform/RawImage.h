@@ -50,6 +50,10 @@ struct TRawFacts {
     QString Model;
     TRawPreviewFormat PreviewFormat = rpNone; // the largest embedded preview LibRaw finds
     QSize PreviewSize { 0, 0 };     // as LibRaw reads it from the file; none: 0 x 0
+    // Where a JPEG preview lies in the file when it is a plain part of it (as in most formats):
+    // its bytes are taken from the file's own without asking LibRaw again. -1: it is not.
+    int64_t PreviewOffset = -1;
+    int64_t PreviewLength = 0;
     bool HalfSize = false;          // whether a half-size development is offered (a colour filter array)
 };
 

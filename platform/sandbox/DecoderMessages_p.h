@@ -91,6 +91,8 @@ inline void WriteRawFacts(TWireWriter& writer, const TRawFacts& facts)
     writer.U32(facts.PreviewFormat);
     writer.Size(facts.PreviewSize);
     writer.U32(facts.HalfSize);
+    writer.U64(uint64_t(facts.PreviewOffset));
+    writer.U64(uint64_t(facts.PreviewLength));
 }
 
 inline TRawFacts ReadRawFacts(TWireReader& reader)
@@ -105,7 +107,9 @@ inline TRawFacts ReadRawFacts(TWireReader& reader)
     const uint32_t preview = reader.U32();
     facts.PreviewSize = reader.Size();
     facts.HalfSize = reader.U32() != 0;
-    if (orientation < 1 || orientation > 8 || preview > rpBitmap || facts.ImageSize.width() <= 0
+    facts.PreviewOffset = int64_t(reader.U64());
+    facts.PreviewLength = int64_t(reader.U64());
+    if (facts.PreviewOffset < -1 || facts.PreviewLength < 0 || orientation < 1 || orientation > 8 || preview > rpBitmap || facts.ImageSize.width() <= 0
         || facts.ImageSize.height() <= 0 || facts.RawSize.width() <= 0 || facts.RawSize.height() <= 0
         || facts.BitsPerSample < 0 || facts.BitsPerSample > 32 || facts.PreviewSize.width() < 0
         || facts.PreviewSize.height() < 0)
