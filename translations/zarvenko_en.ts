@@ -1328,6 +1328,30 @@
         <source>, %1 m</source>
         <translation>, %1 m</translation>
     </message>
+    <message>
+        <source>Camera RAW</source>
+        <translation>Camera RAW</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Developed</source>
+        <translation>Developed</translation>
+    </message>
+    <message>
+        <source>Bit depth</source>
+        <translation>Bit depth</translation>
+    </message>
+    <message>
+        <source>Embedded preview</source>
+        <translation>Embedded preview</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
 </context>
 <context>
     <name>TDetailsCommands</name>

@@ -1327,6 +1327,30 @@
         <source>, %1 m</source>
         <translation>, %1 m</translation>
     </message>
+    <message>
+        <source>Camera RAW</source>
+        <translation>Kamera RAW</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Algılayıcı</translation>
+    </message>
+    <message>
+        <source>Developed</source>
+        <translation>Geliştirilmiş</translation>
+    </message>
+    <message>
+        <source>Bit depth</source>
+        <translation>Bit derinliği</translation>
+    </message>
+    <message>
+        <source>Embedded preview</source>
+        <translation>Gömülü önizleme</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>yok</translation>
+    </message>
 </context>
 <context>
     <name>TDetailsCommands</name>
