@@ -105,7 +105,7 @@ void TRawImage::CopyFrom(const TPersistent* source)
         FData = image->FData;
         FRemote = image->FRemote;
         FFacts = image->FFacts;
-        FDeveloped = image->FDeveloped;
+        FDrawn = image->FDrawn;
         NotifyChange(this);
         return;
     }
@@ -114,14 +114,19 @@ void TRawImage::CopyFrom(const TPersistent* source)
 
 void TRawImage::DrawInto(TCanvas& canvas, const TRect& rect)
 {
-    if (FDeveloped.isNull() && !FData.isEmpty())
-        FDeveloped = Develop(rdFull);
-    if (FDeveloped.isNull())
+    if (FDrawn.isNull() && !FData.isEmpty()) {
+        // The embedded preview where there is one: a drawing must not wait for a development.
+        const TRawPreview preview = Preview();
+        FDrawn = !preview.Jpeg.isEmpty() ? QImage::fromData(preview.Jpeg, "JPEG") : preview.Bitmap;
+        if (FDrawn.isNull())
+            FDrawn = Develop(rdFull);
+    }
+    if (FDrawn.isNull())
         return;
     QPainter& painter = canvas.Painter();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(rect.ToQRect(), FDeveloped);
+    painter.drawImage(rect.ToQRect(), FDrawn);
     painter.restore();
 }
 
@@ -150,7 +155,7 @@ void TRawImage::ReadFromStream(TStream& stream)
     FData = data;
     FRemote = std::move(remote);
     FFacts = std::move(facts);
-    FDeveloped = QImage();
+    FDrawn = QImage();
     NotifyChange(this);
 }
 
@@ -160,9 +165,9 @@ void TRawImage::ReadClipboardData(uint16_t, THandle, HPALETTE) { throw EInvalidG
 
 void TRawImage::WriteClipboardData(uint16_t& format, THandle& data, HPALETTE& palette)
 {
-    if (FDeveloped.isNull())
-        FDeveloped = Develop(rdFull);
+    if (FDrawn.isNull())
+        FDrawn = Develop(rdFull);
     TBitmap bitmap;
-    bitmap.SetImage(FDeveloped);
+    bitmap.SetImage(FDrawn);
     bitmap.WriteClipboardData(format, data, palette);
 }

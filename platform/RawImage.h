@@ -80,7 +80,8 @@ public:
     QImage Develop(TRawDevelopment how, const TRawProgress& progress = {}) const;
 
     void CopyFrom(const TPersistent* source) override;
-    // Draws the full development, made on first use and kept.
+    // Draws the embedded preview (a JPEG through Qt's reader), else the full development, made
+    // on first use and kept; not turned.
     void DrawInto(TCanvas& canvas, const TRect& rect) override;
     bool IsEmpty() override { return FData.isEmpty(); }
     int32_t Width() override { return FFacts.ImageSize.width(); }
@@ -97,7 +98,7 @@ private:
     QByteArray FData;
     std::shared_ptr<const TRemoteFile> FRemote; // the file as the helpers read it, while they run
     TRawFacts FFacts;
-    QImage FDeveloped;
+    QImage FDrawn; // what DrawInto and the clipboard show
 };
 
 // One class for each family of formats, so that the registry names them apart.
