@@ -81,6 +81,30 @@ public:
     int64_t ThumbOffset() const { return libraw_internal_data.internal_data.toffset; }
 };
 
+// The file's bytes as LibRaw reads them, with a bound on how much it may read in all: some of
+// LibRaw 0.20's parsers loop over a count the file gives (parse_phase_one over 2^32 entries of a
+// crafted file read for minutes). Past the bound a read raises the exception LibRaw's own
+// streams raise for a corrupt file, which LibRaw catches and reports as an error.
+class TBoundedStream : public LibRaw_buffer_datastream {
+public:
+    TBoundedStream(const QByteArray& data)
+        : LibRaw_buffer_datastream(const_cast<char*>(data.constData()), size_t(data.size()))
+        , FBudget(int64_t(data.size()) * 64 + (int64_t(64) << 20))
+    {
+    }
+    int read(void* ptr, size_t size, size_t count) override
+    {
+        FSpent += int64_t(std::max<size_t>(1, size * count));
+        if (FSpent > FBudget)
+            throw LIBRAW_EXCEPTION_IO_CORRUPT;
+        return LibRaw_buffer_datastream::read(ptr, size, count);
+    }
+
+private:
+    int64_t FBudget;
+    int64_t FSpent = 0;
+};
+
 // The fewest bytes of image data a sensor's samples can be stored in: even the strongest
 // compression of a real sensor's noise keeps more than one byte for 1024 samples.
 constexpr int64_t SamplesPerByteAtMost = 1024;
@@ -90,14 +114,15 @@ constexpr int64_t SamplesPerByteAtMost = 1024;
 class TOpened {
 public:
     explicit TOpened(const QByteArray& data)
-        : FRaw(std::make_unique<TLibRaw>())
+        : FStream(std::make_unique<TBoundedStream>(data))
+        , FRaw(std::make_unique<TLibRaw>())
         , FSize(data.size())
     {
         if (data.isEmpty())
             Refuse(SRawEmptyFile());
         FRaw->set_dataerror_handler(KeepDataError, &FDataError);
         FRaw->imgdata.params.max_raw_memory_mb = unsigned(std::max<int64_t>(1, TBitmap::MaxBytes() >> 20));
-        Check(FRaw->open_buffer(const_cast<char*>(data.constData()), size_t(data.size())));
+        Check(FRaw->open_datastream(FStream.get()));
         const libraw_image_sizes_t& sizes = FRaw->imgdata.sizes;
         if (sizes.raw_width == 0 || sizes.raw_height == 0 || sizes.width == 0 || sizes.height == 0)
             Refuse(SRawNoImage());
@@ -134,6 +159,7 @@ public:
 
 private:
     QString FDataError;
+    std::unique_ptr<TBoundedStream> FStream; // outlives the LibRaw object, which reads it
     std::unique_ptr<TLibRaw> FRaw;
     qsizetype FSize;
 };

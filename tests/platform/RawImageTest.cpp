@@ -207,6 +207,17 @@ TEST(RawImage, RefusesWhatIsNoRawAndWhatPassesTheLimitsBeforeAllocating)
     }
     EXPECT_THROW(LoadRaw(QByteArray()), EInvalidGraphic);
 
+    // A Phase One header whose count of entries LibRaw 0.20 would read for minutes (a finding of
+    // the fuzz program, behind its two control bytes): the reads are bounded, the file refused.
+    const QByteArray counted = FixtureBytes(QStringLiteral(PROJECT_SOURCE_DIR "/fuzz/regressions/picture/raw-phase-one-entries-counted-for-minutes")).mid(2);
+    ASSERT_FALSE(counted.isEmpty());
+    try {
+        LoadRaw(counted);
+        ADD_FAILURE() << "read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("RAW: "))) << e.Message().toStdString();
+    }
+
     // A sensor of 1024 x 1024 samples needs 2 MiB before it is developed: over a limit of 1 MiB
     // the development is refused before LibRaw unpacks, while the header still reads.
     TDngFile large;
