@@ -185,6 +185,38 @@
         <source>WBMP Images</source>
         <translation>WBMP Images</translation>
     </message>
+    <message>
+        <source>RAW: %s</source>
+        <translation>RAW: %s</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>the file holds no picture LibRaw can develop</source>
+        <translation>the file holds no picture LibRaw can develop</translation>
+    </message>
+    <message>
+        <source>the embedded preview lies past the end of the file</source>
+        <translation>the embedded preview lies past the end of the file</translation>
+    </message>
+    <message>
+        <source>the image data ends before the picture does</source>
+        <translation>the image data ends before the picture does</translation>
+    </message>
+    <message>
+        <source>the image data is damaged at byte %d</source>
+        <translation>the image data is damaged at byte %d</translation>
+    </message>
+    <message>
+        <source>%s RAW Images</source>
+        <translation>%s RAW Images</translation>
+    </message>
+    <message>
+        <source>Adobe DNG Images</source>
+        <translation>Adobe DNG Images</translation>
+    </message>
 </context>
 <context>
     <name>EditQuestions</name>
@@ -1298,6 +1330,30 @@
     <message>
         <source>, %1 m</source>
         <translation>, %1 m</translation>
+    </message>
+    <message>
+        <source>Camera RAW</source>
+        <translation>Camera RAW</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Developed</source>
+        <translation>Developed</translation>
+    </message>
+    <message>
+        <source>Bit depth</source>
+        <translation>Bit depth</translation>
+    </message>
+    <message>
+        <source>Embedded preview</source>
+        <translation>Embedded preview</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
     </message>
 </context>
 <context>

@@ -185,6 +185,38 @@
         <source>WBMP Images</source>
         <translation>WBMP Resimleri</translation>
     </message>
+    <message>
+        <source>RAW: %s</source>
+        <translation>RAW: %s</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>dosya boş</translation>
+    </message>
+    <message>
+        <source>the file holds no picture LibRaw can develop</source>
+        <translation>dosyada LibRaw&apos;ın geliştirebileceği bir resim yok</translation>
+    </message>
+    <message>
+        <source>the embedded preview lies past the end of the file</source>
+        <translation>gömülü önizleme dosyanın sonunu aşıyor</translation>
+    </message>
+    <message>
+        <source>the image data ends before the picture does</source>
+        <translation>görüntü verisi resimden önce bitiyor</translation>
+    </message>
+    <message>
+        <source>the image data is damaged at byte %d</source>
+        <translation>görüntü verisi %d. baytta bozuk</translation>
+    </message>
+    <message>
+        <source>%s RAW Images</source>
+        <translation>%s RAW Resimleri</translation>
+    </message>
+    <message>
+        <source>Adobe DNG Images</source>
+        <translation>Adobe DNG Resimleri</translation>
+    </message>
 </context>
 <context>
     <name>EditQuestions</name>
@@ -1297,6 +1329,30 @@
     <message>
         <source>, %1 m</source>
         <translation>, %1 m</translation>
+    </message>
+    <message>
+        <source>Camera RAW</source>
+        <translation>Kamera RAW</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Algılayıcı</translation>
+    </message>
+    <message>
+        <source>Developed</source>
+        <translation>Geliştirilmiş</translation>
+    </message>
+    <message>
+        <source>Bit depth</source>
+        <translation>Bit derinliği</translation>
+    </message>
+    <message>
+        <source>Embedded preview</source>
+        <translation>Gömülü önizleme</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>yok</translation>
     </message>
 </context>
 <context>

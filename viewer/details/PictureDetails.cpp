@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "details/PictureDetails.h"
 
+#include "Picture.h"
+#include "RawExtensions.h"
+
 #include "color/ColorManagement.h"
 #include "JPEGMetadata.h"
 
@@ -199,6 +202,19 @@ TPictureDetails ReadPictureDetails(const QString& path)
     if (data && details.Bytes <= MaxMetadataFileBytes)
         details.Exif = ReadMetadata(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))).Exif;
     file.close();
+    // A camera RAW file's own facts come from LibRaw (in a decoder helper while they run); no
+    // other reader is shown the file.
+    if (IsRawExtension(info.suffix())) {
+        details.Format = QStringLiteral("RAW (%1)").arg(info.suffix().toUpper());
+        try {
+            const std::unique_ptr<TGraphic> graphic = TPicture::LoadGraphic(path);
+            if (const auto* raw = dynamic_cast<const TRawImage*>(graphic.get()))
+                details.Raw = raw->Facts();
+        } catch (const std::exception&) {
+            // What cannot be read shows as missing facts; the picture itself says why.
+        }
+        return details;
+    }
     QImageReader reader(path);
     details.Format = QString::fromLatin1(reader.format());
     for (const QString& key : reader.textKeys())
@@ -241,6 +257,16 @@ QList<TDetailGroup> DetailGroups(const TPictureDetails& details, const TShownFac
 
     if (details.IsJpeg)
         AddJpegGroup(groups, details.Jpeg);
+    if (details.Raw) {
+        TGroup raw(TDetails::tr("Camera RAW"));
+        raw.Add(TDetails::tr("Sensor"), SizeText(details.Raw->RawSize));
+        raw.Add(TDetails::tr("Developed"), SizeText(details.Raw->ImageSize));
+        if (details.Raw->BitsPerSample > 0)
+            raw.Add(TDetails::tr("Bit depth"), TDetails::tr("%1 bits").arg(details.Raw->BitsPerSample));
+        raw.Add(TDetails::tr("Embedded preview"),
+            details.Raw->PreviewFormat == rpNone ? TDetails::tr("none") : SizeText(details.Raw->PreviewSize));
+        raw.AddTo(groups);
+    }
     AddExifGroup(groups, details.Exif);
     TGroup texts(TDetails::tr("Embedded texts"));
     for (const auto& [key, value] : details.Texts)
