@@ -134,20 +134,9 @@ TCommandRows TEditCommands::Rows()
 
 // --- What the commands act on ---
 
-QStringList TEditCommands::TargetFiles() const
-{
-    const TBrowsing& files = FHost.Browsing();
-    if (files.GridShown())
-        return files.GridSelection();
-    const QString shown = FHost.Shown().Path();
-    return shown.isEmpty() ? QStringList() : QStringList { shown };
-}
+QStringList TEditCommands::TargetFiles() const { return CommandFiles(FHost); }
 
-QString TEditCommands::CurrentFile() const
-{
-    const TBrowsing& files = FHost.Browsing();
-    return files.GridShown() ? files.GridCurrent() : FHost.Shown().Path();
-}
+QString TEditCommands::CurrentFile() const { return CommandFile(FHost); }
 
 void TEditCommands::Changed() { FHost.StateChanged(); }
 
