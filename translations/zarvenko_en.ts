@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>Applications</name>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 could not be started: %2</translation>
+    </message>
+    <message>
+        <source>The application %1 is not installed</source>
+        <translation>The application %1 is not installed</translation>
+    </message>
+    <message>
+        <source>The desktop has no application that opens folders</source>
+        <translation>The desktop has no application that opens folders</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>A picture viewer for JPEG photographs.</source>
@@ -788,6 +803,33 @@
     </message>
 </context>
 <context>
+    <name>TApplicationChooser</name>
+    <message>
+        <source>Open With</source>
+        <translation>Open With</translation>
+    </message>
+    <message>
+        <source>Open %1 with:</source>
+        <translation>Open %1 with:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>For this type of file</source>
+        <translation>For this type of file</translation>
+    </message>
+    <message>
+        <source>Other applications</source>
+        <translation>Other applications</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
     <name>TBrowseController</name>
     <message>
         <source>Sıra&amp;la</source>
@@ -882,6 +924,44 @@
     <message>
         <source>the decoder did not finish within %1 seconds</source>
         <translation>the decoder did not finish within %1 seconds</translation>
+    </message>
+</context>
+<context>
+    <name>TDesktopCommands</name>
+    <message>
+        <source>&amp;Birlikte Aç</source>
+        <translation>Open &amp;With</translation>
+    </message>
+    <message>
+        <source>&amp;Diğer Uygulama...</source>
+        <translation>&amp;Other Application...</translation>
+    </message>
+    <message>
+        <source>Klasörde G&amp;öster</source>
+        <translation>Show in &amp;Folder</translation>
+    </message>
+    <message>
+        <source>&amp;Masaüstü Arka Planı Yap</source>
+        <translation>Set as Desktop &amp;Background</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder could not be shown: %1</source>
+        <translation>The folder could not be shown: %1</translation>
+    </message>
+    <message>
+        <source>%1 is the desktop background now</source>
+        <translation>%1 is the desktop background now</translation>
+    </message>
+    <message>
+        <source>The desktop background could not be set: %1</source>
+        <translation>The desktop background could not be set: %1</translation>
     </message>
 </context>
 <context>
@@ -1776,6 +1856,33 @@
     <message>
         <source>The size (-s SIZE) must be a positive number of pixels.</source>
         <translation>The size (-s SIZE) must be a positive number of pixels.</translation>
+    </message>
+</context>
+<context>
+    <name>Wallpaper</name>
+    <message>
+        <source>The desktop&apos;s background settings (%1) are not installed</source>
+        <translation>The desktop&apos;s background settings (%1) are not installed</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s background setting %1 cannot be changed</source>
+        <translation>The desktop&apos;s background setting %1 cannot be changed</translation>
+    </message>
+    <message>
+        <source>The desktop refused the picture</source>
+        <translation>The desktop refused the picture</translation>
+    </message>
+    <message>
+        <source>No desktop portal sets the background here, and the program does not know how this desktop (%1) keeps it</source>
+        <translation>No desktop portal sets the background here, and the program does not know how this desktop (%1) keeps it</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>The Xfce desktop keeps no background picture to change</source>
+        <translation>The Xfce desktop keeps no background picture to change</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "browse/BrowseController.h"
 #include "browse/Navigation.h"
+#include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
@@ -153,6 +154,8 @@ void TForm1::CreateCapabilities()
     FDetails = std::make_unique<TDetailsCommands>(*this);
     FPrint = std::make_unique<TPrintCommands>(*this);
     FHelp = std::make_unique<THelpCommands>(*this);
+    FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
+        QStringLiteral(APP_ID ".desktop"));
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
     connect(FShown.get(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Browse().Neighbours()); });
 }
@@ -163,7 +166,7 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FHelp.get() }) {
+             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -384,7 +387,7 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get() })
+             FSlideshows.get(), FDetails.get(), FDesktop.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);
