@@ -9,6 +9,8 @@
 #include "print/Printer.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -159,6 +161,29 @@ void AddOptionBar(QPrintPreviewDialog& dialog, QPrinter& printer, TPrintOptions&
 
 } // namespace
 
+void SuitPrinterToPicture(const TShownPicture& shown, QPrinter& printer)
+{
+    if (const QSize size = shown.FullSize(); !size.isEmpty() && !ChosenOrientation())
+        printer.setPageOrientation(size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QString name = shown.Name();
+    printer.setDocName(name.isEmpty() ? ApplicationTitle() : name);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() && !name.isEmpty())
+        printer.setOutputFileName(
+            QFileInfo(printer.outputFileName()).dir().filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".pdf")));
+}
+
+bool ExecPrintDialog(QWidget* parent, const TShownPicture& shown)
+{
+    SuitPrinterToPicture(shown, Printer());
+    return ExecPrintDialog(parent);
+}
+
+bool ExecPrinterSetupDialog(QWidget* parent, const TShownPicture& shown)
+{
+    SuitPrinterToPicture(shown, Printer());
+    return ExecPrinterSetupDialog(parent);
+}
+
 void PrintPicture(TShownPicture& shown, QPrinter& printer, const TPrintOptions& options)
 {
     WithWhole(shown, [&printer, options](TShownPicture& picture, const TDecodedPicture* whole) {
@@ -176,14 +201,14 @@ void PreviewPicture(TShownPicture& shown, QPrinter& printer, TPrintOptions& opti
         QTimer::singleShot(0, owner, [source, guard, owner, &printer, &options] {
             if (!guard || !owner)
                 return;
+            SuitPrinterToPicture(*guard, printer);
             const QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, owner);
             dialog->setObjectName(QStringLiteral("PrintPreview"));
             QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [&, source](QPrinter* target) {
                 Guarded([&] { PrintPages(source, *target, options); });
             });
             AddOptionBar(*dialog, printer, options);
-            dialog->exec();
-            delete dialog.data();
+            ExecPrinterDialog(dialog);
         });
     });
 }

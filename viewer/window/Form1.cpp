@@ -462,11 +462,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::Print1Click(QObject*)
 {
-    if (ExecPrintDialog(this))
+    if (ExecPrintDialog(this, Shown()))
         PrintPicture(Shown(), Printer(), PrintOptions());
 }
 
-void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }
+void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this, Shown()); }
 
 void TForm1::Exit1Click(QObject*) { close(); }
 
