@@ -351,6 +351,14 @@
         <source>Save As...</source>
         <translation>Save As...</translation>
     </message>
+    <message>
+        <source>“%1” has no picture extension.</source>
+        <translation>“%1” has no picture extension.</translation>
+    </message>
+    <message>
+        <source>The file will no longer be shown as a picture.</source>
+        <translation>The file will no longer be shown as a picture.</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -730,6 +738,10 @@
         <source>Copies:</source>
         <translation>Copies:</translation>
     </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -743,6 +755,34 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>PgUp</source>
+        <translation>Page Up</translation>
+    </message>
+    <message>
+        <source>PgDown</source>
+        <translation>Page Down</translation>
     </message>
 </context>
 <context>
@@ -1318,6 +1358,10 @@
         <source>, %1 m</source>
         <translation>, %1 m</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
 </context>
 <context>
     <name>TDetailsCommands</name>
@@ -1561,6 +1605,10 @@
         <source>Çı&amp;kış</source>
         <translation>E&amp;xit</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
 </context>
 <context>
     <name>THelpCommands</name>
@@ -1721,6 +1769,10 @@
     <message>
         <source>Decoding cancelled</source>
         <translation>Decoding cancelled</translation>
+    </message>
+    <message>
+        <source>%p%</source>
+        <translation>%p%</translation>
     </message>
 </context>
 <context>

@@ -351,6 +351,14 @@
         <source>Save As...</source>
         <translation>Farklı Kaydet...</translation>
     </message>
+    <message>
+        <source>“%1” has no picture extension.</source>
+        <translation>“%1” adının bir resim uzantısı yok.</translation>
+    </message>
+    <message>
+        <source>The file will no longer be shown as a picture.</source>
+        <translation>Dosya artık resim olarak gösterilmeyecek.</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -730,6 +738,10 @@
         <source>Copies:</source>
         <translation>Kopya:</translation>
     </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%%1</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -743,6 +755,34 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>PgUp</source>
+        <translation>Page Up</translation>
+    </message>
+    <message>
+        <source>PgDown</source>
+        <translation>Page Down</translation>
     </message>
 </context>
 <context>
@@ -1266,7 +1306,7 @@
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Yakınlık</translation>
+        <translation>Yakınlaştırma</translation>
     </message>
     <message>
         <source>Orientation</source>
@@ -1315,6 +1355,10 @@
     <message>
         <source>, %1 m</source>
         <translation>, %1 m</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%%1</translation>
     </message>
 </context>
 <context>
@@ -1554,6 +1598,10 @@
         <source>Çı&amp;kış</source>
         <translation>Çı&amp;kış</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%%1</translation>
+    </message>
 </context>
 <context>
     <name>THelpCommands</name>
@@ -1713,6 +1761,10 @@
     <message>
         <source>Decoding cancelled</source>
         <translation>Çözme iptal edildi</translation>
+    </message>
+    <message>
+        <source>%p%</source>
+        <translation>%%p</translation>
     </message>
 </context>
 <context>

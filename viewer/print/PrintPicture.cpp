@@ -112,13 +112,15 @@ QComboBox* AddChoice(QToolBar& bar, const QString& name, const QStringList& item
     return box;
 }
 
-QSpinBox* AddNumber(QToolBar& bar, const QString& name, int low, int high, int value, const QString& suffix)
+// `pattern` places the number ("%1 %"; "%%1" in Turkish); none for a plain number.
+QSpinBox* AddNumber(QToolBar& bar, const QString& name, int low, int high, int value, const QString& pattern = QString())
 {
     auto* box = new QSpinBox(&bar);
     box->setObjectName(name);
     box->setRange(low, high);
     box->setValue(value);
-    box->setSuffix(suffix);
+    box->setPrefix(pattern.section(QStringLiteral("%1"), 0, 0));
+    box->setSuffix(pattern.section(QStringLiteral("%1"), 1));
     bar.addWidget(box);
     return box;
 }
@@ -136,14 +138,14 @@ void AddOptionBar(QPrintPreviewDialog& dialog, QPrinter& printer, TPrintOptions&
             QCoreApplication::translate("PrintPicture", "Scale") },
         int(options.Sizing));
     auto* percent = AddNumber(*bar, QStringLiteral("Percent"), TPrintOptions::MinPercent, TPrintOptions::MaxPercent, options.Percent,
-        QStringLiteral(" %"));
+        QCoreApplication::translate("PrintPicture", "%1 %"));
     percent->setEnabled(options.Sizing == TPrintSizing::Percent);
     auto* placement = AddChoice(*bar, QStringLiteral("Placement"),
         { QCoreApplication::translate("PrintPicture", "Top left"), QCoreApplication::translate("PrintPicture", "Centred") },
         options.Centred ? 1 : 0);
     bar->addSeparator();
     bar->addWidget(new QLabel(QCoreApplication::translate("PrintPicture", "Copies:"), bar));
-    auto* copies = AddNumber(*bar, QStringLiteral("Copies"), 1, 999, std::max(printer.copyCount(), 1), QString());
+    auto* copies = AddNumber(*bar, QStringLiteral("Copies"), 1, 999, std::max(printer.copyCount(), 1));
     const auto changed = [=, &options, &printer] {
         options.Sizing = static_cast<TPrintSizing>(std::clamp(sizing->currentIndex(), 0, 2));
         options.Percent = percent->value();

@@ -334,7 +334,7 @@ void TForm1::SetJPEGOptions(QObject*)
 void TForm1::ProgressUpdate(TObject*, TProgressStage Stage, uint8_t PercentDone, bool, const TRect&, const QString&)
 {
     if (Stage == prRunning)
-        setWindowTitle(QStringLiteral("%1%").arg(PercentDone));
+        setWindowTitle(tr("%1%").arg(PercentDone));
     else
         setWindowTitle(ProductName);
 }
