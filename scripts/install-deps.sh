@@ -9,9 +9,9 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
   qt6-svg-dev qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev libtiff-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
+  libglib2.0-dev
   libuemf-dev libpng-dev zlib1g-dev libseccomp-dev
   libexif-dev liblcms2-dev libxcb1-dev
-  libglib2.0-dev
   liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
