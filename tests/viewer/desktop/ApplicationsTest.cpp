@@ -46,18 +46,24 @@ const QByteArray PngStart("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 } // namespace
 
 // The name decides, and the first bytes where the name says nothing; what is no regular file is
-// never opened, so a pipe does not hold it up.
-TEST_F(ApplicationsTest, AFilesTypeComesFromItsNameAndItsFirstBytes)
+// never opened, so a pipe does not hold it up. (No desktop is needed: the MIME database is Qt's.)
+TEST(Applications, AFilesTypeComesFromItsNameAndItsFirstBytes)
 {
-    NamedPipe pipe(Files.filePath(QStringLiteral("pipe.jpg")));
+    QTemporaryDir files;
+    const auto made = [&](const char* name, const QByteArray& bytes) {
+        const QString path = files.filePath(QString::fromUtf8(name));
+        WriteText(path, bytes);
+        return path;
+    };
+    NamedPipe pipe(files.filePath(QStringLiteral("pipe.jpg")));
     const struct {
         QString Path;
         const char* Type;
     } cases[] = {
-        { Made(QStringLiteral("photo.JPG"), "\xff\xd8\xff\xe0"), "image/jpeg" },
-        { Made(QStringLiteral("no extension"), PngStart), "image/png" },
-        { Made(QStringLiteral("notes.txt"), "words"), "text/plain" },
-        { Files.filePath(QStringLiteral("gone.png")), "image/png" },
+        { made("photo.JPG", "\xff\xd8\xff\xe0"), "image/jpeg" },
+        { made("no extension", PngStart), "image/png" },
+        { made("notes.txt", "words"), "text/plain" },
+        { files.filePath(QStringLiteral("gone.png")), "image/png" },
         { pipe.Path(), "image/jpeg" },
     };
     for (const auto& c : cases) {

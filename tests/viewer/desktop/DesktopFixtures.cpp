@@ -11,10 +11,37 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QUrl>
+#include <csignal>
 #include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Starts a program found on the PATH with the arguments; its process id, or -1. Not QProcess:
+// Qt 6.4 starts a program through vfork, and ThreadSanitizer's bookkeeping of the calls the child
+// makes before its exec is the parent's, which then looks as if it held no lock.
+pid_t Spawn(const QStringList& arguments)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// Runs the program to its end; whether it ended with 0.
+bool Run(const QStringList& arguments)
+{
+    const pid_t pid = Spawn(arguments);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 QByteArray Path(const QString& folder, const char* name) { return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(name))); }
 
@@ -103,9 +130,7 @@ void TTestDesktop::WriteSchemas() const
         "    <key name=\"picture-filename\" type=\"s\"><default>''</default></key>\n"
         "  </schema>\n"
         "</schemalist>\n");
-    QProcess compile;
-    compile.start(QStringLiteral("glib-compile-schemas"), { folder });
-    EXPECT_TRUE(compile.waitForFinished() && compile.exitCode() == 0) << compile.readAllStandardError().toStdString();
+    EXPECT_TRUE(Run({ QStringLiteral("glib-compile-schemas"), folder })) << "glib-compile-schemas (package libglib2.0-bin)";
 }
 
 QList<QStringList> TTestDesktop::Launches() const
@@ -167,13 +192,15 @@ TPrivateBus::TPrivateBus()
 {
     EXPECT_TRUE(FFolder.isValid());
     const QString config = FFolder.filePath(QStringLiteral("bus.conf"));
-    // A session bus that starts no service of the system: only the test's own are there.
+    // A session bus that starts no service of the system: only the test's own are there. Its
+    // address is the test's, so that nothing needs reading from the daemon.
+    const QString socket = FFolder.filePath(QStringLiteral("bus"));
     WriteText(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                       "<busconfig>\n"
                       "  <type>session</type>\n"
-                      "  <listen>unix:dir="
-            + QFile::encodeName(FFolder.path())
+                      "  <listen>unix:path="
+            + QFile::encodeName(socket)
             + "</listen>\n"
               "  <auth>EXTERNAL</auth>\n"
               "  <policy context=\"default\">\n"
@@ -182,21 +209,30 @@ TPrivateBus::TPrivateBus()
               "    <allow own=\"*\"/>\n"
               "  </policy>\n"
               "</busconfig>\n");
-    FDaemon.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                                                      QStringLiteral("--nofork") });
-    if (!FDaemon.waitForStarted() || !WaitFor([this] { return FDaemon.canReadLine(); })) {
-        ADD_FAILURE() << "dbus-daemon did not start: " << FDaemon.readAllStandardError().toStdString();
+    FDaemon = Spawn({ QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config, QStringLiteral("--nofork") });
+    const QString address = QStringLiteral("unix:path=") + socket;
+    // Up once a connection is taken.
+    const auto answers = [&] {
+        const QString probe = QStringLiteral("test-bus-probe");
+        const bool connected = QDBusConnection::connectToBus(address, probe).isConnected();
+        QDBusConnection::disconnectFromBus(probe);
+        return connected;
+    };
+    if (FDaemon <= 0 || !WaitFor([&] { return QFileInfo::exists(socket) && answers(); })) {
+        ADD_FAILURE() << "dbus-daemon (package dbus) did not start";
         return;
     }
-    FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
+    FAddress = address;
 }
 
 TPrivateBus::~TPrivateBus()
 {
     for (const QString& name : FConnections)
         QDBusConnection::disconnectFromBus(name);
-    FDaemon.terminate();
-    FDaemon.waitForFinished();
+    if (FDaemon > 0) {
+        ::kill(FDaemon, SIGTERM);
+        ::waitpid(FDaemon, nullptr, 0);
+    }
 }
 
 QDBusConnection TPrivateBus::Connect()

@@ -23,12 +23,12 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 inline const QString OwnDesktopEntry = QStringLiteral("io.github.zarvenko.Tavlimo.desktop");
@@ -98,7 +98,7 @@ public:
 
 private:
     QTemporaryDir FFolder;
-    QProcess FDaemon;
+    pid_t FDaemon = -1;
     QString FAddress;
     QStringList FConnections;
     std::vector<std::unique_ptr<TFakeService>> FServices;
