@@ -6,11 +6,9 @@
 #include "RegularFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QUrl>
 #include <algorithm>
 #include <unistd.h>
 
@@ -61,7 +59,8 @@ struct TGFileList {
     explicit TGFileList(const QStringList& paths)
     {
         for (const QString& path : paths)
-            List = g_list_append(List, g_file_new_for_path(QFile::encodeName(path).constData()));
+            List = g_list_prepend(List, g_file_new_for_path(QFile::encodeName(path).constData()));
+        List = g_list_reverse(List);
     }
     ~TGFileList() { g_list_free_full(List, g_object_unref); }
     TGFileList(const TGFileList&) = delete;
