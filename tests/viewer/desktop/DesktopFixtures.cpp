@@ -11,18 +11,20 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QUrl>
-#include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Starts a program found on the PATH with the arguments; its process id, or -1. Not QProcess:
-// Qt 6.4 starts a program through vfork, and ThreadSanitizer's bookkeeping of the calls the child
-// makes before its exec is the parent's, which then looks as if it held no lock.
-pid_t Spawn(const QStringList& arguments)
+// Starts a program found on the PATH with the arguments, its output to nowhere (it holds none of
+// the test's pipes) and its input from `input` when one is given; its process id, or -1. Not
+// QProcess: Qt 6.4 starts a program through vfork, and ThreadSanitizer's bookkeeping of the calls
+// the child makes before its exec is the parent's, which then looks as if it held no lock.
+pid_t Spawn(const QStringList& arguments, int input = -1)
 {
     std::vector<QByteArray> bytes;
     for (const QString& argument : arguments)
@@ -31,8 +33,16 @@ pid_t Spawn(const QStringList& arguments)
     for (QByteArray& argument : bytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 // Runs the program to its end; whether it ended with 0.
@@ -209,7 +219,18 @@ TPrivateBus::TPrivateBus()
               "    <allow own=\"*\"/>\n"
               "  </policy>\n"
               "</busconfig>\n");
-    FDaemon = Spawn({ QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + config, QStringLiteral("--nofork") });
+    // The daemon goes when the test's end of the pipe closes, also when the test dies.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return;
+    }
+    FDaemon = Spawn({ QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                        QStringLiteral("dbus-daemon --config-file=\"$1\" --nofork & read -r _; kill $!; wait"),
+                        QStringLiteral("sh"), config },
+        pipe[0]);
+    ::close(pipe[0]);
+    FKeepAlive = pipe[1];
     const QString address = QStringLiteral("unix:path=") + socket;
     // Up once a connection is taken.
     const auto answers = [&] {
@@ -229,10 +250,10 @@ TPrivateBus::~TPrivateBus()
 {
     for (const QString& name : FConnections)
         QDBusConnection::disconnectFromBus(name);
-    if (FDaemon > 0) {
-        ::kill(FDaemon, SIGTERM);
+    if (FKeepAlive >= 0)
+        ::close(FKeepAlive);
+    if (FDaemon > 0)
         ::waitpid(FDaemon, nullptr, 0);
-    }
 }
 
 QDBusConnection TPrivateBus::Connect()

@@ -78,7 +78,7 @@ public:
 };
 
 // A D-Bus bus of the test's own: a dbus-daemon that knows no services but those the test
-// registers, gone with the object.
+// registers, gone with the object (or with the test's process, however it ends).
 class TPrivateBus {
 public:
     TPrivateBus();
@@ -98,7 +98,8 @@ public:
 
 private:
     QTemporaryDir FFolder;
-    pid_t FDaemon = -1;
+    pid_t FDaemon = -1;  // the shell that runs the daemon while FKeepAlive is open
+    int FKeepAlive = -1;
     QString FAddress;
     QStringList FConnections;
     std::vector<std::unique_ptr<TFakeService>> FServices;
