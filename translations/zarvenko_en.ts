@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>Applications</name>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 could not be started: %2</translation>
+    </message>
+    <message>
+        <source>The application %1 is not installed</source>
+        <translation>The application %1 is not installed</translation>
+    </message>
+    <message>
+        <source>The desktop has no application that opens folders</source>
+        <translation>The desktop has no application that opens folders</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>A picture viewer for JPEG photographs.</source>
@@ -367,6 +382,14 @@
     <message>
         <source>Save As...</source>
         <translation>Save As...</translation>
+    </message>
+    <message>
+        <source>“%1” has no picture extension.</source>
+        <translation>“%1” has no picture extension.</translation>
+    </message>
+    <message>
+        <source>The file will no longer be shown as a picture.</source>
+        <translation>The file will no longer be shown as a picture.</translation>
     </message>
 </context>
 <context>
@@ -840,6 +863,10 @@
         <source>Copies:</source>
         <translation>Copies:</translation>
     </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -853,6 +880,34 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>PgUp</source>
+        <translation>Page Up</translation>
+    </message>
+    <message>
+        <source>PgDown</source>
+        <translation>Page Down</translation>
     </message>
 </context>
 <context>
@@ -910,6 +965,33 @@
     <message>
         <source>Built on these libraries:</source>
         <translation>Built on these libraries:</translation>
+    </message>
+</context>
+<context>
+    <name>TApplicationChooser</name>
+    <message>
+        <source>Open With</source>
+        <translation>Open With</translation>
+    </message>
+    <message>
+        <source>Open %1 with:</source>
+        <translation>Open %1 with:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>For this type of file</source>
+        <translation>For this type of file</translation>
+    </message>
+    <message>
+        <source>Other applications</source>
+        <translation>Other applications</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
     </message>
 </context>
 <context>
@@ -1007,6 +1089,44 @@
     <message>
         <source>the decoder did not finish within %1 seconds</source>
         <translation>the decoder did not finish within %1 seconds</translation>
+    </message>
+</context>
+<context>
+    <name>TDesktopCommands</name>
+    <message>
+        <source>&amp;Birlikte Aç</source>
+        <translation>Open &amp;With</translation>
+    </message>
+    <message>
+        <source>&amp;Diğer Uygulama...</source>
+        <translation>&amp;Other Application...</translation>
+    </message>
+    <message>
+        <source>Klasörde G&amp;öster</source>
+        <translation>Show in &amp;Folder</translation>
+    </message>
+    <message>
+        <source>&amp;Masaüstü Arka Planı Yap</source>
+        <translation>Set as Desktop &amp;Background</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder could not be shown: %1</source>
+        <translation>The folder could not be shown: %1</translation>
+    </message>
+    <message>
+        <source>%1 is the desktop background now</source>
+        <translation>%1 is the desktop background now</translation>
+    </message>
+    <message>
+        <source>The desktop background could not be set: %1</source>
+        <translation>The desktop background could not be set: %1</translation>
     </message>
 </context>
 <context>
@@ -1355,6 +1475,10 @@
         <source>none</source>
         <translation>none</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
 </context>
 <context>
     <name>TDetailsCommands</name>
@@ -1598,6 +1722,10 @@
         <source>Çı&amp;kış</source>
         <translation>E&amp;xit</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
 </context>
 <context>
     <name>THelpCommands</name>
@@ -1730,6 +1858,10 @@
     <message>
         <source>Decoding cancelled</source>
         <translation>Decoding cancelled</translation>
+    </message>
+    <message>
+        <source>%p%</source>
+        <translation>%p%</translation>
     </message>
 </context>
 <context>
@@ -1865,6 +1997,33 @@
     <message>
         <source>The size (-s SIZE) must be a positive number of pixels.</source>
         <translation>The size (-s SIZE) must be a positive number of pixels.</translation>
+    </message>
+</context>
+<context>
+    <name>Wallpaper</name>
+    <message>
+        <source>The desktop&apos;s background settings (%1) are not installed</source>
+        <translation>The desktop&apos;s background settings (%1) are not installed</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s background setting %1 cannot be changed</source>
+        <translation>The desktop&apos;s background setting %1 cannot be changed</translation>
+    </message>
+    <message>
+        <source>The desktop refused the picture</source>
+        <translation>The desktop refused the picture</translation>
+    </message>
+    <message>
+        <source>No desktop portal sets the background here, and the program does not know how this desktop (%1) keeps it</source>
+        <translation>No desktop portal sets the background here, and the program does not know how this desktop (%1) keeps it</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>The Xfce desktop keeps no background picture to change</source>
+        <translation>The Xfce desktop keeps no background picture to change</translation>
     </message>
 </context>
 <context>

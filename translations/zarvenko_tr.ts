@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>Applications</name>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 başlatılamadı: %2</translation>
+    </message>
+    <message>
+        <source>The application %1 is not installed</source>
+        <translation>%1 uygulaması yüklü değil</translation>
+    </message>
+    <message>
+        <source>The desktop has no application that opens folders</source>
+        <translation>Masaüstünde klasörleri açan bir uygulama yok</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>A picture viewer for JPEG photographs.</source>
@@ -367,6 +382,14 @@
     <message>
         <source>Save As...</source>
         <translation>Farklı Kaydet...</translation>
+    </message>
+    <message>
+        <source>“%1” has no picture extension.</source>
+        <translation>“%1” adının bir resim uzantısı yok.</translation>
+    </message>
+    <message>
+        <source>The file will no longer be shown as a picture.</source>
+        <translation>Dosya artık resim olarak gösterilmeyecek.</translation>
     </message>
 </context>
 <context>
@@ -840,6 +863,10 @@
         <source>Copies:</source>
         <translation>Kopya:</translation>
     </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%%1</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -853,6 +880,34 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>PgUp</source>
+        <translation>Page Up</translation>
+    </message>
+    <message>
+        <source>PgDown</source>
+        <translation>Page Down</translation>
     </message>
 </context>
 <context>
@@ -910,6 +965,33 @@
     <message>
         <source>Built on these libraries:</source>
         <translation>Kullandığı kitaplıklar:</translation>
+    </message>
+</context>
+<context>
+    <name>TApplicationChooser</name>
+    <message>
+        <source>Open With</source>
+        <translation>Birlikte Aç</translation>
+    </message>
+    <message>
+        <source>Open %1 with:</source>
+        <translation>%1 şununla açılsın:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Ara</translation>
+    </message>
+    <message>
+        <source>For this type of file</source>
+        <translation>Bu dosya türü için</translation>
+    </message>
+    <message>
+        <source>Other applications</source>
+        <translation>Diğer uygulamalar</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Aç</translation>
     </message>
 </context>
 <context>
@@ -1006,6 +1088,43 @@
     <message>
         <source>the decoder did not finish within %1 seconds</source>
         <translation>çözücü %1 saniye içinde bitirmedi</translation>
+    </message>
+</context>
+<context>
+    <name>TDesktopCommands</name>
+    <message>
+        <source>&amp;Birlikte Aç</source>
+        <translation>&amp;Birlikte Aç</translation>
+    </message>
+    <message>
+        <source>&amp;Diğer Uygulama...</source>
+        <translation>&amp;Diğer Uygulama...</translation>
+    </message>
+    <message>
+        <source>Klasörde G&amp;öster</source>
+        <translation>Klasörde G&amp;öster</translation>
+    </message>
+    <message>
+        <source>&amp;Masaüstü Arka Planı Yap</source>
+        <translation>&amp;Masaüstü Arka Planı Yap</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n dosya</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder could not be shown: %1</source>
+        <translation>Klasör gösterilemedi: %1</translation>
+    </message>
+    <message>
+        <source>%1 is the desktop background now</source>
+        <translation>%1 artık masaüstü arka planı</translation>
+    </message>
+    <message>
+        <source>The desktop background could not be set: %1</source>
+        <translation>Masaüstü arka planı ayarlanamadı: %1</translation>
     </message>
 </context>
 <context>
@@ -1280,7 +1399,7 @@
     </message>
     <message>
         <source>Zoom</source>
-        <translation>Yakınlık</translation>
+        <translation>Yakınlaştırma</translation>
     </message>
     <message>
         <source>Orientation</source>
@@ -1353,6 +1472,10 @@
     <message>
         <source>none</source>
         <translation>yok</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%%1</translation>
     </message>
 </context>
 <context>
@@ -1592,6 +1715,10 @@
         <source>Çı&amp;kış</source>
         <translation>Çı&amp;kış</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%%1</translation>
+    </message>
 </context>
 <context>
     <name>THelpCommands</name>
@@ -1723,6 +1850,10 @@
     <message>
         <source>Decoding cancelled</source>
         <translation>Çözme iptal edildi</translation>
+    </message>
+    <message>
+        <source>%p%</source>
+        <translation>%%p</translation>
     </message>
 </context>
 <context>
@@ -1858,6 +1989,33 @@
     <message>
         <source>The size (-s SIZE) must be a positive number of pixels.</source>
         <translation>Boyut (-s BOYUT) pozitif bir piksel sayısı olmalı.</translation>
+    </message>
+</context>
+<context>
+    <name>Wallpaper</name>
+    <message>
+        <source>The desktop&apos;s background settings (%1) are not installed</source>
+        <translation>Masaüstünün arka plan ayarları (%1) yüklü değil</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s background setting %1 cannot be changed</source>
+        <translation>Masaüstünün %1 arka plan ayarı değiştirilemiyor</translation>
+    </message>
+    <message>
+        <source>The desktop refused the picture</source>
+        <translation>Masaüstü resmi kabul etmedi</translation>
+    </message>
+    <message>
+        <source>No desktop portal sets the background here, and the program does not know how this desktop (%1) keeps it</source>
+        <translation>Burada arka planı ayarlayan bir masaüstü portalı yok ve program bu masaüstünün (%1) arka planı nasıl tuttuğunu bilmiyor</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>bilinmiyor</translation>
+    </message>
+    <message>
+        <source>The Xfce desktop keeps no background picture to change</source>
+        <translation>Xfce masaüstünde değiştirilecek bir arka plan resmi yok</translation>
     </message>
 </context>
 <context>

@@ -22,17 +22,19 @@ struct TDetails {
     Q_DECLARE_TR_FUNCTIONS(TDetails)
 };
 
-// A number without trailing zeros, in the C locale so that copied values read the same everywhere.
-QString Number(double value, int decimals = 2)
+// A number without trailing zeros, written as the user's language writes numbers ("29,4" in
+// Turkish); links take the C locale's.
+QString Number(double value, int decimals = 2, const QLocale& locale = QLocale())
 {
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
+    QString text = locale.toString(value, 'f', decimals);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(locale.zeroDigit()))
+            text.chop(locale.zeroDigit().size());
+        if (text.endsWith(point))
+            text.chop(point.size());
     }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return text == locale.negativeSign() + locale.zeroDigit() ? locale.zeroDigit() : text;
 }
 
 QString SizeText(QSize size) { return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()); }
@@ -247,7 +249,7 @@ QList<TDetailGroup> DetailGroups(const TPictureDetails& details, const TShownFac
         picture.Add(TDetails::tr("Decoded"), decoded);
     }
     if (shown.Zoom > 0)
-        picture.Add(TDetails::tr("Zoom"), QStringLiteral("%1 %").arg(Number(shown.Zoom * 100, 1)));
+        picture.Add(TDetails::tr("Zoom"), TDetails::tr("%1%").arg(Number(shown.Zoom * 100, 1)));
     if (shown.OrientationKnown)
         picture.Add(TDetails::tr("Orientation"), shown.Orientation.Text());
     picture.Add(TDetails::tr("Colour profile"), details.ProfileDescription);
@@ -297,7 +299,7 @@ TDensity DensityOf(const uint8_t* data, size_t size)
 
 QString ByteSizeText(qint64 bytes)
 {
-    const QString exact = TDetails::tr("%1 bytes").arg(bytes);
+    const QString exact = TDetails::tr("%1 bytes").arg(QLocale().toString(bytes));
     if (bytes < 1024)
         return exact;
     const bool mebi = bytes >= 1024 * 1024;
@@ -319,8 +321,8 @@ QString ExposureTimeText(const TRational& time)
 QString GpsText(const TGpsPosition& p)
 {
     QString text = QStringLiteral("%1° %2, %3° %4")
-                       .arg(QString::number(std::abs(p.Latitude), 'f', 6), p.Latitude < 0 ? TDetails::tr("S") : TDetails::tr("N"),
-                           QString::number(std::abs(p.Longitude), 'f', 6), p.Longitude < 0 ? TDetails::tr("W") : TDetails::tr("E"));
+                       .arg(QLocale().toString(std::abs(p.Latitude), 'f', 6), p.Latitude < 0 ? TDetails::tr("S") : TDetails::tr("N"),
+                           QLocale().toString(std::abs(p.Longitude), 'f', 6), p.Longitude < 0 ? TDetails::tr("W") : TDetails::tr("E"));
     if (p.Altitude)
         text += TDetails::tr(", %1 m").arg(Number(*p.Altitude, 1));
     return text;
@@ -330,6 +332,6 @@ QUrl GeoLink(const TGpsPosition& p)
 {
     QString link = QStringLiteral("geo:%1,%2").arg(QString::number(p.Latitude, 'f', 6), QString::number(p.Longitude, 'f', 6));
     if (p.Altitude)
-        link += QLatin1Char(',') + Number(*p.Altitude, 1);
+        link += QLatin1Char(',') + Number(*p.Altitude, 1, QLocale::c());
     return QUrl(link);
 }

@@ -9,6 +9,7 @@
 #include "files/EditQuestions.h"
 #include "files/FileActions.h"
 #include "files/SafeWrite.h"
+#include "FileFormats.h"
 #include "JPEGImage.h"
 #include "picture/ShownPicture.h"
 
@@ -22,6 +23,13 @@ namespace {
 
 QString NameOf(const QString& path) { return QFileInfo(path).fileName(); }
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// A name the lists show as a picture: its extension is a picture format's.
+bool IsPictureName(const QString& name)
+{
+    const QString extension = QFileInfo(name).suffix();
+    return !extension.isEmpty() && TFileFormatsList::Instance().FindExtension(extension).has_value();
+}
 bool SameFile(const QString& a, const QString& b) { return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath(); }
 
 QStringList NamesOf(const QStringList& paths)
@@ -134,20 +142,9 @@ TCommandRows TEditCommands::Rows()
 
 // --- What the commands act on ---
 
-QStringList TEditCommands::TargetFiles() const
-{
-    const TBrowsing& files = FHost.Browsing();
-    if (files.GridShown())
-        return files.GridSelection();
-    const QString shown = FHost.Shown().Path();
-    return shown.isEmpty() ? QStringList() : QStringList { shown };
-}
+QStringList TEditCommands::TargetFiles() const { return CommandFiles(FHost); }
 
-QString TEditCommands::CurrentFile() const
-{
-    const TBrowsing& files = FHost.Browsing();
-    return files.GridShown() ? files.GridCurrent() : FHost.Shown().Path();
-}
+QString TEditCommands::CurrentFile() const { return CommandFile(FHost); }
 
 void TEditCommands::Changed() { FHost.StateChanged(); }
 
@@ -377,7 +374,9 @@ void TEditCommands::Rename()
             return;
         name = *answer;
         problem = RenameProblem(FolderOf(path), name);
-        if (problem.isEmpty())
+        // A picture renamed out of the picture extensions leaves the lists: the user decides,
+        // or gives another name.
+        if (problem.isEmpty() && (!IsPictureName(NameOf(path)) || IsPictureName(name) || FQuestions->ConfirmNotAPicture(name)))
             break;
     }
     const QString renamed = RenameFile(path, name);

@@ -62,6 +62,8 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     FProgress->setRange(0, 100);
     FProgress->setMaximumWidth(120);
     FProgress->setTextVisible(true);
+    // Where the language puts the percent sign ("%45" in Turkish).
+    FProgress->setFormat(tr("%p%"));
     FProgress->hide();
     FBar.addWidget(FName, 1);
     FBar.addWidget(FMessage, 2);

@@ -88,7 +88,7 @@ TEST(PictureDetails, GroupsOfAPhotoWithFullExif)
         { "Name", "full.jpg" },
         { "Dimensions", "30 × 40" },
         { "Decoded", "15 × 20 (1:2)" },
-        { "Zoom", "50 %" },
+        { "Zoom", "50%" },
         { "Orientation", "Turned 90° clockwise" },
         { "Coding", "Progressive" },
         { "Entropy coding", "Huffman" },
