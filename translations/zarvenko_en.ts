@@ -704,6 +704,10 @@
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>The colour profile does not fit into the JPEG file.</translation>
     </message>
+    <message>
+        <source>The crop keeps nothing of the picture.</source>
+        <translation>The crop keeps nothing of the picture.</translation>
+    </message>
 </context>
 <context>
     <name>Metadata</name>

@@ -704,6 +704,10 @@
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>Renk profili JPEG dosyasına sığmıyor.</translation>
     </message>
+    <message>
+        <source>The crop keeps nothing of the picture.</source>
+        <translation>Kırpma resimden hiçbir şey bırakmıyor.</translation>
+    </message>
 </context>
 <context>
     <name>Metadata</name>
