@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -149,6 +151,7 @@ void TShownPicture::PictureChanged()
         FKind = graphic ? PictureKindOf(*graphic) : nullptr;
         FMetadata = FKind ? FKind->ReadMetadata() : TPictureMetadata {};
         FTurn = orNormal;
+        FCrop = QRect();
         FTurned = {};
     }
     const bool sameDecode = FTrack.Graphic == graphic && (!FKind || FTrack.Options == FKind->Options());
@@ -251,17 +254,42 @@ std::optional<TDecodeRequest> TShownPicture::RequestFor(const QString& path) con
 
 // --- What is shown ---
 
-QSize TShownPicture::FullSize() const { return FKind ? OrientedSize(FKind->StoredSize(), Orientation()) : QSize(); }
+QSize TShownPicture::WholeSize() const { return FKind ? OrientedSize(FKind->StoredSize(), Orientation()) : QSize(); }
+
+QSize TShownPicture::FullSize() const { return FCrop.isNull() ? WholeSize() : FCrop.size(); }
+
+QRect TShownPicture::CropIn(QSize image) const
+{
+    const QSize whole = WholeSize();
+    if (FCrop.isNull() || whole.isEmpty())
+        return QRect(QPoint(), image);
+    // The edges scaled outwards, so that a reduced image keeps every pixel of the crop.
+    const double sx = double(image.width()) / whole.width();
+    const double sy = double(image.height()) / whole.height();
+    const QPoint from(int(std::floor(FCrop.left() * sx)), int(std::floor(FCrop.top() * sy)));
+    const QPoint to(int(std::ceil((FCrop.right() + 1) * sx)), int(std::ceil((FCrop.bottom() + 1) * sy)));
+    return QRect(from, QSize(std::max(1, to.x() - from.x()), std::max(1, to.y() - from.y()))).intersected(QRect(QPoint(), image));
+}
+
+void TShownPicture::SetCrop(const QRect& crop)
+{
+    if (crop == FCrop)
+        return;
+    FCrop = crop;
+    FTurned = {};
+    Prepare();
+    emit Changed();
+}
 
 QSize TShownPicture::DecodedSize() const
 {
     if (!FKind)
         return QSize();
     if (!FService || !FKind->Decodes())
-        return FKind->OwnSize(FTurn);
+        return CropIn(FKind->OwnSize(FTurn)).size();
     if (FState == TPictureState::Cancelled || !FTrack.Result)
         return QSize();
-    return OrientedSize(FTrack.Result->Display.size(), FTurn);
+    return CropIn(OrientedSize(FTrack.Result->Display.size(), FTurn)).size();
 }
 
 QString TShownPicture::Warning() const
@@ -304,12 +332,16 @@ QImage TShownPicture::BaseImage() const
 TPictureDrawing TShownPicture::Drawing() const
 {
     TPictureDrawing drawing = UnturnedDrawing();
-    if (drawing.Stored || FTurn == orNormal || drawing.Image.isNull())
+    // The rows of a decode as stored are drawn whole: a cropped picture waits for the decode.
+    if (drawing.Stored && !FCrop.isNull())
+        return {};
+    if (drawing.Stored || (FTurn == orNormal && FCrop.isNull()) || drawing.Image.isNull())
         return drawing;
-    if (FTurned.From != drawing.Image.cacheKey() || FTurned.Turn != FTurn) {
-        FTurned.Image = OrientedImage(drawing.Image, FTurn);
+    if (FTurned.From != drawing.Image.cacheKey() || FTurned.Turn != FTurn || FTurned.Crop != FCrop) {
+        FTurned.Image = AsShown(drawing.Image);
         FTurned.From = drawing.Image.cacheKey();
         FTurned.Turn = FTurn;
+        FTurned.Crop = FCrop;
     }
     drawing.Image = FTurned.Image;
     return drawing;
@@ -325,12 +357,22 @@ void TShownPicture::SetTurn(TOrientation turn)
     emit Changed();
 }
 
-QImage TShownPicture::AsShown(const QImage& upright) const { return OrientedImage(upright, FTurn); }
+QImage TShownPicture::AsShown(const QImage& upright) const
+{
+    const QImage turned = OrientedImage(upright, FTurn);
+    return FCrop.isNull() || turned.isNull() ? turned : turned.copy(CropIn(turned.size()));
+}
 
-// The shown size in device pixels, the way round of the image drawn before the user's turn.
+// The shown size in device pixels of the whole picture (the crop shown at the view's size), the
+// way round of the image drawn before the user's turn.
 QSize TShownPicture::BaseShownSize() const
 {
-    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    if (!FCrop.isNull() && !FCrop.isEmpty()) {
+        const QSize whole = WholeSize();
+        shown = QSize(std::max(1, qRound(double(whole.width()) * shown.width() / FCrop.width())),
+            std::max(1, qRound(double(whole.height()) * shown.height() / FCrop.height())));
+    }
     return FTurn.SwapsSides() ? shown.transposed() : shown;
 }
 
@@ -464,7 +506,7 @@ void TShownPicture::Request(int eighths)
     request.Key = key;
     request.Metadata = FMetadata;
     request.View = EffectiveView();
-    request.Bands = FIncremental;
+    request.Bands = FIncremental && FCrop.isNull();
     // Something is shown at once while nothing of the picture is there yet.
     request.Preview = !FTrack.Result && FTrack.Partial.isNull();
     FTrack.TicketEighths = eighths;

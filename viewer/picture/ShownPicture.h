@@ -26,6 +26,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -155,6 +156,8 @@ public:
     const TFileStamp& Stamp() const { return FStamp; }
     // The picture's size at full scale, upright; empty without a picture.
     QSize FullSize() const;
+    // The whole picture's size at full scale as shown, before the user's crop.
+    QSize WholeSize() const;
     // The size of what is drawn now (for a JPEG, at the scale decoded); empty when nothing is.
     QSize DecodedSize() const;
     // Device pixels per picture pixel of the full-size picture, in the view.
@@ -174,8 +177,17 @@ public:
     void SetTurn(TOrientation turn);
     TOrientation Turn() const { return FTurn; }
     // An upright image of the whole picture (a whole decode, the pixels of a bitmap) as shown:
-    // with the user's turn.
+    // with the user's turn and crop.
     QImage AsShown(const QImage& upright) const;
+
+    // The part of the picture the user keeps, not in its file yet: a rectangle of the whole
+    // picture at full scale, as shown with the user's turn; a null rectangle for all of it.
+    // Shown at once, from what is decoded; a new picture comes uncropped. FullSize() and
+    // Drawing() include it; the turn does not move it (the editor does).
+    void SetCrop(const QRect& crop);
+    QRect Crop() const { return FCrop; }
+    // The crop in an image of the whole picture as shown, of that size: the whole image without one.
+    QRect CropIn(QSize image) const;
 
 signals:
     // What is shown of the picture changed: the picture, the state, what is drawn.
@@ -251,9 +263,11 @@ private:
     TReduction FReduction;
     TOrientation FTurn = orNormal;
     // The last image turned for drawing, so that a paint does not turn it again.
+    QRect FCrop;
     mutable struct {
         qint64 From = 0;
         TOrientation Turn = orNormal;
+        QRect Crop;
         QImage Image;
     } FTurned;
     QString FUnsavedName;

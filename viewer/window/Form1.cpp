@@ -8,6 +8,8 @@
 #include "details/DetailsCommands.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
+#include "crop/CropCommands.h"
+#include "crop/CropOverlay.h"
 #include "files/EditQuestions.h"
 #include "help/HelpCommands.h"
 #include "JPEGImage.h"
@@ -150,6 +152,7 @@ void TForm1::CreateCapabilities()
     FBrowse->OnFilesChanged = [this](const QStringList& paths) { FilesChangedOnDisk(paths); };
     FViewCommands = std::make_unique<TViewCommands>(*this, *ScrollBox1, *Image1);
     FEdits = std::make_unique<TEditCommands>(*this, std::make_unique<TDialogQuestions>(this));
+    FCrop = std::make_unique<TCropCommands>(*this, *ScrollBox1, *Image1, FEdits->Editor());
     FSlideshows = std::make_unique<TSlideshowControl>(*this);
     FDetails = std::make_unique<TDetailsCommands>(*this);
     FPrint = std::make_unique<TPrintCommands>(*this);
@@ -166,7 +169,7 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get() }) {
+             FEdits.get(), FCrop.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -386,7 +389,7 @@ void TForm1::FilesChangedOnDisk(const QStringList& paths)
 void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
-    for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
+    for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(), FCrop.get(),
              FSlideshows.get(), FDetails.get(), FDesktop.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)

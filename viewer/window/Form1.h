@@ -27,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QScrollArea;
 class TBrowseController;
+class TCropCommands;
 class TDecodeService;
 class TDesktopCommands;
 class TDetailsCommands;
@@ -83,6 +84,7 @@ public:
     TBrowseController& Browse() const { return *FBrowse; }
     TViewCommands& ViewCommands() const { return *FViewCommands; }
     TEditCommands& Edits() const { return *FEdits; }
+    TCropCommands& Crop() const { return *FCrop; }
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
     TDetailsCommands& Details() const { return *FDetails; }
     THelpCommands& Help() const { return *FHelp; }
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<TBrowseController> FBrowse;
     std::unique_ptr<TViewCommands> FViewCommands;
     std::unique_ptr<TEditCommands> FEdits;
+    std::unique_ptr<TCropCommands> FCrop;
     std::unique_ptr<TSlideshowControl> FSlideshows;
     std::unique_ptr<TDetailsCommands> FDetails;
     std::unique_ptr<TPrintCommands> FPrint;

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The crop as a command of the view: "Kırp" opens the crop over the picture shown (TCropOverlay),
+// from the crop it has, over the whole picture; applying it hands the rectangle to the picture
+// editor, whose change it is (shown at once, a step of undo, written by Kaydet). A JPEG is
+// cropped on its block grid unless "Kayıpsız" is off. Its slice of the settings is the crop's.
+// The window's thread.
+
+#include "app/Capability.h"
+#include "crop/CropSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+class QScrollArea;
+class TCropOverlay;
+class THost;
+class TImage;
+class TPictureEditor;
+
+class TCropCommands : public QObject, public TCapability {
+    Q_OBJECT
+public:
+    TCropCommands(THost& host, QScrollArea& area, TImage& image, TPictureEditor& editor);
+    ~TCropCommands() override;
+
+    // The crop open over the picture; none while it is closed.
+    TCropOverlay* Overlay() const { return FOverlay; }
+    void Open();
+    // Closes the crop; the picture keeps the crop it had before it opened.
+    void Leave();
+
+    TCommandRows Rows() override;
+    void ReadSettings(const QSettings& store) override;
+    void WriteSettings(QSettings& store) const override;
+
+private:
+    void Apply(const QRect& rect, bool lossless);
+    void Close();
+
+    THost& FHost;
+    QScrollArea& FArea;
+    TImage& FImage;
+    TPictureEditor& FEditor;
+    TCropSettings FSettings;
+    QPointer<TCropOverlay> FOverlay;
+    QRect FBefore; // the picture's crop when the crop opened
+    const void* FGraphic = nullptr; // the picture it is open over
+};
