@@ -125,6 +125,17 @@ QImage ImageOf(const DecodedBmp& bmp)
 
 QImage Decoded(const QByteArray& jpeg) { return ImageOf(Djpeg(jpeg, {})); }
 
+// 4:4:4 at quality 100 in flat 8 x 8 blocks: coefficients moved or cut decode to exactly the
+// pixels of the whole picture decoded, then turned or cut.
+QByteArray FlatBlockPhoto(int width, int height)
+{
+    QImage blocks(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < blocks.height(); ++y)
+        for (int x = 0; x < blocks.width(); ++x)
+            blocks.setPixel(x, y, qRgb(x / 8 * 31 % 256, y / 8 * 43 % 256, (x / 8 * 7 + y / 8 * 19) * 5 % 256));
+    return Cjpeg(blocks, { QStringLiteral("-quality"), QStringLiteral("100"), QStringLiteral("-sample"), QStringLiteral("1x1") });
+}
+
 struct TSampling {
     const char* Name;
     QStringList Args;
@@ -180,11 +191,7 @@ TEST(LosslessTransform, TheUprightTurnOfEachOrientationShowsThePhotoAsBeforeWith
 {
     // 4:4:4 at quality 100 in flat 8 x 8 blocks: the turned coefficients decode to exactly the
     // turned pixels, so the picture shown from the tag can be compared with the new pixels.
-    QImage blocks(64, 48, QImage::Format_RGB32);
-    for (int y = 0; y < blocks.height(); ++y)
-        for (int x = 0; x < blocks.width(); ++x)
-            blocks.setPixel(x, y, qRgb(x / 8 * 31 % 256, y / 8 * 43 % 256, (x / 8 * 7 + y / 8 * 19) * 5 % 256));
-    const QByteArray photo = Cjpeg(blocks, { QStringLiteral("-quality"), QStringLiteral("100"), QStringLiteral("-sample"), QStringLiteral("1x1") });
+    const QByteArray photo = FlatBlockPhoto(64, 48);
     const QList<QByteArray> tagged = WithEveryExiftoolOrientation(photo);
     ASSERT_EQ(tagged.size(), 8);
     const QImage stored = Decoded(photo);
@@ -427,11 +434,7 @@ TEST(LosslessTransform, ACropKeepsEveryPixelOfThePictureAsShown)
 {
     // 4:4:4 at quality 100 in flat 8 x 8 blocks: the kept coefficients decode to exactly the
     // pixels of the whole picture decoded, turned and cut.
-    QImage blocks(80, 48, QImage::Format_RGB32);
-    for (int y = 0; y < blocks.height(); ++y)
-        for (int x = 0; x < blocks.width(); ++x)
-            blocks.setPixel(x, y, qRgb(x / 8 * 31 % 256, y / 8 * 43 % 256, (x / 8 * 7 + y / 8 * 19) * 5 % 256));
-    const QByteArray photo = Cjpeg(blocks, { QStringLiteral("-quality"), QStringLiteral("100"), QStringLiteral("-sample"), QStringLiteral("1x1") });
+    const QByteArray photo = FlatBlockPhoto(80, 48);
     const QImage whole = Decoded(photo);
     for (TOrientation turn : { orNormal, orRotate270, orMirrorVertical }) {
         SCOPED_TRACE(Name(turn));
