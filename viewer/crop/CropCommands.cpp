@@ -18,10 +18,7 @@ TCropCommands::TCropCommands(THost& host, QScrollArea& area, TImage& image, TPic
     , FEditor(editor)
 {
     // Another picture shown closes the crop of the one before.
-    connect(&FHost.Shown(), &TShownPicture::Changed, this, [this] {
-        if (FOverlay && FHost.Shown().Graphic() != FGraphic)
-            Close();
-    });
+    connect(&FHost.Shown(), &TShownPicture::Changed, this, [this] { PictureChanged(); });
 }
 
 TCropCommands::~TCropCommands() { delete FOverlay.data(); }
@@ -41,29 +38,39 @@ void TCropCommands::ReadSettings(const QSettings& store) { FSettings = TCropSett
 
 void TCropCommands::WriteSettings(QSettings& store) const { FSettings.Write(store); }
 
+// Another picture shown closes the crop of the one before; the picture turned while the crop is
+// open opens it anew, from the crop turned with it.
+void TCropCommands::PictureChanged()
+{
+    if (!FOverlay)
+        return;
+    const TShownPicture& shown = FHost.Shown();
+    if (shown.Graphic() != FGraphic) {
+        Close();
+        return;
+    }
+    if (shown.WholeSize() != FOverlay->Frame().Picture()) {
+        Close();
+        Open();
+    }
+}
+
 void TCropCommands::Open()
 {
     if (FOverlay || !FEditor.CanCrop())
         return;
     TShownPicture& shown = FHost.Shown();
-    // The whole picture is shown while the crop is open, the crop it had as the rectangle.
-    FBefore = shown.Crop();
+    // The whole picture is shown while the crop is open, the crop it has as the rectangle.
     FGraphic = shown.Graphic();
-    shown.SetCrop(QRect());
-    const TCropFrame frame(shown.WholeSize(), FBefore);
+    shown.ShowWhole(true);
+    const TCropFrame frame(shown.WholeSize(), shown.Crop());
     FOverlay = new TCropOverlay(FImage, *FArea.viewport(), frame, FEditor.CropGrid(), FSettings.Lossless, FSettings.Aspect);
     FOverlay->OnApply = [this](const QRect& rect, bool lossless) { Apply(rect, lossless); };
     FOverlay->OnLeave = [this] { Leave(); };
     FHost.StateChanged();
 }
 
-void TCropCommands::Leave()
-{
-    if (!FOverlay)
-        return;
-    Close();
-    FHost.Shown().SetCrop(FBefore);
-}
+void TCropCommands::Leave() { Close(); }
 
 void TCropCommands::Apply(const QRect& rect, bool lossless)
 {
@@ -73,12 +80,8 @@ void TCropCommands::Apply(const QRect& rect, bool lossless)
     chosen.Aspect = FOverlay->Bar().AspectChoice();
     if (FEditor.CropGrid())
         chosen.Lossless = lossless;
-    Guarded([&] {
-        // The editor's step starts from the crop of before, so that undo brings that back.
-        FHost.Shown().SetCrop(FBefore);
-        Close();
-        FEditor.Crop(rect, lossless);
-    });
+    Close();
+    Guarded([&] { FEditor.Crop(rect, lossless); });
     if (chosen != FSettings) {
         FSettings = chosen;
         FHost.SettingsChanged(*this);
@@ -94,6 +97,7 @@ void TCropCommands::Close()
     FOverlay->Bar().hide();
     FOverlay->deleteLater();
     FOverlay = nullptr;
+    FHost.Shown().ShowWhole(false);
     FArea.setFocus(Qt::OtherFocusReason);
     FHost.StateChanged();
 }

@@ -28,7 +28,7 @@ public:
     // The crop open over the picture; none while it is closed.
     TCropOverlay* Overlay() const { return FOverlay; }
     void Open();
-    // Closes the crop; the picture keeps the crop it had before it opened.
+    // Closes the crop; the picture keeps the crop it had.
     void Leave();
 
     TCommandRows Rows() override;
@@ -36,6 +36,7 @@ public:
     void WriteSettings(QSettings& store) const override;
 
 private:
+    void PictureChanged();
     void Apply(const QRect& rect, bool lossless);
     void Close();
 
@@ -45,6 +46,5 @@ private:
     TPictureEditor& FEditor;
     TCropSettings FSettings;
     QPointer<TCropOverlay> FOverlay;
-    QRect FBefore; // the picture's crop when the crop opened
     const void* FGraphic = nullptr; // the picture it is open over
 };

@@ -191,13 +191,11 @@ void TPictureEditor::Turn(TOrientation turn)
     if (!CanTurn())
         return;
     PushEdit(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Turn")));
-    const QSize before = FShown.WholeSize();
-    QRect crop = FShown.Crop();
-    FShown.SetTurn(FShown.Turn().Then(turn));
-    if (!crop.isNull()) {
-        // The crop turns with the picture; on a JPEG's grid its new left and top edges snap again.
-        crop = OrientationTransform(before, turn).mapRect(QRectF(crop)).toRect();
-        if (const std::optional<TCropGrid> grid = CropGrid(); grid && FLossless) {
+    if (QRect crop = FShown.Crop(); !crop.isNull()) {
+        // The crop turns with the picture (first, so that the picture turned shows it); on a
+        // JPEG's grid its new left and top edges snap again.
+        crop = OrientationTransform(FShown.WholeSize(), turn).mapRect(QRectF(crop)).toRect();
+        if (const std::optional<TCropGrid> grid = GridFor(FShown.Orientation().Then(turn)); grid && FLossless) {
             const QRect snapped = SnappedCrop(crop, *grid);
             FLossless = !snapped.isEmpty();
             if (FLossless)
@@ -205,6 +203,7 @@ void TPictureEditor::Turn(TOrientation turn)
         }
         FShown.SetCrop(crop);
     }
+    FShown.SetTurn(FShown.Turn().Then(turn));
     emit Changed();
 }
 
@@ -216,11 +215,17 @@ bool TPictureEditor::CanCrop() const
     return IsJpeg() || dynamic_cast<const TRasterImage*>(graphic) || dynamic_cast<const TBitmap*>(graphic);
 }
 
-std::optional<TCropGrid> TPictureEditor::CropGrid() const
+std::optional<TCropGrid> TPictureEditor::CropGrid() const { return GridFor(FShown.Orientation()); }
+
+std::optional<TCropGrid> TPictureEditor::GridFor(TOrientation orientation) const
 {
     if (!IsJpeg())
         return std::nullopt;
-    return CropGridOf(LoadedJpeg(), FShown.Orientation());
+    try {
+        return CropGridOf(LoadedJpeg(), orientation);
+    } catch (const EInvalidGraphic&) {
+        return std::nullopt; // TurboJPEG cannot read it: a crop of its pixels only
+    }
 }
 
 void TPictureEditor::Crop(const QRect& rect, bool lossless)

@@ -75,7 +75,8 @@ public:
 
     // Whether the picture shown can be cropped: a JPEG, or a picture of pixels of one image.
     bool CanCrop() const;
-    // For a JPEG, the block grid a lossless crop lies on, in the whole picture as shown now.
+    // For a JPEG, the block grid a lossless crop lies on, in the whole picture as shown now; none
+    // for other pictures and a JPEG TurboJPEG cannot read.
     std::optional<TCropGrid> CropGrid() const;
     // Keeps the rectangle of the whole picture as shown (TShownPicture::Crop), within it. A JPEG
     // cropped `lossless` has the rectangle snapped to its block grid, and Save drops the blocks
@@ -151,6 +152,7 @@ private:
     void RestoreEdit(const TEdit& edit);
     QByteArray ReadFile() const;
     QImage Cropped(const QImage& whole) const;
+    std::optional<TCropGrid> GridFor(TOrientation orientation) const;
     void LoadAnew(const QString& path);
     bool IsJpeg() const;
 

@@ -152,6 +152,7 @@ void TShownPicture::PictureChanged()
         FMetadata = FKind ? FKind->ReadMetadata() : TPictureMetadata {};
         FTurn = orNormal;
         FCrop = QRect();
+        FShowWhole = false;
         FTurned = {};
     }
     const bool sameDecode = FTrack.Graphic == graphic && (!FKind || FTrack.Options == FKind->Options());
@@ -256,18 +257,23 @@ std::optional<TDecodeRequest> TShownPicture::RequestFor(const QString& path) con
 
 QSize TShownPicture::WholeSize() const { return FKind ? OrientedSize(FKind->StoredSize(), Orientation()) : QSize(); }
 
-QSize TShownPicture::FullSize() const { return FCrop.isNull() ? WholeSize() : FCrop.size(); }
+QSize TShownPicture::FullSize() const
+{
+    const QRect crop = ShownCrop();
+    return crop.isNull() ? WholeSize() : crop.size();
+}
 
 QRect TShownPicture::CropIn(QSize image) const
 {
     const QSize whole = WholeSize();
-    if (FCrop.isNull() || whole.isEmpty())
+    const QRect crop = ShownCrop();
+    if (crop.isNull() || whole.isEmpty())
         return QRect(QPoint(), image);
     // The edges scaled outwards, so that a reduced image keeps every pixel of the crop.
     const double sx = double(image.width()) / whole.width();
     const double sy = double(image.height()) / whole.height();
-    const QPoint from(int(std::floor(FCrop.left() * sx)), int(std::floor(FCrop.top() * sy)));
-    const QPoint to(int(std::ceil((FCrop.right() + 1) * sx)), int(std::ceil((FCrop.bottom() + 1) * sy)));
+    const QPoint from(int(std::floor(crop.left() * sx)), int(std::floor(crop.top() * sy)));
+    const QPoint to(int(std::ceil((crop.right() + 1) * sx)), int(std::ceil((crop.bottom() + 1) * sy)));
     return QRect(from, QSize(std::max(1, to.x() - from.x()), std::max(1, to.y() - from.y()))).intersected(QRect(QPoint(), image));
 }
 
@@ -280,6 +286,18 @@ void TShownPicture::SetCrop(const QRect& crop)
     Prepare();
     emit Changed();
 }
+
+void TShownPicture::ShowWhole(bool on)
+{
+    if (on == FShowWhole)
+        return;
+    FShowWhole = on;
+    FTurned = {};
+    Prepare();
+    emit Changed();
+}
+
+QRect TShownPicture::ShownCrop() const { return FShowWhole ? QRect() : FCrop; }
 
 QSize TShownPicture::DecodedSize() const
 {
@@ -333,15 +351,15 @@ TPictureDrawing TShownPicture::Drawing() const
 {
     TPictureDrawing drawing = UnturnedDrawing();
     // The rows of a decode as stored are drawn whole: a cropped picture waits for the decode.
-    if (drawing.Stored && !FCrop.isNull())
+    if (drawing.Stored && !ShownCrop().isNull())
         return {};
-    if (drawing.Stored || (FTurn == orNormal && FCrop.isNull()) || drawing.Image.isNull())
+    if (drawing.Stored || (FTurn == orNormal && ShownCrop().isNull()) || drawing.Image.isNull())
         return drawing;
-    if (FTurned.From != drawing.Image.cacheKey() || FTurned.Turn != FTurn || FTurned.Crop != FCrop) {
+    if (FTurned.From != drawing.Image.cacheKey() || FTurned.Turn != FTurn || FTurned.Crop != ShownCrop()) {
         FTurned.Image = AsShown(drawing.Image);
         FTurned.From = drawing.Image.cacheKey();
         FTurned.Turn = FTurn;
-        FTurned.Crop = FCrop;
+        FTurned.Crop = ShownCrop();
     }
     drawing.Image = FTurned.Image;
     return drawing;
@@ -360,7 +378,7 @@ void TShownPicture::SetTurn(TOrientation turn)
 QImage TShownPicture::AsShown(const QImage& upright) const
 {
     const QImage turned = OrientedImage(upright, FTurn);
-    return FCrop.isNull() || turned.isNull() ? turned : turned.copy(CropIn(turned.size()));
+    return ShownCrop().isNull() || turned.isNull() ? turned : turned.copy(CropIn(turned.size()));
 }
 
 // The shown size in device pixels of the whole picture (the crop shown at the view's size), the
@@ -368,10 +386,10 @@ QImage TShownPicture::AsShown(const QImage& upright) const
 QSize TShownPicture::BaseShownSize() const
 {
     QSize shown = EffectiveView().ShownDeviceSize(FullSize());
-    if (!FCrop.isNull() && !FCrop.isEmpty()) {
+    if (const QRect crop = ShownCrop(); !crop.isEmpty()) {
         const QSize whole = WholeSize();
-        shown = QSize(std::max(1, qRound(double(whole.width()) * shown.width() / FCrop.width())),
-            std::max(1, qRound(double(whole.height()) * shown.height() / FCrop.height())));
+        shown = QSize(std::max(1, qRound(double(whole.width()) * shown.width() / crop.width())),
+            std::max(1, qRound(double(whole.height()) * shown.height() / crop.height())));
     }
     return FTurn.SwapsSides() ? shown.transposed() : shown;
 }
@@ -506,7 +524,7 @@ void TShownPicture::Request(int eighths)
     request.Key = key;
     request.Metadata = FMetadata;
     request.View = EffectiveView();
-    request.Bands = FIncremental && FCrop.isNull();
+    request.Bands = FIncremental && ShownCrop().isNull();
     // Something is shown at once while nothing of the picture is there yet.
     request.Preview = !FTrack.Result && FTrack.Partial.isNull();
     FTrack.TicketEighths = eighths;

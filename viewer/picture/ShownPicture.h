@@ -182,11 +182,15 @@ public:
 
     // The part of the picture the user keeps, not in its file yet: a rectangle of the whole
     // picture at full scale, as shown with the user's turn; a null rectangle for all of it.
-    // Shown at once, from what is decoded; a new picture comes uncropped. FullSize() and
-    // Drawing() include it; the turn does not move it (the editor does).
+    // Shown at once, from what is decoded; a new picture comes uncropped. FullSize(), Drawing()
+    // and AsShown() include it; the turn does not move it (the editor does).
     void SetCrop(const QRect& crop);
     QRect Crop() const { return FCrop; }
-    // The crop in an image of the whole picture as shown, of that size: the whole image without one.
+    // Shows the whole picture for the while, the crop kept (while the crop is chosen anew).
+    void ShowWhole(bool on);
+    bool ShowsWhole() const { return FShowWhole; }
+    // The crop shown in an image of the whole picture as shown, of that size: the whole image
+    // without one.
     QRect CropIn(QSize image) const;
 
 signals:
@@ -227,6 +231,7 @@ private:
     void Prepare();
     void Work();
     QSize BaseShownSize() const;
+    QRect ShownCrop() const;
     TPictureDrawing UnturnedDrawing() const;
     bool NeedsDecode() const;
     bool NeedsReduction() const;
@@ -264,6 +269,7 @@ private:
     TOrientation FTurn = orNormal;
     // The last image turned for drawing, so that a paint does not turn it again.
     QRect FCrop;
+    bool FShowWhole = false;
     mutable struct {
         qint64 From = 0;
         TOrientation Turn = orNormal;

@@ -132,4 +132,13 @@ TEST_F(CropCommandsTest, EscLeavesAndACropOfPixelsIsNotSnapped)
     QTest::keyClick(Overlay(), Qt::Key_Escape);
     Settle();
     EXPECT_EQ(Form->Shown().Crop(), QRect(21, 19, 30, 20)) << "the crop of before";
+    EXPECT_EQ(Form->Shown().FullSize(), QSize(30, 20));
+
+    // A turn while the crop is open turns the crop with the picture.
+    Open();
+    Form->Command(QStringLiteral("edit.rotateRight"))->trigger();
+    Settle();
+    ASSERT_NE(Overlay(), nullptr);
+    EXPECT_EQ(Overlay()->Frame().Picture(), QSize(48, 64));
+    EXPECT_EQ(Overlay()->Frame().Rect(), QRect(48 - 19 - 20, 21, 20, 30));
 }
