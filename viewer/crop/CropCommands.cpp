@@ -23,6 +23,8 @@ TCropCommands::TCropCommands(THost& host, QScrollArea& area, TImage& image, TPic
 
 TCropCommands::~TCropCommands() { delete FOverlay.data(); }
 
+TCropOverlay* TCropCommands::Overlay() const { return FOverlay; }
+
 TCommandRows TCropCommands::Rows()
 {
     TCommandRows rows;

@@ -26,7 +26,7 @@ public:
     ~TCropCommands() override;
 
     // The crop open over the picture; none while it is closed.
-    TCropOverlay* Overlay() const { return FOverlay; }
+    TCropOverlay* Overlay() const;
     void Open();
     // Closes the crop; the picture keeps the crop it had.
     void Leave();

@@ -9,7 +9,6 @@
 #include "FileFormats.h"
 #include "files/EditCommands.h"
 #include "crop/CropCommands.h"
-#include "crop/CropOverlay.h"
 #include "files/EditQuestions.h"
 #include "help/HelpCommands.h"
 #include "JPEGImage.h"
