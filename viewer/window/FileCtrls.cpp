@@ -2,10 +2,12 @@
 #include "window/FileCtrls.h"
 
 #include "app/Application.h"
+#include "browse/PhotoPairs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int LevelRole = Qt::UserRole + 1;
 constexpr int FolderRole = Qt::UserRole + 2;
+// The name of the RAW file a file list entry stands for too.
+constexpr int CompanionRole = Qt::UserRole + 3;
 // A file entry's size and modification time when it was read, to tell which files changed when
 // the watcher could only say that anything may have.
 constexpr int IndentPerLevel = 7;
@@ -34,6 +38,24 @@ public:
     {
         const QSize size = QStyledItemDelegate::sizeHint(option, index);
         return QSize(size.width() + index.data(LevelRole).toInt() * IndentPerLevel, 16);
+    }
+};
+
+// Draws a file list entry at a fixed row height, with the mark "RAW" at its right end when a RAW
+// file goes with it.
+class TPhotoDelegate : public TFixedHeightDelegate {
+public:
+    using TFixedHeightDelegate::TFixedHeightDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.data(CompanionRole).toString().isEmpty())
+            return;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        painter->drawText(option.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("RAW"));
+        painter->restore();
     }
 };
 
@@ -219,7 +241,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 TFileListBox::TFileListBox(QWidget* parent)
     : QListWidget(parent)
 {
-    SetItemHeight(this, 13);
+    setItemDelegate(new TPhotoDelegate(13, this));
     setUniformItemSizes(true);
     FDirectory = CleanFolder(QDir::currentPath());
     FWatcher.SetFolder(FDirectory);
@@ -257,6 +279,19 @@ void TFileListBox::SetOrder(const TFileOrder& order)
     if (order == FOrder)
         return;
     FOrder = order;
+    Relist();
+}
+
+void TFileListBox::SetPairing(bool on)
+{
+    if (on == FPairing)
+        return;
+    FPairing = on;
+    Relist();
+}
+
+void TFileListBox::Relist()
+{
     const bool gaveWay = ReadKeepingSelection();
     if (const int selected = SelectedRow(); selected >= 0)
         scrollToItem(item(selected));
@@ -295,29 +330,39 @@ void TFileListBox::Refresh(const QString& renamedTo)
         OnListed();
 }
 
-// Fills the list with the folder's files that match the mask, in the order. The entries there
-// are take the new names, so that the view keeps its scroll position. Fires nothing: the caller
-// sets FReading.
+// Fills the list with the folder's files that match the mask, in the order, pairs as one entry.
+// The entries there are take the new names, so that the view keeps its scroll position. Fires
+// nothing: the caller sets FReading.
 void TFileListBox::ReadFiles()
 {
     QFileInfoList files;
     // A symbolic link to a named pipe or a device is listed by QDir::Files: only what is a file.
+    // A RAW file is read whatever the mask, as the companion of a JPEG.
     for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
-        if (FCompiledMask.Matches(file.fileName()) && file.isFile())
+        if ((FCompiledMask.Matches(file.fileName()) || IsRawName(file.fileName())) && file.isFile())
             files.append(file);
     FSorter.Sort(files, FOrder);
+    QStringList names;
+    names.reserve(files.size());
+    for (const QFileInfo& file : files)
+        names.append(file.fileName());
+    QList<TPhotoItem> entries = FPairing ? PairPhotos(names) : SinglePhotos(names);
+    entries.removeIf([this](const TPhotoItem& entry) { return !FCompiledMask.Matches(entry.Name); });
 
-    while (count() > files.size())
+    while (count() > entries.size())
         delete takeItem(count() - 1);
     // Entries kept change their text only where it differs: every change is a signal of the
     // list's model, which a folder of thousands would feel.
     for (int row = 0; row < count(); ++row)
-        if (item(row)->text() != files[row].fileName())
-            item(row)->setText(files[row].fileName());
+        if (item(row)->text() != entries[row].Name)
+            item(row)->setText(entries[row].Name);
     QStringList added;
-    for (qsizetype i = count(); i < files.size(); ++i)
-        added.append(files[i].fileName());
+    for (qsizetype i = count(); i < entries.size(); ++i)
+        added.append(entries[i].Name);
     addItems(added);
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->data(CompanionRole).toString() != entries[row].Raw)
+            item(row)->setData(CompanionRole, entries[row].Raw);
     FStamps.clear();
     FStamps.reserve(files.size());
     for (const QFileInfo& file : files)
@@ -359,7 +404,9 @@ bool TFileListBox::ReadKeepingSelection()
 
 bool TFileListBox::Concerns(const TFolderChanges& changes) const
 {
-    const auto listable = [this](const QString& name) { return !name.startsWith(u'.') && FCompiledMask.Matches(name); };
+    const auto listable = [this](const QString& name) {
+        return !name.startsWith(u'.') && (FCompiledMask.Matches(name) || IsRawName(name));
+    };
     return changes.Everything || std::any_of(changes.Listing.begin(), changes.Listing.end(), listable)
         || std::any_of(changes.Contents.begin(), changes.Contents.end(), listable);
 }
@@ -387,12 +434,12 @@ void TFileListBox::FolderChanged(const TFolderChanges& changes)
     const QSet<QString> named = QSet<QString>(changes.Listing.begin(), changes.Listing.end())
         + QSet<QString>(changes.Contents.begin(), changes.Contents.end());
     QStringList changed;
-    for (int r = 0; r < count(); ++r) {
-        const QString name = item(r)->text();
-        const auto old = before.constFind(name);
-        if (old != before.cend() && (changes.Everything ? *old != FStamps.value(name) : named.contains(name)))
-            changed.append(PathOf(r));
-    }
+    for (int r = 0; r < count(); ++r)
+        for (const QString& name : { item(r)->text(), item(r)->data(CompanionRole).toString() }) {
+            const auto old = name.isEmpty() ? before.cend() : before.constFind(name);
+            if (old != before.cend() && (changes.Everything ? *old != FStamps.value(name) : named.contains(name)))
+                changed.append(JoinPath(FDirectory, name));
+        }
     if (!changed.isEmpty() && OnFilesChanged)
         OnFilesChanged(changed);
     if (gaveWay)
@@ -427,6 +474,11 @@ int TFileListBox::RowOf(const QString& name) const
     for (int r = 0; r < count(); ++r)
         if (item(r)->text() == name)
             return r;
+    if (!IsRawName(name))
+        return -1;
+    for (int r = 0; r < count(); ++r)
+        if (item(r)->data(CompanionRole).toString() == name)
+            return r;
     return -1;
 }
 
@@ -434,6 +486,13 @@ QString TFileListBox::PathOf(int row) const
 {
     const QListWidgetItem* entry = item(row);
     return entry ? JoinPath(FDirectory, entry->text()) : QString();
+}
+
+QString TFileListBox::CompanionOf(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    const QString name = entry ? entry->data(CompanionRole).toString() : QString();
+    return name.isEmpty() ? QString() : JoinPath(FDirectory, name);
 }
 
 QString TFileListBox::FileName() const
