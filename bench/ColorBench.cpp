@@ -3,7 +3,9 @@
 // the colours from the embedded profile to the display's, against the decode alone, for the
 // large baseline photograph carrying a wide-gamut profile (Adobe RGB compatible, attached with
 // exiftool into the temporary folder once). Beside it, each other step's cost against the same
-// decode: turning the picture upright, and the CMYK path (a separation of the photograph made
+// decode: reading the metadata of a photo that carries a camera's EXIF block (a Sony's, with its
+// maker note, from another shared photo) and XMP packet, from the payloads the JPEG reader keeps
+// and, for comparison, from the whole file through Exiv2's own JPEG reader; turning the picture upright, and the CMYK path (a separation of the photograph made
 // with jpgicc, decoded to ink samples and converted through its profile).
 
 #include "BenchSupport.h"
@@ -13,6 +15,7 @@
 #include "JPEGCmyk.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
+#include "metadata/Metadata.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +64,18 @@ const QByteArray* WideGamutPhoto(benchmark::State& state)
         return nullptr;
     return Derived(state, QStringLiteral("zt-bench-landing-adobergb.jpg"), QStringLiteral("exiftool"),
         { QStringLiteral("-q"), QStringLiteral("-icc_profile<=") + WideGamutProfile, PhotoPath(Photo), QStringLiteral("-o") });
+}
+
+// The photograph with the metadata of a camera's picture copied onto it by exiftool: the cups
+// photo's EXIF block of 44 KiB (a Sony NEX-3N's, with its maker note), its XMP and IPTC.
+const QByteArray* CameraPhoto(benchmark::State& state)
+{
+    const char* const camera = "cups-2560x1600-progressive-422.jpg";
+    if (!PhotoOrSkip(state, Photo) || !PhotoOrSkip(state, camera))
+        return nullptr;
+    return Derived(state, QStringLiteral("zt-bench-landing-sony.jpg"), QStringLiteral("exiftool"),
+        { QStringLiteral("-q"), QStringLiteral("-tagsFromFile"), PhotoPath(camera), QStringLiteral("-all:all"), PhotoPath(Photo),
+            QStringLiteral("-o") });
 }
 
 const QByteArray* CmykPhoto(benchmark::State& state)
@@ -113,12 +128,13 @@ void BM_DecodeAndConvert(benchmark::State& state, int denominator, int threads)
 }
 
 // One step on the decoded full-size bitmap, against the decode.
-enum TStep { stMetadata, stBuildConversion, stOrient90, stCmykSamples, stCmykConvert };
+enum TStep { stMetadata, stCameraMetadata, stCameraMetadataWholeFile, stBuildConversion, stOrient90, stCmykSamples, stCmykConvert };
 
 void BM_Step(benchmark::State& state, TStep step)
 {
     const bool cmyk = step == stCmykSamples || step == stCmykConvert;
-    const QByteArray* bytes = cmyk ? CmykPhoto(state) : WideGamutPhoto(state);
+    const bool camera = step == stCameraMetadata || step == stCameraMetadataWholeFile;
+    const QByteArray* bytes = cmyk ? CmykPhoto(state) : camera ? CameraPhoto(state) : WideGamutPhoto(state);
     if (!bytes)
         return;
     std::unique_ptr<TJPEGImage> decoded = LoadedImage(*bytes, ScaleFull);
@@ -132,7 +148,9 @@ void BM_Step(benchmark::State& state, TStep step)
     auto ours = [&] {
         const TStopwatch stopwatch;
         switch (step) {
-        case stMetadata: benchmark::DoNotOptimize(ReadPictureMetadata(*image).Orientation); break;
+        case stMetadata:
+        case stCameraMetadata: benchmark::DoNotOptimize(ReadPictureMetadata(*image).Orientation); break;
+        case stCameraMetadataWholeFile: benchmark::DoNotOptimize(ReadMetadata(*bytes).Orientation); break;
         case stBuildConversion: {
             // A new manager each time: nothing cached.
             const TColorManager fresh;
@@ -158,6 +176,8 @@ void RegisterBenchmarks()
                 [denominator, threads](benchmark::State& state) { BM_DecodeAndConvert(state, denominator, threads); }, 10);
     const std::pair<const char*, TStep> steps[] = {
         { "BM_Step/read_metadata", stMetadata },
+        { "BM_Step/read_metadata_camera", stCameraMetadata },
+        { "BM_Step/read_metadata_camera_whole_file", stCameraMetadataWholeFile },
         { "BM_Step/build_conversion", stBuildConversion },
         { "BM_Step/orient_rotate90", stOrient90 },
         { "BM_Step/cmyk_decode_samples", stCmykSamples },

@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package of the program (bash scripts/package.sh). dpkg-shlibdeps finds the shared
-# libraries' packages (libheif, libavif, libjxl, libtiff, Qt SVG among them); the packages the
-# program loads at run time without linking them are named here: Qt's platform plugins (a window
-# at all), its SVG support (the icon), Qt's image plugins (WebP, TIFF, TGA, Apple icons, WBMP)
-# and, recommended, Qt's own translations (its dialogs in the user's language). TurboJPEG (the
+# libraries' packages (libheif, libavif, libjxl, libtiff, Exiv2, Qt SVG among them); the packages
+# the program loads at run time without linking them are named here: Qt's platform plugins (a
+# window at all), its SVG support (the icon), Qt's image plugins (WebP, TIFF, TGA, Apple icons,
+# WBMP) and, recommended, Qt's own translations (its dialogs in the user's language). TurboJPEG (the
 # lossless turns of JPEG files) is named too: the linker keeps it only in a program that calls
 # it, and the package needs it whichever program that is. Debian 12's libheif (1.15) has its
 # decoders built in (libde265, dav1d, aom, which it depends on itself): there are no plugin

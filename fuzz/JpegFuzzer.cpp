@@ -14,8 +14,8 @@
 #include "FuzzSupport.h"
 
 #include "JPEGImage.h"
-#include "details/ExifFacts.h"
 #include "details/JpegStructure.h"
+#include "metadata/Metadata.h"
 #include "ScanFilter.h"
 
 #include <cmath>
@@ -125,7 +125,7 @@ void ReadDetails(TMemoryStream& file)
     const TJpegStructure structure = ReadJpegStructure(bytes, size_t(file.Size()));
     Require(structure.Scans <= file.Size() / 4, "each scan has a marker and a length of its own");
     Require(structure.ExifPayload.size() <= 0xFFFD, "the EXIF block is one segment's payload");
-    const TExifFacts facts = ReadExifFacts(structure.ExifPayload);
+    const TExifFacts facts = ReadMetadata(TMetadataBlocks { structure.ExifPayload, {}, {} }).Exif;
     Require(!facts.Gps || (std::abs(facts.Gps->Latitude) <= 90 && std::abs(facts.Gps->Longitude) <= 180),
         "a position lies on the globe");
     structure.Quality();

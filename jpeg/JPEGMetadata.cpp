@@ -3,8 +3,6 @@
 
 #include "JPEGCodec_p.h"
 
-#include <libexif/exif-data.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,60 +11,43 @@ namespace {
 
 constexpr int ExifMarker = JPEG_APP0 + 1;
 constexpr int IccMarker = JPEG_APP0 + 2;
+constexpr int IptcMarker = JPEG_APP0 + 13;
 constexpr unsigned MaxMarkerLength = 0xFFFF;
-// "Exif" and two zero bytes open the APP1 segment that holds the EXIF block.
+// What opens the APP1 segments of the EXIF block and of the XMP packet, and the APP13 segments
+// of Photoshop's resources, each with its terminating zero.
 constexpr char ExifSignature[6] = { 'E', 'x', 'i', 'f', 0, 0 };
-
-struct TExifDeleter {
-    void operator()(ExifData* exif) const { exif_data_unref(exif); }
-};
+constexpr char XmpSignature[] = "http://ns.adobe.com/xap/1.0/";
+constexpr char PhotoshopSignature[] = "Photoshop 3.0";
 
 struct TMallocDeleter {
     void operator()(void* memory) const { std::free(memory); }
 };
 
-// Whether an APP1 payload is an EXIF block. The payload is one marker segment, so never more
-// than 65533 bytes reach libexif.
-bool IsExifBlock(const uint8_t* payload, unsigned length)
+bool StartsWith(const jpeg_saved_marker_ptr marker, const char* signature, size_t length)
 {
-    return length >= sizeof ExifSignature && length <= MaxMarkerLength
-        && std::memcmp(payload, ExifSignature, sizeof ExifSignature) == 0;
+    return marker->data_length >= length && std::memcmp(marker->data, signature, length) == 0;
 }
 
-// The orientation tag of IFD0 in an APP1 payload, or 0 when the payload is not an EXIF block; a
-// block libexif cannot make sense of gives no orientation tag.
-uint8_t ExifOrientation(const uint8_t* payload, unsigned length)
+QByteArray Payload(const jpeg_saved_marker_ptr marker)
 {
-    if (!IsExifBlock(payload, length))
-        return 0;
-    std::unique_ptr<ExifData, TExifDeleter> exif(exif_data_new());
-    if (!exif)
-        return 1;
-    // Read as it is: no mandatory tags added, no tags dropped or repaired.
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(exif.get(), payload, length);
-    ExifContent* ifd0 = exif->ifd[EXIF_IFD_0];
-    const ExifEntry* entry = ifd0 ? exif_content_get_entry(ifd0, EXIF_TAG_ORIENTATION) : nullptr;
-    if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || !entry->data || entry->size < 2)
-        return 1;
-    const unsigned value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
-    return value >= 1 && value <= 8 ? static_cast<uint8_t>(value) : 1;
+    return QByteArray(reinterpret_cast<const char*>(marker->data), static_cast<qsizetype>(marker->data_length));
 }
 
-// The compressed thumbnail of an APP1 payload's EXIF block; libexif keeps it only when the
-// offset and length that IFD1 gives lie inside the block.
-QByteArray ExifThumbnail(const uint8_t* payload, unsigned length)
+// The payloads of the metadata segments the library kept: the first EXIF block and the first
+// XMP packet (APP1), and the Photoshop resources of the APP13 segments, joined in their order
+// (a resource may run on into the next segment).
+TMetadataBlocks MetadataBlocks(const jpeg_decompress_struct& d)
 {
-    if (!IsExifBlock(payload, length))
-        return QByteArray();
-    std::unique_ptr<ExifData, TExifDeleter> exif(exif_data_new());
-    if (!exif)
-        return QByteArray();
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(exif.get(), payload, length);
-    if (!exif->data || exif->size == 0)
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(exif->data), static_cast<qsizetype>(exif->size));
+    TMetadataBlocks blocks;
+    for (jpeg_saved_marker_ptr marker = d.marker_list; marker; marker = marker->next) {
+        if (marker->marker == ExifMarker && blocks.Exif.isEmpty() && StartsWith(marker, ExifSignature, sizeof ExifSignature))
+            blocks.Exif = Payload(marker);
+        else if (marker->marker == ExifMarker && blocks.Xmp.isEmpty() && StartsWith(marker, XmpSignature, sizeof XmpSignature))
+            blocks.Xmp = Payload(marker);
+        else if (marker->marker == IptcMarker && StartsWith(marker, PhotoshopSignature, sizeof PhotoshopSignature))
+            blocks.Iptc.append(Payload(marker).mid(sizeof PhotoshopSignature));
+    }
+    return blocks;
 }
 
 TJPEGColorModel ColorModelOf(J_COLOR_SPACE space)
@@ -81,8 +62,8 @@ TJPEGColorModel ColorModelOf(J_COLOR_SPACE space)
     }
 }
 
-// The header with the APP1 and APP2 segments kept, then the ICC profile. Raises EJPEG for a
-// header the library refuses.
+// The header with the APP1, APP2 and APP13 segments kept, then the metadata and the ICC
+// profile. Raises EJPEG for a header the library refuses.
 void ReadHeader(TCodec& codec, const uint8_t* data, size_t size, TPictureMetadata& metadata)
 {
     jpeg_decompress_struct& d = codec.Decompressor();
@@ -90,16 +71,11 @@ void ReadHeader(TCodec& codec, const uint8_t* data, size_t size, TPictureMetadat
         jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
         jpeg_save_markers(&d, ExifMarker, MaxMarkerLength);
         jpeg_save_markers(&d, IccMarker, MaxMarkerLength);
+        jpeg_save_markers(&d, IptcMarker, MaxMarkerLength);
         jpeg_read_header(&d, TRUE);
     });
-    for (jpeg_saved_marker_ptr marker = d.marker_list; marker; marker = marker->next) {
-        if (marker->marker != ExifMarker)
-            continue;
-        if (const uint8_t orientation = ExifOrientation(marker->data, marker->data_length)) {
-            metadata.Orientation = orientation;
-            break;
-        }
-    }
+    metadata.Facts = ReadMetadata(MetadataBlocks(d));
+    metadata.Orientation = metadata.Facts.Orientation;
     metadata.ColorModel = ColorModelOf(d.jpeg_color_space);
     metadata.AdobeInverted = (metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK) && d.saw_Adobe_marker;
 
@@ -150,9 +126,9 @@ QByteArray ReadExifThumbnail(const uint8_t* data, size_t size)
             jpeg_save_markers(&d, ExifMarker, MaxMarkerLength);
             jpeg_read_header(&d, TRUE);
         });
-        for (jpeg_saved_marker_ptr marker = d.marker_list; marker; marker = marker->next)
-            if (marker->marker == ExifMarker && IsExifBlock(marker->data, marker->data_length))
-                return ExifThumbnail(marker->data, marker->data_length);
+        TMetadataBlocks blocks = MetadataBlocks(d);
+        blocks.Xmp.clear();
+        return ReadMetadata(blocks).ExifThumbnail;
     } catch (...) {
         // A header the library refuses, or no memory: no thumbnail.
     }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// What a JPEG says about how its picture is meant to be shown: the EXIF orientation, the
-// embedded ICC colour profile and the colour model of the stored components. Read from the
-// compressed bytes alone, without decoding a pixel. Every call uses only its own decompressor
-// and EXIF parser, so it may run on any thread.
+// What a JPEG says about how its picture is meant to be shown and what it was: the EXIF
+// orientation, the embedded ICC colour profile and the colour model of the stored components,
+// and the facts of its EXIF, XMP and IPTC. Read from the compressed bytes alone, without decoding
+// a pixel: the library reads the header and keeps the metadata segments, whose payloads go to
+// the metadata unit (metadata/Metadata.h). Every call uses only its own decompressor, so it may
+// run on any thread.
+
+#include "metadata/Metadata.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -24,6 +28,8 @@ struct TPictureMetadata {
     TJPEGColorModel ColorModel = cmUnknown;
     // Four-component samples are stored inverted (255 for no ink), as an Adobe APP14 marker says.
     bool AdobeInverted = false;
+    // The EXIF, XMP and IPTC of the file; their orientation is the one above.
+    TMetadata Facts;
 };
 
 // Never raises: what cannot be read takes its default.
@@ -33,6 +39,7 @@ TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size);
 TPictureMetadata ReadPictureMetadata(const TJPEGImage& image);
 
 // The small JPEG picture that a camera stores in the EXIF block (the thumbnail of IFD1), its
-// bytes as stored; empty when there is none, the block is damaged or the header cannot be read.
-// Never raises. Nothing is decoded: the bytes may be anything a JPEG can be.
+// bytes as stored (ReadPictureMetadata's Facts.ExifThumbnail); empty when there is none, the
+// block is damaged or the header cannot be read. Never raises. Nothing is decoded: the bytes
+// may be anything a JPEG can be.
 QByteArray ReadExifThumbnail(const uint8_t* data, size_t size);

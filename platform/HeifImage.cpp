@@ -118,26 +118,6 @@ QByteArray ColourProfile(const heif_image_handle* handle)
     return profile;
 }
 
-// The orientation of the first EXIF block. A HEIF EXIF block starts with the offset of the TIFF
-// header behind its first four bytes.
-uint8_t ExifBlockOrientation(const heif_image_handle* handle)
-{
-    heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
-        return 1;
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
-    if (size < 4 || size > size_t(64) << 20)
-        return 1;
-    QByteArray block(qsizetype(size), Qt::Uninitialized);
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
-        return 1;
-    const auto* bytes = reinterpret_cast<const uchar*>(block.constData());
-    const uint32_t offset = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-    if (offset > size - 4)
-        return 1;
-    return ExifOrientation(block.constData() + 4 + offset, qsizetype(size - 4 - offset));
-}
-
 // 16-bit samples with `bits` significant, red, green, blue (and alpha), rounded to 8 bits into
 // Format_RGB32 or Format_ARGB32.
 QImage RoundedToEightBits(const heif_image* pixels, int width, int height, int bits, bool alpha)
@@ -245,8 +225,9 @@ TImageInfo THeifImage::ReadInfo(const QByteArray& data) const
     info.HasAlpha = heif_image_handle_has_alpha_channel(primary.get());
     info.BitsPerSample = std::max(heif_image_handle_get_luma_bits_per_pixel(primary.get()), 8);
     info.IccProfile = ColourProfile(primary.get());
+    info.Facts = ReadMetadata(data);
     if (!HeifTransformsItself(data))
-        info.Orientation = ExifBlockOrientation(primary.get());
+        info.Orientation = info.Facts.Orientation;
     CheckPixels(info.Size, 1, Deep(primary.get()) ? 8 : 4);
     return info;
 }

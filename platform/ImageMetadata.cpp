@@ -3,13 +3,10 @@
 
 #include <QtEndian>
 #include <cstring>
-#include <libexif/exif-data.h>
 #include <memory>
 #include <zlib.h>
 
 namespace {
-
-constexpr char ExifSignature[6] = { 'E', 'x', 'i', 'f', 0, 0 };
 
 bool StartsWith(const char* data, qsizetype size, const char* prefix, qsizetype length)
 {
@@ -65,10 +62,6 @@ QByteArray IccpProfile(const char* data, qsizetype size)
     return Inflated(data + at + 1, size - at - 1, MaxEmbeddedProfileBytes, dfZlib);
 }
 
-struct TExifDeleter {
-    void operator()(ExifData* exif) const { exif_data_unref(exif); }
-};
-
 // A box of an ISO base media file: its type and where its payload lies.
 struct TBox {
     uint32_t Type = 0;
@@ -111,74 +104,40 @@ void ForEachBox(const QByteArray& data, qsizetype from, qsizetype to, const Visi
 
 } // namespace
 
-TEmbeddedMetadata ReadPngMetadata(const QByteArray& data)
+QByteArray ReadPngProfile(const QByteArray& data)
 {
-    TEmbeddedMetadata metadata;
     const char* bytes = data.constData();
     qsizetype at = 8; // the signature
-    bool profile = false, exif = false;
     while (data.size() - at >= 12) {
         const qsizetype length = qFromBigEndian<quint32>(bytes + at);
         const char* type = bytes + at + 4;
         if (length > data.size() - at - 12)
             break;
-        const char* payload = bytes + at + 8;
-        if (!profile && std::memcmp(type, "iCCP", 4) == 0) {
-            metadata.IccProfile = IccpProfile(payload, length);
-            profile = true;
-        } else if (!exif && std::memcmp(type, "eXIf", 4) == 0) {
-            metadata.Orientation = ExifOrientation(payload, length);
-            exif = true;
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
+        if (std::memcmp(type, "iCCP", 4) == 0)
+            return IccpProfile(bytes + at + 8, length);
+        if (std::memcmp(type, "IEND", 4) == 0)
             break;
-        }
         at += length + 12;
     }
-    return metadata;
+    return QByteArray();
 }
 
-TEmbeddedMetadata ReadWebPMetadata(const QByteArray& data)
+QByteArray ReadWebPProfile(const QByteArray& data)
 {
-    TEmbeddedMetadata metadata;
     const char* bytes = data.constData();
     if (!StartsWith(bytes, data.size(), "RIFF", 4) || data.size() < 12 || std::memcmp(bytes + 8, "WEBP", 4) != 0)
-        return metadata;
+        return QByteArray();
+    QByteArray profile;
     qsizetype at = 12;
     while (data.size() - at >= 8) {
         const qsizetype length = qFromLittleEndian<quint32>(bytes + at + 4);
         if (length > data.size() - at - 8)
             break;
-        const char* payload = bytes + at + 8;
         if (std::memcmp(bytes + at, "ICCP", 4) == 0 && length <= MaxEmbeddedProfileBytes)
-            metadata.IccProfile = QByteArray(payload, length);
-        else if (std::memcmp(bytes + at, "EXIF", 4) == 0)
-            metadata.Orientation = ExifOrientation(payload, length);
+            profile = QByteArray(bytes + at + 8, length);
         at += 8 + length + (length & 1); // chunks are padded to an even length
     }
-    return metadata;
-}
-
-uint8_t ExifOrientation(const char* data, qsizetype size)
-{
-    if (size <= 0)
-        return 1;
-    // libexif looks for the block behind its signature.
-    QByteArray block;
-    if (StartsWith(data, size, ExifSignature, sizeof ExifSignature))
-        block = QByteArray::fromRawData(data, size);
-    else
-        block = QByteArray(ExifSignature, sizeof ExifSignature) + QByteArray::fromRawData(data, size);
-    std::unique_ptr<ExifData, TExifDeleter> exif(exif_data_new());
-    if (!exif)
-        return 1;
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(exif.get(), reinterpret_cast<const unsigned char*>(block.constData()), static_cast<unsigned>(block.size()));
-    ExifContent* ifd0 = exif->ifd[EXIF_IFD_0];
-    const ExifEntry* entry = ifd0 ? exif_content_get_entry(ifd0, EXIF_TAG_ORIENTATION) : nullptr;
-    if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || !entry->data || entry->size < 2)
-        return 1;
-    const unsigned value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
-    return value >= 1 && value <= 8 ? static_cast<uint8_t>(value) : 1;
+    return profile;
 }
 
 // meta (a full box: 4 bytes of version and flags first) > iprp > ipco > irot or imir.

@@ -210,6 +210,11 @@ TImageInfo TJxlImage::ReadInfo(const QByteArray& data) const
     info.Sequence = frames > 1 ? isAnimation : isSingle;
     if (info.Sequence != isAnimation)
         info.Plays = 1;
+    // Only the container holds EXIF and XMP boxes; a bare codestream has none. The codestream's
+    // orientation is the one shown: the container's EXIF orientation only repeats it.
+    static const QByteArray container("\0\0\0\x0CJXL \r\n\x87\n", 12);
+    if (data.startsWith(container))
+        info.Facts = ReadMetadata(data);
     return info;
 }
 

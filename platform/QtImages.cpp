@@ -285,9 +285,9 @@ TQtImage::TAdjustment TPngImage::Adjustment(const QByteArray& data) const
 
 void TPngImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const
 {
-    const TEmbeddedMetadata metadata = ReadPngMetadata(data);
-    info.IccProfile = metadata.IccProfile;
-    info.Orientation = metadata.Orientation;
+    info.IccProfile = ReadPngProfile(data);
+    info.Facts = ::ReadMetadata(data);
+    info.Orientation = info.Facts.Orientation;
 }
 
 namespace {
@@ -381,10 +381,13 @@ TQtImage::TAdjustment TGifImage::Adjustment(const QByteArray& data) const
 void TWebPImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const
 {
     info.HasAlpha = info.HasAlpha || WebPHasAlpha(data);
-    const TEmbeddedMetadata metadata = ReadWebPMetadata(data);
-    info.IccProfile = metadata.IccProfile;
-    info.Orientation = metadata.Orientation;
+    info.IccProfile = ReadWebPProfile(data);
+    info.Facts = ::ReadMetadata(data);
+    info.Orientation = info.Facts.Orientation;
 }
+
+// Qt's reader gives the orientation of the first page itself.
+void TTiffImage::ReadMetadata(const QByteArray& data, TImageInfo& info) const { info.Facts = ::ReadMetadata(data); }
 
 TImageInfo TTiffImage::ReadInfo(const QByteArray& data) const
 {

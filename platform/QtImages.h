@@ -74,6 +74,7 @@ protected:
     QString FormatName() const override { return QStringLiteral("TIFF"); }
     TImageInfo ReadInfo(const QByteArray& data) const override;
     TOwnDecoder OwnDecoder(const QByteArray& data) const override;
+    void ReadMetadata(const QByteArray& data, TImageInfo& info) const override;
 };
 
 class TTgaImage : public TQtImage {

@@ -17,6 +17,7 @@
 // other threads while the original stays where it is.
 
 #include "Graphic.h"
+#include "metadata/Metadata.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -43,6 +44,7 @@ struct TImageInfo {
     int BitsPerSample = 8;               // as stored; decoded images have 8
     QByteArray IccProfile;               // the embedded colour profile; empty for none (sRGB)
     uint8_t Orientation = 1;             // the EXIF orientation of the stored pixels, 1 to 8
+    TMetadata Facts;                     // the file's EXIF, XMP and IPTC, where the format has them
     int FirstImage = 0;                  // where image 0 lies among the file's (an icon file's largest)
 };
 

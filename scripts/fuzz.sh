@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds one fuzz program (clang, libFuzzer, ASan and UBSan) and runs it.
 #
-#   fuzz.sh <jpeg|picture|stream> <seconds> [libFuzzer options...]
+#   fuzz.sh <jpeg|picture|stream|metadata> <seconds> [libFuzzer options...]
 #
 # <seconds> above 0: fuzzes that long from the seeds (made from ../shared/testdata), the saved
 #   findings in fuzz/regressions/<target>/ and the corpus kept in <build>/corpus/<target>/; what
@@ -13,12 +13,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: $0 <jpeg|picture|stream> <seconds> [libFuzzer options...]" >&2; exit 2; }
+usage() { echo "usage: $0 <jpeg|picture|stream|metadata> <seconds> [libFuzzer options...]" >&2; exit 2; }
 (($# >= 2)) || usage
 target=$1
 seconds=$2
 shift 2
-case $target in jpeg | picture | stream) ;; *) usage ;; esac
+case $target in jpeg | picture | stream | metadata) ;; *) usage ;; esac
 [[ $seconds =~ ^[0-9]+$ ]] || usage
 
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
@@ -235,6 +235,21 @@ make_seeds() {
     done < <(files jpg jpeg bmp ico emf wmf)
     seed "library-destination" 07ffff0000 "$testdata/jpeg-testimages/testorig.jpg"
     seed "memory-stream" 0810000100 "$testdata/jpeg-testimages/testorig.jpg"
+    ;;
+  metadata)
+    # Mode (see fuzz/MetadataFuzzer.cpp): the camera containers and Exiv2's security reports of
+    # the RAW corpus read as files, and written back with a rating, label and orientation; the
+    # JPEG test images read and written the same way.
+    while read -r file; do
+      seed "raw-$i" 00 "$file"
+      seed "raw-$i-written" "$(printf '%02x' $((4 | (i % 7) << 3 | (i % 4) << 6)))" "$file"
+      i=$((i + 1))
+    done < <(find "$testdata/raw" -type f ! -name '*.md' | LC_ALL=C sort)
+    while read -r file; do
+      seed "jpeg-$i" 00 "$file"
+      seed "jpeg-$i-written" "$(printf '%02x' $((4 | (i % 7) << 3 | (i % 4) << 6)))" "$file"
+      i=$((i + 1))
+    done < <(files jpg jpeg | grep /jpeg-testimages/)
     ;;
   esac
 }

@@ -673,10 +673,6 @@
         <translation>The JPEG picture could not be turned: %1</translation>
     </message>
     <message>
-        <source>The EXIF block of the JPEG file is damaged.</source>
-        <translation>The EXIF block of the JPEG file is damaged.</translation>
-    </message>
-    <message>
         <source>The EXIF block does not fit into the JPEG file.</source>
         <translation>The EXIF block does not fit into the JPEG file.</translation>
     </message>
@@ -687,6 +683,68 @@
     <message>
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>The colour profile does not fit into the JPEG file.</translation>
+    </message>
+</context>
+<context>
+    <name>Metadata</name>
+    <message>
+        <source>The metadata cannot be read: %1</source>
+        <translation>The metadata cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>A metadata block of the file is too large to be read.</source>
+        <translation>A metadata block of the file is too large to be read.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of the file is damaged.</source>
+        <translation>The XMP packet of the file is damaged.</translation>
+    </message>
+    <message>
+        <source>The file is too large for its metadata to be read.</source>
+        <translation>The file is too large for its metadata to be read.</translation>
+    </message>
+    <message>
+        <source>The file is of no format whose metadata can be read.</source>
+        <translation>The file is of no format whose metadata can be read.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is too large to be read.</source>
+        <translation>The XMP sidecar is too large to be read.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is damaged.</source>
+        <translation>The XMP sidecar is damaged.</translation>
+    </message>
+    <message>
+        <source>The rating, label or orientation is out of range.</source>
+        <translation>The rating, label or orientation is out of range.</translation>
+    </message>
+    <message>
+        <source>Metadata cannot be written into a file of this format.</source>
+        <translation>Metadata cannot be written into a file of this format.</translation>
+    </message>
+    <message>
+        <source>The EXIF block of the JPEG file is damaged.</source>
+        <translation>The EXIF block of the JPEG file is damaged.</translation>
+    </message>
+    <message>
+        <source>The metadata cannot be written into this file without changing more of it.</source>
+        <translation>The metadata cannot be written into this file without changing more of it.</translation>
+    </message>
+</context>
+<context>
+    <name>MetadataSave</name>
+    <message>
+        <source>%1 is no file that can be read.</source>
+        <translation>%1 is no file that can be read.</translation>
+    </message>
+    <message>
+        <source>%1 is too large for its metadata to be changed.</source>
+        <translation>%1 is too large for its metadata to be changed.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 cannot be read: %2</translation>
     </message>
 </context>
 <context>

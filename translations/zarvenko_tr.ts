@@ -672,10 +672,6 @@
         <translation>JPEG resmi döndürülemedi: %1</translation>
     </message>
     <message>
-        <source>The EXIF block of the JPEG file is damaged.</source>
-        <translation>JPEG dosyasının EXIF bloğu bozuk.</translation>
-    </message>
-    <message>
         <source>The EXIF block does not fit into the JPEG file.</source>
         <translation>EXIF bloğu JPEG dosyasına sığmıyor.</translation>
     </message>
@@ -686,6 +682,68 @@
     <message>
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>Renk profili JPEG dosyasına sığmıyor.</translation>
+    </message>
+</context>
+<context>
+    <name>Metadata</name>
+    <message>
+        <source>The metadata cannot be read: %1</source>
+        <translation>Üst veriler okunamıyor: %1</translation>
+    </message>
+    <message>
+        <source>A metadata block of the file is too large to be read.</source>
+        <translation>Dosyanın bir üst veri bloğu okunamayacak kadar büyük.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of the file is damaged.</source>
+        <translation>Dosyanın XMP paketi bozuk.</translation>
+    </message>
+    <message>
+        <source>The file is too large for its metadata to be read.</source>
+        <translation>Dosya, üst verileri okunamayacak kadar büyük.</translation>
+    </message>
+    <message>
+        <source>The file is of no format whose metadata can be read.</source>
+        <translation>Dosya, üst verileri okunabilen bir biçimde değil.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is too large to be read.</source>
+        <translation>XMP yan dosyası okunamayacak kadar büyük.</translation>
+    </message>
+    <message>
+        <source>The XMP sidecar is damaged.</source>
+        <translation>XMP yan dosyası bozuk.</translation>
+    </message>
+    <message>
+        <source>The rating, label or orientation is out of range.</source>
+        <translation>Puan, etiket ya da yön geçerli aralığın dışında.</translation>
+    </message>
+    <message>
+        <source>Metadata cannot be written into a file of this format.</source>
+        <translation>Bu biçimdeki bir dosyaya üst veri yazılamaz.</translation>
+    </message>
+    <message>
+        <source>The EXIF block of the JPEG file is damaged.</source>
+        <translation>JPEG dosyasının EXIF bloğu bozuk.</translation>
+    </message>
+    <message>
+        <source>The metadata cannot be written into this file without changing more of it.</source>
+        <translation>Üst veriler bu dosyaya, dosyanın başka yerleri değişmeden yazılamıyor.</translation>
+    </message>
+</context>
+<context>
+    <name>MetadataSave</name>
+    <message>
+        <source>%1 is no file that can be read.</source>
+        <translation>%1 okunabilen bir dosya değil.</translation>
+    </message>
+    <message>
+        <source>%1 is too large for its metadata to be changed.</source>
+        <translation>%1, üst verileri değiştirilemeyecek kadar büyük.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 okunamıyor: %2</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The chunks and boxes read beside the libraries, on blocks built here field by field: what they
-// give, and that lengths which claim too much end the reading without harm.
+// give, and that lengths which claim too much end the reading without harm; and the orientation
+// the metadata unit reads of the same files' EXIF blocks.
 
 #include "ImageMetadata_p.h"
+#include "metadata/Metadata.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -67,12 +69,12 @@ QByteArray HeifWith(const QByteArray& properties)
 
 TEST(ImageMetadata, ExifOrientationWithOrWithoutTheExifSignature)
 {
-    EXPECT_EQ(ExifOrientation(ExifBlock(3).constData(), ExifBlock(3).size()), 3);
-    const QByteArray signed8 = QByteArray("Exif\0\0", 6) + ExifBlock(8);
-    EXPECT_EQ(ExifOrientation(signed8.constData(), signed8.size()), 8);
-    EXPECT_EQ(ExifOrientation(ExifBlock(9).constData(), ExifBlock(9).size()), 1) << "out of range";
-    EXPECT_EQ(ExifOrientation("II*\0garbage", 11), 1);
-    EXPECT_EQ(ExifOrientation(nullptr, 0), 1);
+    const auto orientation = [](const QByteArray& block) { return ReadMetadata(TMetadataBlocks { block, {}, {} }).Orientation; };
+    EXPECT_EQ(orientation(ExifBlock(3)), 3);
+    EXPECT_EQ(orientation(QByteArray("Exif\0\0", 6) + ExifBlock(8)), 8);
+    EXPECT_EQ(orientation(ExifBlock(9)), 1) << "out of range";
+    EXPECT_EQ(orientation(QByteArray("II*\0garbage", 11)), 1);
+    EXPECT_EQ(orientation(QByteArray()), 1);
 }
 
 TEST(ImageMetadata, PngProfileAndOrientation)
@@ -83,32 +85,33 @@ TEST(ImageMetadata, PngProfileAndOrientation)
     const QByteArray exif = PngChunk("eXIf", ExifBlock(6));
     const QByteArray end = PngChunk("IEND", {});
     // eXIf may come after the pixels.
-    const TEmbeddedMetadata both = ReadPngMetadata(signature + iccp + PngChunk("IDAT", "x") + exif + end);
-    EXPECT_EQ(both.IccProfile, profile);
-    EXPECT_EQ(both.Orientation, 6);
+    const QByteArray both = signature + iccp + PngChunk("IDAT", "x") + exif + end;
+    EXPECT_EQ(ReadPngProfile(both), profile);
+    EXPECT_EQ(ReadMetadata(both).Orientation, 6);
 
     const QByteArray tooLarge = PngChunk("iCCP", QByteArray("n\0\0", 3) + Zlib(QByteArray(MaxEmbeddedProfileBytes + 1, 'p')));
-    EXPECT_TRUE(ReadPngMetadata(signature + tooLarge + end).IccProfile.isEmpty()) << "past the limit";
+    EXPECT_TRUE(ReadPngProfile(signature + tooLarge + end).isEmpty()) << "past the limit";
     const QByteArray noName = PngChunk("iCCP", QByteArray("\0\0", 2) + Zlib(profile));
-    EXPECT_TRUE(ReadPngMetadata(signature + noName + end).IccProfile.isEmpty());
+    EXPECT_TRUE(ReadPngProfile(signature + noName + end).isEmpty());
     QByteArray claims = signature + iccp;
     qToBigEndian<quint32>(0x7fffffff, claims.data() + 8);
-    EXPECT_TRUE(ReadPngMetadata(claims).IccProfile.isEmpty()) << "a chunk that claims more than there is";
+    EXPECT_TRUE(ReadPngProfile(claims).isEmpty()) << "a chunk that claims more than there is";
 }
 
 TEST(ImageMetadata, WebPProfileAndOrientation)
 {
-    const QByteArray profile(301, 'p'); // odd: the chunk is padded
+    // Odd, so that the chunk is padded; its first four bytes give its length, as a profile's
+    // header does (Exiv2 refuses a file whose profile says otherwise).
+    const QByteArray profile = BigEndian32(301) + QByteArray(297, 'p');
     const auto chunk = [](const char* type, const QByteArray& payload) {
         return QByteArray(type, 4) + LittleEndian32(quint32(payload.size())) + payload + QByteArray(payload.size() % 2, '\0');
     };
     const QByteArray body = "WEBP" + chunk("VP8X", QByteArray(10, '\0')) + chunk("ICCP", profile) + chunk("EXIF", ExifBlock(5));
     const QByteArray webp = "RIFF" + LittleEndian32(quint32(body.size())) + body;
-    const TEmbeddedMetadata metadata = ReadWebPMetadata(webp);
-    EXPECT_EQ(metadata.IccProfile, profile);
-    EXPECT_EQ(metadata.Orientation, 5);
-    EXPECT_EQ(ReadWebPMetadata(webp.left(40)).IccProfile, QByteArray()) << "cut in the profile";
-    EXPECT_EQ(ReadWebPMetadata("RIFF\0\0\0\0WEBX").Orientation, 1);
+    EXPECT_EQ(ReadWebPProfile(webp), profile);
+    EXPECT_EQ(ReadMetadata(webp).Orientation, 5);
+    EXPECT_EQ(ReadWebPProfile(webp.left(40)), QByteArray()) << "cut in the profile";
+    EXPECT_EQ(ReadMetadata(QByteArray("RIFF\0\0\0\0WEBX", 12)).Orientation, 1);
 }
 
 TEST(ImageMetadata, HeifFilesThatTurnOrMirrorThemselves)

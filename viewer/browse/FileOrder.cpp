@@ -2,13 +2,11 @@
 #include "browse/FileOrder.h"
 
 #include "Exceptions.h"
+#include "metadata/Metadata.h"
 #include "RegularFile.h"
 
 #include <QFile>
-#include <QTimeZone>
 #include <algorithm>
-#include <libexif/exif-data.h>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,10 +24,6 @@ constexpr int MaxSegments = 64;
 constexpr int MaxFillBytes = 64;
 // "Exif" and two zero bytes open the APP1 segment that holds the EXIF block.
 const QByteArray ExifSignature("Exif\0\0", 6);
-
-struct TExifDeleter {
-    void operator()(ExifData* exif) const { exif_data_unref(exif); }
-};
 
 // The code of the next marker, or -1 when the bytes are no marker or the file ends.
 int NextMarker(QFile& file)
@@ -79,49 +73,11 @@ QByteArray ReadExifPayload(QFile& file)
     return {};
 }
 
-// The text of an ASCII entry up to its first zero byte; empty when the IFD has no such entry.
-QByteArray AsciiEntry(ExifContent* ifd, ExifTag tag)
-{
-    const ExifEntry* entry = ifd ? exif_content_get_entry(ifd, tag) : nullptr;
-    if (!entry || entry->format != EXIF_FORMAT_ASCII || !entry->data || entry->size == 0)
-        return {};
-    const QByteArray text(reinterpret_cast<const char*>(entry->data), qsizetype(entry->size));
-    const qsizetype end = text.indexOf('\0');
-    return (end < 0 ? text : text.left(end)).trimmed();
-}
-
-// "+HH:MM" or "-HH:MM" as seconds ahead of UTC; false for anything else.
-bool ParseOffset(const QByteArray& text, int& seconds)
-{
-    if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':')
-        return false;
-    bool hoursOk = false, minutesOk = false;
-    const int hours = text.mid(1, 2).toInt(&hoursOk);
-    const int minutes = text.mid(4, 2).toInt(&minutesOk);
-    if (!hoursOk || !minutesOk || hours > 14 || minutes > 59)
-        return false;
-    seconds = (text[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
-    return true;
-}
-
 } // namespace
 
 QDateTime ExifDateTaken(const QByteArray& payload)
 {
-    std::unique_ptr<ExifData, TExifDeleter> exif(exif_data_new());
-    if (!exif)
-        return {};
-    // Read as it is: no mandatory tags added, no tags dropped or repaired.
-    exif_data_unset_option(exif.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(exif.get(), reinterpret_cast<const unsigned char*>(payload.constData()), unsigned(payload.size()));
-    const QByteArray text = AsciiEntry(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
-    const QDateTime local = QDateTime::fromString(QString::fromLatin1(text.left(19)), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!local.isValid())
-        return {};
-    int offset = 0;
-    if (ParseOffset(AsciiEntry(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_OFFSET_TIME_ORIGINAL), offset))
-        return QDateTime(local.date(), local.time(), QTimeZone(offset));
-    return local;
+    return ReadMetadata(TMetadataBlocks { payload, {}, {} }).Exif.DateTaken;
 }
 
 QDateTime ReadDateTaken(const QString& path)

@@ -68,6 +68,7 @@ TPictureMetadata MetadataOf(const TRasterImage& image)
     TPictureMetadata metadata;
     metadata.Orientation = image.Info().Orientation;
     metadata.IccProfile = image.Info().IccProfile;
+    metadata.Facts = image.Info().Facts;
     return metadata;
 }
 

@@ -206,10 +206,13 @@ TPictureDetails ReadPictureDetails(const QString& path)
         details.IsJpeg = true;
         details.Format = QStringLiteral("jpeg");
         details.Jpeg = ReadJpegStructure(data, size);
-        details.Exif = ReadExifFacts(details.Jpeg.ExifPayload);
-        details.ProfileDescription = TColorManager::ProfileName(ReadPictureMetadata(data, size).IccProfile);
+        const TPictureMetadata metadata = ReadPictureMetadata(data, size);
+        details.Exif = metadata.Facts.Exif;
+        details.ProfileDescription = TColorManager::ProfileName(metadata.IccProfile);
         return details;
     }
+    if (data && details.Bytes <= MaxMetadataFileBytes)
+        details.Exif = ReadMetadata(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))).Exif;
     file.close();
     QImageReader reader(path);
     details.Format = QString::fromLatin1(reader.format());
@@ -251,10 +254,9 @@ QList<TDetailGroup> DetailGroups(const TPictureDetails& details, const TShownFac
         picture.Add(TDetails::tr("Format"), details.Format.toUpper());
     picture.AddTo(groups);
 
-    if (details.IsJpeg) {
+    if (details.IsJpeg)
         AddJpegGroup(groups, details.Jpeg);
-        AddExifGroup(groups, details.Exif);
-    }
+    AddExifGroup(groups, details.Exif);
     TGroup texts(TDetails::tr("Embedded texts"));
     for (const auto& [key, value] : details.Texts)
         texts.Add(key, value.trimmed());
@@ -279,7 +281,7 @@ TDensity DensityOf(const TJpegStructure& s, const TExifFacts& exif)
 TDensity DensityOf(const uint8_t* data, size_t size)
 {
     const TJpegStructure s = ReadJpegStructure(data, size);
-    return DensityOf(s, ReadExifFacts(s.ExifPayload));
+    return DensityOf(s, ReadMetadata(TMetadataBlocks { s.ExifPayload, {}, {} }).Exif);
 }
 
 QString ByteSizeText(qint64 bytes)

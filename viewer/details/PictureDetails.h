@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The facts of a picture file for the details panel: the file, the picture as shown, a JPEG's
-// structure and its EXIF block, and the texts other formats carry; and the same as groups of
+// structure, the EXIF facts of any format the metadata unit reads, and the texts other formats
+// carry; and the same as groups of
 // labelled, translated values. Reading takes the file's bytes once, on the calling thread; any
 // thread (the texts are translated in the thread's language: the window's thread).
 
 #include "color/Orientation.h"
-#include "details/ExifFacts.h"
 #include "details/JpegStructure.h"
+#include "metadata/Metadata.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,7 +24,7 @@ struct TPictureDetails {
     QString Format;         // the reader's name of the format ("jpeg", "png"); empty when unknown
     bool IsJpeg = false;
     TJpegStructure Jpeg;    // a JPEG's only
-    TExifFacts Exif;        // a JPEG's only
+    TExifFacts Exif;
     QString ProfileDescription; // of the embedded ICC profile
     QList<std::pair<QString, QString>> Texts; // what another format's file says of itself
 };

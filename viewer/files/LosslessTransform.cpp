@@ -3,8 +3,9 @@
 
 #include "Exceptions.h"
 
+#include "metadata/MetadataEdit.h"
+
 #include <QCoreApplication>
-#include <libexif/exif-data.h>
 #include <turbojpeg.h>
 
 #include <cstring>
@@ -192,118 +193,8 @@ QByteArray App1(const QByteArray& payload)
 
 // --- The EXIF block ---
 
-struct TExifDeleter {
-    void operator()(ExifData* exif) const { exif_data_unref(exif); }
-};
-struct TMemDeleter {
-    void operator()(ExifMem* mem) const { exif_mem_unref(mem); }
-};
-struct TFreeDeleter {
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
-};
-
-// An EXIF block read and written by libexif, changed no more than asked.
-struct TExif {
-    std::unique_ptr<ExifMem, TMemDeleter> Mem { exif_mem_new_default() };
-    std::unique_ptr<ExifData, TExifDeleter> Data;
-
-    TExif()
-    {
-        if (Mem)
-            Data.reset(exif_data_new_mem(Mem.get()));
-        if (!Data)
-            throw EOutOfMemory();
-        // Every option off (no mandatory tags added, no unknown tags dropped), then the maker
-        // note passed through as it is.
-        exif_data_unset_option(Data.get(), static_cast<ExifDataOption>(~0));
-        exif_data_set_option(Data.get(), EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
-    }
-
-    // Reads the APP1 payload. Raises EInvalidGraphic when libexif finds nothing in it: saving
-    // what it read would throw the camera's block away.
-    void Load(const uchar* payload, qsizetype length)
-    {
-        exif_data_load_data(Data.get(), payload, static_cast<unsigned int>(length));
-        for (ExifContent* content : Data->ifd)
-            if (content && content->count > 0)
-                return;
-        throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The EXIF block of the JPEG file is damaged.")));
-    }
-
-    ExifByteOrder Order() const { return exif_data_get_byte_order(Data.get()); }
-    ExifEntry* Entry(ExifIfd ifd, ExifTag tag) const
-    {
-        ExifContent* content = Data->ifd[ifd];
-        return content ? exif_content_get_entry(content, tag) : nullptr;
-    }
-
-    // The APP1 payload, "Exif" header included.
-    QByteArray Saved() const
-    {
-        unsigned char* bytes = nullptr;
-        unsigned int size = 0;
-        exif_data_save_data(Data.get(), &bytes, &size);
-        const std::unique_ptr<unsigned char, TFreeDeleter> owner(bytes);
-        if (!bytes || size == 0)
-            throw EOutOfMemory();
-        QByteArray payload(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
-        if (!payload.startsWith(QByteArray(ExifSignature, sizeof ExifSignature)))
-            payload.prepend(QByteArray(ExifSignature, sizeof ExifSignature));
-        return payload;
-    }
-};
-
-uint8_t OrientationValue(const TExif& exif)
-{
-    const ExifEntry* entry = exif.Entry(EXIF_IFD_0, EXIF_TAG_ORIENTATION);
-    if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || !entry->data || entry->size < 2)
-        return 0;
-    return static_cast<uint8_t>(exif_get_short(entry->data, exif.Order()));
-}
-
-void SetOrientation(TExif& exif, TOrientation orientation)
-{
-    ExifEntry* entry = exif.Entry(EXIF_IFD_0, EXIF_TAG_ORIENTATION);
-    if (!entry || entry->format != EXIF_FORMAT_SHORT || !entry->data || entry->size < 2) {
-        if (entry)
-            exif_content_remove_entry(exif.Data->ifd[EXIF_IFD_0], entry);
-        ExifEntry* added = exif_entry_new_mem(exif.Mem.get());
-        if (!added)
-            throw EOutOfMemory();
-        exif_content_add_entry(exif.Data->ifd[EXIF_IFD_0], added);
-        exif_entry_initialize(added, EXIF_TAG_ORIENTATION);
-        exif_entry_unref(added);
-        entry = added;
-    }
-    exif_set_short(entry->data, exif.Order(), orientation);
-}
-
-// Sets a dimension tag that is there, in the width it was written with.
-void SetDimension(TExif& exif, ExifTag tag, int value)
-{
-    ExifEntry* entry = exif.Entry(EXIF_IFD_EXIF, tag);
-    if (!entry || !entry->data)
-        return;
-    if (entry->format == EXIF_FORMAT_SHORT && entry->size >= 2 && value <= 0xFFFF)
-        exif_set_short(entry->data, exif.Order(), static_cast<ExifShort>(value));
-    else if (entry->format == EXIF_FORMAT_LONG && entry->size >= 4)
-        exif_set_long(entry->data, exif.Order(), static_cast<ExifLong>(value));
-}
-
-void SetThumbnail(TExif& exif, const QByteArray& thumbnail)
-{
-    ExifData* data = exif.Data.get();
-    exif_mem_free(exif.Mem.get(), data->data);
-    data->data = nullptr;
-    data->size = 0;
-    if (thumbnail.isEmpty())
-        return;
-    data->data = static_cast<unsigned char*>(exif_mem_alloc(exif.Mem.get(), static_cast<ExifLong>(thumbnail.size())));
-    if (!data->data)
-        throw EOutOfMemory();
-    std::memcpy(data->data, thumbnail.constData(), static_cast<size_t>(thumbnail.size()));
-    data->size = static_cast<unsigned int>(thumbnail.size());
-}
+// The metadata unit's reading of an APP1 payload.
+TMetadata ExifOf(const QByteArray& payload) { return ReadMetadata(TMetadataBlocks { payload, {}, {} }); }
 
 // The thumbnail turned whole, or nothing when it cannot be: a thumbnail that shows the picture
 // the old way round would be wrong.
@@ -320,21 +211,17 @@ QByteArray TurnedThumbnail(const QByteArray& thumbnail, TTransform transform)
 // to 1, the pixel dimensions to the new size, the thumbnail turned.
 QByteArray TurnedExif(const QByteArray& payload, TTransform transform, QSize size)
 {
-    TExif exif;
-    exif.Load(Bytes(payload), payload.size());
-    if (OrientationValue(exif) != 0)
-        SetOrientation(exif, orNormal);
-    SetDimension(exif, EXIF_TAG_PIXEL_X_DIMENSION, size.width());
-    SetDimension(exif, EXIF_TAG_PIXEL_Y_DIMENSION, size.height());
-    if (exif.Data->data && exif.Data->size > 0) {
-        const QByteArray thumbnail(reinterpret_cast<const char*>(exif.Data->data), exif.Data->size);
-        SetThumbnail(exif, TurnedThumbnail(thumbnail, transform));
-    }
-    QByteArray saved = exif.Saved();
-    if (saved.size() > MaxSegmentPayload && exif.Data->data) {
+    TExifUpdate update;
+    update.Orientation = orNormal;
+    update.OrientationOnlyWhereSet = true;
+    update.PixelSize = size;
+    if (const QByteArray thumbnail = ExifOf(payload).ExifThumbnail; !thumbnail.isEmpty())
+        update.Thumbnail = TurnedThumbnail(thumbnail, transform);
+    QByteArray saved = UpdatedExifBlock(payload, update);
+    if (saved.size() > MaxSegmentPayload && update.Thumbnail && !update.Thumbnail->isEmpty()) {
         // A turned thumbnail may code a little larger; without it the block fits as before.
-        SetThumbnail(exif, QByteArray());
-        saved = exif.Saved();
+        update.Thumbnail = QByteArray();
+        saved = UpdatedExifBlock(payload, update);
     }
     return saved;
 }
@@ -375,68 +262,19 @@ TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, T
     return result;
 }
 
-// Where the orientation's value lies in the file: the two bytes of IFD0's entry for tag 0x0112
-// when it holds one SHORT; -1 otherwise.
-struct TTagValue {
-    qsizetype Offset = -1;
-    bool BigEndian = false;
-};
-
-TTagValue FindOrientationValue(const QByteArray& jpeg, const TExifPlace& place)
-{
-    const qsizetype tiff = place.Exif.Offset + 4 + qsizetype(sizeof ExifSignature);
-    const qsizetype end = place.Exif.Offset + place.Exif.Length;
-    if (place.Exif.Offset < 0 || tiff + 8 > end)
-        return {};
-    const bool big = jpeg.mid(tiff, 2) == "MM";
-    if (!big && jpeg.mid(tiff, 2) != "II")
-        return {};
-    const auto read = [&](qsizetype at, int bytes) {
-        quint32 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= quint32(uchar(jpeg[at + i])) << (8 * (big ? bytes - 1 - i : i));
-        return value;
-    };
-    const qsizetype ifd = tiff + read(tiff + 4, 4);
-    if (ifd < tiff + 8 || ifd + 2 > end)
-        return {};
-    const quint32 count = read(ifd, 2);
-    for (quint32 i = 0; i < count && ifd + 2 + 12 * qsizetype(i + 1) <= end; ++i) {
-        const qsizetype entry = ifd + 2 + 12 * qsizetype(i);
-        if (read(entry, 2) == EXIF_TAG_ORIENTATION)
-            return read(entry + 2, 2) == EXIF_FORMAT_SHORT && read(entry + 4, 4) == 1 ? TTagValue { entry + 8, big } : TTagValue {};
-    }
-    return {};
-}
-
 TLosslessResult TransformTag(const QByteArray& jpeg, const THeader& header, TTransform transform)
 {
     const TExifPlace place = FindExif(jpeg);
     TLosslessResult result;
     result.Size = header.Size;
-    // A tag that is there is changed in place, so that the rest of the camera's block (a maker
-    // note that points into it, say) stays byte for byte; libexif writes a block only when the
-    // tag must be added.
-    if (const TTagValue value = FindOrientationValue(jpeg, place); value.Offset >= 0) {
-        const uchar high = uchar(jpeg[value.Offset + (value.BigEndian ? 0 : 1)]);
-        const uchar low = uchar(jpeg[value.Offset + (value.BigEndian ? 1 : 0)]);
-        const TOrientation current = OrientationOf(high << 8 | low);
-        const TOrientation composed = ComposedOrientation(current, OrientationOf(transform));
-        result.Jpeg = jpeg;
-        result.Jpeg[value.Offset + (value.BigEndian ? 0 : 1)] = 0;
-        result.Jpeg[value.Offset + (value.BigEndian ? 1 : 0)] = char(composed);
-        return result;
-    }
-    TExif exif;
-    if (place.Exif.Offset >= 0) {
-        exif.Load(Bytes(jpeg) + place.Exif.Offset + 4, place.Exif.Length - 4);
-    } else {
-        exif_data_set_byte_order(exif.Data.get(), EXIF_BYTE_ORDER_MOTOROLA);
-        exif_data_set_data_type(exif.Data.get(), EXIF_DATA_TYPE_COMPRESSED);
-    }
-    const TOrientation current = OrientationOf(OrientationValue(exif));
-    SetOrientation(exif, ComposedOrientation(current, OrientationOf(transform)));
-    result.Jpeg = WithExif(jpeg, place, exif.Saved());
+    // A tag that is there changes in its place, so that the rest of the camera's block (a maker
+    // note that points into it, say) stays byte for byte; the block is laid out anew only when
+    // the tag must be added.
+    const QByteArray payload = place.Exif.Offset >= 0 ? jpeg.mid(place.Exif.Offset + 4, place.Exif.Length - 4) : QByteArray();
+    const TOrientation current = payload.isEmpty() ? orNormal : OrientationOf(ExifOf(payload).Orientation);
+    TExifUpdate update;
+    update.Orientation = ComposedOrientation(current, OrientationOf(transform));
+    result.Jpeg = WithExif(jpeg, place, UpdatedExifBlock(payload, update));
     return result;
 }
 
@@ -463,18 +301,18 @@ QByteArray WithExifOf(const QByteArray& jpeg, const QByteArray& source, QSize si
     const TExifPlace from = FindExif(source);
     if (from.Exif.Offset < 0)
         return jpeg;
-    TExif exif;
+    TExifUpdate update;
+    update.Orientation = orNormal;
+    update.OrientationOnlyWhereSet = true;
+    update.PixelSize = size;
+    update.Thumbnail = QByteArray();
+    QByteArray payload;
     try {
-        exif.Load(Bytes(source) + from.Exif.Offset + 4, from.Exif.Length - 4);
+        payload = UpdatedExifBlock(source.mid(from.Exif.Offset + 4, from.Exif.Length - 4), update);
     } catch (const EInvalidGraphic&) {
-        return jpeg; // a block libexif cannot read is left behind
+        return jpeg; // a block that cannot be read is left behind
     }
-    if (OrientationValue(exif) != 0)
-        SetOrientation(exif, orNormal);
-    SetDimension(exif, EXIF_TAG_PIXEL_X_DIMENSION, size.width());
-    SetDimension(exif, EXIF_TAG_PIXEL_Y_DIMENSION, size.height());
-    SetThumbnail(exif, QByteArray());
-    return WithExif(jpeg, FindExif(jpeg), exif.Saved());
+    return WithExif(jpeg, FindExif(jpeg), payload);
 }
 
 QByteArray WithIccProfile(const QByteArray& jpeg, const QByteArray& profile)

@@ -72,7 +72,7 @@ TEdgeLoss TrimLoss(const QByteArray& jpeg, TTransform transform);
 TLosslessResult TransformJpeg(const QByteArray& jpeg, TTransform transform, TEdgePolicy policy);
 
 // The segments of a JPEG carried into another JPEG made of its picture (saved under another
-// name, re-encoded). The EXIF block of `source`, when it has one libexif can read, goes into
+// name, re-encoded). The EXIF block of `source`, when it has one that can be read, goes into
 // `jpeg` after its JFIF header, with its orientation tag set to 1 (the new pixels stand as they
 // show), its pixel dimensions set to `size` and its thumbnail dropped (it would show the old
 // picture); `jpeg` as it is otherwise.

@@ -63,7 +63,7 @@ QImage PreviewOf(const TJPEGImage& jpeg, const QString& path, const TPictureMeta
         if (!desktop.isNull())
             return desktop;
         const QSize stored(jpeg.ImageWidth(), jpeg.ImageHeight());
-        if (const std::optional<QImage> small = ExifPicture(jpeg, stored, QSize(1, 1))) {
+        if (const std::optional<QImage> small = ExifPicture(metadata.Facts.ExifThumbnail, stored, QSize(1, 1))) {
             const QImage coloured = display.ColorManagement ? colors.ToDisplay(*small, metadata.IccProfile, display.DisplayProfile) : *small;
             return OrientedImage(coloured, OrientationFor(metadata, display));
         }

@@ -44,13 +44,8 @@ QImage ReducedTo(const QImage& image, QSize size)
 
 } // namespace
 
-std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize thumbnail)
+std::optional<QImage> ExifPicture(const QByteArray& bytes, QSize stored, QSize thumbnail)
 {
-    const TJPEGData* shared = jpeg.SharedData();
-    if (!shared || !shared->CompressedStream)
-        return std::nullopt;
-    TMemoryStream& compressed = *shared->CompressedStream;
-    const QByteArray bytes = ReadExifThumbnail(compressed.Memory(), static_cast<size_t>(compressed.Size()));
     if (bytes.isEmpty())
         return std::nullopt;
     try {
@@ -109,7 +104,7 @@ QImage JpegPicture(TJPEGImage& jpeg, QSize uprightThumbnail, const TPictureMetad
     // Ink pictures convert their colours from their own samples, which only the picture has.
     const bool inks = metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK;
     if (!inks)
-        if (const std::optional<QImage> small = ExifPicture(jpeg, stored, thumbnail)) {
+        if (const std::optional<QImage> small = ExifPicture(metadata.Facts.ExifThumbnail, stored, thumbnail)) {
             const QImage coloured = colors.ToDisplay(*small, metadata.IccProfile, QByteArray());
             return OrientedImage(coloured, orientation);
         }

@@ -34,10 +34,11 @@ struct TThumbnail {
 // larger. An empty size for an empty picture.
 QSize FittedThumbnailSize(QSize picture, int longest);
 
-// The EXIF thumbnail of the JPEG as stored, decoded, when it covers the thumbnail size and has the
-// aspect of the stored picture; none otherwise, or when it cannot be decoded whole. Its side is
-// never longer than the picture's, which bounds the memory a hostile one can ask for.
-std::optional<QImage> ExifPicture(const TJPEGImage& jpeg, QSize stored, QSize thumbnail);
+// The EXIF thumbnail of a JPEG (its bytes as the metadata gives them: TMetadata::ExifThumbnail),
+// decoded, when it covers the thumbnail size and has the aspect of the stored picture; none
+// otherwise, or when it cannot be decoded whole. Its side is never longer than the picture's,
+// which bounds the memory a hostile one can ask for.
+std::optional<QImage> ExifPicture(const QByteArray& bytes, QSize stored, QSize thumbnail);
 
 // The picture's decode would pass the thumbnail's budget; the message says by how much.
 class EThumbnailTooLarge : public Exception {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The EXIF facts of photos tagged by exiftool, against exiftool's own reading of them, in both
-// byte orders; and hostile blocks (huge counts, loops of IFDs, offsets out of the block, every
+// The EXIF facts the metadata unit reads of photos tagged by exiftool, against exiftool's own
+// reading of them, in both byte orders; and hostile blocks (huge counts, loops of IFDs, offsets out of the block, every
 // prefix of a block), which give what is sound in them and never hang.
 
 #include "DetailsFixtures.h"
 #include "JpegFixtures.h"
-#include "details/ExifFacts.h"
 #include "details/JpegStructure.h"
+#include "metadata/Metadata.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -14,6 +14,8 @@
 
 namespace {
 
+// The facts of an APP1 payload, as the details read them.
+TExifFacts ReadExifFacts(const QByteArray& payload) { return ReadMetadata(TMetadataBlocks { payload, {}, {} }).Exif; }
 TExifFacts FactsOf(const QByteArray& jpeg) { return ReadExifFacts(ReadJpegStructure(jpeg).ExifPayload); }
 
 double Number(const QJsonObject& tags, const char* name) { return tags[QLatin1String(name)].toDouble(); }
@@ -156,7 +158,8 @@ TEST(ExifFacts, HostileBlocksGiveWhatIsSoundAndEnd)
                 .Ifd(100, { { GpsPointer, Long, 1, 200 }, { Iso, Short, 1, 100 } })
                 .Ifd(200, { { ExifPointer, Long, 1, 100 }, { Latitude, Rational, 3, 0xFFFFFF00 } }), true },
         { "values beyond the block", TTiff().Ifd(8, { { Make, Ascii, 40, 0xFFFFFFF0 }, { Model, Ascii, 8, 508 } }), false },
-        { "an IFD claiming 65535 entries", TTiff().Ifd(8, { { Make, Ascii, 4, InlineAbc } }, 0, 0xFFFF), true },
+        // Exiv2 refuses a directory of more than 256 entries whole.
+        { "an IFD claiming 65535 entries", TTiff().Ifd(8, { { Make, Ascii, 4, InlineAbc } }, 0, 0xFFFF), false },
         { "IFD0 beyond the block", TTiff().Bytes(4, QByteArray("\xF0\xFF\xFF\x7F", 4)), false },
     };
     for (const auto& c : cases) {
