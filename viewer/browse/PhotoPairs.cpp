@@ -94,12 +94,3 @@ QList<TPhotoItem> PairPhotos(const QStringList& names)
     }
     return items;
 }
-
-QList<TPhotoItem> SinglePhotos(const QStringList& names)
-{
-    QList<TPhotoItem> items;
-    items.reserve(names.size());
-    for (const QString& name : names)
-        items.append({ name, QString() });
-    return items;
-}

@@ -30,6 +30,3 @@ QString StemOf(const QString& name);
 // RAW files, or two candidates for the other part, is ambiguous: each of its files stays an item
 // alone. Stems are compared exactly, as the file system tells names apart.
 QList<TPhotoItem> PairPhotos(const QStringList& names);
-
-// Each name an item alone, as the lists show them without pairing.
-QList<TPhotoItem> SinglePhotos(const QStringList& names);

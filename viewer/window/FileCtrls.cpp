@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -336,37 +337,46 @@ void TFileListBox::Refresh(const QString& renamedTo)
 void TFileListBox::ReadFiles()
 {
     QFileInfoList files;
+    QStringList names;
     // A symbolic link to a named pipe or a device is listed by QDir::Files: only what is a file.
     // A RAW file is read whatever the mask, as the companion of a JPEG.
     for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
-        if ((FCompiledMask.Matches(file.fileName()) || IsRawName(file.fileName())) && file.isFile())
+        if ((FCompiledMask.Matches(file.fileName()) || (FPairing && IsRawName(file.fileName()))) && file.isFile()) {
             files.append(file);
+            names.append(file.fileName());
+        }
+    FStamps.clear();
+    FStamps.reserve(files.size());
+    for (const QFileInfo& file : std::as_const(files))
+        FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
+    // The pairs are found before the sort, which then leaves out the RAW files listed with a JPEG
+    // (a sort by date taken would open each).
+    QHash<QString, QString> rawOf;
+    QSet<QString> companions;
+    for (const TPhotoItem& item : FPairing ? PairPhotos(names) : QList<TPhotoItem>())
+        if (!item.Raw.isEmpty()) {
+            rawOf.insert(item.Name, item.Raw);
+            companions.insert(item.Raw);
+        }
+    files.removeIf([&](const QFileInfo& file) {
+        return companions.contains(file.fileName()) || !FCompiledMask.Matches(file.fileName());
+    });
     FSorter.Sort(files, FOrder);
-    QStringList names;
-    names.reserve(files.size());
-    for (const QFileInfo& file : files)
-        names.append(file.fileName());
-    QList<TPhotoItem> entries = FPairing ? PairPhotos(names) : SinglePhotos(names);
-    entries.removeIf([this](const TPhotoItem& entry) { return !FCompiledMask.Matches(entry.Name); });
 
-    while (count() > entries.size())
+    while (count() > files.size())
         delete takeItem(count() - 1);
     // Entries kept change their text only where it differs: every change is a signal of the
     // list's model, which a folder of thousands would feel.
     for (int row = 0; row < count(); ++row)
-        if (item(row)->text() != entries[row].Name)
-            item(row)->setText(entries[row].Name);
+        if (item(row)->text() != files[row].fileName())
+            item(row)->setText(files[row].fileName());
     QStringList added;
-    for (qsizetype i = count(); i < entries.size(); ++i)
-        added.append(entries[i].Name);
+    for (qsizetype i = count(); i < files.size(); ++i)
+        added.append(files[i].fileName());
     addItems(added);
     for (int row = 0; row < count(); ++row)
-        if (item(row)->data(CompanionRole).toString() != entries[row].Raw)
-            item(row)->setData(CompanionRole, entries[row].Raw);
-    FStamps.clear();
-    FStamps.reserve(files.size());
-    for (const QFileInfo& file : files)
-        FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
+        if (const QString raw = rawOf.value(item(row)->text()); item(row)->data(CompanionRole).toString() != raw)
+            item(row)->setData(CompanionRole, raw);
 }
 
 // Reads the folder again keeping the selected entry by name. When that file went away, the

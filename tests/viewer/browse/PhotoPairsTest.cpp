@@ -54,7 +54,6 @@ TEST(PhotoPairs, ARawAndItsJpegAreOneItemAtTheJpegsPlace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         EXPECT_EQ(Written(PairPhotos(c.Names)), c.Items);
-        EXPECT_EQ(Written(SinglePhotos(c.Names)), c.Names) << "each alone without pairing";
     }
 }
 

@@ -302,6 +302,10 @@ TEST_F(WatchedListTest, ARawAndItsJpegAreOneEntry)
     EXPECT_EQ(List.RowOf("b.CR2"), row);
     EXPECT_EQ(List.CompanionOf(List.RowOf("a.jpg")), QString());
     EXPECT_EQ(List.FileName(), Folder.filePath("b.JPG"));
+    // The entry sorts as its JPEG: the larger RAW does not put it first.
+    List.SetOrder({ TSortKey::Size, true });
+    EXPECT_EQ(Names().value(0), QStringLiteral("a.jpg"));
+    List.SetOrder(TFileOrder());
 
     Events.clear();
     WriteText(Folder.filePath("b.CR2"), "rewritten");
