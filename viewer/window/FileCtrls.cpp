@@ -19,8 +19,6 @@ namespace {
 
 constexpr int LevelRole = Qt::UserRole + 1;
 constexpr int FolderRole = Qt::UserRole + 2;
-// The name of the RAW file a file list entry stands for too.
-constexpr int CompanionRole = Qt::UserRole + 3;
 // A file entry's size and modification time when it was read, to tell which files changed when
 // the watcher could only say that anything may have.
 constexpr int IndentPerLevel = 7;
@@ -43,14 +41,18 @@ public:
 };
 
 // Draws a file list entry at a fixed row height, with the mark "RAW" at its right end when a RAW
-// file goes with it.
+// file goes with it: the list's pairs, by the entry's name.
 class TPhotoDelegate : public TFixedHeightDelegate {
 public:
-    using TFixedHeightDelegate::TFixedHeightDelegate;
+    TPhotoDelegate(int height, const QHash<QString, QString>& pairs, QObject* parent)
+        : TFixedHeightDelegate(height, parent)
+        , FPairs(pairs)
+    {
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        if (index.data(CompanionRole).toString().isEmpty())
+        if (!FPairs.contains(index.data().toString()))
             return;
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
@@ -58,6 +60,9 @@ public:
         painter->drawText(option.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("RAW"));
         painter->restore();
     }
+
+private:
+    const QHash<QString, QString>& FPairs;
 };
 
 bool NameLess(const QString& a, const QString& b)
@@ -242,7 +247,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 TFileListBox::TFileListBox(QWidget* parent)
     : QListWidget(parent)
 {
-    setItemDelegate(new TPhotoDelegate(13, this));
+    setItemDelegate(new TPhotoDelegate(13, FRawOf, this));
     setUniformItemSizes(true);
     FDirectory = CleanFolder(QDir::currentPath());
     FWatcher.SetFolder(FDirectory);
@@ -339,28 +344,34 @@ void TFileListBox::ReadFiles()
     QFileInfoList files;
     QStringList names;
     // A symbolic link to a named pipe or a device is listed by QDir::Files: only what is a file.
-    // A RAW file is read whatever the mask, as the companion of a JPEG.
-    for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
-        if ((FCompiledMask.Matches(file.fileName()) || (FPairing && IsRawName(file.fileName()))) && file.isFile()) {
+    // A RAW file is read whatever the mask, as the companion of a JPEG, and listed alone only
+    // when the mask takes it.
+    QSet<QString> unmasked;
+    for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort)) {
+        const QString name = file.fileName();
+        const bool masked = FCompiledMask.Matches(name);
+        if ((masked || (FPairing && IsRawName(name))) && file.isFile()) {
             files.append(file);
-            names.append(file.fileName());
+            names.append(name);
+            if (!masked)
+                unmasked.insert(name);
         }
+    }
     FStamps.clear();
     FStamps.reserve(files.size());
     for (const QFileInfo& file : std::as_const(files))
         FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
     // The pairs are found before the sort, which then leaves out the RAW files listed with a JPEG
-    // (a sort by date taken would open each).
-    QHash<QString, QString> rawOf;
-    QSet<QString> companions;
+    // (a sort by date taken would open each). They are kept beside the entries, not in them: a
+    // change of an entry's data is a signal of the list's model.
+    FRawOf.clear();
+    FEntryOf.clear();
     for (const TPhotoItem& item : FPairing ? PairPhotos(names) : QList<TPhotoItem>())
         if (!item.Raw.isEmpty()) {
-            rawOf.insert(item.Name, item.Raw);
-            companions.insert(item.Raw);
+            FRawOf.insert(item.Name, item.Raw);
+            FEntryOf.insert(item.Raw, item.Name);
         }
-    files.removeIf([&](const QFileInfo& file) {
-        return companions.contains(file.fileName()) || !FCompiledMask.Matches(file.fileName());
-    });
+    files.removeIf([&](const QFileInfo& file) { return FEntryOf.contains(file.fileName()) || unmasked.contains(file.fileName()); });
     FSorter.Sort(files, FOrder);
 
     while (count() > files.size())
@@ -374,9 +385,8 @@ void TFileListBox::ReadFiles()
     for (qsizetype i = count(); i < files.size(); ++i)
         added.append(files[i].fileName());
     addItems(added);
-    for (int row = 0; row < count(); ++row)
-        if (const QString raw = rawOf.value(item(row)->text()); item(row)->data(CompanionRole).toString() != raw)
-            item(row)->setData(CompanionRole, raw);
+    // The marks of entries whose text stayed.
+    viewport()->update();
 }
 
 // Reads the folder again keeping the selected entry by name. When that file went away, the
@@ -445,7 +455,7 @@ void TFileListBox::FolderChanged(const TFolderChanges& changes)
         + QSet<QString>(changes.Contents.begin(), changes.Contents.end());
     QStringList changed;
     for (int r = 0; r < count(); ++r)
-        for (const QString& name : { item(r)->text(), item(r)->data(CompanionRole).toString() }) {
+        for (const QString& name : { item(r)->text(), FRawOf.value(item(r)->text()) }) {
             const auto old = name.isEmpty() ? before.cend() : before.constFind(name);
             if (old != before.cend() && (changes.Everything ? *old != FStamps.value(name) : named.contains(name)))
                 changed.append(JoinPath(FDirectory, name));
@@ -484,11 +494,8 @@ int TFileListBox::RowOf(const QString& name) const
     for (int r = 0; r < count(); ++r)
         if (item(r)->text() == name)
             return r;
-    if (!IsRawName(name))
-        return -1;
-    for (int r = 0; r < count(); ++r)
-        if (item(r)->data(CompanionRole).toString() == name)
-            return r;
+    if (const QString entry = FEntryOf.value(name); !entry.isEmpty())
+        return RowOf(entry);
     return -1;
 }
 
@@ -501,7 +508,7 @@ QString TFileListBox::PathOf(int row) const
 QString TFileListBox::CompanionOf(int row) const
 {
     const QListWidgetItem* entry = item(row);
-    const QString name = entry ? entry->data(CompanionRole).toString() : QString();
+    const QString name = entry ? FRawOf.value(entry->text()) : QString();
     return name.isEmpty() ? QString() : JoinPath(FDirectory, name);
 }
 

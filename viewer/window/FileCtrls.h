@@ -155,6 +155,9 @@ private:
         bool operator==(const TStamp&) const = default;
     };
     QHash<QString, TStamp> FStamps;
+    // The pairs listed: the RAW file of each entry that has one, and the entry of each such RAW.
+    QHash<QString, QString> FRawOf;
+    QHash<QString, QString> FEntryOf;
     TFolderWatcher FWatcher;
     bool FReading = false;
 };
