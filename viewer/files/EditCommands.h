@@ -8,8 +8,9 @@
 // photo's files together: the other file of its RAW+JPEG pair (asking, but for renaming, whether
 // to take both or one) and its XMP sidecars; a failure leaves a photo's files as they were, and
 // taking back brings them all back. Nothing replaces or removes a file the user did not name: a
-// taken name is asked about, and a file replaced goes to the trash. Its rows are the edit menu and parts of the context menus; the window asks it before a
-// changed picture gives way to another. The window's thread.
+// taken name is asked about, and a file replaced goes to the trash. Its rows are the edit menu
+// and parts of the context menus; the window asks it before a changed picture gives way to
+// another. The window's thread.
 
 #include "app/Capability.h"
 #include "files/EditSettings.h"
@@ -55,8 +56,8 @@ private:
     // Which files of the pairs among the photos the command takes: both when there is no pair,
     // else as the user answers; none when cancelled.
     std::optional<TPairPart> AskPart(TPairCommand command, const QList<QStringList>& photos, bool& dontAskAgain);
-    void Turn(TTransform transform);
-    void TurnFiles(const QStringList& paths, TTransform transform);
+    void Turn(TOrientation turn);
+    void TurnFiles(const QStringList& paths, TOrientation turn);
     bool SaveChanges(bool askNothing);
     bool SaveAs(bool showSaved);
     QByteArray SaveAsBytes(const TSaveAsChoice& choice);
