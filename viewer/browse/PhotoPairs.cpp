@@ -1,23 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browse/PhotoPairs.h"
+#include "RawExtensions.h"
 
 #include <QHash>
-#include <QSet>
 #include <array>
 
 namespace {
-
-// The extensions of the cameras' RAW formats LibRaw reads, lower case.
-const QSet<QString>& RawExtensions()
-{
-    static const QSet<QString> extensions { QStringLiteral("3fr"), QStringLiteral("arw"), QStringLiteral("cr2"),
-        QStringLiteral("cr3"), QStringLiteral("crw"), QStringLiteral("dcr"), QStringLiteral("dng"), QStringLiteral("erf"),
-        QStringLiteral("gpr"), QStringLiteral("iiq"), QStringLiteral("kdc"), QStringLiteral("mef"), QStringLiteral("mos"),
-        QStringLiteral("mrw"), QStringLiteral("nef"), QStringLiteral("nrw"), QStringLiteral("orf"), QStringLiteral("pef"),
-        QStringLiteral("raf"), QStringLiteral("raw"), QStringLiteral("rw2"), QStringLiteral("rwl"), QStringLiteral("sr2"),
-        QStringLiteral("srf"), QStringLiteral("srw"), QStringLiteral("x3f") };
-    return extensions;
-}
 
 enum class TPart : uint8_t { Raw, Jpeg, Heif, Other };
 
@@ -32,7 +20,7 @@ TPart PartOf(const QString& name)
     const QString extension = ExtensionOf(name);
     if (extension.isEmpty())
         return TPart::Other;
-    if (RawExtensions().contains(extension))
+    if (IsRawExtension(extension))
         return TPart::Raw;
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
         return TPart::Jpeg;
