@@ -3,6 +3,7 @@
 
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "browse/Browsing.h"
 #include "crop/CropBar.h"
 #include "crop/CropOverlay.h"
 #include "files/PictureEditor.h"
@@ -30,7 +31,7 @@ TCommandRows TCropCommands::Rows()
     TCommandRows rows;
     rows.Commands = {
         { .Id = QStringLiteral("crop.crop"), .Text = tr("K&ırp"), .Keys = { Qt::SHIFT | Qt::Key_C }, .Run = [this] { Open(); },
-            .Enabled = [this] { return !FOverlay && FEditor.CanCrop(); },
+            .Enabled = [this] { return !FOverlay && !FHost.Browsing().GridShown() && FEditor.CanCrop(); },
             .Places = { { QStringLiteral("view"), 600 }, { menus::PictureArea, 410 } } },
     };
     return rows;
@@ -59,7 +60,7 @@ void TCropCommands::PictureChanged()
 
 void TCropCommands::Open()
 {
-    if (FOverlay || !FEditor.CanCrop())
+    if (FOverlay || FHost.Browsing().GridShown() || !FEditor.CanCrop())
         return;
     TShownPicture& shown = FHost.Shown();
     // The whole picture is shown while the crop is open, the crop it has as the rectangle.

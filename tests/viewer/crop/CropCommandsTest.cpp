@@ -95,6 +95,13 @@ TEST_F(CropCommandsTest, ACropTypedIsSnappedShownAtOnceSavedAndTakenBack)
     EXPECT_EQ(ReadAll(Path), Original);
     EXPECT_EQ(Form->Shown().FullSize(), QSize(64, 48));
     EXPECT_FALSE(Form->Edits().Editor().IsModified());
+
+    // The thumbnail grid crops nothing.
+    QAction* crop = Form->Command(QStringLiteral("crop.crop"));
+    EXPECT_TRUE(crop->isEnabled());
+    Form->Command(QStringLiteral("browse.grid"))->trigger();
+    Settle();
+    EXPECT_FALSE(crop->isEnabled());
 }
 
 TEST_F(CropCommandsTest, EscLeavesAndACropOfPixelsIsNotSnapped)
