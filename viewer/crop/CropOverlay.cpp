@@ -169,8 +169,10 @@ void TCropOverlay::mousePressEvent(QMouseEvent* event)
     FDragging = HandleAt(event->position());
     FDragFrom = event->position();
     FDragRect = FFrame.Rect();
-    if (FDragging == TCropHandle::None) {
-        // A new rectangle drawn from where the button went down.
+    // Outside the rectangle, or inside one that is still the whole picture, the drag draws a
+    // new rectangle from where the button went down.
+    const bool whole = FDragRect == QRect(QPoint(), FFrame.Picture());
+    if (FDragging == TCropHandle::None || (FDragging == TCropHandle::Inside && whole)) {
         const QPointF in = (event->position() - Target().topLeft()) / Scale();
         FDragRect = QRect(QPoint(int(in.x()), int(in.y())), QSize(1, 1));
         FFrame.SetRect(FDragRect);

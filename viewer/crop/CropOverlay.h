@@ -3,8 +3,8 @@
 // TCropOverlay: the open crop over the picture area. It covers the image control and draws the
 // crop's rectangle over the picture: the rest dimmed, the rule-of-thirds grid, handles at the
 // corners and edges. The mouse moves the rectangle from inside it and sizes it by its handles;
-// the arrow keys move it (by ten pixels with Shift) and, with Ctrl, move its right and bottom
-// edges. Its bar (TCropBar) shows the rectangle in picture pixels and takes typed values. The
+// a drag outside it (or inside it while it is the whole picture) draws a new one; the arrow keys
+// move it (by ten pixels with Shift) and, with Ctrl, move its right and bottom edges. Its bar (TCropBar) shows the rectangle in picture pixels and takes typed values. The
 // window's thread.
 
 #include "crop/CropFrame.h"

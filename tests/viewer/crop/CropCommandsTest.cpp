@@ -149,3 +149,23 @@ TEST_F(CropCommandsTest, EscLeavesAndACropOfPixelsIsNotSnapped)
     EXPECT_EQ(Overlay()->Frame().Picture(), QSize(48, 64));
     EXPECT_EQ(Overlay()->Frame().Rect(), QRect(48 - 19 - 20, 21, 20, 30));
 }
+
+TEST_F(CropCommandsTest, TheMouseDrawsARectangleAndSizesItByItsHandles)
+{
+    Open();
+    TCropOverlay& overlay = *Overlay();
+    const QRectF target = Form->Image1->TargetRect();
+    const double scale = target.width() / 64;
+    const auto at = [&](double x, double y) { return (target.topLeft() + QPointF(x, y) * scale).toPoint(); };
+    // Inside the rectangle of the whole picture, a drag draws a new one; on the grid, snapped.
+    QTest::mousePress(&overlay, Qt::LeftButton, Qt::NoModifier, at(20, 10));
+    QTest::mouseMove(&overlay, at(50, 40));
+    QTest::mouseRelease(&overlay, Qt::LeftButton, Qt::NoModifier, at(50, 40));
+    EXPECT_EQ(overlay.Frame().Rect(), QRect(QPoint(16, 0), QPoint(50, 40)));
+    // Its bottom right corner dragged back; the top left one stays.
+    QTest::mousePress(&overlay, Qt::LeftButton, Qt::NoModifier, at(51, 41));
+    QTest::mouseMove(&overlay, at(41, 31));
+    QTest::mouseRelease(&overlay, Qt::LeftButton, Qt::NoModifier, at(41, 31));
+    EXPECT_EQ(overlay.Frame().Rect(), QRect(QPoint(16, 0), QPoint(40, 30)));
+    EXPECT_EQ(overlay.Bar().Field(2).value(), 25) << "the bar follows";
+}
