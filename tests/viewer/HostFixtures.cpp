@@ -17,7 +17,10 @@ void TFakeHost::OpenFile(const QString& path)
 {
     Refresh();
     FSelected = int(FNames.indexOf(QFileInfo(path).fileName()));
-    FShown.Load(path);
+    if (FStandIn)
+        FStandIn->ShowFile(path);
+    else
+        FShown.Load(path);
 }
 
 QStringList TFakeHost::Files() const

@@ -5,6 +5,7 @@
 // is a list of paths, and a count of what the capability told the host.
 
 #include "app/Host.h"
+#include "app/PictureStandIn.h"
 #include "browse/Browsing.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
@@ -23,7 +24,7 @@ public:
     int SettingsChanges = 0;
 
     // THost
-    TShownPicture& Shown() override { return FShown; }
+    TShownPicture& Shown() override { return FStandIn ? FStandIn->Active() : FShown; }
     TDecodeService& Decoder() override { return FDecoder; }
     TBrowsing& Browsing() override { return *this; }
     void OpenFile(const QString& path) override;
@@ -34,6 +35,8 @@ public:
     void StateChanged() override { ++StateChanges; }
     void SettingsChanged(const TCapability&) override { ++SettingsChanges; }
     QMainWindow& Window() override { return FWindow; }
+    TPictureStandIn* StandIn() override { return FStandIn; }
+    void SetStandIn(TPictureStandIn* standIn) override { FStandIn = standIn; }
 
     // TBrowsing
     QString Folder() const override { return FFolder; }
@@ -58,4 +61,5 @@ private:
     TDecodeService FDecoder;
     TShownPicture FShown;
     QMainWindow FWindow;
+    TPictureStandIn* FStandIn = nullptr;
 };
