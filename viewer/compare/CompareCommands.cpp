@@ -99,12 +99,12 @@ TCommandRows TCompareCommands::Rows()
     return rows;
 }
 
-// Whether Candidates may find two: it is asked at every change of the commands' states, so it
-// does not go through the list.
+// Whether Candidates finds two: it is asked at every change of the commands' states, so it does
+// not go through the list.
 bool TCompareCommands::CanCompare() const
 {
     const TBrowsing& files = FHost.Browsing();
-    return files.Count() >= 2 && (files.GridShown() ? !files.GridCurrent().isEmpty() : !FHost.Shown().Path().isEmpty());
+    return files.Count() >= 2 && (files.GridShown() ? !files.GridSelection().isEmpty() : !FHost.Shown().Path().isEmpty());
 }
 
 QStringList TCompareCommands::Candidates() const

@@ -44,10 +44,17 @@ void TCompareView::Show(const QStringList& paths, int active)
 void TCompareView::Clear()
 {
     FPanning.reset();
-    for (TComparePane* pane : FPanes)
-        delete pane;
-    FPanes.clear();
+    for (TComparePane* pane : std::exchange(FPanes, {}))
+        Delete(pane);
     FActive = 0;
+}
+
+// The pane goes out of the list first: what its widgets tell while they go is no longer heard.
+void TCompareView::Delete(TComparePane* pane)
+{
+    pane->Area().viewport()->removeEventFilter(this);
+    pane->Image().removeEventFilter(this);
+    delete pane;
 }
 
 TComparePane* TCompareView::AddPane(const QString& path)
@@ -124,8 +131,10 @@ void TCompareView::Remove(int index)
     if (index < 0 || index >= Count())
         return;
     const bool wasActive = index == FActive;
-    delete FPanes[size_t(index)];
+    TComparePane* pane = FPanes[size_t(index)];
     FPanes.erase(FPanes.begin() + index);
+    FPanning.reset();
+    Delete(pane);
     if (index < FActive || FActive >= Count())
         FActive = std::max(0, FActive - 1);
     if (Count() > 0)

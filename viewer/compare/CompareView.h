@@ -72,6 +72,7 @@ protected:
 
 private:
     TComparePane* AddPane(const QString& path);
+    void Delete(TComparePane* pane);
     int PaneAt(QObject* watched) const;
     int IndexOfPane(const TComparePane* pane) const;
     // The pane under the point (in this widget) made active, and the point in its viewport.

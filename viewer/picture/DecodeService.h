@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Decoding off the window's thread: one worker thread decodes what the window asks for and, when
-// nothing is asked for, pictures ahead of time into the cache.
+// Decoding off the window's thread: worker threads decode what the window asks for and, when
+// nothing is asked for, pictures ahead of time into the cache. There are as many workers as the
+// pictures the window may show at once (up to four, side by side when compared), and no more than
+// the machine has cores.
 //
 // The protocol. What the window queues: decodes and reductions in the foreground queue, decodes
-// in the ahead queue; the worker takes the foreground queue first. A foreground decode cancels the
-// work ahead, since it is what the user waits for, with one exception: a decode ahead of the very
-// picture asked for is taken over and goes on as the foreground decode from where it is. A
-// reduction only goes before the work ahead: it cancels nothing and waits for the job that runs.
+// in the ahead queue; a worker takes the foreground queue first, in order, so that the window's
+// jobs run side by side, one a worker. The work ahead runs one job at a time, on a worker that
+// nothing in the foreground wants. A foreground decode cancels the work ahead, since it is what
+// the user waits for, with one exception: a decode ahead of the very picture asked for is taken
+// over and goes on as the foreground decode from where it is. A reduction only goes before the
+// work ahead: it cancels nothing.
 // What comes back, on the window's thread: a foreground decode's progress notes and, when it asked
 // for one, its preview (made on a thread of its own, and never after the outcome), then exactly
 // one outcome for every job (decoded, failed or cancelled),
@@ -16,8 +20,8 @@
 // sequential picture uses a second thread of its own for a band of it (decoding ahead never
 // does, and the thumbnail workers run at a lower priority).
 //
-// Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
-// own. A request's image is a detached copy that only the worker touches once queued; a finished
+// Threads: the service, its sinks and its tickets belong to the window's thread; the workers are
+// their own. A request's image is a detached copy that only the worker touches once queued; a finished
 // picture is immutable. Notes and outcomes travel through a mailbox under a mutex, and a TWakeup
 // wakes the window's thread to empty it.
 
@@ -36,6 +40,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class TWakeup;
 
@@ -94,7 +99,9 @@ public:
     using TOutcomeSink = std::function<void(TDecodeOutcome&)>;
     using TImageSink = std::function<void(const QImage&)>;
 
-    TDecodeService();
+    // The workers: one a picture the window may show at once, within the machine's cores.
+    static int DefaultWorkers();
+    explicit TDecodeService(int workers = DefaultWorkers());
     ~TDecodeService() override;
     TDecodeService(const TDecodeService&) = delete;
     TDecodeService& operator=(const TDecodeService&) = delete;
@@ -153,6 +160,7 @@ private:
     void PostPreview(const TJobRef& job, TProgressNote note);
     void Deliver();
     void CancelAheadLocked();
+    bool AheadRunningLocked() const;
 
     TPictureCache FCache;
     TColorManager FColors;
@@ -164,7 +172,7 @@ private:
     std::condition_variable FWake;
     std::deque<TJobRef> FFront;
     std::deque<TJobRef> FAhead;
-    TJobRef FRunning;
+    std::vector<TJobRef> FRunning;
     struct TMail {
         TJobRef Job;
         std::optional<TProgressNote> Note; // none: the job has ended
@@ -174,5 +182,5 @@ private:
     bool FStopping = false;
 
     TWakeup* FWakeup = nullptr;
-    std::thread FWorker;
+    std::vector<std::thread> FWorkers;
 };
