@@ -146,8 +146,7 @@ void TCompareView::Remove(int index)
 
 void TCompareView::SetZoom(TCompareZoom zoom)
 {
-    if (Count() > 0)
-        FShared.SetZoom(zoom, ActivePane().Geometry());
+    FShared.SetZoom(zoom, Count() > 0 ? ActivePane().Geometry() : TPaneGeometry {});
     Apply();
 }
 

@@ -61,6 +61,9 @@ TForm1::~TForm1()
     FSettings.WriteAll();
     // The picture's handlers call back into the window; nothing may reach it while it goes.
     qApp->removeEventFilter(this);
+    // The compared pictures go first, and nothing stands in for the picture area any more.
+    FStandIn = nullptr;
+    FCompare.reset();
     Image1->OnProgress = nullptr;
     Image1->OnStateChange = nullptr;
     disconnect(FShown.get(), nullptr, this, nullptr);

@@ -240,9 +240,9 @@ TEST_F(CompareWindowTest, ZoomAndPanStayTogetherAtTheSameSizeOrAtTheSameScale)
         EXPECT_TRUE(View().Shared().Fitted());
         EXPECT_TRUE(Form->Command("view.fit")->isChecked());
         EXPECT_EQ(tall.Target().size().toSize().boundedTo(tall.Area().maximumViewportSize()), tall.Target().size().toSize());
-        Press(Qt::Key_Escape);
     }
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    // The window closes while it compares.
 }
 
 TEST_F(CompareWindowTest, AComparedFileGoneFromTheFolderLeavesAndTheLastOneIsShownAlone)
