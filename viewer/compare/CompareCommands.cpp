@@ -79,7 +79,7 @@ TCommandRows TCompareCommands::Rows()
                     Start();
             },
             .Enabled = [this] { return FComparing || CanCompare(); }, .Checked = comparing,
-            .Places = { { view, 245 }, { menus::Grid, 300 }, { menus::PictureArea, 702 } } },
+            .Places = { { view, 245 }, { menus::Grid, 206 }, { menus::PictureArea, 702 } } },
         { .Id = QStringLiteral("compare.nextView"), .Text = tr("&Sonraki Görünüm"), .Keys = { Qt::Key_Tab },
             .Run = [this] { StepActive(1); }, .Enabled = comparing, .Places = { { compare, 100 } } },
         { .Id = QStringLiteral("compare.previousView"), .Text = tr("Ö&nceki Görünüm"),

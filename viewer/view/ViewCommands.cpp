@@ -39,9 +39,6 @@ TCommandRows TViewCommands::Rows()
     const QString backdrop = QStringLiteral("view/backdrop");
     // The picture the commands act on: the one of a view that stands in for the picture area, too.
     const auto shown = [this]() -> TShownPicture& { return FHost.Shown(); };
-    // The Escape key is called "Esc" in every language: Qt's Turkish name for it is the word of
-    // the menu's exit item.
-    static_cast<void>(QT_TRANSLATE_NOOP("QShortcut", "Esc"));
     TCommandRows rows;
     rows.Menus = {
         { .Id = view, .Text = tr("&Görünüm"), .Places = { { menus::Bar, 200 } } },

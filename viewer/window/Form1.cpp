@@ -6,6 +6,7 @@
 #include "browse/BrowseController.h"
 #include "browse/Navigation.h"
 #include "compare/CompareCommands.h"
+#include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
@@ -158,6 +159,8 @@ void TForm1::CreateCapabilities()
     FDetails = std::make_unique<TDetailsCommands>(*this);
     FPrint = std::make_unique<TPrintCommands>(*this);
     FHelp = std::make_unique<THelpCommands>(*this);
+    FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
+        QStringLiteral(APP_ID ".desktop"));
     FCompare = std::make_unique<TCompareCommands>(*this, *centralWidget(), *static_cast<TAlignLayout*>(centralWidget()->layout()));
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
     connect(FShown.get(), &TShownPicture::Ready, this, [this] { FShown->DecodeAhead(Browse().Neighbours()); });
@@ -169,7 +172,7 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FHelp.get(), FCompare.get() }) {
+             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get(), FCompare.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -362,7 +365,7 @@ void TForm1::SetJPEGOptions(QObject*)
 void TForm1::ProgressUpdate(TObject*, TProgressStage Stage, uint8_t PercentDone, bool, const TRect&, const QString&)
 {
     if (Stage == prRunning)
-        setWindowTitle(QStringLiteral("%1%").arg(PercentDone));
+        setWindowTitle(tr("%1%").arg(PercentDone));
     else
         setWindowTitle(ProductName);
 }
@@ -415,7 +418,7 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get(), FCompare.get() })
+             FSlideshows.get(), FDetails.get(), FDesktop.get(), FCompare.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);
@@ -492,11 +495,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::Print1Click(QObject*)
 {
-    if (ExecPrintDialog(this))
+    if (ExecPrintDialog(this, Shown()))
         PrintPicture(Shown(), Printer(), PrintOptions());
 }
 
-void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }
+void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this, Shown()); }
 
 void TForm1::Exit1Click(QObject*) { close(); }
 

@@ -29,6 +29,7 @@ class QScrollArea;
 class TBrowseController;
 class TCompareCommands;
 class TDecodeService;
+class TDesktopCommands;
 class TDetailsCommands;
 class TEditCommands;
 class THelpCommands;
@@ -87,6 +88,7 @@ public:
     TDetailsCommands& Details() const { return *FDetails; }
     TCompareCommands& Compare() const { return *FCompare; }
     THelpCommands& Help() const { return *FHelp; }
+    TDesktopCommands& Desktop() const { return *FDesktop; }
     TViewController* View() const;
     // The placement of the next print and preview, as the preview last chose it.
     TPrintOptions& PrintOptions();
@@ -164,6 +166,7 @@ private:
     std::unique_ptr<TDetailsCommands> FDetails;
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
+    std::unique_ptr<TDesktopCommands> FDesktop;
     std::unique_ptr<TCompareCommands> FCompare;
     TPictureStandIn* FStandIn = nullptr;
     bool FMaximizedBeforeFullScreen = false;
