@@ -15,16 +15,6 @@
 #include <QSettings>
 #include <QTimer>
 
-namespace {
-
-// Whether the view shows its active picture at one picture pixel per device pixel.
-bool AtActualSize(const TCompareView& view)
-{
-    return !view.Shared().Fitted() && std::abs(view.ActivePane().Model().ShownScale() - 1) < 1e-9;
-}
-
-} // namespace
-
 TCompareCommands::TCompareCommands(THost& host, QWidget& client, TAlignLayout& layout)
     : FHost(host)
     , FChoices(host.Shown())
@@ -86,7 +76,7 @@ TCommandRows TCompareCommands::Rows()
             .Keys = { Qt::SHIFT | Qt::Key_Tab }, .Run = [this] { StepActive(-1); }, .Enabled = comparing,
             .Places = { { compare, 101 } } },
         { .Id = QStringLiteral("compare.actualSize"), .Text = tr("&Tümü Gerçek Boyutta"), .Keys = { Qt::Key_Z },
-            .Run = [this] { ActualSizeOrFit(); }, .Enabled = comparing, .Checked = [this] { return FComparing && AtActualSize(*FView); },
+            .Run = [this] { ActualSizeOrFit(); }, .Enabled = comparing, .Checked = [this] { return FComparing && FView->Shared().AtActualSize(); },
             .Places = { { compare, 200 } } },
     };
     const char* const zooms[] = { QT_TR_NOOP("Aynı &Boyutta"), QT_TR_NOOP("Aynı Ö&lçekte") };
@@ -196,7 +186,7 @@ std::optional<QPoint> TCompareCommands::Pointer() const
 // Z: every picture at 100 % around the pointer; again, all fitted.
 void TCompareCommands::ActualSizeOrFit()
 {
-    if (AtActualSize(*FView))
+    if (FView->Shared().AtActualSize())
         FView->Fit();
     else
         FView->ActualSize(Pointer());

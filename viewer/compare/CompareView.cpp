@@ -192,7 +192,9 @@ void TCompareView::ActualSize(std::optional<QPoint> at)
     if (Count() == 0)
         return;
     const auto [pane, anchor] = Anchor(at);
-    ZoomTo(1, pane, anchor);
+    const TComparePane& zoomed = Pane(pane);
+    FShared.ActualSizeAt(zoomed.Geometry(), zoomed.Target(), zoomed.Scroll(), anchor);
+    Apply();
 }
 
 void TCompareView::FollowChoices()

@@ -50,8 +50,8 @@ public:
     // One zoom step of the active pane's picture (of the pane under the point, when it is in one,
     // which becomes active), around the point (in this widget) or the middle of the pane.
     void ZoomStep(int direction, std::optional<QPoint> at = std::nullopt);
-    // The active picture (or the one under the point) at one picture pixel per device pixel,
-    // around the point or the middle of its pane.
+    // Every picture at one picture pixel per device pixel, whatever the zoom mode, around the
+    // point in the picture under it (which becomes active) or the middle of the active pane.
     void ActualSize(std::optional<QPoint> at = std::nullopt);
     // The picture panes decode and take their options from.
     void FollowChoices();

@@ -30,21 +30,27 @@ void TSharedView::SetZoom(TCompareZoom zoom, const TPaneGeometry& active)
 {
     if (zoom == FZoom)
         return;
-    const double fill = FillScale(active);
-    FFactor = zoom == czSameScale ? FFactor * fill : FFactor / fill;
+    if (zoom != FBasis) {
+        const double fill = FillScale(active);
+        FFactor = zoom == czSameScale ? FFactor * fill : FFactor / fill;
+    }
     FZoom = zoom;
+    FBasis = zoom;
 }
 
 void TSharedView::Fit()
 {
     FFitted = true;
+    FBasis = FZoom;
     FFactor = 1;
     FCenter = QPointF(0.5, 0.5);
 }
 
+bool TSharedView::AtActualSize() const { return !FFitted && FBasis == czSameScale && std::abs(FFactor - 1) < 1e-9; }
+
 double TSharedView::Scale(const TPaneGeometry& pane) const
 {
-    const double scale = FZoom == czSameScale ? FFactor : FFactor * FillScale(pane);
+    const double scale = FBasis == czSameScale ? FFactor : FFactor * FillScale(pane);
     return std::clamp(scale, MinZoom / 8, MaxZoom);
 }
 
@@ -62,7 +68,7 @@ void TSharedView::ZoomAt(const TPaneGeometry& pane, double scale, const QRectF& 
 {
     const QPointF point = RelativeAt(target, anchor + QPointF(scroll));
     scale = std::clamp(scale, MinZoom / 8, MaxZoom);
-    FFactor = FZoom == czSameScale ? scale : scale / FillScale(pane);
+    FFactor = FBasis == czSameScale ? scale : scale / FillScale(pane);
     FFitted = false;
     // The picture's size on the screen at the new scale, in logical pixels.
     const QSizeF shown(pane.Full.width() * scale / pane.DevicePixelRatio, pane.Full.height() * scale / pane.DevicePixelRatio);
@@ -70,6 +76,12 @@ void TSharedView::ZoomAt(const TPaneGeometry& pane, double scale, const QRectF& 
         return;
     const QPointF middle(pane.Viewport.width() / 2.0, pane.Viewport.height() / 2.0);
     FCenter = QPointF(point.x() + (middle.x() - anchor.x()) / shown.width(), point.y() + (middle.y() - anchor.y()) / shown.height());
+}
+
+void TSharedView::ActualSizeAt(const TPaneGeometry& pane, const QRectF& target, QPoint scroll, QPointF anchor)
+{
+    FBasis = czSameScale;
+    ZoomAt(pane, 1, target, scroll, anchor);
 }
 
 void TSharedView::Follow(const QRectF& target, QPoint scroll, QSize viewport)

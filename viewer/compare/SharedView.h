@@ -6,7 +6,9 @@
 // of the scene; how large each is shown depends on the zoom mode: at the same size on the screen
 // (each picture's scale is the scale that fills its view times one factor), or at the same scale
 // (the factor is each picture's device pixels per picture pixel: at 100 % all are at actual
-// size). Plain arithmetic over the views' geometry, usable on any thread.
+// size). Shown at actual size, every picture is at 100 % whatever the mode, and zooms from there
+// at one scale until they are fitted again. Plain arithmetic over the views' geometry, usable on
+// any thread.
 
 #include "view/ViewGeometry.h"
 
@@ -33,6 +35,8 @@ public:
     void SetZoom(TCompareZoom zoom, const TPaneGeometry& active);
     bool Fitted() const { return FFitted; }
     void Fit();
+    // Whether every picture is shown at one picture pixel per device pixel.
+    bool AtActualSize() const;
     // The point of the pictures at the middle of every view, in fractions of their sizes.
     QPointF Center() const { return FCenter; }
 
@@ -47,6 +51,9 @@ public:
     // the anchor (in the view's viewport) staying there. `target` is where the picture is drawn
     // now in the widget the view scrolls, `scroll` how far it is scrolled.
     void ZoomAt(const TPaneGeometry& pane, double scale, const QRectF& target, QPoint scroll, QPointF anchor);
+    // Every view at one picture pixel per device pixel, whatever the mode, this view's point at the
+    // anchor staying there; zooms from there keep the pictures at one scale until they are fitted.
+    void ActualSizeAt(const TPaneGeometry& pane, const QRectF& target, QPoint scroll, QPointF anchor);
     // A view the user scrolled: the point at its middle becomes every view's.
     void Follow(const QRectF& target, QPoint scroll, QSize viewport);
     // How far to scroll a view so that the shared point is at its middle; the scroll bars keep
@@ -55,6 +62,9 @@ public:
 
 private:
     TCompareZoom FZoom = czSameSize;
+    // What the factor scales: the mode's, or the same scale for all since they were shown at
+    // actual size.
+    TCompareZoom FBasis = czSameSize;
     bool FFitted = true;
     double FFactor = 1;
     QPointF FCenter { 0.5, 0.5 };

@@ -200,7 +200,7 @@ TEST_F(CompareWindowTest, ZoomAndPanStayTogetherAtTheSameSizeOrAtTheSameScale)
         TComparePane& wide = Pane(1);
 
         // Z at a point of the wide picture: it becomes active, shown at 100 % with that point
-        // where it was.
+        // where it was, and the other at 100 % too, whatever the mode.
         const QPoint pointer = wide.Area().viewport()->rect().center() + QPoint(40, -20);
         QCursor::setPos(wide.Area().viewport()->mapToGlobal(pointer));
         const QRectF fitted = wide.Target();
@@ -213,10 +213,7 @@ TEST_F(CompareWindowTest, ZoomAndPanStayTogetherAtTheSameSizeOrAtTheSameScale)
         const QPointF at = QPointF(pointer + wide.Scroll());
         EXPECT_NEAR((at.x() - zoomed.left()) / zoomed.width(), under.x(), 1.0 / zoomed.width());
         EXPECT_NEAR((at.y() - zoomed.top()) / zoomed.height(), under.y(), 1.0 / zoomed.height());
-        const double tallScale = c.Zoom == czSameScale
-            ? 1.0
-            : TSharedView::FillScale(tall.Geometry()) / TSharedView::FillScale(wide.Geometry());
-        EXPECT_NEAR(tall.Model().ShownScale(), tallScale, 1e-9);
+        EXPECT_DOUBLE_EQ(tall.Model().ShownScale(), 1.0);
         EXPECT_NEAR(Middle(tall).x(), Middle(wide).x(), 1.0 / tall.Target().width());
         EXPECT_NEAR(Middle(tall).y(), Middle(wide).y(), 1.0 / tall.Target().height());
         EXPECT_EQ(wide.Model().DecodedSize(), QSize(1600, 900)) << "decoded whole for 100 %";
@@ -240,6 +237,15 @@ TEST_F(CompareWindowTest, ZoomAndPanStayTogetherAtTheSameSizeOrAtTheSameScale)
         EXPECT_TRUE(View().Shared().Fitted());
         EXPECT_TRUE(Form->Command("view.fit")->isChecked());
         EXPECT_EQ(tall.Target().size().toSize().boundedTo(tall.Area().maximumViewportSize()), tall.Target().size().toSize());
+
+        // Zoomed in from fitted, the other picture follows at the mode's scale.
+        Press(Qt::Key_Plus, Qt::ControlModifier);
+        const double tallScale = c.Zoom == czSameScale
+            ? wide.Model().ShownScale()
+            : wide.Model().ShownScale() * TSharedView::FillScale(tall.Geometry()) / TSharedView::FillScale(wide.Geometry());
+        EXPECT_FALSE(View().Shared().Fitted());
+        EXPECT_NEAR(tall.Model().ShownScale(), tallScale, 1e-9);
+        Press(Qt::Key_F);
     }
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     // The window closes while it compares.

@@ -128,4 +128,44 @@ TEST(SharedView, AnotherZoomModeKeepsTheActivePicturesScaleAndFitStartsAfresh)
     EXPECT_EQ(shared.View(Small).Mode, vmFit);
     EXPECT_EQ(shared.Center(), QPointF(0.5, 0.5));
     EXPECT_EQ(shared.Zoom(), czSameSize) << "the mode stays";
+
+    // At actual size, another mode keeps the active picture there too.
+    const TShownPane refitted = ShownIn(shared, Large);
+    shared.ActualSizeAt(Large, refitted.Target, refitted.Scroll, Middle(Large));
+    shared.SetZoom(czSameScale, Large);
+    EXPECT_TRUE(shared.AtActualSize());
+    EXPECT_DOUBLE_EQ(shared.Scale(Small), 1.0);
+    shared.SetZoom(czSameSize, Large);
+    EXPECT_DOUBLE_EQ(shared.Scale(Large), 1.0);
+    EXPECT_DOUBLE_EQ(shared.Scale(Small), 2.0);
+    EXPECT_FALSE(shared.AtActualSize());
+}
+
+TEST(SharedView, ActualSizeShowsEveryPictureAtOneHundredPercentAndZoomsThemAtOneScaleUntilFitted)
+{
+    for (const TCompareZoom zoom : { czSameSize, czSameScale }) {
+        SCOPED_TRACE(zoom == czSameSize ? "at the same size on the screen" : "at the same scale");
+        TSharedView shared;
+        shared.SetZoom(zoom, Large);
+        const TShownPane fitted = ShownIn(shared, Small);
+        const QPointF anchor = Middle(Small) + QPointF(-70, 45);
+        const QPointF point = PictureAt(fitted, anchor);
+        shared.ActualSizeAt(Small, fitted.Target, fitted.Scroll, anchor);
+        EXPECT_TRUE(shared.AtActualSize());
+        EXPECT_DOUBLE_EQ(shared.Scale(Small), 1.0);
+        EXPECT_DOUBLE_EQ(shared.Scale(Large), 1.0);
+        const TShownPane actual = ShownIn(shared, Small);
+        ExpectNear(PictureAt(actual, anchor), point, 1 / actual.Target.width());
+        ExpectNear(PictureAt(ShownIn(shared, Large), Middle(Large)), PictureAt(actual, Middle(Small)), 1e-3);
+
+        // A zoom from there keeps them at one scale; fitted again, the mode rules.
+        shared.ZoomAt(Small, 2, actual.Target, actual.Scroll, Middle(Small));
+        EXPECT_FALSE(shared.AtActualSize());
+        EXPECT_DOUBLE_EQ(shared.Scale(Large), 2.0);
+        shared.Fit();
+        const TShownPane refitted = ShownIn(shared, Large);
+        shared.ZoomAt(Large, 0.5, refitted.Target, refitted.Scroll, Middle(Large));
+        EXPECT_DOUBLE_EQ(shared.Scale(Small), zoom == czSameSize ? 1.0 : 0.5);
+        EXPECT_FALSE(shared.AtActualSize());
+    }
 }
