@@ -8,6 +8,7 @@
 #include "compare/ComparePane.h"
 #include "compare/CompareView.h"
 #include "files/FileFixtures.h"
+#include "FormatFixtures.h"
 #include "thumbnails/ThumbnailView.h"
 #include "view/ImageWidget.h"
 #include "ViewerFixtures.h"
@@ -84,6 +85,8 @@ protected:
 
 TEST_F(CompareWindowTest, ComparesTheShownPictureWithTheNextAndEscShowsTheActiveOneAlone)
 {
+    // Rated by another program: its caption shows the stars.
+    ASSERT_TRUE(RunTool(QStringLiteral("exiftool"), { "-q", "-overwrite_original", "-XMP-xmp:Rating=3", Path("tall.jpg") }));
     // The last picture of the list: compared with the one before it.
     Select("wide.jpg");
     ASSERT_EQ(Form->Browse().Files().last(), Path("wide.jpg"));
@@ -99,6 +102,9 @@ TEST_F(CompareWindowTest, ComparesTheShownPictureWithTheNextAndEscShowsTheActive
     const QString caption = Pane(1).findChild<QLabel*>()->toolTip();
     EXPECT_TRUE(caption.contains(QStringLiteral("wide.jpg")) && caption.contains(QStringLiteral("1600 × 900")))
         << caption.toStdString();
+    const QString rated = Pane(0).findChild<QLabel*>()->toolTip();
+    EXPECT_TRUE(rated.contains(QStringLiteral("tall.jpg  ·  ★★★☆☆  ·  1200 × 1600"))) << rated.toStdString();
+    EXPECT_FALSE(caption.contains(QChar(0x2606))) << "no stars for a picture not rated";
     // Fitted into its pane, the picture decodes at the scale that pane needs.
     const QSize decoded = Pane(1).Model().DecodedSize();
     EXPECT_LT(decoded.width(), 1600);
