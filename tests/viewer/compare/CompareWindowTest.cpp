@@ -271,3 +271,20 @@ TEST_F(CompareWindowTest, AComparedFileGoneFromTheFolderLeavesAndTheLastOneIsSho
     EXPECT_TRUE(Form->ScrollBox1->isVisible());
     EXPECT_EQ(NameOf(Form->Shown().Path()), QStringLiteral("wide.jpg"));
 }
+
+// R in the active view shows the other file of its RAW+JPEG pair there, and back.
+TEST_F(CompareWindowTest, ThePairKeyShowsTheOtherFileOfThePairInTheActiveView)
+{
+    WriteJpeg(Path("IMG_1.JPG"), TestPattern(48, 32), TJpegKind::Baseline);
+    WriteText(Path("IMG_1.CR2"), "the camera's RAW file");
+    Form->FileListBox1->Update();
+    Compare().Compare({ Path("wide.jpg"), Path("IMG_1.JPG") }, 1);
+    Settle();
+    for (const char* name : { "IMG_1.CR2", "IMG_1.JPG" }) {
+        SCOPED_TRACE(name);
+        Press(Qt::Key_R);
+        EXPECT_EQ(Names(), QStringList({ QStringLiteral("wide.jpg"), QString::fromLatin1(name) }));
+        EXPECT_EQ(View().ActiveIndex(), 1);
+        EXPECT_EQ(NameOf(Form->FileListBox1->FileName()), QStringLiteral("IMG_1.JPG")) << "the list keeps the pair's entry";
+    }
+}
