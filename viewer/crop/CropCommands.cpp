@@ -14,12 +14,13 @@
 
 TCropCommands::TCropCommands(THost& host, QScrollArea& area, TImage& image, TPictureEditor& editor)
     : FHost(host)
+    , FShown(host.Shown())
     , FArea(area)
     , FImage(image)
     , FEditor(editor)
 {
     // Another picture shown closes the crop of the one before.
-    connect(&FHost.Shown(), &TShownPicture::Changed, this, [this] { PictureChanged(); });
+    connect(&FShown, &TShownPicture::Changed, this, [this] { PictureChanged(); });
 }
 
 TCropCommands::~TCropCommands() { delete FOverlay.data(); }
@@ -31,8 +32,8 @@ TCommandRows TCropCommands::Rows()
     TCommandRows rows;
     rows.Commands = {
         { .Id = QStringLiteral("crop.crop"), .Text = tr("K&ırp"), .Keys = { Qt::SHIFT | Qt::Key_C }, .Run = [this] { Open(); },
-            .Enabled = [this] { return !FOverlay && !FHost.Browsing().GridShown() && FEditor.CanCrop(); },
-            .Places = { { QStringLiteral("view"), 600 }, { menus::PictureArea, 410 } } },
+            .Enabled = [this] { return !FOverlay && Croppable(); },
+            .Places = { { QStringLiteral("edit"), 205 }, { menus::PictureArea, 407 } } },
     };
     return rows;
 }
@@ -47,7 +48,7 @@ void TCropCommands::PictureChanged()
 {
     if (!FOverlay)
         return;
-    const TShownPicture& shown = FHost.Shown();
+    const TShownPicture& shown = FShown;
     if (shown.Graphic() != FGraphic) {
         Close();
         return;
@@ -58,11 +59,15 @@ void TCropCommands::PictureChanged()
     }
 }
 
+// The picture area's picture, shown there: not while the grid or a view that stands in for the
+// picture area shows.
+bool TCropCommands::Croppable() const { return !FHost.Browsing().GridShown() && !FHost.StandIn() && FEditor.CanCrop(); }
+
 void TCropCommands::Open()
 {
-    if (FOverlay || FHost.Browsing().GridShown() || !FEditor.CanCrop())
+    if (FOverlay || !Croppable())
         return;
-    TShownPicture& shown = FHost.Shown();
+    TShownPicture& shown = FShown;
     // The whole picture is shown while the crop is open, the crop it has as the rectangle.
     FGraphic = shown.Graphic();
     shown.ShowWhole(true);
@@ -100,7 +105,7 @@ void TCropCommands::Close()
     FOverlay->Bar().hide();
     FOverlay->deleteLater();
     FOverlay = nullptr;
-    FHost.Shown().ShowWhole(false);
+    FShown.ShowWhole(false);
     FArea.setFocus(Qt::OtherFocusReason);
     FHost.StateChanged();
 }

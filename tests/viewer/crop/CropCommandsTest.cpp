@@ -102,6 +102,13 @@ TEST_F(CropCommandsTest, ACropTypedIsSnappedShownAtOnceSavedAndTakenBack)
     Form->Command(QStringLiteral("browse.grid"))->trigger();
     Settle();
     EXPECT_FALSE(crop->isEnabled());
+    // Nor do photos compared, which stand in for the picture area.
+    Form->Command(QStringLiteral("browse.grid"))->trigger();
+    Select(QStringLiteral("crop.jpg"));
+    Form->Command(QStringLiteral("compare.compare"))->trigger();
+    Settle();
+    ASSERT_NE(&Form->Shown(), &Form->Image1->Model()) << "the commands act on a compared photo";
+    EXPECT_FALSE(crop->isEnabled());
 }
 
 TEST_F(CropCommandsTest, EscLeavesAndACropOfPixelsIsNotSnapped)
