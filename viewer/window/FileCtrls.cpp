@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -49,27 +48,6 @@ QString CleanFolder(const QString& folder)
 }
 
 } // namespace
-
-TFileMask::TFileMask(const QString& mask)
-{
-    for (const QString& part : mask.split(u';', Qt::SkipEmptyParts)) {
-        const QString pattern = part.trimmed();
-        // "*.*" means every file, also one without a dot, as on the platform the mask comes from.
-        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
-            FEverything = true;
-        else if (!pattern.isEmpty())
-            FPatterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
-                QRegularExpression::CaseInsensitiveOption));
-    }
-}
-
-bool TFileMask::Matches(const QString& fileName) const
-{
-    return FEverything
-        || std::any_of(FPatterns.begin(), FPatterns.end(), [&](const QRegularExpression& re) { return re.match(fileName).hasMatch(); });
-}
-
-bool MatchesMask(const QString& fileName, const QString& mask) { return TFileMask(mask).Matches(fileName); }
 
 QString JoinPath(const QString& folder, const QString& name)
 {

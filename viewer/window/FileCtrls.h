@@ -4,6 +4,7 @@
 // mounted file systems), the folder list and the file list. They start at the process's
 // current folder and drive each other through their DirList and FileList links.
 
+#include "browse/FileMask.h"
 #include "browse/FileOrder.h"
 #include "browse/FolderWatcher.h"
 #include "window/StdCtrls.h"
@@ -15,23 +16,6 @@
 
 class TDirectoryListBox;
 class TFileListBox;
-
-#include <QRegularExpression>
-
-// The patterns of a mask (separated by ";"), compiled once, matched in any letter case.
-class TFileMask {
-public:
-    explicit TFileMask(const QString& mask = QStringLiteral("*.*"));
-    bool Matches(const QString& fileName) const;
-
-private:
-    bool FEverything = false;
-    QList<QRegularExpression> FPatterns;
-};
-
-// True when the file name matches one of the mask's patterns (separated by ";"), in any
-// letter case.
-bool MatchesMask(const QString& fileName, const QString& mask);
 
 // Joins a folder and a file name with one "/", adding none when the folder already ends
 // with one.

@@ -62,10 +62,16 @@ TEST(FileCtrls, MaskPatternsMatchInAnyLetterCase)
         { "jpg", "*.jpg", false },
         { "anything", "*.*", true },
         { "a.png", "", false },
+        { ".jpg", "*.jpg", true },
+        { "ARCHIVE.TAR.GZ", "*.tar.gz", true },
+        { "archive.gz", "*.tar.gz", false },
+        { "IMG_0001.JPG", "img_*.jpg", true },
+        { "DSC_0001.JPG", "img_*.jpg", false },
+        { "caf\xc3\xa9.\xc3\x89T\xc3\x89", "*.\xc3\xa9t\xc3\xa9", true }, // letters beyond ASCII
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Name << " with " << c.Mask);
-        EXPECT_EQ(MatchesMask(QString::fromLatin1(c.Name), QString::fromLatin1(c.Mask)), c.Matches);
+        EXPECT_EQ(MatchesMask(QString::fromUtf8(c.Name), QString::fromUtf8(c.Mask)), c.Matches);
     }
 }
 
