@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "color/ColorManagement.h"
+#include "thumbnails/PathList.h"
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "window/Form1.h"
@@ -77,7 +78,8 @@ TTiming OursFromCold(const QStringList& paths)
     QTemporaryDir cache;
     TThumbnailService service(colors, TThumbnailCache(cache.path()));
     service.SetBudget(qint64(1) << 30);
-    service.SetFiles(paths);
+    const TPathList files(paths);
+    service.SetFiles(files);
     QEventLoop loop;
     QObject::connect(&service, &TThumbnailService::Changed, &loop, [&] {
         if (service.IsIdle())
@@ -134,7 +136,8 @@ const QTemporaryDir* LargeFolder()
         static const TColorManager colors;
         TThumbnailService warm(colors);
         warm.SetBudget(qint64(4) << 30);
-        warm.SetFiles(FilesOf(folder.filePath(QStringLiteral("pictures"))));
+        const TPathList files(FilesOf(folder.filePath(QStringLiteral("pictures"))));
+        warm.SetFiles(files);
         warm.SetVisible(0, LargeFolderCount - 1);
         SpinUntil([&] { return warm.IsIdle(); });
         return true;

@@ -6,6 +6,7 @@
 #include "browse/Navigation.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
+#include "thumbnails/PathList.h"
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "window/FileCtrls.h"
@@ -115,10 +116,10 @@ void TBrowseController::SetOrder(int key, bool descending)
 // The views show the file list's entries, in its order, with its selection.
 void TBrowseController::ListThumbnails()
 {
-    const QStringList paths = Files();
-    FThumbnails->SetFiles(paths);
+    FPaths = TPathList(Files());
+    FThumbnails->SetFiles(FPaths);
     for (TThumbnailView* view : { FGrid, FStrip }) {
-        view->SetFiles(paths);
+        view->FilesChanged();
         view->SetCurrent(FParts.Files.SelectedRow());
     }
 }

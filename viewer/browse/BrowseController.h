@@ -10,6 +10,7 @@
 #include "app/Capability.h"
 #include "browse/BrowseSettings.h"
 #include "browse/Browsing.h"
+#include "thumbnails/PathList.h"
 
 #include <QObject>
 #include <functional>
@@ -93,6 +94,7 @@ private:
     TParts FParts;
     std::function<void(QObject*)> FShow;
     std::unique_ptr<TNavigator> FNavigator;
+    TPathList FPaths; // the files the thumbnails show
     TThumbnailService* FThumbnails = nullptr;
     TThumbnailView* FGrid = nullptr;
     TThumbnailView* FStrip = nullptr;
