@@ -3,7 +3,6 @@
 
 #include "app/Errors.h"
 #include "Exceptions.h"
-#include "picture/Wakeup.h"
 #include "RegularFile.h"
 #include "thumbnails/PathList.h"
 
@@ -11,15 +10,9 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// The niceness of the workers: the window's thread and the shown picture's decode get the
-// processor first, yet a busy machine never starves the thumbnails.
-constexpr int WorkerNiceness = 10;
 
 // The files of a service given none yet.
 const TPathList NoFiles;
@@ -34,10 +27,10 @@ TThumbnailService::TThumbnailService(const TColorManager& colors, TThumbnailCach
     , FMaker(colors)
     , FFiles(&NoFiles)
 {
-    FWakeup = new TWakeup([this] { Deliver(); }, this);
     const int count = workers > 0 ? workers : std::max(1, QThread::idealThreadCount());
+    // Below the window's thread and the shown picture's decode, which the user waits for.
     for (int i = 0; i < count; ++i)
-        FWorkers.emplace_back([this] { WorkerLoop(); });
+        FWorkers.emplace_back("thumbnail " + std::to_string(i + 1), [this] { WorkerLoop(); }, tpLow);
 }
 
 TThumbnailService::~TThumbnailService()
@@ -48,8 +41,8 @@ TThumbnailService::~TThumbnailService()
         FQueue.clear();
     }
     FWork.notify_all();
-    for (std::thread& worker : FWorkers)
-        worker.join();
+    for (TWorkerThread& worker : FWorkers)
+        worker.Join();
 }
 
 void TThumbnailService::SetFiles(const TFileSequence& files)
@@ -123,8 +116,13 @@ void TThumbnailService::SetBudget(qint64 bytes)
 
 bool TThumbnailService::IsIdle() const
 {
-    std::lock_guard lock(FMutex);
-    return FQueue.empty() && FRunning == 0 && FMailbox.empty();
+    {
+        std::lock_guard lock(FMutex);
+        if (!FQueue.empty() || FRunning != 0)
+            return false;
+    }
+    // Read after the count: a worker posts its result before it counts itself done.
+    return FMailbox.IsEmpty();
 }
 
 // Drops the file's thumbnail, and the task asked for it: the entry waits to be made again.
@@ -208,8 +206,6 @@ void TThumbnailService::Reorder()
 
 void TThumbnailService::WorkerLoop()
 {
-    // Linux gives every thread a niceness of its own.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WorkerNiceness);
     std::unique_lock lock(FMutex);
     for (;;) {
         FWork.wait(lock, [this] { return FStopping || !FQueue.empty(); });
@@ -219,11 +215,9 @@ void TThumbnailService::WorkerLoop()
         FQueue.pop_front();
         ++FRunning;
         lock.unlock();
-        TResult result { task, Make(task) };
+        FMailbox.Post({ task, Make(task) });
         lock.lock();
         --FRunning;
-        FMailbox.push_back(std::move(result));
-        FWakeup->Wake();
     }
 }
 
@@ -268,23 +262,13 @@ TThumbnailEntry TThumbnailService::Make(const TTask& task) const
     return entry;
 }
 
-void TThumbnailService::Deliver()
+void TThumbnailService::Receive(TResult result)
 {
-    for (;;) {
-        TResult result;
-        {
-            std::lock_guard lock(FMutex);
-            if (FMailbox.empty())
-                return;
-            result = std::move(FMailbox.front());
-            FMailbox.pop_front();
-        }
-        const auto item = FItems.find(result.Task.Path);
-        if (item == FItems.end() || item->Serial != result.Task.Serial)
-            continue;
-        item->Serial = 0;
-        item->Entry = std::move(result.Entry);
-        FMemoryUsed += item->Entry.Image.sizeInBytes();
-        emit Changed(FFiles->IndexOf(result.Task.Path));
-    }
+    const auto item = FItems.find(result.Task.Path);
+    if (item == FItems.end() || item->Serial != result.Task.Serial)
+        return;
+    item->Serial = 0;
+    item->Entry = std::move(result.Entry);
+    FMemoryUsed += item->Entry.Image.sizeInBytes();
+    emit Changed(FFiles->IndexOf(result.Task.Path));
 }

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "browse/BrowseController.h"
 #include "browse/Navigation.h"
+#include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
@@ -153,6 +154,8 @@ void TForm1::CreateCapabilities()
     FDetails = std::make_unique<TDetailsCommands>(*this);
     FPrint = std::make_unique<TPrintCommands>(*this);
     FHelp = std::make_unique<THelpCommands>(*this);
+    FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
+        QStringLiteral(APP_ID ".desktop"));
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
     connect(FShown.get(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Browse().Neighbours()); });
 }
@@ -163,7 +166,7 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FHelp.get() }) {
+             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -331,7 +334,7 @@ void TForm1::SetJPEGOptions(QObject*)
 void TForm1::ProgressUpdate(TObject*, TProgressStage Stage, uint8_t PercentDone, bool, const TRect&, const QString&)
 {
     if (Stage == prRunning)
-        setWindowTitle(QStringLiteral("%1%").arg(PercentDone));
+        setWindowTitle(tr("%1%").arg(PercentDone));
     else
         setWindowTitle(ProductName);
 }
@@ -384,7 +387,7 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get() })
+             FSlideshows.get(), FDetails.get(), FDesktop.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);
@@ -459,11 +462,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::Print1Click(QObject*)
 {
-    if (ExecPrintDialog(this))
+    if (ExecPrintDialog(this, Shown()))
         PrintPicture(Shown(), Printer(), PrintOptions());
 }
 
-void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }
+void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this, Shown()); }
 
 void TForm1::Exit1Click(QObject*) { close(); }
 

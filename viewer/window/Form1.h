@@ -28,6 +28,7 @@ class QMenuBar;
 class QScrollArea;
 class TBrowseController;
 class TDecodeService;
+class TDesktopCommands;
 class TDetailsCommands;
 class TEditCommands;
 class THelpCommands;
@@ -85,6 +86,7 @@ public:
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
     TDetailsCommands& Details() const { return *FDetails; }
     THelpCommands& Help() const { return *FHelp; }
+    TDesktopCommands& Desktop() const { return *FDesktop; }
     TViewController* View() const;
     // The placement of the next print and preview, as the preview last chose it.
     TPrintOptions& PrintOptions();
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<TDetailsCommands> FDetails;
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
+    std::unique_ptr<TDesktopCommands> FDesktop;
     bool FMaximizedBeforeFullScreen = false;
 };
 
