@@ -152,7 +152,7 @@ std::unique_ptr<TForm1> BrowsingWindow(const QString& emptyFolder)
     form->resize(1366, 768);
     form->show();
     form->Browse().Navigator().ShowFolder(emptyFolder);
-    QCoreApplication::processEvents();
+    SpinUntil([&] { return !form->FileListBox1->Listing(); });
     return form;
 }
 
@@ -174,7 +174,8 @@ void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
             TThumbnailView& grid = form->Browse().Grid();
             SpinUntil([&] {
                 QCoreApplication::processEvents();
-                return grid.Count() > 0 && AllDone(form->Browse().Thumbnails(), 0, grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8)));
+                return !form->FileListBox1->Listing() && grid.Count() > 0
+                    && AllDone(form->Browse().Thumbnails(), 0, grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8)));
             });
             grid.viewport()->repaint();
             return watch.Elapsed();
@@ -183,6 +184,7 @@ void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
             auto form = BrowsingWindow(empty.path());
             TStopwatch watch;
             form->Browse().Navigator().ShowFolder(pictures);
+            SpinUntil([&] { return !form->FileListBox1->Listing(); });
             form->FileListBox1->viewport()->repaint();
             return watch.Elapsed();
         },
@@ -207,6 +209,7 @@ void BM_GridOfTenThousandScrolled(benchmark::State& state)
         auto form = BrowsingWindow(empty.path());
         TStopwatch listing;
         form->Browse().Navigator().ShowFolder(pictures);
+        SpinUntil([&] { return !form->FileListBox1->Listing(); });
         listings.push_back(listing.Elapsed().Wall * 1000);
         form->Browse().SetGrid(true);
         TThumbnailView& grid = form->Browse().Grid();

@@ -3,10 +3,12 @@
 
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "browse/FolderListing.h"
 #include "browse/Navigation.h"
+#include "FileFormats.h"
+#include "Graphic.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
-#include "thumbnails/PathList.h"
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "window/FileCtrls.h"
@@ -52,6 +54,7 @@ TBrowseController::TBrowseController(THost& host, TParts parts, std::function<vo
         ListThumbnails();
         FHost.StateChanged();
     };
+    parts.Files.OnListingChanged = [this] { FHost.StateChanged(); };
     parts.Files.OnFilesChanged = [this](const QStringList& paths) {
         Guarded([&] {
             FThumbnails->Refresh(paths);
@@ -68,6 +71,7 @@ TBrowseController::~TBrowseController()
 {
     FParts.Files.OnClick = nullptr;
     FParts.Files.OnListed = nullptr;
+    FParts.Files.OnListingChanged = nullptr;
     FParts.Files.OnFilesChanged = nullptr;
     delete FGrid;
     delete FStrip;
@@ -103,6 +107,10 @@ TCommandRows TBrowseController::Rows()
     rows.Commands.append({ .Id = QStringLiteral("browse.sortDescending"), .Text = tr("&Azalan"),
         .Run = [this] { SetOrder(int(FParts.Files.Order().Key), !FParts.Files.Order().Descending); },
         .Checked = [this] { return FParts.Files.Order().Descending; }, .Places = { { sort, 200 } } });
+    // What the list holds beside its order: the sub-folders' pictures too.
+    rows.Commands.append({ .Id = QStringLiteral("browse.recursive"), .Text = tr("Alt &Klasörlerle"),
+        .Run = [this] { SetRecursive(!FParts.Files.Recursive()); },
+        .Checked = [this] { return FParts.Files.Recursive(); }, .Places = { { sort, 300 } } });
     return rows;
 }
 
@@ -113,11 +121,17 @@ void TBrowseController::SetOrder(int key, bool descending)
     FHost.SettingsChanged(*this);
 }
 
+void TBrowseController::SetRecursive(bool on)
+{
+    FParts.Files.SetRecursive(on);
+    FHost.SettingsChanged(*this);
+    FHost.StateChanged();
+}
+
 // The views show the file list's entries, in its order, with its selection.
 void TBrowseController::ListThumbnails()
 {
-    FPaths = TPathList(Files());
-    FThumbnails->SetFiles(FPaths);
+    FThumbnails->SetFiles(FParts.Files.Files());
     for (TThumbnailView* view : { FGrid, FStrip }) {
         view->FilesChanged();
         view->SetCurrent(FParts.Files.SelectedRow());
@@ -181,7 +195,8 @@ void TBrowseController::UpdatePictureArea(bool fullScreen)
 void TBrowseController::ZoomGrid(int direction) { FGrid->StepCellSize(direction); }
 
 // In the grid: the selected file's name and place, its size in bytes, and why it has no thumbnail
-// when it has none.
+// when it has none. A file in a sub-folder is named by its path under the folder; while the
+// folder is listed, the message says how far.
 void TBrowseController::DescribePlace(TStatusInfo& info) const
 {
     if (!GridShown()) {
@@ -189,23 +204,45 @@ void TBrowseController::DescribePlace(TStatusInfo& info) const
         const bool listed = !info.Path.isEmpty() && FParts.Files.FileName() == info.Path;
         info.Position = listed ? FNavigator->Position() : 0;
         info.Count = FNavigator->Count();
-        return;
+        if (listed)
+            info.FileName = RelativePath(FParts.Files.SelectedRow());
+    } else {
+        const int row = FParts.Files.SelectedRow();
+        info = TStatusInfo();
+        info.Count = FNavigator->Count();
+        if (row >= 0) {
+            info.FileName = RelativePath(row);
+            info.Position = FNavigator->Position();
+            info.FileBytes = QFileInfo(FParts.Files.PathOf(row)).size();
+            const TThumbnailEntry& entry = FThumbnails->Entry(row);
+            if (entry.State == TThumbnailEntry::Failed)
+                info.Message = entry.Error;
+            if (const qsizetype selected = FGrid->Selection().size(); selected > 1)
+                info.Message = tr("%n files selected", nullptr, int(selected));
+        }
     }
-    const int row = FParts.Files.SelectedRow();
-    const QFileInfo file(FParts.Files.PathOf(row));
-    info = TStatusInfo();
-    info.Count = FNavigator->Count();
-    if (row < 0)
-        return;
-    info.FileName = file.fileName();
-    info.Position = FNavigator->Position();
-    info.FileBytes = file.size();
-    const TThumbnailEntry& entry = FThumbnails->Entry(row);
-    if (entry.State == TThumbnailEntry::Failed)
-        info.Message = entry.Error;
-    if (const qsizetype selected = FGrid->Selection().size(); selected > 1)
-        info.Message = tr("%n files selected", nullptr, int(selected));
+    if (FParts.Files.Listing() && info.Message.isEmpty())
+        info.Message = tr("Listing… %n files", nullptr, FParts.Files.ListedCount());
 }
+
+// The entry's name, with its sub-folder before it in a recursive list.
+QString TBrowseController::RelativePath(int row) const
+{
+    const QString folder = FParts.Files.Files().FolderOf(row);
+    return folder.isEmpty() ? FParts.Files.NameOf(row) : folder + u'/' + FParts.Files.NameOf(row);
+}
+
+bool TBrowseController::Listing() const { return FParts.Files.Listing(); }
+
+void TBrowseController::StopListing()
+{
+    if (!Listing())
+        return;
+    FParts.Files.StopListing();
+    TellNotice(tr("Listing stopped: %n files listed", nullptr, FParts.Files.Count()));
+}
+
+void TBrowseController::Forget(const QStringList& paths) { FParts.Files.Forget(paths); }
 
 void TBrowseController::OpenPath(const QString& path)
 {
@@ -225,6 +262,20 @@ void TBrowseController::OpenPath(const QString& path)
             .arg(QDir::toNativeSeparators(path)));
 }
 
+void TBrowseController::ListAhead(const QString& path, const QSettings& store)
+{
+    const QFileInfo target(path);
+    if (path.isEmpty() || !target.exists())
+        return;
+    const TBrowseSettings settings = TBrowseSettings::Read(store);
+    TListingRequest request;
+    request.Folder = QDir::cleanPath(target.isDir() ? target.absoluteFilePath() : target.absolutePath());
+    request.Mask = GraphicFileMask(TGraphic::StaticClassInfo());
+    request.Order = { static_cast<TSortKey>(settings.SortKey), settings.SortDescending };
+    request.Recursive = settings.Recursive;
+    TFolderListing::StartAhead(std::move(request));
+}
+
 QStringList TBrowseController::Neighbours() const { return FNavigator->Neighbours(); }
 
 QString TBrowseController::Folder() const { return FParts.Files.Directory(); }
@@ -232,13 +283,13 @@ QString TBrowseController::Folder() const { return FParts.Files.Directory(); }
 QStringList TBrowseController::Files() const
 {
     QStringList paths;
-    paths.reserve(FParts.Files.count());
-    for (int row = 0; row < FParts.Files.count(); ++row)
+    paths.reserve(FParts.Files.Count());
+    for (int row = 0; row < FParts.Files.Count(); ++row)
         paths.append(FParts.Files.PathOf(row));
     return paths;
 }
 
-int TBrowseController::Count() const { return FParts.Files.count(); }
+int TBrowseController::Count() const { return FParts.Files.Count(); }
 
 int TBrowseController::SelectedRow() const { return FParts.Files.SelectedRow(); }
 
@@ -271,14 +322,16 @@ TBrowseSettings TBrowseController::Current() const
     s.ThumbnailCellSize = FGrid->CellSize();
     s.SortKey = int(FParts.Files.Order().Key);
     s.SortDescending = FParts.Files.Order().Descending;
+    s.Recursive = FParts.Files.Recursive();
     return s;
 }
 
 void TBrowseController::ReadSettings(const QSettings& store)
 {
     const TBrowseSettings s = TBrowseSettings::Read(store);
-    // Sorted before the folder is read.
+    // Sorted, and told whether to list the sub-folders, before the folder is read.
     FParts.Files.SetOrder({ static_cast<TSortKey>(s.SortKey), s.SortDescending });
+    FParts.Files.SetRecursive(s.Recursive);
     if (!s.Folder.isEmpty())
         FNavigator->ShowFolder(s.Folder);
     FGrid->SetCellSize(s.ThumbnailCellSize);

@@ -5,12 +5,11 @@
 // list and moving through it. The grid's current cell and the strip's
 // follow the file list; moving in them moves the list. Its rows are the thumbnail and order
 // commands of the view menu and the grid's context menu; its slice of the settings is the folder,
-// the thumbnails and the order. The window's thread.
+// the thumbnails, the order and whether the sub-folders are listed. The window's thread.
 
 #include "app/Capability.h"
 #include "browse/BrowseSettings.h"
 #include "browse/Browsing.h"
-#include "thumbnails/PathList.h"
 
 #include <QObject>
 #include <functional>
@@ -50,6 +49,9 @@ public:
     // Opens a picture file (THost::OpenFile), or browses a folder as thumbnails; for a path that
     // cannot be opened the status bar says why.
     void OpenPath(const QString& path);
+    // Starts listing the folder OpenPath will show for the path, as the settings will have the
+    // file list list it, before there is a window (browse/FolderListing's listing ahead).
+    static void ListAhead(const QString& path, const QSettings& store);
     // The paths of the entries next to the selected one: the next first, then the previous.
     QStringList Neighbours() const;
     bool StripWanted() const { return FStripWanted; }
@@ -78,6 +80,9 @@ public:
     void RefreshThumbnails(const QStringList& paths) override;
     bool Next() override;
     bool Previous() override;
+    bool Listing() const override;
+    void StopListing() override;
+    void Forget(const QStringList& paths) override;
 
     // TCapability
     TCommandRows Rows() override;
@@ -88,13 +93,14 @@ private:
     void ListThumbnails();
     void FollowSelection(QObject* sender);
     void SetOrder(int key, bool descending);
+    void SetRecursive(bool on);
+    QString RelativePath(int row) const;
     TBrowseSettings Current() const;
 
     THost& FHost;
     TParts FParts;
     std::function<void(QObject*)> FShow;
     std::unique_ptr<TNavigator> FNavigator;
-    TPathList FPaths; // the files the thumbnails show
     TThumbnailService* FThumbnails = nullptr;
     TThumbnailView* FGrid = nullptr;
     TThumbnailView* FStrip = nullptr;

@@ -554,7 +554,7 @@ void TEditCommands::AfterFilesGone(const QStringList& gone)
     const bool shownGone = std::any_of(gone.begin(), gone.end(), [&](const QString& path) { return SameFile(path, shown.Path()); });
     if (shownGone)
         FEditor.Discard();
-    files.Refresh();
+    files.Forget(gone);
     if (shownGone && SameFile(shown.Path(), gone.front()) && !QFileInfo::exists(shown.Path()) && !files.GridShown()
         && files.Count() == 0)
         shown.Clear();

@@ -91,7 +91,8 @@ TCommandRows TViewCommands::Rows()
         { .Id = QStringLiteral("view.cancel"), .Text = tr("İpt&al"), .Keys = { Qt::Key_Escape },
             .Run = [this] { Cancel(); },
             .Enabled = [this, &shown] {
-                return shown.State() == TPictureState::Decoding || FHost.IsFullScreen() || FHost.Browsing().GridShown();
+                return shown.State() == TPictureState::Decoding || FHost.Browsing().Listing() || FHost.IsFullScreen()
+                    || FHost.Browsing().GridShown();
             },
             .Places = { { view, 500 } } },
     };
@@ -118,6 +119,8 @@ void TViewCommands::Cancel()
 {
     if (FHost.Shown().State() == TPictureState::Decoding)
         FHost.Shown().Cancel();
+    else if (FHost.Browsing().Listing())
+        FHost.Browsing().StopListing();
     else if (FHost.Browsing().GridShown())
         FHost.Browsing().SetGrid(false);
     else if (FHost.IsFullScreen())
