@@ -18,7 +18,7 @@
 // What the reader read and the job did not take yet, and how the reading ended; under Mutex.
 struct TListingJob::TInbox {
     std::mutex Mutex;
-    std::condition_variable Done;
+    std::condition_variable Done; // told when the reading ends, and when it hands files over
     TFileTable Fresh; // the files read since the job took them last; every sub-folder named
     std::vector<std::pair<int, int>> Watches; // added since, with their folders' numbers
     bool Ended = false;
@@ -247,6 +247,8 @@ void TReader::Hand()
         FInbox->Fresh.Append(std::move(FRead));
         FInbox->Watches.insert(FInbox->Watches.end(), FWatches.begin(), FWatches.end());
     }
+    // The job waits for the first batch's files as well as for the end.
+    FInbox->Done.notify_all();
     FWatches.clear();
     FRead = std::move(next);
 }
@@ -297,10 +299,11 @@ void TListingJob::Run(const std::function<void(TListingBatch)>& post, const std:
     for (;;) {
         std::unique_lock lock(FInbox->Mutex);
         const auto wait = std::min(StopLook, std::chrono::milliseconds(std::max<qint64>(due - clock.elapsed(), 0)));
-        FInbox->Done.wait_for(lock, wait, [this] { return FInbox->Ended; });
+        const auto firstFull = [this] { return FPosted == 0 && FFiles.Count() + FInbox->Fresh.Count() >= FirstBatchFiles; };
+        FInbox->Done.wait_for(lock, wait, [&] { return FInbox->Ended || firstFull(); });
         const bool ended = FInbox->Ended;
         const bool stopped = stop.load();
-        const bool taking = ended || stopped || clock.elapsed() >= due;
+        const bool taking = ended || stopped || clock.elapsed() >= due || firstFull();
         if (!taking)
             continue;
         TFileTable taken = std::move(FInbox->Fresh);

@@ -11,8 +11,10 @@
 // what was read and posts it in batches; it never waits for the file system, so that what was
 // read before a file system hung still comes, and a stop is answered at once.
 //
-// The batches: the first after FirstBatchTime, so that a small folder comes whole in one, then
-// one every BatchTime at least, or twice as long as sorting the last took. Each carries the files
+// The batches: the first after FirstBatchTime or once FirstBatchFiles were read, whichever comes
+// first, so that a small folder comes whole in one and a large one fills the first screen of the
+// lists and the grid at once; then one every BatchTime at least, or twice as long as sorting the
+// last took. Each carries the files
 // new since the one before and the order of all read so far, so that the lists fill in as a slow
 // file system gives its entries. The last says how the listing ended.
 //
@@ -75,6 +77,7 @@ struct TListingBatch {
 class TListingJob {
 public:
     static constexpr int FirstBatchTime = 50; // milliseconds
+    static constexpr int FirstBatchFiles = 2048;
     static constexpr int BatchTime = 250;
 
     TListingJob(uint64_t job, TListingRequest request, TDirectoryOpener opener = OpenDirectory);
