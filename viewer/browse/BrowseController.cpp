@@ -111,7 +111,53 @@ TCommandRows TBrowseController::Rows()
     rows.Commands.append({ .Id = QStringLiteral("browse.recursive"), .Text = tr("Alt &Klasörlerle"),
         .Run = [this] { SetRecursive(!FParts.Files.Recursive()); },
         .Checked = [this] { return FParts.Files.Recursive(); }, .Places = { { sort, 300 } } });
+    rows.Commands.append({ .Id = QStringLiteral("browse.pairRawJpeg"), .Text = tr("RAW+JPEG &Birlikte"),
+        .Run = [this] { SetPairing(!FParts.Files.Pairing()); }, .Checked = [this] { return FParts.Files.Pairing(); },
+        .Places = { { view, 230 }, { menus::Grid, 206 } } });
+    rows.Commands.append({ .Id = QStringLiteral("browse.otherOfPair"), .Text = tr("RA&W/JPEG Değiştir"),
+        .Keys = { Qt::Key_R }, .Run = [this] { ShowOtherOfPair(); }, .Enabled = [this] { return !OtherOfPair().isEmpty(); },
+        .Places = { { view, 231 }, { menus::PictureArea, 702 } } });
     return rows;
+}
+
+void TBrowseController::SetPairing(bool on)
+{
+    FParts.Files.SetPairing(on);
+    FHost.SettingsChanged(*this);
+}
+
+// The other file of the pair the picture shown is one of; empty when it is none, or the grid
+// shows.
+QString TBrowseController::OtherOfPair() const
+{
+    const QString shown = FHost.Shown().Path();
+    if (GridShown() || shown.isEmpty())
+        return QString();
+    return Companions(shown).value(0);
+}
+
+// The other file is opened as any file is: a changed picture asks first.
+void TBrowseController::ShowOtherOfPair()
+{
+    if (const QString other = OtherOfPair(); !other.isEmpty())
+        FHost.OpenFile(other);
+}
+
+QStringList TBrowseController::Companions(const QString& path) const
+{
+    // A file of the folder or, in a recursive list, of a sub-folder: named by its path under it.
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString name = QDir(Folder()).relativeFilePath(file);
+    if (name.startsWith(QLatin1String("../")))
+        return QStringList();
+    const int row = FParts.Files.RowOf(name);
+    if (row < 0)
+        return QStringList();
+    const QString entry = FParts.Files.PathOf(row);
+    const QString companion = FParts.Files.CompanionOf(row);
+    if (companion.isEmpty())
+        return QStringList();
+    return { entry == file ? companion : entry };
 }
 
 // The file list sorts itself; the views and the place in the folder follow its order.
@@ -200,18 +246,23 @@ void TBrowseController::ZoomGrid(int direction) { FGrid->StepCellSize(direction)
 void TBrowseController::DescribePlace(TStatusInfo& info) const
 {
     if (!GridShown()) {
-        // The place counts only while the list shows the picture's folder and selects it.
-        const bool listed = !info.Path.isEmpty() && FParts.Files.FileName() == info.Path;
+        // The place counts only while the list shows the picture's folder and selects it (or the
+        // pair it is one of).
+        const QStringList companions = info.Path.isEmpty() ? QStringList() : Companions(info.Path);
+        const QString selected = FParts.Files.FileName();
+        const bool listed = !info.Path.isEmpty() && (selected == info.Path || companions.contains(selected));
         info.Position = listed ? FNavigator->Position() : 0;
         info.Count = FNavigator->Count();
-        if (listed)
+        if (listed && selected == info.Path)
             info.FileName = RelativePath(FParts.Files.SelectedRow());
+        info.Companion = QFileInfo(companions.value(0)).fileName();
     } else {
         const int row = FParts.Files.SelectedRow();
         info = TStatusInfo();
         info.Count = FNavigator->Count();
         if (row >= 0) {
             info.FileName = RelativePath(row);
+            info.Companion = QFileInfo(FParts.Files.CompanionOf(row)).fileName();
             info.Position = FNavigator->Position();
             info.FileBytes = QFileInfo(FParts.Files.PathOf(row)).size();
             const TThumbnailEntry& entry = FThumbnails->Entry(row);
@@ -273,6 +324,7 @@ void TBrowseController::ListAhead(const QString& path, const QSettings& store)
     request.Mask = GraphicFileMask(TGraphic::StaticClassInfo());
     request.Order = { static_cast<TSortKey>(settings.SortKey), settings.SortDescending };
     request.Recursive = settings.Recursive;
+    request.Pairing = settings.PairRawJpeg;
     TFolderListing::StartAhead(std::move(request));
 }
 
@@ -323,14 +375,16 @@ TBrowseSettings TBrowseController::Current() const
     s.SortKey = int(FParts.Files.Order().Key);
     s.SortDescending = FParts.Files.Order().Descending;
     s.Recursive = FParts.Files.Recursive();
+    s.PairRawJpeg = FParts.Files.Pairing();
     return s;
 }
 
 void TBrowseController::ReadSettings(const QSettings& store)
 {
     const TBrowseSettings s = TBrowseSettings::Read(store);
-    // Sorted, and told whether to list the sub-folders, before the folder is read.
+    // Sorted, paired and told whether to list the sub-folders before the folder is read.
     FParts.Files.SetOrder({ static_cast<TSortKey>(s.SortKey), s.SortDescending });
+    FParts.Files.SetPairing(s.PairRawJpeg);
     FParts.Files.SetRecursive(s.Recursive);
     if (!s.Folder.isEmpty())
         FNavigator->ShowFolder(s.Folder);

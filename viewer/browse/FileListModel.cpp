@@ -6,8 +6,10 @@
 
 namespace {
 
-// No file: an empty slot of the index, or the row of a file taken out of the list.
+// No file: an empty slot of the index, or the row of a file the order leaves out.
 constexpr uint32_t None = UINT32_MAX;
+// The row of a file taken out of the list (gone from the folder): it stays out.
+constexpr uint32_t Out = UINT32_MAX - 1;
 
 size_t HashOf(int folder, QStringView name) { return qHash(name) ^ (size_t(folder) * 0x9E3779B97F4A7C15ull); }
 
@@ -37,27 +39,56 @@ void TFileListModel::Clear()
     FFolderNumbers.clear();
 }
 
-void TFileListModel::Grow(TFileTable&& files, std::vector<uint32_t>&& order)
+void TFileListModel::Grow(TFileTable&& files, std::vector<uint32_t>&& order, TPairs&& pairs)
 {
     const int firstFile = FFiles.Count();
     FFiles.Append(std::move(files));
-    if (const int added = FFiles.Count() - firstFile; added > 0) {
-        beginInsertRows({}, Count(), Count() + added - 1);
-        for (int file = firstFile; file < FFiles.Count(); ++file) {
-            FRowOf.push_back(uint32_t(FOrder.size()));
-            FOrder.push_back(uint32_t(file));
+    FRowOf.resize(size_t(FFiles.Count()), None);
+    std::vector<bool> listed(size_t(FFiles.Count()), false);
+    for (uint32_t file : order)
+        if (file < listed.size())
+            listed[file] = true;
+    // Rows whose files the order leaves out now: a RAW file whose JPEG came.
+    std::vector<int> left;
+    for (size_t row = 0; row < FOrder.size(); ++row)
+        if (!listed[FOrder[row]])
+            left.push_back(int(row));
+    DropRows(std::move(left), None);
+    std::vector<uint32_t> added;
+    for (size_t file = 0; file < listed.size(); ++file)
+        if (listed[file] && FRowOf[file] == None)
+            added.push_back(uint32_t(file));
+    if (!added.empty()) {
+        beginInsertRows({}, Count(), Count() + int(added.size()) - 1);
+        for (uint32_t file : added) {
+            FRowOf[file] = uint32_t(FOrder.size());
+            FOrder.push_back(file);
         }
         endInsertRows();
     }
     IndexFrom(firstFile);
+    TakePairs(std::move(pairs));
     Reorder(std::move(order));
+}
+
+void TFileListModel::TakePairs(TPairs&& pairs)
+{
+    FPairs = std::move(pairs);
+    FRawOf.clear();
+    FEntryOf.clear();
+    for (const auto& [entry, raw] : FPairs) {
+        FRawOf.insert(entry, raw);
+        FEntryOf.insert(raw, entry);
+    }
+    if (!FPairs.empty() && Count() > 0)
+        emit dataChanged(index(0), index(Count() - 1), { CompanionRole });
 }
 
 // Moves every row to its place in the order, carrying the views' persistent indexes along.
 // Files taken out of the list stay out.
 void TFileListModel::Reorder(std::vector<uint32_t>&& order)
 {
-    std::erase_if(order, [this](uint32_t file) { return file >= FRowOf.size() || FRowOf[file] == None; });
+    std::erase_if(order, [this](uint32_t file) { return file >= FRowOf.size() || FRowOf[file] >= Out; });
     if (order == FOrder || order.size() != FOrder.size())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -76,9 +107,9 @@ void TFileListModel::Reorder(std::vector<uint32_t>&& order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-TFileListModel::TListing TFileListModel::Replace(TFileTable&& files, std::vector<uint32_t>&& order)
+TFileListModel::TListing TFileListModel::Replace(TFileTable&& files, std::vector<uint32_t>&& order, TPairs&& pairs)
 {
-    TListing previous { FFiles, FOrder };
+    TListing previous { FFiles, FOrder, FPairs };
     const int before = Count();
     const int after = int(order.size());
     const auto take = [&] {
@@ -89,6 +120,7 @@ TFileListModel::TListing TFileListModel::Replace(TFileTable&& files, std::vector
             FRowOf[FOrder[row]] = uint32_t(row);
         FSlots = {};
         IndexFrom(0);
+        TakePairs(std::move(pairs));
     };
     if (after > before) {
         beginInsertRows({}, before, after - 1);
@@ -107,7 +139,10 @@ TFileListModel::TListing TFileListModel::Replace(TFileTable&& files, std::vector
     return previous;
 }
 
-void TFileListModel::RemoveRows(std::vector<int> rows)
+void TFileListModel::RemoveRows(std::vector<int> rows) { DropRows(std::move(rows), Out); }
+
+// Drops the rows, their files' rows marked: out for good, or out of this order only.
+void TFileListModel::DropRows(std::vector<int> rows, uint32_t mark)
 {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -115,12 +150,25 @@ void TFileListModel::RemoveRows(std::vector<int> rows)
         if (row < 0 || row >= Count())
             continue;
         beginRemoveRows({}, row, row);
-        FRowOf[FOrder[size_t(row)]] = None;
+        FRowOf[FOrder[size_t(row)]] = mark;
         FOrder.erase(FOrder.begin() + row);
         for (size_t r = size_t(row); r < FOrder.size(); ++r)
             FRowOf[FOrder[r]] = uint32_t(r);
         endRemoveRows();
     }
+}
+
+bool TFileListModel::DropCompanion(int row)
+{
+    const int raw = CompanionFile(row);
+    if (raw < 0)
+        return false;
+    const uint32_t entry = FOrder[size_t(row)];
+    FRawOf.remove(entry);
+    FEntryOf.remove(uint32_t(raw));
+    std::erase(FPairs, std::pair<uint32_t, uint32_t>(entry, uint32_t(raw)));
+    emit dataChanged(index(row), index(row), { CompanionRole });
+    return true;
 }
 
 void TFileListModel::Squeeze()
@@ -196,9 +244,32 @@ int TFileListModel::RowOf(QStringView relativePath) const
     const int folder = slash < 0 ? 0 : FolderNumber(relativePath.first(slash));
     if (folder < 0)
         return -1;
-    const uint32_t file = FSlots[SlotOf(folder, relativePath.sliced(slash + 1))];
-    return file == None || FRowOf[file] == None ? -1 : int(FRowOf[file]);
+    uint32_t file = FSlots[SlotOf(folder, relativePath.sliced(slash + 1))];
+    if (file == None)
+        return -1;
+    if (FRowOf[file] >= Out)
+        file = FEntryOf.value(file, None);
+    return file == None || FRowOf[file] >= Out ? -1 : int(FRowOf[file]);
 }
+
+int TFileListModel::CompanionFile(int row) const
+{
+    if (row < 0 || row >= Count() || FRawOf.isEmpty())
+        return -1;
+    const auto found = FRawOf.constFind(FOrder[size_t(row)]);
+    return found == FRawOf.cend() ? -1 : int(*found);
+}
+
+QString TFileListModel::CompanionOf(int row) const
+{
+    const int file = CompanionFile(row);
+    if (file < 0)
+        return {};
+    const QString path = FFiles.RelativePath(file);
+    return FFolder.endsWith(u'/') ? FFolder + path : FFolder + u'/' + path;
+}
+
+QString TFileListModel::MarkOf(int row) const { return CompanionFile(row) >= 0 ? QStringLiteral("RAW") : QString(); }
 
 int TFileListModel::IndexOf(const QString& path) const
 {
@@ -210,7 +281,7 @@ int TFileListModel::IndexOf(const QString& path) const
 
 qint64 TFileListModel::MemoryUsed() const
 {
-    const qint64 vectors = qint64((FOrder.capacity() + FRowOf.capacity() + FSlots.capacity()) * sizeof(uint32_t));
+    const qint64 vectors = qint64((FOrder.capacity() + FRowOf.capacity() + FSlots.capacity() + 2 * FPairs.capacity()) * sizeof(uint32_t));
     return FFiles.MemoryUsed() + vectors;
 }
 
@@ -230,6 +301,8 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const
         return {};
     case PathRole:
         return PathOf(row);
+    case CompanionRole:
+        return CompanionFile(row) >= 0;
     default:
         return {};
     }

@@ -28,7 +28,11 @@
 class TFileListModel : public QAbstractListModel, public TFileSequence {
     Q_OBJECT
 public:
-    static constexpr int PathRole = Qt::UserRole + 1; // the file's full path
+    static constexpr int PathRole = Qt::UserRole + 1;      // the file's full path
+    static constexpr int CompanionRole = Qt::UserRole + 2; // whether a RAW file goes with the entry
+    // A listing's RAW+JPEG pairs: each entry's file and its RAW file, by their numbers in the
+    // listing. The RAW files are in the table, not in the order.
+    using TPairs = std::vector<std::pair<uint32_t, uint32_t>>;
 
     explicit TFileListModel(QObject* parent = nullptr);
 
@@ -37,18 +41,22 @@ public:
     QString Folder() const { return FFolder; }
     void Clear();
 
-    // Adds a batch's files and takes its order for all the files listed.
-    void Grow(TFileTable&& files, std::vector<uint32_t>&& order);
-    // A listing's files and their order.
+    // Adds a batch's files and takes its order and pairs for all the files listed: a file the
+    // order leaves out (a RAW file whose JPEG came) is no row, or no more.
+    void Grow(TFileTable&& files, std::vector<uint32_t>&& order, TPairs&& pairs = {});
+    // A listing's files, their order and pairs.
     struct TListing {
         TFileTable Files;
         std::vector<uint32_t> Order;
+        TPairs Pairs;
     };
     // Takes a complete listing in place of the one shown; the one shown before, whose files
     // taken out of the list are not in its order.
-    TListing Replace(TFileTable&& files, std::vector<uint32_t>&& order);
+    TListing Replace(TFileTable&& files, std::vector<uint32_t>&& order, TPairs&& pairs = {});
     // Drops the rows, as files gone from the folder. Indexes of later rows move up.
     void RemoveRows(std::vector<int> rows);
+    // The entry's RAW file went: the entry is a file alone. Whether it had one.
+    bool DropCompanion(int row);
     // Gives back the room kept for growing, once a listing is complete.
     void Squeeze();
 
@@ -58,12 +66,18 @@ public:
     QString PathOf(int row) const override;
     QString NameOf(int row) const override;
     QString FolderOf(int row) const override;
+    QString MarkOf(int row) const override;
     int IndexOf(const QString& path) const override;
     // The file's sub-folder and name joined by "/".
     QString RelativePathOf(int row) const;
     const TFileRecord& RecordOf(int row) const { return FFiles.Record(int(FOrder[size_t(row)])); }
-    // The row of the file with the path under the folder ("sub/name.jpg"), or -1.
+    uint32_t FileOf(int row) const { return FOrder[size_t(row)]; }
+    // The row of the file with the path under the folder ("sub/name.jpg"), or of the entry it is
+    // the RAW companion of; -1 for none.
     int RowOf(QStringView relativePath) const;
+    // The RAW file listed as one with the entry: its number in Files(), or -1; its full path.
+    int CompanionFile(int row) const;
+    QString CompanionOf(int row) const;
     const TFileTable& Files() const { return FFiles; }
 
     // Bytes held for the files, their names among them, for the memory figures.
@@ -75,6 +89,8 @@ public:
 
 private:
     void Reorder(std::vector<uint32_t>&& order);
+    void TakePairs(TPairs&& pairs);
+    void DropRows(std::vector<int> rows, uint32_t mark);
     void IndexFrom(int firstFile);
     size_t SlotOf(int folder, QStringView name) const;
     int FolderNumber(QStringView relativeFolder) const;
@@ -85,4 +101,7 @@ private:
     std::vector<uint32_t> FRowOf; // file -> row
     std::vector<uint32_t> FSlots; // the index by sub-folder and name: files, or Empty
     QHash<QString, int> FFolderNumbers;
+    TPairs FPairs;
+    QHash<uint32_t, uint32_t> FRawOf;   // entry's file -> its RAW's
+    QHash<uint32_t, uint32_t> FEntryOf; // RAW's file -> its entry's
 };

@@ -14,7 +14,8 @@
 
 struct TFileRecord {
     // What of the file was read besides its name.
-    enum TKnown : uint8_t { kStamp = 1, kDateTaken = 2 };
+    // kUnmasked: a RAW file the mask leaves out, read as the companion of a JPEG.
+    enum TKnown : uint8_t { kStamp = 1, kDateTaken = 2, kUnmasked = 4 };
     static constexpr int64_t Unknown = INT64_MIN;
 
     uint32_t NameStart = 0; // in the table's block of names

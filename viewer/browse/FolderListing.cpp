@@ -133,6 +133,7 @@ void TFolderListing::StartAhead(TListingRequest request)
     started.Request.Mask = request.Mask;
     started.Request.Order = request.Order;
     started.Request.Recursive = request.Recursive;
+    started.Request.Pairing = request.Pairing;
     started.Request.MaxFiles = request.MaxFiles;
     started.Request.MaxFolders = request.MaxFolders;
     started.Listing->OnBatch = [&started](TListingBatch&& batch) { started.Received.push_back(std::move(batch)); };
@@ -146,7 +147,7 @@ std::optional<TFolderListing::TTaken> TFolderListing::TakeAhead(const TListingRe
     std::unique_ptr<TAhead>& ahead = Ahead();
     const auto same = [&](const TListingRequest& a) {
         return a.Folder == request.Folder && a.Listed == request.Listed && a.Mask == request.Mask && a.Order == request.Order
-            && a.Recursive == request.Recursive && a.MaxFiles == request.MaxFiles && a.MaxFolders == request.MaxFolders
+            && a.Recursive == request.Recursive && a.Pairing == request.Pairing && a.MaxFiles == request.MaxFiles && a.MaxFolders == request.MaxFolders
             && request.Previous.IsEmpty();
     };
     if (!ahead || !same(ahead->Request))

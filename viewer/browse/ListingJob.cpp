@@ -3,6 +3,7 @@
 
 #include "browse/FileMask.h"
 #include "browse/FolderWatcher.h"
+#include "browse/PhotoPairs.h"
 #include "Exceptions.h"
 #include "WorkerThread.h"
 
@@ -109,7 +110,7 @@ private:
     };
     bool ReadFolder(const TFolder& folder);
     void AddFolder(const TFolder& parent, const QString& name, QByteArrayView bytes);
-    void AddFile(const TFolder& folder, const QString& name, QByteArrayView bytes, TDirectoryReader& reader);
+    void AddFile(const TFolder& folder, const QString& name, QByteArrayView bytes, TDirectoryReader& reader, bool unmasked = false);
     QString RelativePath(int folder, const QString& name) const;
     void Hand();
     void End(TListingBatch::TEnd end, const QString& error = QString());
@@ -185,8 +186,12 @@ bool TReader::ReadFolder(const TFolder& folder)
                 AddFile(folder, name, entry.Name, *reader);
         } else if (entry.Kind == TEntryKind::Folder && FRequest.Recursive)
             AddFolder(folder, name, entry.Name);
-        else if (entry.Kind == TEntryKind::File && FMask.Matches(name))
-            AddFile(folder, name, entry.Name, *reader);
+        else if (entry.Kind == TEntryKind::File) {
+            // A RAW file is read whatever the mask, as the companion of a JPEG.
+            const bool masked = FMask.Matches(name);
+            if (masked || (FRequest.Pairing && IsRawName(name)))
+                AddFile(folder, name, entry.Name, *reader, !masked);
+        }
     }
     return true;
 }
@@ -209,7 +214,7 @@ void TReader::AddFolder(const TFolder& parent, const QString& name, QByteArrayVi
     FFolderNames.append(path);
 }
 
-void TReader::AddFile(const TFolder& folder, const QString& name, QByteArrayView bytes, TDirectoryReader& reader)
+void TReader::AddFile(const TFolder& folder, const QString& name, QByteArrayView bytes, TDirectoryReader& reader, bool unmasked)
 {
     if (FFiles >= FRequest.MaxFiles) {
         FFilesFull = true;
@@ -217,6 +222,8 @@ void TReader::AddFile(const TFolder& folder, const QString& name, QByteArrayView
     }
     TFileRecord record;
     record.Folder = uint16_t(folder.Number);
+    if (unmasked)
+        record.Known |= TFileRecord::kUnmasked;
     if (FRequest.Order.Key != TSortKey::Name && reader.Stamp(bytes, record.Size, record.Modified))
         record.Known |= TFileRecord::kStamp;
     if (FRequest.Order.Key == TSortKey::DateTaken) {
@@ -271,6 +278,7 @@ TListingJob::TListingJob(uint64_t job, TListingRequest request, TDirectoryOpener
     : FJob(job)
     , FInbox(std::make_shared<TInbox>())
     , FOrder(request.Order)
+    , FPairing(request.Pairing)
 {
     auto reader = std::make_shared<TReader>(std::move(request), std::move(opener), FInbox);
     FReader = std::make_unique<TWorkerThread>("listing read", [reader] { reader->Read(); });
@@ -332,6 +340,8 @@ void TListingJob::Post(TListingBatch::TEnd end, const QString& error)
     TListingBatch batch;
     batch.Job = FJob;
     batch.Order = FSorter.Sort(FFiles, FOrder);
+    if (FPairing)
+        Pair(batch);
     // The last batch takes what it carries; one before leaves the job its files to sort again.
     const int count = FFiles.Count();
     if (end != TListingBatch::eRunning && FPosted == 0)
@@ -345,4 +355,34 @@ void TListingJob::Post(TListingBatch::TEnd end, const QString& error)
     FPosted = count;
     FLastSort = sorting.elapsed();
     (*FPost)(std::move(batch));
+}
+
+// The pairs among the files read so far, each at its JPEG's place: the order leaves out the RAW
+// files listed with a JPEG and those the mask leaves out. Stems are compared by the paths under
+// the folder, so that only files of one folder pair.
+void TListingJob::Pair(TListingBatch& batch) const
+{
+    QStringList names;
+    names.reserve(FFiles.Count());
+    QHash<QString, uint32_t> raws;
+    std::vector<bool> left(size_t(FFiles.Count()), false);
+    for (int i = 0; i < FFiles.Count(); ++i) {
+        names.append(FFiles.RelativePath(i));
+        if (IsRawName(names.last()))
+            raws.insert(names.last(), uint32_t(i));
+        left[size_t(i)] = (FFiles.Record(i).Known & TFileRecord::kUnmasked) != 0;
+    }
+    // The items keep the names' order, the pairs' RAW files left out.
+    qsizetype i = 0;
+    for (const TPhotoItem& item : PairPhotos(names)) {
+        while (names[i] != item.Name)
+            ++i;
+        if (!item.Raw.isEmpty()) {
+            const uint32_t raw = raws.value(item.Raw);
+            batch.Pairs.emplace_back(uint32_t(i), raw);
+            left[raw] = true;
+        }
+        ++i;
+    }
+    std::erase_if(batch.Order, [&](uint32_t file) { return left[file]; });
 }

@@ -49,6 +49,10 @@ struct TListingRequest {
     QString Mask = QStringLiteral("*.*");
     TFileOrder Order;
     bool Recursive = false;
+    // A RAW file and the JPEG beside it as one entry (browse/PhotoPairs): RAW files are read
+    // whatever the mask, and those listed with a JPEG, or alone where the mask leaves them out,
+    // are in no order.
+    bool Pairing = false;
     int MaxFiles = 1'000'000;
     int MaxFolders = 10'000;
     // The listing before, whose dates taken serve again for the files whose stamps stayed.
@@ -68,6 +72,8 @@ struct TListingBatch {
     uint64_t Job = 0;
     TFileTable Files;            // the files new since the batch before; all sub-folders named so far
     std::vector<uint32_t> Order; // every file read so far, by its number in the listing, in the order
+    // With pairing, every pair read so far: the entry's file and its RAW file, by their numbers.
+    std::vector<std::pair<uint32_t, uint32_t>> Pairs;
     TEnd End = eRunning;
     QString Error;
     // The watches added since the batch before, each with its folder's number in the listing.
@@ -95,11 +101,13 @@ public:
 
 private:
     void Post(TListingBatch::TEnd end, const QString& error = QString());
+    void Pair(TListingBatch& batch) const;
 
     uint64_t FJob;
     std::shared_ptr<TInbox> FInbox;
     std::unique_ptr<TWorkerThread> FReader;
     TFileOrder FOrder;
+    bool FPairing;
     TFileSorter FSorter;
     TFileTable FFiles; // every file taken from the reader
     int FPosted = 0;   // of which the batches carried so many

@@ -24,9 +24,9 @@ public:
     // The paths of the entries next to the selected one: the next first, then the previous.
     QStringList Neighbours() const;
 
-    // Moves the lists to the file's folder and selects the file's entry, firing nothing (so
-    // that nothing is loaded): at once when it is listed, else when the folder's listing brings
-    // it.
+    // Moves the lists to the file's folder and selects the file's entry (a pair's RAW file: its
+    // pair's entry), firing nothing (so that nothing is loaded): at once when it is listed, else
+    // when the folder's listing brings it.
     void ShowFile(const QString& path);
     // Moves the lists to the folder.
     void ShowFolder(const QString& folder);

@@ -15,6 +15,8 @@ public:
     virtual QString NameOf(int index) const = 0;
     // The sub-folder it lies in under the folder shown, empty for the folder's own files.
     virtual QString FolderOf(int index) const = 0;
+    // The mark the file's cell shows in a corner of its picture ("RAW"), empty for none.
+    virtual QString MarkOf(int) const { return {}; }
     // The index of the file with the full path, or -1.
     virtual int IndexOf(const QString& path) const = 0;
 };

@@ -33,6 +33,8 @@ public:
     // The service's files changed: the cells follow, those selected staying selected by path.
     void FilesChanged();
     int Count() const { return FService.Count(); }
+    // The mark the cell shows in a corner of its picture ("RAW"), empty for none.
+    QString Mark(int index) const { return FService.Files().MarkOf(index); }
 
     // The current cell, -1 for none; setting it selects it alone, scrolls it into view and fires
     // nothing.
@@ -93,6 +95,7 @@ private:
     void RememberMarks();
     QString TipOf(int index) const;
     void PaintCell(QPainter& painter, int index);
+    void PaintMark(QPainter& painter, const QRect& picture, const QString& mark, bool current);
     QPixmap ScaledPicture(int index);
     void ThumbnailChanged(int index);
 

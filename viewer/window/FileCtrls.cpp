@@ -3,10 +3,13 @@
 
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "browse/PhotoPairs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -32,6 +35,24 @@ public:
     {
         const QSize size = QStyledItemDelegate::sizeHint(option, index);
         return QSize(size.width() + index.data(LevelRole).toInt() * IndentPerLevel, 16);
+    }
+};
+
+// Draws a file list entry at a fixed row height, with the mark "RAW" at its right end when a RAW
+// file goes with it (the model's companion role).
+class TPhotoDelegate : public TFixedHeightDelegate {
+public:
+    using TFixedHeightDelegate::TFixedHeightDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(TFileListModel::CompanionRole).toBool())
+            return;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        painter->drawText(option.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("RAW"));
+        painter->restore();
     }
 };
 
@@ -212,7 +233,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 TFileListBox::TFileListBox(QWidget* parent)
     : QListView(parent)
 {
-    SetItemHeight(this, 13);
+    setItemDelegate(new TPhotoDelegate(13, this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -262,6 +283,14 @@ void TFileListBox::SetOrder(const TFileOrder& order)
     StartListing(TTaking::WhenComplete);
 }
 
+void TFileListBox::SetPairing(bool on)
+{
+    if (on == FPairing)
+        return;
+    FPairing = on;
+    StartListing(TTaking::WhenComplete);
+}
+
 void TFileListBox::SetRecursive(bool on)
 {
     if (on == FRecursive)
@@ -302,6 +331,7 @@ void TFileListBox::StartListing(TTaking taking)
     FTaking = taking;
     FIncoming.Clear();
     FIncomingOrder.clear();
+    FIncomingPairs.clear();
     FStale = false;
     if (taking == TTaking::AsTheyCome)
         FChanges = TFolderChanges();
@@ -310,6 +340,7 @@ void TFileListBox::StartListing(TTaking taking)
     request.Mask = FMask.Text();
     request.Order = FOrder;
     request.Recursive = FRecursive;
+    request.Pairing = FPairing;
     if (FOrder.Key == TSortKey::DateTaken && taking == TTaking::WhenComplete)
         request.Previous = FModel.Files();
     // The folder is watched (anew) by the listing's reader before it is read: a folder shown
@@ -341,6 +372,7 @@ void TFileListBox::StopListing()
     FWatcher.EndExpecting();
     FIncoming.Clear();
     FIncomingOrder.clear();
+    FIncomingPairs.clear();
     FWanted.clear();
     if (OnListingChanged)
         OnListingChanged();
@@ -363,6 +395,7 @@ void TFileListBox::Received(TListingBatch&& batch)
     } else {
         FIncoming.Append(std::move(batch.Files));
         FIncomingOrder = std::move(batch.Order);
+        FIncomingPairs = std::move(batch.Pairs);
         adopt(FIncoming);
         if (end != TListingBatch::eRunning)
             TakeComplete();
@@ -380,7 +413,7 @@ void TFileListBox::Grow(TListingBatch&& batch)
     const int selected = SelectedRow();
     const bool selectedInView = RowInView(selected);
     FReading = true;
-    FModel.Grow(std::move(batch.Files), std::move(batch.Order));
+    FModel.Grow(std::move(batch.Files), std::move(batch.Order), std::move(batch.Pairs));
     FReading = false;
     const bool wanted = SelectWanted();
     if (const int now = SelectedRow(); now >= 0 && (wanted || (selectedInView && now != selected)))
@@ -415,9 +448,10 @@ void TFileListBox::TakeComplete()
     const int selected = SelectedRow();
     const bool selectedInView = RowInView(selected);
     FReading = true;
-    TFileListModel::TListing before = FModel.Replace(std::move(FIncoming), std::move(FIncomingOrder));
+    TFileListModel::TListing before = FModel.Replace(std::move(FIncoming), std::move(FIncomingOrder), std::move(FIncomingPairs));
     FIncoming.Clear();
     FIncomingOrder.clear();
+    FIncomingPairs.clear();
     const auto nameBefore = [&](int row) { return before.Files.RelativePath(int(before.Order[size_t(row)])); };
     int row = selected < 0 ? -1 : FModel.RowOf(nameBefore(selected));
     const bool gone = selected >= 0 && row < 0;
@@ -469,15 +503,22 @@ QStringList TFileListBox::ChangedFiles(const TFileTable& before) const
         QHash<QString, int> old;
         for (int i = 0; i < before.Count(); ++i)
             old.insert(before.RelativePath(i), i);
-        for (int row = 0; row < Count(); ++row) {
-            const auto found = old.constFind(FModel.RelativePathOf(row));
+        // An entry's file, and the RAW file listed as one with it.
+        const auto compare = [&](int file) {
+            const QString name = FModel.Files().RelativePath(file);
+            const auto found = old.constFind(name);
             if (found == old.cend())
-                continue;
+                return;
             const TFileRecord& a = before.Record(*found);
-            const TFileRecord& b = FModel.RecordOf(row);
+            const TFileRecord& b = FModel.Files().Record(file);
             const bool stamped = (a.Known & b.Known & TFileRecord::kStamp) != 0;
             if (!stamped || a.Size != b.Size || a.Modified != b.Modified)
-                changed.append(PathOf(row));
+                changed.append(JoinPath(FDirectory, name));
+        };
+        for (int row = 0; row < Count(); ++row) {
+            compare(int(FModel.FileOf(row)));
+            if (const int raw = FModel.CompanionFile(row); raw >= 0)
+                compare(raw);
         }
         return changed;
     }
@@ -488,8 +529,8 @@ QStringList TFileListBox::ChangedFiles(const TFileTable& before) const
         if (const QString name = before.RelativePath(i); named.contains(name))
             listedBefore.insert(name);
     for (const QString& name : listedBefore)
-        if (const int row = FModel.RowOf(name); row >= 0)
-            changed.append(PathOf(row));
+        if (FModel.RowOf(name) >= 0)
+            changed.append(JoinPath(FDirectory, name));
     changed.sort();
     return changed;
 }
@@ -500,16 +541,26 @@ void TFileListBox::Forget(const QStringList& paths)
     std::vector<int> rows;
     int before = 0; // of the selected entry
     bool selectedGone = false;
+    bool unpaired = false;
     for (const QString& path : paths) {
-        const int row = RowOf(RelativeName(QFileInfo(path).absoluteFilePath()));
+        const QString file = QFileInfo(path).absoluteFilePath();
+        const int row = RowOf(RelativeName(file));
         if (row < 0)
             continue;
+        // A pair's RAW file going leaves its JPEG's entry, alone.
+        if (PathOf(row) != file) {
+            unpaired |= CompanionOf(row) == file && FModel.DropCompanion(row);
+            continue;
+        }
         rows.push_back(row);
         before += row < selected;
         selectedGone |= row == selected;
     }
-    if (rows.empty())
+    if (rows.empty()) {
+        if (unpaired && OnListed)
+            OnListed();
         return;
+    }
     FReading = true;
     FModel.RemoveRows(rows);
     // The entry after the selected one is now at its place, or the last one at the end.
@@ -526,7 +577,9 @@ bool TFileListBox::Concerns(const TFolderChanges& changes) const
 {
     const auto listable = [this](const QString& path) {
         const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-        return !name.startsWith(u'.') && FMask.Matches(name) && (FRecursive || !path.contains(u'/'));
+        // A RAW file counts whatever the mask, as the companion of a JPEG.
+        return !name.startsWith(u'.') && (FMask.Matches(name) || (FPairing && IsRawName(name)))
+            && (FRecursive || !path.contains(u'/'));
     };
     return changes.Everything || (FRecursive && !changes.Folders.isEmpty())
         || std::any_of(changes.Listing.begin(), changes.Listing.end(), listable)
@@ -602,6 +655,8 @@ QString TFileListBox::PathOf(int row) const { return FModel.PathOf(row); }
 QString TFileListBox::NameOf(int row) const { return FModel.NameOf(row); }
 
 QRect TFileListBox::RowRect(int row) const { return visualRect(FModel.index(row)); }
+
+QString TFileListBox::CompanionOf(int row) const { return FModel.CompanionOf(row); }
 
 QString TFileListBox::FileName() const { return PathOf(SelectedRow()); }
 

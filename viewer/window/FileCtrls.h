@@ -73,6 +73,10 @@ private:
 // selects an entry, by mouse or keyboard; changing the folder or the mask empties the selection
 // without firing.
 //
+// With pairing (on unless set), a camera's RAW file and the JPEG beside it are one entry
+// (browse/PhotoPairs.h): the JPEG's, at its place in the order, marked "RAW"; the entry's path
+// is the JPEG's, and the RAW is its companion.
+//
 // The folder is listed on a worker thread (browse/FolderListing): the window never waits for the
 // file system. A folder shown anew fills the list as its entries come, in batches, the selected
 // entry staying selected; an entry asked for by name before it came (SelectName) is selected when
@@ -103,6 +107,9 @@ public:
     bool Recursive() const { return FRecursive; }
     // Lists the sub-folders' files too, or no more; the selected entry stays selected.
     void SetRecursive(bool on);
+    bool Pairing() const { return FPairing; }
+    // Lists the folder anew with pairs as one entry or each file alone, as SetOrder does.
+    void SetPairing(bool on);
     // The selected file's full path, or an empty text when nothing is selected.
     QString FileName() const;
     // Reads the folder again, as when it is shown anew.
@@ -120,10 +127,12 @@ public:
     // Selects the entry with the name, or none when it is not listed, firing nothing. While the
     // folder is listed, an entry not there yet is selected when it comes.
     void SelectName(const QString& name);
-    // The row of the entry with the name, or -1.
+    // The row of the entry with the name, or of the pair it is the companion of; -1 for none.
     int RowOf(const QString& name) const;
     // The full path of an entry, its name, and its rectangle in the viewport.
     QString PathOf(int row) const;
+    // The full path of the RAW file listed as one with the entry; empty for a file alone.
+    QString CompanionOf(int row) const;
     QString NameOf(int row) const;
     QRect RowRect(int row) const;
     int Count() const { return FModel.Count(); }
@@ -161,6 +170,7 @@ private:
     void SetCurrentRow(int row);
     bool RowInView(int row) const;
     void ScrollToRow(int row);
+    void Relist();
     void FolderChanged(const TFolderChanges& changes);
     bool Concerns(const TFolderChanges& changes) const;
     QStringList ChangedFiles(const TFileTable& before) const;
@@ -171,6 +181,7 @@ private:
     TFileMask FMask { QStringLiteral("*.*") };
     TFileOrder FOrder;
     bool FRecursive = false;
+    bool FPairing = true;
     void ListWith(std::unique_ptr<TFolderListing> listing);
 
     TFileListModel FModel;
@@ -178,6 +189,7 @@ private:
     TTaking FTaking = TTaking::AsTheyCome;
     TFileTable FIncoming;                 // a listing taken when complete, so far
     std::vector<uint32_t> FIncomingOrder;
+    TFileListModel::TPairs FIncomingPairs;
     QString FWanted;                      // an entry to select when it comes
     TFolderChanges FChanges;              // what changed on disk since the listing started
     bool FStale = false;                  // the folder changed while it was listed

@@ -352,8 +352,12 @@ void TForm1::OpenFile(const QString& path)
     // nor the folder's listing hold it up. Its entry is selected once the listing brings it.
     Browse().SetGrid(false, false);
     const QString file = QFileInfo(path).absoluteFilePath();
-    if (LoadPicture(file))
+    if (LoadPicture(file)) {
         Browse().Navigator().ShowFile(file);
+        // The place in the folder, once the entry is selected (a picture that failed at once
+        // told the status bar before).
+        UpdateStatus();
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -439,8 +443,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// F, P, Space and Backspace are the picture area's: elsewhere they go to the control that has the
-// focus, so that typing in a list still searches it (the grid keeps its own keys itself).
+// F, P, R, Space and Backspace are the picture area's: elsewhere they go to the control that has
+// the focus, so that typing in a list still searches it (the grid keeps its own keys itself).
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::ShortcutOverride)
@@ -450,7 +454,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     // Space and Backspace step pictures from the file list too; its search takes letters.
     const bool stepKey = key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace;
-    const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P;
+    const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P || key->key() == Qt::Key_R;
     const bool ambiguous = key->modifiers() == Qt::NoModifier && (letter || (stepKey && focus != FileListBox1));
     if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != ScrollBox1
         && !ScrollBox1->isAncestorOf(focus)) {

@@ -53,6 +53,28 @@ TEST(FileListModel, BatchesAddRowsAndMoveThemToTheirPlacesWithTheViewsIndexes)
     EXPECT_EQ(model.data(model.index(0), TFileListModel::PathRole).toString(), "/f/a.jpg");
 }
 
+// A RAW file shown alone gives way to its JPEG's entry when that comes in a later batch, and is
+// found by its name; the entry loses it when the RAW goes.
+TEST(FileListModel, ARawFileWhoseJpegComesLaterJoinsItsEntry)
+{
+    TFileListModel model;
+    model.SetFolder(QStringLiteral("/f"));
+    model.Grow(Batch({ "b.cr2", "c.jpg" }), { 0, 1 });
+    EXPECT_EQ(Rows(model), QStringList({ "b.cr2", "c.jpg" }));
+    const QPersistentModelIndex c = model.index(1);
+    model.Grow(Batch({ "b.jpg" }), { 2, 1 }, { { 2, 0 } });
+    EXPECT_EQ(Rows(model), QStringList({ "b.jpg", "c.jpg" }));
+    EXPECT_EQ(c.row(), 1);
+    EXPECT_EQ(model.RowOf(u"b.cr2"), 0) << "the RAW's name finds its entry";
+    EXPECT_EQ(model.CompanionOf(0), "/f/b.cr2");
+    EXPECT_TRUE(model.data(model.index(0), TFileListModel::CompanionRole).toBool());
+    EXPECT_EQ(model.MarkOf(0), "RAW");
+    EXPECT_EQ(model.CompanionOf(1), QString());
+    EXPECT_TRUE(model.DropCompanion(0));
+    EXPECT_EQ(model.CompanionOf(0), QString());
+    EXPECT_EQ(model.RowOf(u"b.cr2"), -1);
+}
+
 TEST(FileListModel, SubFoldersNameTheirFilesPathsAndTooltips)
 {
     TFileListModel model;

@@ -165,6 +165,31 @@ TEST(ListingJob, ARecursiveListingTakesTheTreeFolderByFolder)
     EXPECT_EQ(Listed(batches), QStringList({ "a.jpg", "sub1/b.jpg", "sub1/deeper/c.jpg", "sub2/d.jpg", "sub10/e.jpg" }));
 }
 
+// A RAW file and the JPEG of its name are one entry at the JPEG's place, whichever comes first;
+// a RAW file alone stays where the mask takes it and is left out where it does not; stems pair
+// only within one folder.
+TEST(ListingJob, PairingLeavesOutTheRawFilesOfPairsAndThoseTheMaskRefuses)
+{
+    QTemporaryDir tree;
+    QDir root(tree.path());
+    ASSERT_TRUE(root.mkdir("sub"));
+    for (const char* file : { "b.CR2", "a.jpg", "b.jpg", "c.NEF", "d.cr2", "sub/a.CR2" })
+        Touch(root.filePath(QString::fromLatin1(file)));
+    TListingRequest request;
+    request.Folder = tree.path();
+    request.Mask = QStringLiteral("*.jpg;*.cr2");
+    request.Recursive = true;
+    request.Pairing = true;
+    std::vector<TListingBatch> batches = RunJob(std::move(request));
+    ASSERT_EQ(batches.size(), 1u);
+    TFileTable all = batches.back().Files;
+    EXPECT_EQ(Listed(batches), QStringList({ "a.jpg", "b.jpg", "d.cr2", "sub/a.CR2" }));
+    ASSERT_EQ(batches.back().Pairs.size(), 1u);
+    const auto [entry, raw] = batches.back().Pairs[0];
+    EXPECT_EQ(all.RelativePath(int(entry)), "b.jpg");
+    EXPECT_EQ(all.RelativePath(int(raw)), "b.CR2");
+}
+
 TEST(ListingJob, ASubFolderThatCannotBeReadIsPassedOverTheFolderListedFails)
 {
     TFakeFolders folders;

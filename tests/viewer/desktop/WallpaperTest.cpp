@@ -130,12 +130,20 @@ TEST_F(WallpaperTest, WithoutAPortalTheDesktopsOwnSettingIsWritten)
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->Way, c.Way);
         EXPECT_EQ(outcome->Result, TWallpaperResult::Set) << outcome->Problem.toStdString();
-        QStringList lines;
+        // The desktop's group of the key file. (GLib's backend may still hold an earlier row's
+        // group, until it hears that the file was removed: that group is not this row's.)
+        QStringList group;
         ASSERT_TRUE(WaitFor([&] {
-            lines = QString::fromUtf8(ReadAll(TTestDesktop::Instance().SettingsFile())).split(u'\n', Qt::SkipEmptyParts);
-            return !lines.isEmpty();
+            const QStringList lines = QString::fromUtf8(ReadAll(TTestDesktop::Instance().SettingsFile())).split(u'\n', Qt::SkipEmptyParts);
+            group.clear();
+            for (qsizetype i = lines.indexOf(c.Lines.first()); i >= 0 && i < lines.size(); ++i) {
+                if (!group.isEmpty() && lines[i].startsWith(u'['))
+                    break;
+                group.append(lines[i]);
+            }
+            return !group.isEmpty();
         }));
-        EXPECT_EQ(lines, c.Lines);
+        EXPECT_EQ(group, c.Lines);
     }
 }
 

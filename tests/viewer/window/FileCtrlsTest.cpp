@@ -307,6 +307,60 @@ TEST_F(WatchedListTest, TheOrderSortsAnewKeepingTheSelection)
     EXPECT_EQ(Events, QStringList({ "listed" })) << "the same order again changes nothing";
 }
 
+// A RAW file and the JPEG beside it are one entry, the JPEG's, found by either name; the RAW
+// rewritten is named as changed, and removed leaves the JPEG alone and selected. Without pairing
+// the RAW is an entry of its own where the mask takes it.
+TEST_F(WatchedListTest, ARawAndItsJpegAreOneEntry)
+{
+    Select("b.JPG");
+    WriteText(Folder.filePath("b.CR2"), "raw");
+    WriteText(Folder.filePath("z.NEF"), "a RAW alone, which the mask leaves out");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf" }));
+    const int row = List.RowOf("b.JPG");
+    EXPECT_EQ(List.CompanionOf(row), Folder.filePath("b.CR2"));
+    EXPECT_EQ(List.RowOf("b.CR2"), row);
+    EXPECT_EQ(List.CompanionOf(List.RowOf("a.jpg")), QString());
+    EXPECT_EQ(List.FileName(), Folder.filePath("b.JPG"));
+    // The entry sorts as its JPEG: the larger RAW does not put it first.
+    Events.clear();
+    List.SetOrder({ TSortKey::Size, true });
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names().value(0), QStringLiteral("a.jpg"));
+    Events.clear();
+    List.SetOrder(TFileOrder());
+    ASSERT_TRUE(WaitForListing());
+
+    Events.clear();
+    WriteText(Folder.filePath("b.CR2"), "rewritten");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Events.size() >= 2; }, 2000));
+    EXPECT_EQ(Events, QStringList({ "listed", "changed b.CR2" }));
+
+    Events.clear();
+    ASSERT_TRUE(QFile::remove(Folder.filePath("b.CR2")));
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(List.CompanionOf(row), QString());
+    EXPECT_EQ(List.FileName(), Folder.filePath("b.JPG"));
+    EXPECT_EQ(Events, QStringList({ "listed" }));
+
+    Events.clear();
+    WriteText(Folder.filePath("b.CR2"), "raw");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(List.CompanionOf(row), Folder.filePath("b.CR2"));
+    Events.clear();
+    List.SetPairing(false);
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(List.CompanionOf(row), QString());
+    EXPECT_EQ(List.RowOf("b.CR2"), -1) << "the mask leaves it out";
+    List.SetMask(PictureMask + QStringLiteral(";*.cr2;*.nef"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !List.Listing(); }, 2000));
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.CR2", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf", "z.NEF" }));
+    Events.clear();
+    List.SetPairing(true);
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf", "z.NEF" }));
+}
+
 TEST_F(WatchedListTest, ChangesKeepTheScrollPosition)
 {
     QTemporaryDir many;
@@ -481,6 +535,7 @@ TEST(FileList, TakesOverTheListingStartedAheadAndItsWatch)
     });
     TListingRequest request;
     request.Folder = QDir(folder.path()).absolutePath();
+    request.Pairing = true; // as the list pairs unless told
     TFolderListing::StartAhead(std::move(request));
     TFileListBox list(nullptr);
     list.SetDirectory(folder.path());
