@@ -201,19 +201,20 @@ void BM_LaunchWithAPhotoToItPainted(benchmark::State& state)
 }
 BENCHMARK(BM_LaunchWithAPhotoToItPainted)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_LaunchWithAFolderToItsFirstGridScreen(benchmark::State& state)
+// The grid's first screen of a folder of 100,000 against one of 1,000, each measured so, its
+// thumbnails made into the run's cache first.
+void FirstScreensSideBySide(benchmark::State& state, const std::function<TTiming(const QString&)>& measure)
 {
     const std::vector<QString> paths = FoldersOf(state, { 100'000, 1000 });
     if (paths.empty())
         return;
-    const QString& large = paths[0];
-    const QString& small = paths[1];
-    // The first screens' thumbnails made into the run's cache.
-    Launch(large);
-    Launch(small);
+    measure(paths[0]);
+    measure(paths[1]);
     RunInterleaved(
-        state, [&] { return Launch(large); }, [&] { return Launch(small); }, { "of_100000", "of_1000", "ratio" });
+        state, [&] { return measure(paths[0]); }, [&] { return measure(paths[1]); }, { "of_100000", "of_1000", "ratio" });
 }
+
+void BM_LaunchWithAFolderToItsFirstGridScreen(benchmark::State& state) { FirstScreensSideBySide(state, Launch); }
 BENCHMARK(BM_LaunchWithAFolderToItsFirstGridScreen)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- In this process ---
@@ -230,20 +231,7 @@ TTiming FirstGridScreen(const QString& folder)
     return watch.Elapsed();
 }
 
-void BM_FirstGridScreenInTheWindow(benchmark::State& state)
-{
-    const std::vector<QString> paths = FoldersOf(state, { 100'000, 1000 });
-    if (paths.empty())
-        return;
-    const QString& large = paths[0];
-    const QString& small = paths[1];
-    // The first screens' thumbnails made into the run's cache.
-    FirstGridScreen(large);
-    FirstGridScreen(small);
-    RunInterleaved(
-        state, [&] { return FirstGridScreen(large); }, [&] { return FirstGridScreen(small); },
-        { "of_100000", "of_1000", "ratio" });
-}
+void BM_FirstGridScreenInTheWindow(benchmark::State& state) { FirstScreensSideBySide(state, FirstGridScreen); }
 BENCHMARK(BM_FirstGridScreenInTheWindow)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The file list of the window, as it lists a folder, to the list painted; against reading the

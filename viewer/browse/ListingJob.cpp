@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -359,30 +360,45 @@ void TListingJob::Post(TListingBatch::TEnd end, const QString& error)
 
 // The pairs among the files read so far, each at its JPEG's place: the order leaves out the RAW
 // files listed with a JPEG and those the mask leaves out. Stems are compared by the paths under
-// the folder, so that only files of one folder pair.
+// the folder, so that only files of one folder pair. Only the RAW files and the files of their
+// stems are looked at: a folder of JPEGs alone costs a look at each name.
 void TListingJob::Pair(TListingBatch& batch) const
 {
-    QStringList names;
-    names.reserve(FFiles.Count());
-    QHash<QString, uint32_t> raws;
+    const auto stemOf = [](const QString& path) { return StemOf(path); };
+    std::vector<uint32_t> raws;
+    QSet<QString> rawStems;
+    for (int i = 0; i < FFiles.Count(); ++i)
+        if (IsRawName(FFiles.Name(i).toString())) {
+            raws.push_back(uint32_t(i));
+            rawStems.insert(stemOf(FFiles.RelativePath(i)));
+        }
+    if (raws.empty())
+        return;
     std::vector<bool> left(size_t(FFiles.Count()), false);
+    QStringList names;
+    std::vector<uint32_t> files; // of the names
+    QHash<QString, uint32_t> rawOf;
     for (int i = 0; i < FFiles.Count(); ++i) {
-        names.append(FFiles.RelativePath(i));
-        if (IsRawName(names.last()))
-            raws.insert(names.last(), uint32_t(i));
         left[size_t(i)] = (FFiles.Record(i).Known & TFileRecord::kUnmasked) != 0;
+        const QString path = FFiles.RelativePath(i);
+        if (!rawStems.contains(stemOf(path)))
+            continue;
+        names.append(path);
+        files.push_back(uint32_t(i));
+        if (IsRawName(path))
+            rawOf.insert(path, uint32_t(i));
     }
     // The items keep the names' order, the pairs' RAW files left out.
-    qsizetype i = 0;
+    qsizetype n = 0;
     for (const TPhotoItem& item : PairPhotos(names)) {
-        while (names[i] != item.Name)
-            ++i;
+        while (names[n] != item.Name)
+            ++n;
         if (!item.Raw.isEmpty()) {
-            const uint32_t raw = raws.value(item.Raw);
-            batch.Pairs.emplace_back(uint32_t(i), raw);
+            const uint32_t raw = rawOf.value(item.Raw);
+            batch.Pairs.emplace_back(files[size_t(n)], raw);
             left[raw] = true;
         }
-        ++i;
+        ++n;
     }
     std::erase_if(batch.Order, [&](uint32_t file) { return left[file]; });
 }
