@@ -696,20 +696,28 @@
         <source>The metadata cannot be written into this file without changing more of it.</source>
         <translation>The metadata cannot be written into this file without changing more of it.</translation>
     </message>
+    <message>
+        <source>The boxes of the JPEG XL file are damaged.</source>
+        <translation>The boxes of the JPEG XL file are damaged.</translation>
+    </message>
+    <message>
+        <source>The XMP packet is too large.</source>
+        <translation>The XMP packet is too large.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of this JPEG XL file cannot be rewritten in place.</source>
+        <translation>The XMP packet of this JPEG XL file cannot be rewritten in place.</translation>
+    </message>
+    <message>
+        <source>The orientation of a JPEG XL picture lies in its codestream.</source>
+        <translation>The orientation of a JPEG XL picture lies in its codestream.</translation>
+    </message>
 </context>
 <context>
     <name>MetadataSave</name>
     <message>
-        <source>%1 is no file that can be read.</source>
-        <translation>%1 is no file that can be read.</translation>
-    </message>
-    <message>
         <source>%1 is too large for its metadata to be changed.</source>
         <translation>%1 is too large for its metadata to be changed.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read: %2</source>
-        <translation>%1 cannot be read: %2</translation>
     </message>
 </context>
 <context>

@@ -696,20 +696,28 @@
         <source>The metadata cannot be written into this file without changing more of it.</source>
         <translation>Üst veriler bu dosyaya, dosyanın başka yerleri değişmeden yazılamıyor.</translation>
     </message>
+    <message>
+        <source>The boxes of the JPEG XL file are damaged.</source>
+        <translation>JPEG XL dosyasının kutuları bozuk.</translation>
+    </message>
+    <message>
+        <source>The XMP packet is too large.</source>
+        <translation>XMP paketi çok büyük.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of this JPEG XL file cannot be rewritten in place.</source>
+        <translation>Bu JPEG XL dosyasının XMP paketi yerinde yeniden yazılamıyor.</translation>
+    </message>
+    <message>
+        <source>The orientation of a JPEG XL picture lies in its codestream.</source>
+        <translation>Bir JPEG XL resminin yönü kod akışında saklanır.</translation>
+    </message>
 </context>
 <context>
     <name>MetadataSave</name>
     <message>
-        <source>%1 is no file that can be read.</source>
-        <translation>%1 okunabilen bir dosya değil.</translation>
-    </message>
-    <message>
         <source>%1 is too large for its metadata to be changed.</source>
         <translation>%1, üst verileri değiştirilemeyecek kadar büyük.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read: %2</source>
-        <translation>%1 okunamıyor: %2</translation>
     </message>
 </context>
 <context>
