@@ -651,6 +651,48 @@
     </message>
 </context>
 <context>
+    <name>Marks</name>
+    <message>
+        <source>Red</source>
+        <translation>Kırmızı</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Sarı</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Yeşil</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Mavi</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Mor</translation>
+    </message>
+    <message>
+        <source>another label</source>
+        <translation>başka bir etiket</translation>
+    </message>
+    <message>
+        <source>rejected</source>
+        <translation>reddedildi</translation>
+    </message>
+    <message>
+        <source>picked</source>
+        <translation>seçildi</translation>
+    </message>
+</context>
+<context>
+    <name>MarksFile</name>
+    <message>
+        <source>%1 cannot be removed.</source>
+        <translation>%1 kaldırılamıyor.</translation>
+    </message>
+</context>
+<context>
     <name>Metadata</name>
     <message>
         <source>The metadata cannot be read: %1</source>

@@ -8,7 +8,8 @@
 // whichever way the list runs, and a sort is the same at every run.
 //
 // The date taken is EXIF DateTimeOriginal, read from a JPEG's APP1 segment and nothing more of
-// the file, through the metadata unit (metadata/Metadata.h); a file without one counts by its modification time. Plain functions and a sorter
+// the file (browse/JpegHead.h), through the metadata unit (metadata/Metadata.h); a file without
+// one counts by its modification time. Plain functions and a sorter
 // object without widgets; a sorter belongs to one thread (its name order holds a QCollator).
 
 #include "browse/NaturalOrder.h"

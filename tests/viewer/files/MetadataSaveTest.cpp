@@ -9,23 +9,12 @@
 #include "files/SafeWrite.h"
 
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonObject ExiftoolTags(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("exiftool"), { QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-G"), path });
-    EXPECT_TRUE(process.waitForStarted() && process.waitForFinished(60000)) << "exiftool (package libimage-exiftool-perl)";
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).array().at(0).toObject();
-}
 
 class MetadataSaveTest : public testing::Test {
 protected:
