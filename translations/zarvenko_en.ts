@@ -944,6 +944,10 @@
         <source>Cannot open %1: no such file or folder</source>
         <translation>Cannot open %1: no such file or folder</translation>
     </message>
+    <message>
+        <source>&amp;Yıldıza Göre</source>
+        <translation>&amp;Rating</translation>
+    </message>
 </context>
 <context>
     <name>TDecoderPool</name>

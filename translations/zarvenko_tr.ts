@@ -943,6 +943,10 @@
         <source>Cannot open %1: no such file or folder</source>
         <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
     </message>
+    <message>
+        <source>&amp;Yıldıza Göre</source>
+        <translation>&amp;Yıldıza Göre</translation>
+    </message>
 </context>
 <context>
     <name>TDecoderPool</name>

@@ -36,8 +36,16 @@ void TFakeHost::Refresh(const QString& renamedTo)
 {
     const QString selected = renamedTo.isEmpty() ? FNames.value(FSelected) : renamedTo;
     FNames = QDir(FFolder).entryList(QDir::Files, QDir::Name);
+    if (FStep)
+        FNames = FStep(FNames, TFileOrder());
     const int at = int(FNames.indexOf(selected));
     FSelected = at >= 0 ? at : std::min(FSelected, int(FNames.size()) - 1);
+}
+
+void TFakeHost::SetListStep(TListStep step)
+{
+    FStep = std::move(step);
+    Refresh();
 }
 
 bool TFakeHost::Next()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A host of capabilities without the window, for testing a capability alone: a shown picture
-// with a decode service of its own, a folder's files in a list of its own (by name), a grid that
-// is a list of paths, and a count of what the capability told the host.
+// with a decode service of its own, a folder's files in a list of its own (by name, through the
+// list's step), a grid that is a list of paths, and a count of what the capability told the host.
 
 #include "app/Host.h"
 #include "browse/Browsing.h"
@@ -50,11 +50,19 @@ public:
     void RefreshThumbnails(const QStringList&) override {}
     bool Next() override;
     bool Previous() override;
+    void SetListStep(TListStep step) override;
+    void Relist() override { Refresh(); }
+    void SetCellMarks(TCellMarks marks) override { CellMarks = std::move(marks); }
+    void UpdateCells() override { ++CellUpdates; }
+
+    TCellMarks CellMarks;
+    int CellUpdates = 0;
 
 private:
     QString FFolder;
     QStringList FNames;
     int FSelected = -1;
+    TListStep FStep;
     TDecodeService FDecoder;
     TShownPicture FShown;
     QMainWindow FWindow;

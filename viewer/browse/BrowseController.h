@@ -77,6 +77,10 @@ public:
     void RefreshThumbnails(const QStringList& paths) override;
     bool Next() override;
     bool Previous() override;
+    void SetListStep(TListStep step) override;
+    void Relist() override;
+    void SetCellMarks(TCellMarks marks) override;
+    void UpdateCells() override;
 
     // TCapability
     TCommandRows Rows() override;

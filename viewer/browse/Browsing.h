@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The folder's files as the window shows them, for the capabilities that act on them: the list
-// in its order, the one selected, the grid of thumbnails and its selection. TBrowseController
-// gives it in the window. The window's thread.
+// in its order, the one selected, the grid of thumbnails and its selection, the step the files
+// pass before they are listed (the filter) and what the cells show of each file's marks.
+// TBrowseController gives it in the window. The window's thread.
+
+#include "browse/ListFilter.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class TBrowsing {
 public:
@@ -35,4 +40,14 @@ public:
     // Select the next or previous file; false at the end of the list.
     virtual bool Next() = 0;
     virtual bool Previous() = 0;
+    // The step the folder's files pass before the lists, the grid and the strip show them; they
+    // are listed anew at once.
+    virtual void SetListStep(TListStep step) = 0;
+    // Lists the files read anew through the step, without reading the folder again.
+    virtual void Relist() = 0;
+    // What the grid's and the strip's cells show of each file besides its picture (none while
+    // its marks are not known), and the cells shown anew.
+    using TCellMarks = std::function<std::optional<TMarks>(const QString& path)>;
+    virtual void SetCellMarks(TCellMarks marks) = 0;
+    virtual void UpdateCells() = 0;
 };

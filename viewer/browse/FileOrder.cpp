@@ -62,7 +62,8 @@ void TFileSorter::Sort(QFileInfoList& files, const TFileOrder& order)
     entries.reserve(size_t(files.size()));
     QHash<QString, TDated> dates;
     for (const QFileInfo& file : files)
-        entries.push_back({ order.Key == TSortKey::Name ? 0 : Key(file, order.Key, dates), file.fileName(), file });
+        entries.push_back({ order.Key == TSortKey::Name || order.Key == TSortKey::Rating ? 0 : Key(file, order.Key, dates),
+            file.fileName(), file });
     if (order.Key == TSortKey::DateTaken)
         FDates = std::move(dates);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The order of a folder's files as the user chooses it: by natural name order, by the date a
-// picture was taken, by modification time or by size, rising or falling.
+// picture was taken, by modification time, by size or by rating, rising or falling. Files are
+// sorted by rating after they are listed (browse/ListFilter.h), which knows their marks: here
+// they keep rising name order.
 //
 // Files that tie on the key (the same date, the same size) keep natural name order, rising in
 // both directions: falling reverses the key only, so a group of files of one date reads the same
@@ -20,7 +22,7 @@
 #include <QString>
 #include <cstdint>
 
-enum class TSortKey : uint8_t { Name, DateTaken, Modified, Size };
+enum class TSortKey : uint8_t { Name, DateTaken, Modified, Size, Rating };
 
 struct TFileOrder {
     TSortKey Key = TSortKey::Name;

@@ -71,12 +71,16 @@ QList<TMarksWrite> WriteMarks(const QStringList& files, const TMarksChange& chan
     QList<TMarksWrite> done;
     try {
         for (const QString& file : files) {
-            TMarksWrite write { file, {}, ReadMarks(file, place.Naming), false, {} };
-            const bool sidecarThere = QFileInfo::exists(SidecarPath(file, place.Naming));
-            write.WrittenTo = SaveMetadataChange(file, change.Metadata(),
-                MarksInFile(file, place) ? TMetadataPlace::InFile : TMetadataPlace::Sidecar, place.Naming);
-            write.NewSidecar = write.WrittenTo != file && !sidecarThere;
-            write.Written = TFileStamp::Of(write.WrittenTo);
+            TMarksWrite write { file, {}, ReadMarks(file, place.Naming), std::nullopt, {} };
+            const bool inFile = MarksInFile(file, place);
+            const QString sidecar = SidecarPath(file, place.Naming);
+            // A photo asked to take its marks itself may still give them to its sidecar (a damaged JPEG).
+            if (QFileInfo::exists(sidecar))
+                write.SidecarBefore = ReadFileForMetadata(sidecar);
+            write.WrittenTo = SaveMetadataChange(file, change.Metadata(), inFile ? TMetadataPlace::InFile : TMetadataPlace::Sidecar,
+                place.Naming);
+            if (write.WrittenTo != file)
+                write.SidecarWritten = ReadFileForMetadata(write.WrittenTo);
             done.append(write);
         }
     } catch (...) {
@@ -93,13 +97,18 @@ QList<TMarksWrite> WriteMarks(const QStringList& files, const TMarksChange& chan
 void UndoMarks(const QList<TMarksWrite>& writes, const TMarksPlace& place)
 {
     for (auto write = writes.rbegin(); write != writes.rend(); ++write) {
-        if (write->NewSidecar && TFileStamp::Of(write->WrittenTo) == write->Written) {
-            if (!QFile::remove(write->WrittenTo))
-                throw EFileError(QCoreApplication::translate("MarksFile", "%1 cannot be removed.").arg(write->WrittenTo));
+        const bool sidecar = write->WrittenTo != write->File;
+        if (sidecar && QFileInfo(write->WrittenTo).isFile() && ReadFileForMetadata(write->WrittenTo) == write->SidecarWritten) {
+            if (!write->SidecarBefore) {
+                if (!QFile::remove(write->WrittenTo))
+                    throw EFileError(QCoreApplication::translate("MarksFile", "%1 cannot be removed.").arg(write->WrittenTo));
+            } else {
+                const TFileStamp stamp = TFileStamp::Of(write->WrittenTo);
+                ReplaceFileSafely(write->WrittenTo, *write->SidecarBefore, &stamp);
+            }
             continue;
         }
-        const bool inFile = write->WrittenTo == write->File;
         SaveMetadataChange(write->File, TMarksChange::To(write->Before).Metadata(),
-            inFile ? TMetadataPlace::InFile : TMetadataPlace::Sidecar, place.Naming);
+            sidecar ? TMetadataPlace::Sidecar : TMetadataPlace::InFile, place.Naming);
     }
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct TMarksPlace {
     bool InFile = false; // into the files whose format takes it, not into their sidecars
@@ -39,20 +40,21 @@ TMarks ReadMarks(const QString& path, TSidecarNaming naming);
 // is a JPEG, PNG, TIFF, WebP or JPEG XL (by its extension; a RAW file built on TIFF never).
 bool MarksInFile(const QString& path, const TMarksPlace& place);
 
-// One file's part in a write: where its marks went, what they were, and whether the write made
-// its sidecar (with the sidecar's stamp then), to be taken back.
+// One file's part in a write, to be taken back: where its marks went and what they were, and for
+// a sidecar its bytes before (none when there was none) and as written.
 struct TMarksWrite {
     QString File;
     QString WrittenTo;
     TMarks Before;
-    bool NewSidecar = false;
-    TFileStamp Written;
+    std::optional<QByteArray> SidecarBefore;
+    QByteArray SidecarWritten;
 };
 
 // Writes the change into every file of an item (a camera's RAW file and its JPEG take the same
 // marks). All or nothing: when a file fails, the files written before it get their earlier marks
 // back, and the exception says why (as SaveMetadataChange raises).
 QList<TMarksWrite> WriteMarks(const QStringList& files, const TMarksChange& change, const TMarksPlace& place);
-// Takes a write back, the last file first: a sidecar the write made that is still as it left it
-// is removed, every other file gets its earlier marks written. Raises as WriteMarks.
+// Takes a write back, the last file first: a sidecar that is still as the write left it gets its
+// bytes back (or goes, when the write made it); a file that took its marks itself, or a sidecar
+// another program changed since, gets its earlier marks written. Raises as WriteMarks.
 void UndoMarks(const QList<TMarksWrite>& writes, const TMarksPlace& place);

@@ -3,12 +3,14 @@
 // The folder's pictures as thumbnails: a grid that scrolls down, each cell with the file's name
 // under its picture, or a strip of one row that scrolls sideways. The pictures come from a
 // TThumbnailService; a cell shows a placeholder until its picture is ready, and a broken-picture
-// mark, with the reason in its tooltip, when there is none.
+// mark, with the reason in its tooltip, when there is none. Over the picture a cell shows the
+// file's marks: its stars, its colour label, a pick, and a rejected picture dimmed and crossed.
 //
 // Cell sizes are in device pixels, so that a thumbnail is drawn one pixel to a pixel on a screen
 // of any scale. The view tells the service which cells are in view while it is visible; the
 // grid's cell size chooses the size the thumbnails are made at.
 
+#include "culling/Marks.h"
 #include "thumbnails/ThumbnailService.h"
 
 #include <QAbstractScrollArea>
@@ -17,6 +19,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 enum class TThumbnailLayout : uint8_t { Grid, Strip };
 
@@ -62,6 +65,8 @@ public:
     std::function<void(int index)> OnActivated;
     // The user changed the cell size.
     std::function<void()> OnCellSizeChanged;
+    // The marks the cell of the index shows; none for none.
+    std::function<std::optional<TMarks>(int index)> CellMarks;
 
 protected:
     bool event(QEvent* event) override;
@@ -90,6 +95,7 @@ private:
     void MoveTo(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void SelectionChanged();
     void PaintCell(QPainter& painter, int index);
+    void PaintMarks(QPainter& painter, const QRect& picture, const TMarks& marks) const;
     QPixmap ScaledPicture(int index);
     void ThumbnailChanged(int index);
 

@@ -266,6 +266,21 @@ void TFileListBox::SetOrder(const TFileOrder& order)
         Click();
 }
 
+void TFileListBox::SetListStep(TListStep step)
+{
+    FListStep = std::move(step);
+    Relist();
+}
+
+void TFileListBox::Relist()
+{
+    const bool gaveWay = ReadKeepingSelection(false);
+    if (OnListed)
+        OnListed();
+    if (gaveWay)
+        Click();
+}
+
 void TFileListBox::Update()
 {
     FReading = true;
@@ -295,17 +310,38 @@ void TFileListBox::Refresh(const QString& renamedTo)
         OnListed();
 }
 
-// Fills the list with the folder's files that match the mask, in the order. The entries there
-// are take the new names, so that the view keeps its scroll position. Fires nothing: the caller
-// sets FReading.
+// Reads the folder's files that match the mask, in the order, and lists them. Fires nothing: the
+// caller sets FReading.
 void TFileListBox::ReadFiles()
 {
-    QFileInfoList files;
+    FRead.clear();
     // A symbolic link to a named pipe or a device is listed by QDir::Files: only what is a file.
     for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
         if (FCompiledMask.Matches(file.fileName()) && file.isFile())
-            files.append(file);
-    FSorter.Sort(files, FOrder);
+            FRead.append(file);
+    FSorter.Sort(FRead, FOrder);
+    ListRead();
+}
+
+// Fills the list with the files read that the step keeps. The entries there take the new names,
+// so that the view keeps its scroll position.
+void TFileListBox::ListRead()
+{
+    QFileInfoList files;
+    if (!FListStep) {
+        files = FRead;
+    } else {
+        QStringList names;
+        QHash<QString, qsizetype> at;
+        names.reserve(FRead.size());
+        for (qsizetype i = 0; i < FRead.size(); ++i) {
+            names.append(FRead[i].fileName());
+            at.insert(names.last(), i);
+        }
+        for (const QString& name : FListStep(names, FOrder))
+            if (const auto found = at.constFind(name); found != at.cend())
+                files.append(FRead[*found]);
+    }
 
     while (count() > files.size())
         delete takeItem(count() - 1);
@@ -324,11 +360,11 @@ void TFileListBox::ReadFiles()
         FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
 }
 
-// Reads the folder again keeping the selected entry by name. When that file went away, the
-// entry that took its place is selected: the first of the entries after it that is still
-// listed, else the last of those before it. Fires nothing; true when the selection gave way to
-// another entry.
-bool TFileListBox::ReadKeepingSelection()
+// Reads the folder again (or lists what was read anew) keeping the selected entry by name. When
+// that file went away, or the step leaves it out, the entry that took its place is selected: the
+// first of the entries after it that is still listed, else the last of those before it. Fires
+// nothing; true when the selection gave way to another entry.
+bool TFileListBox::ReadKeepingSelection(bool fromDisk)
 {
     const int selected = SelectedRow();
     QStringList before;
@@ -337,7 +373,10 @@ bool TFileListBox::ReadKeepingSelection()
         before.append(item(r)->text());
 
     FReading = true;
-    ReadFiles();
+    if (fromDisk)
+        ReadFiles();
+    else
+        ListRead();
     QHash<QString, int> rows;
     rows.reserve(count());
     for (int r = 0; r < count(); ++r)

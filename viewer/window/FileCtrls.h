@@ -6,6 +6,7 @@
 
 #include "browse/FileOrder.h"
 #include "browse/FolderWatcher.h"
+#include "browse/ListFilter.h"
 #include "window/StdCtrls.h"
 
 #include <QComboBox>
@@ -86,6 +87,10 @@ private:
 // selected file went away, the entry that took its place (the next, or the previous at the end)
 // is selected as a user would, firing OnClick. Then OnListed fires, then OnFilesChanged names
 // the listed files whose contents changed, then OnClick when the selection gave way.
+//
+// The files read pass a step before they are listed (the filter, browse/ListFilter.h), which
+// keeps the ones to list in the order to list them; a selected entry the step leaves out gives
+// way as a file gone does.
 class TFileListBox : public QListWidget {
 public:
     explicit TFileListBox(QWidget* parent);
@@ -97,6 +102,11 @@ public:
     // Sorts the list anew, keeping the selected entry selected (without firing OnClick) and in
     // view; fires OnListed.
     void SetOrder(const TFileOrder& order);
+    // The step the files read pass before they are listed; none lists them all. Lists anew.
+    void SetListStep(TListStep step);
+    // Lists the files last read anew through the step, without reading the folder: the selection
+    // stays, or gives way as when its file went (OnListed, then OnClick).
+    void Relist();
     // The selected file's full path, or an empty text when nothing is selected.
     QString FileName() const;
     // Reads the folder again, as when it is shown anew.
@@ -127,7 +137,8 @@ protected:
 
 private:
     void ReadFiles();
-    bool ReadKeepingSelection();
+    void ListRead();
+    bool ReadKeepingSelection(bool fromDisk = true);
     void FolderChanged(const TFolderChanges& changes);
     bool Concerns(const TFolderChanges& changes) const;
     void Click();
@@ -137,6 +148,8 @@ private:
     TFileMask FCompiledMask;
     TFileOrder FOrder;
     TFileSorter FSorter;
+    TListStep FListStep;
+    QFileInfoList FRead; // the files last read, in the order, before the step
     // The size and modification time of each entry as last read, by name.
     struct TStamp {
         qint64 Size = 0;
