@@ -1522,6 +1522,10 @@
         <source>Dü&amp;zen</source>
         <translation>&amp;Edit</translation>
     </message>
+    <message>
+        <source>%1 stays where it is: %2 is taken in %3</source>
+        <translation>%1 stays where it is: %2 is taken in %3</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

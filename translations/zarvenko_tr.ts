@@ -1516,6 +1516,10 @@
         <source>Dü&amp;zen</source>
         <translation>Dü&amp;zen</translation>
     </message>
+    <message>
+        <source>%1 stays where it is: %2 is taken in %3</source>
+        <translation>%1 yerinde kalıyor: %3 içinde %2 adı kullanılıyor</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

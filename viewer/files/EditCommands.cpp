@@ -8,6 +8,7 @@
 #include "files/ClipboardData.h"
 #include "files/EditQuestions.h"
 #include "files/FileActions.h"
+#include "files/MetadataSave.h"
 #include "files/SafeWrite.h"
 #include "JPEGImage.h"
 #include "picture/ShownPicture.h"
@@ -420,20 +421,61 @@ void TEditCommands::CopyOrMove(bool move)
     if (folder.isEmpty())
         return;
     RememberFolder(folder);
-    struct TDone {
-        QString From, To;
-        QString Replaced, ReplacedInTrash; // a file that had the name, now in the trash
-    };
-    auto done = std::make_shared<std::vector<TDone>>();
+    PutInFolder(paths, folder, move);
+}
+
+namespace {
+
+// A file put into another folder or into the trash, and how to take it back.
+struct TPut {
+    QString From, To;
+    bool Moved = true;   // moved, not copied
+    bool Trashed = false; // to the trash (To is its path there)
+};
+
+// Takes the files back, the last first; what was taken back leaves the list, so that a second try
+// after a failure only does the rest. A copy goes to the trash rather than away for good.
+void TakeBack(std::vector<TPut>& puts)
+{
+    while (!puts.empty()) {
+        const TPut& put = puts.back();
+        if (put.Trashed)
+            RestoreFromTrash(put.To, put.From);
+        else if (put.Moved)
+            MoveToFolder(put.To, FolderOf(put.From), NameOf(put.From));
+        else
+            MoveToTrash(put.To);
+        puts.pop_back();
+    }
+}
+
+// Whether another file of the folder shares the picture's name before its extension (a camera's
+// RAW file beside its JPEG), so that a sidecar named without the extension is theirs too.
+bool SharesBaseName(const QString& picture)
+{
+    const QFileInfo info(picture);
+    const QStringList others = QDir(info.absolutePath()).entryList({ info.completeBaseName() + QStringLiteral(".*") }, QDir::Files);
+    return std::any_of(others.begin(), others.end(), [&](const QString& name) {
+        return name != info.fileName() && !name.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive);
+    });
+}
+
+} // namespace
+
+void TEditCommands::PutInFolder(const QStringList& paths, const QString& folder, bool move)
+{
+    auto done = std::make_shared<std::vector<TPut>>();
     QStringList errors;
     const auto put = [&](const QString& path, const QString& name) {
         return move ? MoveToFolder(path, folder, name) : CopyToFolder(path, folder, name);
     };
+    int pictures = 0;
     for (const QString& path : paths) {
         try {
-            TDone step { path, {}, {}, {} };
+            const QStringList sidecars = ExistingSidecars(path);
+            QString to;
             try {
-                step.To = put(path, QString());
+                to = put(path, QString());
             } catch (const ENameExists& taken) {
                 const bool itself = SameFile(taken.Path(), path);
                 if (itself && move)
@@ -444,40 +486,45 @@ void TEditCommands::CopyOrMove(bool move)
                 if (answer == TNameTakenAnswer::Skip)
                     continue;
                 if (answer == TNameTakenAnswer::Replace && !itself) {
-                    step.Replaced = taken.Path();
-                    step.ReplacedInTrash = MoveToTrash(taken.Path());
-                    step.To = put(path, QString());
+                    // The file replaced goes to the trash with its sidecars.
+                    QStringList replaced = ExistingSidecars(taken.Path());
+                    replaced.append(taken.Path());
+                    for (const QString& file : replaced)
+                        done->push_back({ file, MoveToTrash(file), true, true });
+                    to = put(path, QString());
                 } else {
-                    step.To = put(path, FreeName(folder, NameOf(path)));
+                    to = put(path, FreeName(folder, NameOf(path)));
                 }
             }
             if (move && SameFile(FHost.Shown().Path(), path)) {
-                FEditor.FileMoved(path, step.To);
-                FHost.Shown().SetPath(step.To);
+                FEditor.FileMoved(path, to);
+                FHost.Shown().SetPath(to);
             }
-            done->push_back(step);
+            done->push_back({ path, to, move, false });
+            ++pictures;
+            // Its sidecars follow it under its new name; one whose name is taken there stays.
+            for (const QString& sidecar : sidecars) {
+                const QString name = SidecarNameFor(sidecar, path, NameOf(to));
+                if (QFileInfo::exists(QDir(folder).filePath(name))) {
+                    errors.append(tr("%1 stays where it is: %2 is taken in %3").arg(NameOf(sidecar), name, QDir::toNativeSeparators(folder)));
+                    continue;
+                }
+                const bool shared = move && !sidecar.endsWith(NameOf(path) + QStringLiteral(".xmp")) && SharesBaseName(path);
+                done->push_back({ sidecar, move && !shared ? MoveToFolder(sidecar, folder, name) : CopyToFolder(sidecar, folder, name),
+                    move && !shared, false });
+            }
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
     FHost.Browsing().Refresh();
     if (!done->empty()) {
-        FEditor.Record(move ? tr("Move to Folder") : tr("Copy to Folder"), [this, done, move] {
-            while (!done->empty()) {
-                const TDone& step = done->back();
-                // A copy goes to the trash rather than away for good.
-                if (move)
-                    MoveToFolder(step.To, FolderOf(step.From), NameOf(step.From));
-                else
-                    MoveToTrash(step.To);
-                if (!step.Replaced.isEmpty())
-                    RestoreFromTrash(step.ReplacedInTrash, step.Replaced);
-                done->pop_back();
-            }
+        FEditor.Record(move ? tr("Move to Folder") : tr("Copy to Folder"), [this, done] {
+            TakeBack(*done);
             FHost.Browsing().Refresh();
         });
-        SetNotice(move ? tr("Moved %n file(s) to %1", nullptr, int(done->size())).arg(QDir::toNativeSeparators(folder))
-                       : tr("Copied %n file(s) to %1", nullptr, int(done->size())).arg(QDir::toNativeSeparators(folder)));
+        SetNotice(move ? tr("Moved %n file(s) to %1", nullptr, pictures).arg(QDir::toNativeSeparators(folder))
+                       : tr("Copied %n file(s) to %1", nullptr, pictures).arg(QDir::toNativeSeparators(folder)));
     }
     Report(errors);
 }
@@ -496,29 +543,35 @@ void TEditCommands::Trash()
             SettingsChanged();
         }
     }
-    auto done = std::make_shared<std::vector<std::pair<QString, QString>>>(); // where it was, where it is
+    TrashFiles(paths);
+}
+
+void TEditCommands::TrashFiles(const QStringList& paths)
+{
+    auto done = std::make_shared<std::vector<TPut>>();
     QStringList errors, gone;
     for (const QString& path : paths) {
         try {
-            done->emplace_back(path, MoveToTrash(path));
+            const QStringList sidecars = ExistingSidecars(path);
+            done->push_back({ path, MoveToTrash(path), true, true });
             gone.append(path);
+            for (const QString& sidecar : sidecars)
+                if (sidecar.endsWith(NameOf(path) + QStringLiteral(".xmp")) || !SharesBaseName(path))
+                    done->push_back({ sidecar, MoveToTrash(sidecar), true, true });
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
     if (!done->empty()) {
         FEditor.Record(tr("Move to Trash"), [this, done] {
-            const QString first = done->front().first;
-            while (!done->empty()) {
-                RestoreFromTrash(done->back().second, done->back().first);
-                done->pop_back();
-            }
+            const QString first = done->front().From;
+            TakeBack(*done);
             FHost.Browsing().Refresh();
             // Back where it was, and shown again when it was the picture shown.
             if (!FHost.Browsing().GridShown())
                 FHost.OpenFile(first);
         });
-        SetNotice(tr("Moved %n file(s) to the trash", nullptr, int(done->size())));
+        SetNotice(tr("Moved %n file(s) to the trash", nullptr, int(gone.size())));
     }
     AfterFilesGone(gone);
     Report(errors);

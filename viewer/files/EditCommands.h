@@ -6,7 +6,8 @@
 // thumbnails selected in it (turning, which then changes the files at once, copying, moving, the
 // trash, deleting) or its current one (renaming, copying the path). Nothing replaces or removes
 // a file the user did not name: a taken name is asked about, and a file replaced goes to the
-// trash. Its rows are the edit menu and parts of the context menus; the window asks it before a
+// trash. A picture's XMP sidecars go with it to another folder and to the trash, under the name
+// that follows its own. Its rows are the edit menu and parts of the context menus; the window asks it before a
 // changed picture gives way to another. The window's thread.
 
 #include "app/Capability.h"
@@ -35,6 +36,12 @@ public:
     // Whether the picture shown may give way to another, or the window close: it has no change,
     // or the user saved it or dropped the change.
     bool MayLeave();
+    // Copies or moves the files into the folder, as one step of undo: a name taken there is asked
+    // about. For other capabilities' commands (the folder keys).
+    void PutInFolder(const QStringList& paths, const QString& folder, bool move);
+    // Moves the files to the trash, as one step of undo, without a question (the caller asked);
+    // the picture shown, when it went, gives way to its neighbour.
+    void TrashFiles(const QStringList& paths);
 
     TCommandRows Rows() override;
     void ReadSettings(const QSettings& store) override;

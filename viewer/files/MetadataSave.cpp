@@ -41,6 +41,20 @@ QString ExistingSidecar(const QString& picturePath, TSidecarNaming naming)
     return QString();
 }
 
+QStringList ExistingSidecars(const QString& picturePath)
+{
+    QStringList sidecars = SidecarPaths(picturePath);
+    sidecars.removeIf([](const QString& path) { return !QFileInfo(path).isFile(); });
+    return sidecars;
+}
+
+QString SidecarNameFor(const QString& sidecar, const QString& picturePath, const QString& newPictureName)
+{
+    if (sidecar == SidecarPath(picturePath, TSidecarNaming::FullName))
+        return newPictureName + QStringLiteral(".xmp");
+    return QFileInfo(newPictureName).completeBaseName() + QStringLiteral(".xmp");
+}
+
 QString SaveMetadataChange(const QString& path, const TMetadataChange& change, TMetadataPlace place, TSidecarNaming naming)
 {
     if (place == TMetadataPlace::InFile) {

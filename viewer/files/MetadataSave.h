@@ -33,6 +33,12 @@ QString SidecarPath(const QString& picturePath, TSidecarNaming naming);
 // when neither exists.
 QString ExistingSidecar(const QString& picturePath, TSidecarNaming naming);
 
+// The sidecars of the picture that exist, of either name.
+QStringList ExistingSidecars(const QString& picturePath);
+// The name a sidecar of the picture takes when the picture takes another name: its name of the
+// same kind for the new one ("a.jpg.xmp" for "b.jpg" is "b.jpg.xmp", "a.xmp" is "b.xmp").
+QString SidecarNameFor(const QString& sidecar, const QString& picturePath, const QString& newPictureName);
+
 // Where the change was written: the picture's path or its sidecar's. Raises EFileError when a
 // file cannot be read or written (nothing changed then), EInvalidGraphic for a file or sidecar
 // whose metadata cannot be read, EInvalidGraphicOperation for a change out of range.

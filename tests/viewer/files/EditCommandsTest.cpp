@@ -385,6 +385,42 @@ TEST_F(EditCommandsTest, CopiesAndMovesToAFolderAskBeforeANameIsTaken)
     EXPECT_EQ(Edits().Settings().RecentFolders.value(0), QDir::cleanPath(target.path()));
 }
 
+// A picture's sidecars go with it under its new name, the one a RAW file beside it shares only
+// as a copy, and come back with it.
+TEST_F(EditCommandsTest, SidecarsGoWithTheirPictureAndComeBack)
+{
+    const QString raw = Folder.filePath(QStringLiteral("turn.nef"));
+    const QString full = Folder.filePath(QStringLiteral("turn.jpg.xmp"));
+    const QString shared = Folder.filePath(QStringLiteral("turn.xmp"));
+    const QString own = Folder.filePath(QStringLiteral("turn-odd.xmp"));
+    for (const QString& file : { raw, full, shared, own })
+        WriteFile(file, QFileInfo(file).fileName().toUtf8());
+    const QStringList before = Entries(Folder.path());
+    QTemporaryDir target;
+    WriteFile(target.filePath(QStringLiteral("turn.jpg")), "theirs");
+    Select(QStringLiteral("turn.jpg"));
+    Questions->Folders = { target.path() };
+    Questions->Taken = { TNameTakenAnswer::KeepBoth };
+    Trigger(Item("edit.moveToFolder"));
+    EXPECT_EQ(Entries(target.path()), QStringList({ "turn (2).jpg", "turn (2).jpg.xmp", "turn (2).xmp", "turn.jpg" }));
+    EXPECT_EQ(ReadAll(target.filePath(QStringLiteral("turn (2).jpg.xmp"))), "turn.jpg.xmp");
+    EXPECT_FALSE(QFileInfo::exists(full)) << "its own sidecar moved";
+    EXPECT_EQ(ReadAll(shared), "turn.xmp") << "the RAW file's too stays, copied";
+    Trigger(Item("edit.undo"));
+    EXPECT_EQ(Entries(Folder.path()), before);
+    EXPECT_EQ(Entries(target.path()), QStringList { "turn.jpg" });
+    const QStringList copyTakenBack { "turn (2).xmp" }; // into the trash, as a copy is taken back
+    EXPECT_EQ(Trashed(), copyTakenBack);
+
+    Select(QStringLiteral("turn-odd.jpg"));
+    Questions->Trash = { true };
+    Trigger(Item("edit.trash"));
+    EXPECT_EQ(Trashed(), copyTakenBack + QStringList({ "turn-odd.jpg", "turn-odd.xmp" }));
+    Trigger(Item("edit.undo"));
+    EXPECT_EQ(Entries(Folder.path()), before);
+    EXPECT_EQ(Trashed(), copyTakenBack);
+}
+
 TEST_F(EditCommandsTest, InTheGridTheCommandsActOnTheThumbnailsSelected)
 {
     Select(QStringLiteral("turn-odd.jpg"));
