@@ -71,6 +71,14 @@ void TMarksService::Read(const QStringList& paths)
     FWork.notify_all();
 }
 
+void TMarksService::ReadFirst(const QString& path)
+{
+    std::lock_guard lock(FMutex);
+    const auto job = std::find_if(FReads.begin(), FReads.end(), [&](const TReadJob& read) { return read.Path == path; });
+    if (job != FReads.end() && job != FReads.begin())
+        std::rotate(FReads.begin(), job, job + 1);
+}
+
 bool TMarksService::AllKnown() const
 {
     return std::all_of(FAsked.begin(), FAsked.end(), [this](const QString& path) { return Marks(path).has_value(); });

@@ -51,6 +51,8 @@ public:
     // stamps are those of the marks known. The marks of other files are forgotten, and their
     // reads not done yet dropped.
     void Read(const QStringList& paths);
+    // Reads the file's marks before the others asked for (the photo shown).
+    void ReadFirst(const QString& path);
     // Whether the marks of every file asked for are known.
     bool AllKnown() const;
 

@@ -27,9 +27,12 @@ class QMenu;
 class QMenuBar;
 class QScrollArea;
 class TBrowseController;
+class TCullingCommands;
 class TDecodeService;
 class TDetailsCommands;
 class TEditCommands;
+class TFilterCommands;
+class TFolderKeys;
 class THelpCommands;
 class TMenus;
 class TPrintCommands;
@@ -84,6 +87,9 @@ public:
     TEditCommands& Edits() const { return *FEdits; }
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
     TDetailsCommands& Details() const { return *FDetails; }
+    TCullingCommands& Culling() const { return *FCulling; }
+    TFilterCommands& Filters() const { return *FFilters; }
+    TFolderKeys& FolderKeys() const { return *FFolderKeys; }
     THelpCommands& Help() const { return *FHelp; }
     TViewController* View() const;
     // The placement of the next print and preview, as the preview last chose it.
@@ -156,6 +162,9 @@ private:
     std::unique_ptr<TEditCommands> FEdits;
     std::unique_ptr<TSlideshowControl> FSlideshows;
     std::unique_ptr<TDetailsCommands> FDetails;
+    std::unique_ptr<TCullingCommands> FCulling;
+    std::unique_ptr<TFilterCommands> FFilters;
+    std::unique_ptr<TFolderKeys> FFolderKeys;
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
     bool FMaximizedBeforeFullScreen = false;

@@ -63,6 +63,7 @@ QString TStatusLine::OrientationText(TOrientation orientation)
 TStatusLine::TStatusLine(QStatusBar& bar)
     : FBar(bar)
     , FName(new QLabel(&bar))
+    , FMarks(new QLabel(&bar))
     , FPosition(new QLabel(&bar))
     , FSize(new QLabel(&bar))
     , FZoom(new QLabel(&bar))
@@ -79,7 +80,7 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     FProgress->hide();
     FBar.addWidget(FName, 1);
     FBar.addWidget(FMessage, 2);
-    for (QWidget* field : { static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
+    for (QWidget* field : { static_cast<QWidget*>(FMarks), static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
              static_cast<QWidget*>(FPosition), static_cast<QWidget*>(FSize), static_cast<QWidget*>(FSequence),
              static_cast<QWidget*>(FZoom),
              static_cast<QWidget*>(FFileSize) })
@@ -115,6 +116,8 @@ QString TStatusLine::ToldText(const QString& path) const
 void TStatusLine::Show(const TStatusInfo& info)
 {
     FName->setText(info.Modified ? tr("%1 (not saved)").arg(info.FileName) : info.FileName);
+    FMarks->setText(info.Marks);
+    FMarks->setVisible(!info.Marks.isEmpty());
     FPosition->setText(info.Position > 0 ? tr("%1 / %2").arg(info.Position).arg(info.Count) : QString());
     QString size;
     if (!info.FullSize.isEmpty()) {
@@ -143,5 +146,5 @@ void TStatusLine::Show(const TStatusInfo& info)
 TStatusTexts TStatusLine::Texts() const
 {
     return { FName->text(), FPosition->text(), FSize->text(), FZoom->text(), FFileSize->text(), FColour->text(),
-        FMessage->text(), FSequence->text() };
+        FMessage->text(), FSequence->text(), FMarks->text() };
 }
