@@ -13,13 +13,29 @@
 
 #include "Bitmap.h"
 #include "RasterImage.h"
+#include "RawImage.h"
 
 #include <algorithm>
 
 namespace {
 
 const char* const Extensions[] = { "bmp", "ico", "emf", "wmf", "png", "gif", "webp", "tif", "svg", "heic", "avif", "jxl", "tga",
-    "icns", "wbmp" };
+    "icns", "wbmp", "dng" };
+
+// A camera RAW file's preview and its development at half size and whole: a development has
+// the size the header announced. Whether all of them read.
+bool DecodeRaw(const TRawImage& raw)
+{
+    try {
+        raw.Preview();
+        raw.Develop(rdHalf);
+        const QImage whole = raw.Develop(rdFull);
+        Require(whole.size() == raw.Facts().ImageSize, "a development has the size its header announced");
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
 
 // The first frames or pages, in order and then the first again, as a player or a reader of
 // pages asks for them. Whether all of them decoded.
@@ -113,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (auto* bitmap = dynamic_cast<TBitmap*>(graphic.get()))
         Require(IndicesWithinColorTable(bitmap->Image()), "a bitmap's pixels lie within its colour table");
+    if (const auto* raw = dynamic_cast<const TRawImage*>(graphic.get()); raw && !DecodeRaw(*raw))
+        return 0;
     if (auto* image = dynamic_cast<TRasterImage*>(graphic.get())) {
         if (!DecodeImages(*image))
             return 0;

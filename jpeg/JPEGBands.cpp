@@ -14,10 +14,11 @@
 // machine), one call gives the whole decode's rows at every scale (the tests check each).
 
 #include "JPEGCodec_p.h"
+#include "WorkerThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -138,7 +139,7 @@ bool DecodeInBands(TJPEGImage& image, TBitmap& bitmap, int eighths, TJPEGWarning
         top.Context().Progress.BandRows = static_cast<int32_t>(split);
 
         const auto start = std::chrono::steady_clock::now();
-        std::thread lower([&] {
+        TWorkerThread lower("decode band", [&] {
             try {
                 InLibrary(bottom.Error(), [&] {
                     jpeg_start_decompress(&b);
@@ -162,7 +163,7 @@ bool DecodeInBands(TJPEGImage& image, TBitmap& bitmap, int eighths, TJPEGWarning
             stop = true;
         }
         topSeconds = SecondsSince(start);
-        lower.join();
+        lower.Join();
         // The first failure in the data's order: the top band's, unless it only stopped for the
         // bottom band's.
         if (topError && !IsStop(topError))

@@ -91,3 +91,11 @@ QString SVJxlImages() { return Consts::tr("JPEG XL Images"); }
 QString SVTgaImages() { return Consts::tr("TGA Images"); }
 QString SVIcnsImages() { return Consts::tr("Apple Icon Images"); }
 QString SVWbmpImages() { return Consts::tr("WBMP Images"); }
+QString SRawError() { return Consts::tr("RAW: %s"); }
+QString SRawEmptyFile() { return Consts::tr("the file is empty"); }
+QString SRawNoImage() { return Consts::tr("the file holds no picture LibRaw can develop"); }
+QString SRawPreviewPastEnd() { return Consts::tr("the embedded preview lies past the end of the file"); }
+QString SRawDataEnds() { return Consts::tr("the image data ends before the picture does"); }
+QString SRawDataDamaged() { return Consts::tr("the image data is damaged at byte %d"); }
+QString SVRawImages() { return Consts::tr("%s RAW Images"); }
+QString SVDngImages() { return Consts::tr("Adobe DNG Images"); }

@@ -6,6 +6,7 @@
 #include "HeifImage.h"
 #include "JxlImage.h"
 #include "QtImages.h"
+#include "RawImage.h"
 #include "SvgImage.h"
 
 void ImageFormatsStartup()
@@ -27,10 +28,13 @@ void ImageFormatsStartup()
     formats.AddFallback(QStringLiteral("tga"), SVTgaImages(), GraphicClassOf<TTgaImage>());
     formats.AddFallback(QStringLiteral("icns"), SVIcnsImages(), GraphicClassOf<TIcnsImage>());
     formats.AddFallback(QStringLiteral("wbmp"), SVWbmpImages(), GraphicClassOf<TWbmpImage>());
+    for (const TRawFormat& raw : RawFormats())
+        formats.AddFallback(QString::fromLatin1(raw.Extension), RawDescription(raw.Family), RawGraphicClass(raw.Family));
 }
 
 void ImageFormatsShutdown()
 {
     TFileFormatsList::Instance().Remove(TRasterImage::StaticClassInfo());
     TFileFormatsList::Instance().Remove(TSvgImage::StaticClassInfo());
+    TFileFormatsList::Instance().Remove(TRawImage::StaticClassInfo());
 }

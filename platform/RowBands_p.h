@@ -4,10 +4,10 @@
 // taking the first; for the passes that round a decode's deeper samples to 8 bits, which would
 // otherwise add a good part of the decode's own time.
 
+#include "WorkerThread.h"
+
 #include <QtGlobal>
 #include <algorithm>
-#include <thread>
-#include <vector>
 
 // rows(first, last) over [0, height): in up to four bands for a picture of a million pixels and
 // more, on this thread alone below. A band whose thread cannot be had runs here.
@@ -15,17 +15,6 @@ template <typename Rows>
 void ForEachRowBand(int height, qsizetype pixels, const Rows& rows)
 {
     constexpr qsizetype PixelsPerBand = qsizetype(1) << 20;
-    const int bands = int(std::clamp<qsizetype>(std::min<qsizetype>(4, pixels / PixelsPerBand), 1, std::max(height, 1)));
-    std::vector<std::thread> helpers;
-    for (int band = 1; band < bands; ++band) {
-        const int first = height * band / bands, last = height * (band + 1) / bands;
-        try {
-            helpers.emplace_back([&rows, first, last] { rows(first, last); });
-        } catch (...) {
-            rows(first, last);
-        }
-    }
-    rows(0, height / bands);
-    for (std::thread& helper : helpers)
-        helper.join();
+    const int bands = int(std::clamp<qsizetype>(pixels / PixelsPerBand, 1, 4));
+    ForEachBand(height, bands, "samples", rows);
 }

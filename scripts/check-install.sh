@@ -24,7 +24,7 @@ fi
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
-grep -q "^MimeType=image/jpeg;image/bmp;image/vnd.microsoft.icon;image/emf;image/wmf;image/png;.*image/heif;.*image/jxl;" \
+grep -q "^MimeType=image/jpeg;image/bmp;image/vnd.microsoft.icon;image/emf;image/wmf;image/png;.*image/heif;.*image/jxl;.*image/x-adobe-dng;.*image/x-canon-cr2;" \
   "$prefix/share/applications/$id.desktop"
 grep -q "<project_license>GPL-2.0-or-later</project_license>" "$prefix/share/metainfo/$id.metainfo.xml"
 grep -q "^License: GPL-2+$" "$prefix/share/doc/zarvenko/copyright"
@@ -38,10 +38,11 @@ done
 
 test -x "$prefix/bin/zarvenko-thumbnailer"
 entry="$prefix/share/thumbnailers/zarvenko.thumbnailer"
-for line in "[Thumbnailer Entry]" "TryExec=zarvenko-thumbnailer" "Exec=zarvenko-thumbnailer -s %s %i %o" \
-  "MimeType=image/emf;image/x-emf;image/wmf;image/x-wmf;application/x-msmetafile;image/heif;image/heic;image/avif;image/jxl;"; do
+for line in "[Thumbnailer Entry]" "TryExec=zarvenko-thumbnailer" "Exec=zarvenko-thumbnailer -s %s %i %o"; do
   grep -qxF "$line" "$entry" || { echo "thumbnailer entry lacks: $line" >&2; exit 1; }
 done
+grep -q "^MimeType=image/emf;image/x-emf;image/wmf;image/x-wmf;application/x-msmetafile;image/heif;image/heic;image/avif;image/jxl;.*image/x-adobe-dng;.*image/x-nikon-nef;" "$entry" \
+  || { echo "thumbnailer entry lacks its MIME types" >&2; exit 1; }
 # A HEIC photo, made from a shared photo, as the installed thumbnailer reads it through libheif.
 photo=../shared/photos/glow-2560x1600-baseline-420.jpg
 if [ -f "$photo" ] && command -v heif-enc >/dev/null; then

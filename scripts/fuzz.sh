@@ -35,7 +35,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 fi
 cmake --build "$dir" -j"$(nproc)" --target "fuzz_$target"
-[ "$target" = picture ] && cmake --build "$dir" -j"$(nproc)" --target fuzz_seed_cutter
+[ "$target" = picture ] && cmake --build "$dir" -j"$(nproc)" --target fuzz_seed_cutter fuzz_dng_seed
 program=$dir/fuzz/fuzz_$target
 
 # --- Seeds: the shared test files, each behind the control bytes its program reads first ---
@@ -210,6 +210,20 @@ make_seeds() {
       seed "raw-heif-$i" "090$((i % 7))" "$file"
       i=$((i + 1))
     done < <(files cr2 cr3 crw dng raf rw2 nef mrw iiq x3f)
+    # The same files through the RAW classes (LibRaw), and DNG files made whole by the tests'
+    # writer, with a preview and without.
+    while read -r file; do
+      seed "raw-$i" "0f0$((i % 7))" "$file"
+      i=$((i + 1))
+    done < <(files cr2 cr3 crw dng raf rw2 nef mrw iiq x3f)
+    local dngs=$dir/seeds/dng
+    mkdir -p "$dngs"
+    "$dir/fuzz/fuzz_dng_seed" "$dngs"
+    for file in "$dngs"/*.dng; do
+      seed "raw-made-$(basename "$file")" "0f0$((i % 7))" "$file"
+      i=$((i + 1))
+    done
+    rm -rf "$dngs"
     make_format_seeds
     ;;
   stream)

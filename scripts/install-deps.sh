@@ -9,16 +9,19 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
   qt6-svg-dev qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev libtiff-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
-  libuemf-dev libpng-dev zlib1g-dev libseccomp-dev
+  libglib2.0-dev
+  libuemf-dev libpng-dev zlib1g-dev libseccomp-dev libraw-dev
   libexiv2-dev liblcms2-dev libxcb1-dev
   liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils
   imagemagick webp libheif-examples libavif-bin libjxl-tools
+  libraw-bin dcraw
   libgdk-pixbuf2.0-bin
   librsvg2-bin
   desktop-file-utils appstream
+  dbus libglib2.0-bin
   dpkg-dev file
 )
 if [ "${1:-}" = fuzz ]; then

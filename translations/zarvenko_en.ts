@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>Applications</name>
+    <message>
+        <source>%1 could not be started: %2</source>
+        <translation>%1 could not be started: %2</translation>
+    </message>
+    <message>
+        <source>The application %1 is not installed</source>
+        <translation>The application %1 is not installed</translation>
+    </message>
+    <message>
+        <source>The desktop has no application that opens folders</source>
+        <translation>The desktop has no application that opens folders</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>A picture viewer for JPEG photographs.</source>
@@ -185,6 +200,38 @@
         <source>WBMP Images</source>
         <translation>WBMP Images</translation>
     </message>
+    <message>
+        <source>RAW: %s</source>
+        <translation>RAW: %s</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>the file holds no picture LibRaw can develop</source>
+        <translation>the file holds no picture LibRaw can develop</translation>
+    </message>
+    <message>
+        <source>the embedded preview lies past the end of the file</source>
+        <translation>the embedded preview lies past the end of the file</translation>
+    </message>
+    <message>
+        <source>the image data ends before the picture does</source>
+        <translation>the image data ends before the picture does</translation>
+    </message>
+    <message>
+        <source>the image data is damaged at byte %d</source>
+        <translation>the image data is damaged at byte %d</translation>
+    </message>
+    <message>
+        <source>%s RAW Images</source>
+        <translation>%s RAW Images</translation>
+    </message>
+    <message>
+        <source>Adobe DNG Images</source>
+        <translation>Adobe DNG Images</translation>
+    </message>
 </context>
 <context>
     <name>CullingQuestions</name>
@@ -349,6 +396,14 @@
     <message>
         <source>Save As...</source>
         <translation>Save As...</translation>
+    </message>
+    <message>
+        <source>“%1” has no picture extension.</source>
+        <translation>“%1” has no picture extension.</translation>
+    </message>
+    <message>
+        <source>The file will no longer be shown as a picture.</source>
+        <translation>The file will no longer be shown as a picture.</translation>
     </message>
 </context>
 <context>
@@ -777,6 +832,41 @@
     </message>
 </context>
 <context>
+    <name>Orientation</name>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Mirrored</source>
+        <translation>Mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>Turned 180°</translation>
+    </message>
+    <message>
+        <source>Turned 180°, mirrored</source>
+        <translation>Turned 180°, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise, mirrored</source>
+        <translation>Turned 90° clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>Turned 90° clockwise</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise, mirrored</source>
+        <translation>Turned 90° counter-clockwise, mirrored</translation>
+    </message>
+    <message>
+        <source>Turned 90° counter-clockwise</source>
+        <translation>Turned 90° counter-clockwise</translation>
+    </message>
+</context>
+<context>
     <name>PictureEditor</name>
     <message>
         <source>Cannot save “%1”: the file was changed on disk since it was opened</source>
@@ -837,6 +927,10 @@
         <source>Copies:</source>
         <translation>Copies:</translation>
     </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
 </context>
 <context>
     <name>Printer</name>
@@ -850,6 +944,34 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>PgUp</source>
+        <translation>Page Up</translation>
+    </message>
+    <message>
+        <source>PgDown</source>
+        <translation>Page Down</translation>
     </message>
 </context>
 <context>
@@ -907,6 +1029,33 @@
     <message>
         <source>Built on these libraries:</source>
         <translation>Built on these libraries:</translation>
+    </message>
+</context>
+<context>
+    <name>TApplicationChooser</name>
+    <message>
+        <source>Open With</source>
+        <translation>Open With</translation>
+    </message>
+    <message>
+        <source>Open %1 with:</source>
+        <translation>Open %1 with:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>For this type of file</source>
+        <translation>For this type of file</translation>
+    </message>
+    <message>
+        <source>Other applications</source>
+        <translation>Other applications</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
     </message>
 </context>
 <context>
@@ -1150,39 +1299,45 @@
     </message>
 </context>
 <context>
+    <name>TDesktopCommands</name>
+    <message>
+        <source>&amp;Birlikte Aç</source>
+        <translation>Open &amp;With</translation>
+    </message>
+    <message>
+        <source>&amp;Diğer Uygulama...</source>
+        <translation>&amp;Other Application...</translation>
+    </message>
+    <message>
+        <source>Klasörde G&amp;öster</source>
+        <translation>Show in &amp;Folder</translation>
+    </message>
+    <message>
+        <source>&amp;Masaüstü Arka Planı Yap</source>
+        <translation>Set as Desktop &amp;Background</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder could not be shown: %1</source>
+        <translation>The folder could not be shown: %1</translation>
+    </message>
+    <message>
+        <source>%1 is the desktop background now</source>
+        <translation>%1 is the desktop background now</translation>
+    </message>
+    <message>
+        <source>The desktop background could not be set: %1</source>
+        <translation>The desktop background could not be set: %1</translation>
+    </message>
+</context>
+<context>
     <name>TDetails</name>
-    <message>
-        <source>Normal</source>
-        <translation>Normal</translation>
-    </message>
-    <message>
-        <source>Mirrored</source>
-        <translation>Mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 180°</source>
-        <translation>Turned 180°</translation>
-    </message>
-    <message>
-        <source>Turned 180°, mirrored</source>
-        <translation>Turned 180°, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise, mirrored</source>
-        <translation>Turned 90° clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise</source>
-        <translation>Turned 90° clockwise</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise, mirrored</source>
-        <translation>Turned 90° counter-clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise</source>
-        <translation>Turned 90° counter-clockwise</translation>
-    </message>
     <message>
         <source>Baseline</source>
         <translation>Baseline</translation>
@@ -1502,6 +1657,34 @@
     <message>
         <source>, %1 m</source>
         <translation>, %1 m</translation>
+    </message>
+    <message>
+        <source>Camera RAW</source>
+        <translation>Camera RAW</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Developed</source>
+        <translation>Developed</translation>
+    </message>
+    <message>
+        <source>Bit depth</source>
+        <translation>Bit depth</translation>
+    </message>
+    <message>
+        <source>Embedded preview</source>
+        <translation>Embedded preview</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
     </message>
 </context>
 <context>
@@ -1866,6 +2049,10 @@
         <source>Çı&amp;kış</source>
         <translation>E&amp;xit</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
 </context>
 <context>
     <name>THelpCommands</name>
@@ -1972,34 +2159,6 @@
         <translation>%1 × %2</translation>
     </message>
     <message>
-        <source>Mirrored</source>
-        <translation>Mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 180°</source>
-        <translation>Turned 180°</translation>
-    </message>
-    <message>
-        <source>Turned 180°, mirrored</source>
-        <translation>Turned 180°, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise, mirrored</source>
-        <translation>Turned 90° clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° clockwise</source>
-        <translation>Turned 90° clockwise</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise, mirrored</source>
-        <translation>Turned 90° counter-clockwise, mirrored</translation>
-    </message>
-    <message>
-        <source>Turned 90° counter-clockwise</source>
-        <translation>Turned 90° counter-clockwise</translation>
-    </message>
-    <message>
         <source>%1 / %2</source>
         <translation>%1 / %2</translation>
     </message>
@@ -2026,6 +2185,10 @@
     <message>
         <source>Decoding cancelled</source>
         <translation>Decoding cancelled</translation>
+    </message>
+    <message>
+        <source>%p%</source>
+        <translation>%p%</translation>
     </message>
 </context>
 <context>
@@ -2161,6 +2324,33 @@
     <message>
         <source>The size (-s SIZE) must be a positive number of pixels.</source>
         <translation>The size (-s SIZE) must be a positive number of pixels.</translation>
+    </message>
+</context>
+<context>
+    <name>Wallpaper</name>
+    <message>
+        <source>The desktop&apos;s background settings (%1) are not installed</source>
+        <translation>The desktop&apos;s background settings (%1) are not installed</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s background setting %1 cannot be changed</source>
+        <translation>The desktop&apos;s background setting %1 cannot be changed</translation>
+    </message>
+    <message>
+        <source>The desktop refused the picture</source>
+        <translation>The desktop refused the picture</translation>
+    </message>
+    <message>
+        <source>No desktop portal sets the background here, and the program does not know how this desktop (%1) keeps it</source>
+        <translation>No desktop portal sets the background here, and the program does not know how this desktop (%1) keeps it</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>The Xfce desktop keeps no background picture to change</source>
+        <translation>The Xfce desktop keeps no background picture to change</translation>
     </message>
 </context>
 <context>

@@ -237,10 +237,11 @@ TWireWriter Request(TRequestKind kind, const TRemoteFile& file, const QString& c
 // The helper's reply, past its record of trapped calls; a failure it reports is raised as the
 // exception the graphic class raised there.
 TWireReader Ask(TDecoderPool& pool, THelper& helper, const TWireWriter& request, const TRemoteFile& file, TMessage& reply,
-    bool header = false)
+    bool header = false, const TRawProgress* progress = nullptr)
 {
     const TDecoderPoolSettings& settings = pool.Settings();
-    reply = helper.Call(request.Data(), { file.Fd() }, settings, header ? settings.HeaderTimeout : settings.Timeout);
+    const std::chrono::milliseconds timeout = header ? settings.HeaderTimeout : progress ? settings.DevelopTimeout : settings.Timeout;
+    reply = helper.Call(request.Data(), { file.Fd() }, settings, timeout, progress ? *progress : TRawProgress());
     helper.LastId = file.Id();
     TWireReader reader(reply.Body);
     try {
@@ -339,7 +340,10 @@ TRemoteHeader OpenRemote(const TRemoteFile& file, const QString& className)
     TWireReader reader = Ask(*pool, lease.Helper(), Request(rqOpen, file, className), file, reply, true);
     return Parsed<TRemoteHeader>(lease.Helper(), [&] {
         TRemoteHeader header;
-        if (reader.U32()) {
+        const uint32_t kind = reader.U32();
+        if (kind == hkRaw) {
+            header.Raw = ReadRawFacts(reader);
+        } else if (kind == hkRaster) {
             header.Info = sandbox::ReadInfo(reader);
             for (int i = reader.Count(MaxPageSizes); i > 0; --i) {
                 const QSize size = reader.Size();
@@ -347,11 +351,65 @@ TRemoteHeader OpenRemote(const TRemoteFile& file, const QString& className)
                     throw EWire();
                 header.PageSizes.append(size);
             }
-        } else {
+        } else if (kind == hkDrawing) {
             header.DrawingSize = reader.Size();
+        } else {
+            throw EWire();
         }
         reader.End();
         return header;
+    });
+}
+
+TRawPreview RemoteRawPreview(const TRemoteFile& file, const QString& className)
+{
+    std::shared_ptr<TDecoderPool> pool = Pool();
+    TDecoderPool::TLease lease = pool->Lease(file.Id());
+    TMessage reply;
+    TWireReader reader = Ask(*pool, lease.Helper(), Request(rqRawPreview, file, className), file, reply);
+    return Parsed<TRawPreview>(lease.Helper(), [&] {
+        TRawPreview preview;
+        const uint32_t format = reader.U32();
+        if (format == rpJpeg) {
+            reader.End();
+            if (reply.Fds.size() != 1)
+                throw EWire();
+            // A preview is a part of the file: no larger than it.
+            preview.Jpeg = ReadSealedBytes(reply.Fds.front().Get(), qsizetype(std::min<int64_t>(TBitmap::MaxBytes(), MaxBodyBytes * 64)));
+        } else if (format == rpBitmap) {
+            TWireReader pixels(reader.Bytes(4096));
+            reader.End();
+            if (reply.Fds.size() != 1)
+                throw EWire();
+            preview.Bitmap = MappedPixels(pixels, reply.Fds.front().Get());
+            pixels.End();
+        } else if (format == rpNone) {
+            reader.End();
+        } else {
+            throw EWire();
+        }
+        return preview;
+    });
+}
+
+QImage DevelopRemote(const TRemoteFile& file, const QString& className, TRawDevelopment how, const TRawProgress& progress)
+{
+    std::shared_ptr<TDecoderPool> pool = Pool();
+    TDecoderPool::TLease lease = pool->Lease(file.Id());
+    TWireWriter request = Request(rqDevelop, file, className);
+    request.U32(how);
+    TMessage reply;
+    TWireReader reader = Ask(*pool, lease.Helper(), request, file, reply, false, &progress);
+    return Parsed<QImage>(lease.Helper(), [&] {
+        TWireReader pixels(reader.Bytes(4096));
+        reader.End();
+        if (reply.Fds.size() != 1)
+            throw EWire();
+        QImage image = MappedPixels(pixels, reply.Fds.front().Get());
+        pixels.End();
+        if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_Grayscale8)
+            throw EWire();
+        return image;
     });
 }
 

@@ -23,6 +23,7 @@
 
 #include "Exceptions.h"
 #include "RasterImage.h"
+#include "RawImage.h"
 
 #include <QImage>
 #include <QString>
@@ -53,6 +54,9 @@ struct TDecoderPoolSettings {
     int Warm = 2;    // helpers kept started and waiting
     int MaxIdle = 4; // helpers kept waiting at most, after a busy moment
     std::chrono::milliseconds Timeout { 30000 };      // for one decode or drawing
+    // For a RAW file's development, which sends its progress as it goes: a large sensor's
+    // takes seconds on a fast machine.
+    std::chrono::milliseconds DevelopTimeout { 120000 };
     // For a header, which may be read on the window's thread: a picture opened there waits
     // at most this long.
     std::chrono::milliseconds HeaderTimeout { 5000 };
@@ -143,6 +147,7 @@ struct TRemoteHeader {
     TImageInfo Info;        // a raster picture's
     QList<QSize> PageSizes; // the first pages' sizes, of a picture of pages
     QSize DrawingSize;      // a drawing's
+    TRawFacts Raw;          // a RAW file's
 };
 
 // Each raises what the graphic class raises in its own process (EInvalidGraphic, EOutOfMemory),
@@ -151,6 +156,10 @@ TRemoteHeader OpenRemote(const TRemoteFile& file, const QString& className);
 TImageFrame DecodeRemote(const TRemoteFile& file, const QString& className, int index);
 // The frames in order from one helper, held for the reader's life.
 std::unique_ptr<TFrameReader> NewRemoteFrameReader(std::shared_ptr<const TRemoteFile> file, const QString& className);
+// A RAW file's embedded preview, and its development (EAbort when the progress handler
+// cancels it: the helper is ended).
+TRawPreview RemoteRawPreview(const TRemoteFile& file, const QString& className);
+QImage DevelopRemote(const TRemoteFile& file, const QString& className, TRawDevelopment how, const TRawProgress& progress);
 // A drawing drawn at the size on transparency (premultiplied); `drewSomething` says whether
 // anything was drawn.
 QImage DrawRemote(const TRemoteFile& file, const QString& className, QSize size, bool* drewSomething = nullptr);

@@ -5,8 +5,10 @@
 #include "Canvas.h"
 #include "Exceptions.h"
 #include "FileFormats.h"
+#include "LibRawFile_p.h"
 #include "Metafile.h"
 #include "RasterImage.h"
+#include "RawImage.h"
 #include "Streams.h"
 #include "sandbox/DecoderMessages_p.h"
 #include "sandbox/PixelTransfer_p.h"
@@ -61,8 +63,13 @@ TGraphic& Opened(TSession& session, uint64_t id, const QString& className, const
 
 void WriteHeader(TWireWriter& writer, TGraphic& graphic)
 {
+    if (const auto* raw = dynamic_cast<const TRawImage*>(&graphic)) {
+        writer.U32(hkRaw);
+        WriteRawFacts(writer, raw->Facts());
+        return;
+    }
     if (auto* raster = dynamic_cast<TRasterImage*>(&graphic)) {
-        writer.U32(1);
+        writer.U32(hkRaster);
         WriteInfo(writer, raster->Info());
         QList<QSize> pages;
         if (raster->Info().Sequence == isPages) {
@@ -77,8 +84,32 @@ void WriteHeader(TWireWriter& writer, TGraphic& graphic)
             writer.Size(size);
         return;
     }
-    writer.U32(0);
+    writer.U32(hkDrawing);
     writer.Size(QSize(graphic.Width(), graphic.Height()));
+}
+
+const TRawImage& RawOf(const TGraphic& graphic)
+{
+    const auto* raw = dynamic_cast<const TRawImage*>(&graphic);
+    if (!raw)
+        throw EWire();
+    return *raw;
+}
+
+// Sends a development's progress as it goes, once for each percentage.
+TRawProgress ProgressSender(int socket)
+{
+    return [socket, last = -1](int percent) mutable {
+        if (percent == last)
+            return true;
+        last = percent;
+        TWireWriter writer;
+        writer.U32(rpProgress);
+        writer.U32(uint32_t(percent));
+        if (!SendMessage(socket, writer.Data()))
+            _exit(0);
+        return true;
+    };
 }
 
 // A drawing at the size on transparency, as the graphic draws itself on a canvas.
@@ -179,6 +210,45 @@ void Answer(int socket, TSession& session, const TMessage& message)
         Reply(socket, writer, { fd.Get() });
         return;
     }
+    case rqRawPreview: {
+        reader.End();
+        const TRawPreview preview = RawOf(graphic).Preview();
+        WriteRecord(writer);
+        if (!preview.Jpeg.isEmpty()) {
+            const TFd fd = SealedBytes(preview.Jpeg.constData(), preview.Jpeg.size(), "preview");
+            if (!fd.IsValid())
+                throw EOutOfMemory();
+            writer.U32(rpJpeg);
+            Reply(socket, writer, { fd.Get() });
+        } else if (!preview.Bitmap.isNull()) {
+            TWireWriter pixels;
+            const TFd fd = SharedPixels(preview.Bitmap, pixels);
+            if (!fd.IsValid())
+                throw EOutOfMemory();
+            writer.U32(rpBitmap);
+            writer.Bytes(pixels.Data());
+            Reply(socket, writer, { fd.Get() });
+        } else {
+            writer.U32(rpNone);
+            Reply(socket, writer);
+        }
+        return;
+    }
+    case rqDevelop: {
+        const uint32_t how = reader.U32();
+        reader.End();
+        if (how > rdHalf)
+            throw EWire();
+        const QImage image = RawOf(graphic).Develop(TRawDevelopment(how), ProgressSender(socket));
+        TWireWriter pixels;
+        const TFd fd = SharedPixels(image, pixels);
+        if (!fd.IsValid())
+            throw EOutOfMemory();
+        WriteRecord(writer);
+        writer.Bytes(pixels.Data());
+        Reply(socket, writer, { fd.Get() });
+        return;
+    }
     default:
         throw EWire();
     }
@@ -194,6 +264,7 @@ void PrepareDecoders()
 {
     // libheif looks for its plugins once, at its first use.
     heif_init(nullptr);
+    rawfile::Prepare();
     // Each plugin is loaded when a reader of its format is first made; what the readers say of
     // the empty data they are shown is no news.
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -11,8 +11,8 @@
 #include "sandbox/Seal.h"
 
 // Loads what a decode would otherwise open files for after the seal: every Qt image plugin,
-// and the fonts of the common families (those a metafile or an SVG names, and the generic ones
-// fontconfig gives for the rest). Needs the formats registered and a QGuiApplication.
+// LibRaw's threads (and a fixed time zone for it), and the fonts of the common families (those
+// a metafile or an SVG names, and the generic ones fontconfig gives for the rest). Needs the formats registered and a QGuiApplication.
 void PrepareDecoders();
 
 // Answers requests until the viewer closes the socket. A helper whose seal has no filter

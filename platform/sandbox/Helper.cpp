@@ -5,6 +5,7 @@
 #include "sandbox/DecoderServer.h"
 
 #include <QCoreApplication>
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -154,8 +155,25 @@ void THelper::AwaitReady(const TDecoderPoolSettings& settings)
     FReady = true;
 }
 
+// The percent of a progress message; none when the message is another.
+std::optional<int> ProgressOf(const TMessage& message)
+{
+    try {
+        TWireReader reader(message.Body);
+        if (reader.U32() != rpProgress)
+            return std::nullopt;
+        const uint32_t percent = reader.U32();
+        reader.End();
+        if (percent > 100)
+            throw EWire();
+        return int(percent);
+    } catch (const EWire&) {
+        return std::nullopt;
+    }
+}
+
 TMessage THelper::Call(const QByteArray& request, const std::vector<int>& fds, const TDecoderPoolSettings& settings,
-    std::chrono::milliseconds timeout)
+    std::chrono::milliseconds timeout, const TRawProgress& progress)
 {
     if (FDead)
         Fail(QCoreApplication::translate("TDecoderPool", "the decoder ended unexpectedly"));
@@ -164,9 +182,34 @@ TMessage THelper::Call(const QByteArray& request, const std::vector<int>& fds, c
     if (!SendMessage(FSocket.Get(), request, fds))
         Fail(Ending());
     TMessage reply;
-    switch (ReceiveMessage(FSocket.Get(), timeout, reply)) {
+    TReceive received;
+    // A helper sends a progress message only when the percentage changes: more than that many
+    // is a helper that would keep the wait going for ever.
+    int progressMessages = 0;
+    while ((received = ReceiveMessage(FSocket.Get(), timeout, reply)) == TReceive::Received) {
+        const std::optional<int> percent = ProgressOf(reply);
+        if (!percent)
+            return reply;
+        if (++progressMessages > 101) {
+            received = TReceive::Broken;
+            break;
+        }
+        bool goOn = true;
+        try {
+            goOn = !progress || progress(*percent);
+        } catch (...) {
+            Discard();
+            throw;
+        }
+        if (!goOn) {
+            // The helper would go on developing: it is ended, and a fresh one takes its place.
+            Discard();
+            throw EAbort();
+        }
+    }
+    switch (received) {
     case TReceive::Received:
-        return reply;
+        break;
     case TReceive::TimedOut:
         Discard();
         Fail(QCoreApplication::translate("TDecoderPool", "the decoder did not finish within %1 seconds").arg(timeout.count() / 1000.0));

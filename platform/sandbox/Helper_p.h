@@ -26,8 +26,10 @@ public:
     THelper& operator=(const THelper&) = delete;
 
     // The reply to the request; raises ESandboxFailure when there is none.
+    // Progress messages that come before the reply go to the handler; when it returns false the
+    // helper is ended and the call raises EAbort. Each one restarts the wait.
     TMessage Call(const QByteArray& request, const std::vector<int>& fds, const TDecoderPoolSettings& settings,
-        std::chrono::milliseconds timeout);
+        std::chrono::milliseconds timeout, const TRawProgress& progress = {});
     // Whether it may serve another request.
     bool IsUsable() const { return !FDead; }
     // Ends it now: what it sent cannot be trusted.

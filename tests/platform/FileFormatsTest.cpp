@@ -7,6 +7,7 @@
 #include "Metafile.h"
 #include "Picture.h"
 #include "QtImages.h"
+#include "RawExtensions.h"
 #include "TestGraphic.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +119,13 @@ TEST(FileFormats, FallbacksComeLastAndLoseToEveryOtherRegistration)
         ImageFormatsGuard formats;
         TPicture::RegisterFileFormat(QStringLiteral("jpeg"), QStringLiteral("JPEG Image File"), GraphicClassOf<TJpegStandIn>());
         TPicture::RegisterFileFormat(QStringLiteral("jpg"), QStringLiteral("JPEG Image File"), GraphicClassOf<TJpegStandIn>());
-        const QString beyond = "*.png;*.gif;*.webp;*.tif;*.tiff;*.svg;*.svgz;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp";
+        // The camera RAW formats come last, in the order of their list.
+        QString raw;
+        for (const TRawFormat& format : RawFormats())
+            raw += QStringLiteral(";*.") + QLatin1StringView(format.Extension);
+        const QString beyond = "*.png;*.gif;*.webp;*.tif;*.tiff;*.svg;*.svgz;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp" + raw;
         EXPECT_EQ(GraphicFileMask(TGraphic::StaticClassInfo()), "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;" + beyond);
-        EXPECT_TRUE(GraphicFilter(TGraphic::StaticClassInfo()).endsWith("|Apple Icon Images (*.icns)|*.icns|WBMP Images (*.wbmp)|*.wbmp"));
+        EXPECT_TRUE(GraphicFilter(TGraphic::StaticClassInfo()).contains("|Apple Icon Images (*.icns)|*.icns|WBMP Images (*.wbmp)|*.wbmp|Adobe DNG Images (*.dng)|*.dng|"));
         EXPECT_EQ(GraphicFileMask(TRasterImage::StaticClassInfo()),
             "*.png;*.gif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp");
         EXPECT_EQ(TFileFormatsList::Instance().FindExtension("TIFF")->Info, &TTiffImage::StaticClassInfo());

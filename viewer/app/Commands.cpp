@@ -117,8 +117,15 @@ void TCommandTable::UpdateState(const TRow& row)
         row.Action->setStatusTip(c.Tip());
 }
 
+void TCommandTable::SetMenuAction(const QString& id, QAction* action) { FMenuActions[id] = action; }
+
 void TCommandTable::UpdateStates()
 {
     for (const auto& row : FRows)
         UpdateState(*row);
+    for (const TMenuRow& menu : FMenus) {
+        const auto bound = FMenuActions.find(menu.Id);
+        if (menu.Enabled && bound != FMenuActions.end() && bound->second)
+            bound->second->setEnabled(menu.Enabled());
+    }
 }

@@ -7,12 +7,16 @@
 // the places (TMenuBuilder) and lists every row in its shortcut window.
 //
 // Orders count within a menu; the hundreds are sections, with a separator between two sections.
-// Menus are rows too (TMenuRow): a top-level menu is placed in the menu bar, whose id is empty.
+// Menus are rows too (TMenuRow): a top-level menu is placed in the menu bar, whose id is empty. A
+// menu whose entries depend on the moment (the applications that open the picture shown) gives
+// them as it is about to show, before the rows placed in it.
 // The window's thread.
 
+#include <QIcon>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -48,10 +52,20 @@ struct TCommand {
     std::function<QString()> Tip {};   // what the status bar says of it; none for nothing
 };
 
+// An entry of a menu filled as it is about to show: a name (no access key), its icon, what it does.
+struct TMenuItem {
+    QString Text {};
+    QIcon Icon {};
+    std::function<void()> Run {};
+};
+
 struct TMenuRow {
     QString Id {}; // "view/sort"
     QString Text {};
     QList<TPlace> Places {};
+    // Asked each time the menu is about to show; its entries come first, a separator after them.
+    std::function<QList<TMenuItem>()> Items {};
+    std::function<bool()> Enabled {}; // none: always
 };
 
 // What a capability brings to the table.
@@ -87,6 +101,9 @@ public:
     };
     QList<TEntry> Entries(const QString& menu) const;
 
+    // The action that opens a menu row's menu, whose enabled state UpdateStates sets from the row.
+    void SetMenuAction(const QString& id, QAction* action);
+
     // Sets every action's enabled and checked state from its row.
     void UpdateStates();
 
@@ -102,4 +119,5 @@ private:
     std::vector<std::unique_ptr<TRow>> FRows;
     std::map<QString, TRow*> FById;
     QList<TMenuRow> FMenus;
+    std::map<QString, QPointer<QAction>> FMenuActions;
 };

@@ -4,6 +4,7 @@
 // The window implements it; tests give a capability a host of their own. The window's thread.
 
 #include <QString>
+#include <QStringList>
 
 class QMainWindow;
 class TBrowsing;
@@ -35,3 +36,9 @@ public:
     // The window: the parent of dialogs, the owner of docks.
     virtual QMainWindow& Window() = 0;
 };
+
+// The files a command acts on: the grid's selection while the grid shows, else the picture shown
+// (none for a picture in no file, one pasted).
+QStringList CommandFiles(THost& host);
+// The one file a command of a single file acts on: the grid's current file, else the picture shown.
+QString CommandFile(THost& host);

@@ -4,6 +4,26 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
+namespace {
+
+// Qt's names of the keys the program binds that its catalogues give as the keys' own names, as
+// the keys are labelled (Esc, Enter, Space, Backspace, Page Down): Qt's Turkish names read as
+// words that name no key ("Dönüş", "Boşluk", "Geri sil", "Sayfa aşağı"), and its Turkish Esc is
+// the word of the menu's exit item. Qt asks the program's catalogue first, as it is installed
+// last.
+[[maybe_unused]] const char* const KeyNames[] = {
+    QT_TRANSLATE_NOOP("QShortcut", "Esc"),
+    QT_TRANSLATE_NOOP("QShortcut", "Return"),
+    QT_TRANSLATE_NOOP("QShortcut", "Enter"),
+    QT_TRANSLATE_NOOP("QShortcut", "Space"),
+    QT_TRANSLATE_NOOP("QShortcut", "Backspace"),
+    QT_TRANSLATE_NOOP("QShortcut", "Del"),
+    QT_TRANSLATE_NOOP("QShortcut", "PgUp"),
+    QT_TRANSLATE_NOOP("QShortcut", "PgDown"),
+};
+
+} // namespace
+
 QString CatalogueFor(const QLocale& locale)
 {
     if (locale.language() == QLocale::C)

@@ -2,6 +2,7 @@
 #include "color/ColorManagement.h"
 
 #include "PixelMemory.h"
+#include "WorkerThread.h"
 
 #include <lcms2.h>
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <list>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -280,27 +280,8 @@ private:
     TTransform FTransform;
 };
 
-// Runs rows(first, last) over [0, height) in bands, one per thread, the calling thread taking
-// the first.
-template <typename Rows>
-void ForEachBand(int height, qsizetype pixels, int threads, const Rows& rows)
-{
-    const int bands = static_cast<int>(std::clamp<qsizetype>(std::min<qsizetype>(threads, pixels / PixelsPerExtraThread), 1, height));
-    std::vector<std::thread> helpers;
-    for (int band = 1; band < bands; ++band) {
-        const int first = height * band / bands;
-        const int last = height * (band + 1) / bands;
-        try {
-            helpers.emplace_back([&rows, first, last] { rows(first, last); });
-        } catch (...) {
-            // No thread to be had: this one does the band.
-            rows(first, last);
-        }
-    }
-    rows(0, height / bands);
-    for (std::thread& helper : helpers)
-        helper.join();
-}
+// How many bands a conversion of the pixels runs in, on as many threads.
+int BandsFor(qsizetype pixels, int threads) { return int(std::clamp<qsizetype>(pixels / PixelsPerExtraThread, 1, threads)); }
 
 // The colour table an 8-bit image shows with: its own, or the gray ramp of Grayscale8.
 QList<QRgb> ColorTableOf(const QImage& image)
@@ -468,7 +449,7 @@ QImage TColorManager::ToDisplay(const QImage& image, const QByteArray& picturePr
     if (converted.isNull())
         return image;
     const bool direct = format == QImage::Format_BGR888;
-    ForEachBand(image.height(), static_cast<qsizetype>(image.width()) * image.height(), FThreads, [&](int first, int last) {
+    ForEachBand(image.height(), BandsFor(qsizetype(image.width()) * image.height(), FThreads), "colour", [&](int first, int last) {
         if (!direct) {
             ConvertRows(*conversion, image, converted, first, last);
             return;
@@ -489,7 +470,7 @@ QImage TColorManager::CmykToDisplay(const QImage& samples, const QByteArray& pic
     QImage converted = NewImage(samples, QImage::Format_BGR888, 3);
     if (converted.isNull())
         return QImage();
-    ForEachBand(samples.height(), static_cast<qsizetype>(samples.width()) * samples.height(), FThreads, [&](int first, int last) {
+    ForEachBand(samples.height(), BandsFor(qsizetype(samples.width()) * samples.height(), FThreads), "colour", [&](int first, int last) {
         for (int y = first; y < last; ++y)
             conversion->Convert(samples.constScanLine(y), converted.scanLine(y), samples.width());
     });

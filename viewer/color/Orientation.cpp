@@ -3,17 +3,16 @@
 
 #include "PixelMemory.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 
 TOrientation OrientationOf(int exifValue)
 {
-    return exifValue >= orNormal && exifValue <= orRotate270 ? static_cast<TOrientation>(exifValue) : orNormal;
+    return exifValue >= orNormal && exifValue <= orRotate270 ? TOrientation(static_cast<TOrientationValue>(exifValue)) : orNormal;
 }
 
-bool SwapsSides(TOrientation orientation) { return orientation >= orTranspose && orientation <= orRotate270; }
-
-QSize OrientedSize(QSize stored, TOrientation orientation) { return SwapsSides(orientation) ? stored.transposed() : stored; }
+QSize OrientedSize(QSize stored, TOrientation orientation) { return orientation.SwapsSides() ? stored.transposed() : stored; }
 
 QTransform OrientationTransform(QSize stored, TOrientation orientation)
 {
@@ -21,7 +20,7 @@ QTransform OrientationTransform(QSize stored, TOrientation orientation)
     const qreal h = stored.height();
     // Each row of the matrix: where a stored point (x, y) lands, as m11 x + m21 y + dx and
     // m12 x + m22 y + dy.
-    switch (orientation) {
+    switch (orientation.Value()) {
     case orMirrorHorizontal: return QTransform(-1, 0, 0, 1, w, 0);
     case orRotate180: return QTransform(-1, 0, 0, -1, w, h);
     case orMirrorVertical: return QTransform(1, 0, 0, -1, 0, h);
@@ -36,30 +35,60 @@ QTransform OrientationTransform(QSize stored, TOrientation orientation)
 
 namespace {
 
-// The linear part of an orientation's turn, enough to tell the eight apart.
-bool SameTurn(const QTransform& a, const QTransform& b)
-{
-    return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
-}
+// An orientation's turn of the plane, as the linear part of OrientationTransform: a stored point
+// (x, y) goes to (M11 x + M21 y, M12 x + M22 y).
+struct TTurnMatrix {
+    int M11, M12, M21, M22;
+    bool operator==(const TTurnMatrix&) const = default;
+};
 
-TOrientation OrientationOfTurn(const QTransform& turn)
+// By EXIF value, from 1.
+constexpr TTurnMatrix TurnMatrices[] = {
+    { 1, 0, 0, 1 }, { -1, 0, 0, 1 }, { -1, 0, 0, -1 }, { 1, 0, 0, -1 }, { 0, 1, 1, 0 }, { 0, 1, -1, 0 }, { 0, -1, -1, 0 }, { 0, -1, 1, 0 },
+};
+
+TTurnMatrix MatrixOf(TOrientation orientation) { return TurnMatrices[orientation.Exif() - 1]; }
+
+TOrientation OrientationOfMatrix(const TTurnMatrix& matrix)
 {
-    for (int value = orNormal; value <= orRotate270; ++value)
-        if (SameTurn(OrientationTransform(QSize(1, 1), OrientationOf(value)), turn))
+    for (int value = 1; value <= 8; ++value)
+        if (TurnMatrices[value - 1] == matrix)
             return OrientationOf(value);
     return orNormal;
 }
 
+QString Tr(const char* text) { return QCoreApplication::translate("Orientation", text); }
+
 } // namespace
 
-TOrientation ComposedOrientation(TOrientation first, TOrientation second)
+TOrientation TOrientation::Then(TOrientation next) const
 {
-    return OrientationOfTurn(OrientationTransform(QSize(1, 1), first) * OrientationTransform(QSize(1, 1), second));
+    // Points are rows, so the first turn's matrix comes first in the product.
+    const TTurnMatrix a = MatrixOf(*this), b = MatrixOf(next);
+    return OrientationOfMatrix({ a.M11 * b.M11 + a.M12 * b.M21, a.M11 * b.M12 + a.M12 * b.M22, a.M21 * b.M11 + a.M22 * b.M21,
+        a.M21 * b.M12 + a.M22 * b.M22 });
 }
 
-TOrientation InverseOrientation(TOrientation orientation)
+TOrientation TOrientation::Inverse() const
 {
-    return OrientationOfTurn(OrientationTransform(QSize(1, 1), orientation).inverted());
+    // A turn's matrix is orthogonal: its inverse is its transpose.
+    const TTurnMatrix m = MatrixOf(*this);
+    return OrientationOfMatrix({ m.M11, m.M21, m.M12, m.M22 });
+}
+
+QString TOrientation::Text() const
+{
+    switch (FValue) {
+    case orNormal: return Tr(QT_TRANSLATE_NOOP("Orientation", "Normal"));
+    case orMirrorHorizontal: return Tr(QT_TRANSLATE_NOOP("Orientation", "Mirrored"));
+    case orRotate180: return Tr(QT_TRANSLATE_NOOP("Orientation", "Turned 180°"));
+    case orMirrorVertical: return Tr(QT_TRANSLATE_NOOP("Orientation", "Turned 180°, mirrored"));
+    case orTranspose: return Tr(QT_TRANSLATE_NOOP("Orientation", "Turned 90° clockwise, mirrored"));
+    case orRotate90: return Tr(QT_TRANSLATE_NOOP("Orientation", "Turned 90° clockwise"));
+    case orTransverse: return Tr(QT_TRANSLATE_NOOP("Orientation", "Turned 90° counter-clockwise, mirrored"));
+    case orRotate270: return Tr(QT_TRANSLATE_NOOP("Orientation", "Turned 90° counter-clockwise"));
+    }
+    return QString();
 }
 
 namespace {
@@ -74,7 +103,7 @@ void CopyOriented(const QImage& stored, QImage& shown, TOrientation orientation)
     const qsizetype bottom = stored.height() - 1;
     const qsizetype row = stored.bytesPerLine();
     qsizetype origin = 0, stepX = Bytes, stepY = row;
-    switch (orientation) {
+    switch (orientation.Value()) {
     case orMirrorHorizontal: origin = last * Bytes, stepX = -Bytes, stepY = row; break;
     case orRotate180: origin = bottom * row + last * Bytes, stepX = -Bytes, stepY = -row; break;
     case orMirrorVertical: origin = bottom * row, stepX = Bytes, stepY = -row; break;
@@ -108,7 +137,7 @@ QImage OrientedImage(const QImage& image, TOrientation orientation)
     if (image.depth() % 8 != 0 || (bytes != 1 && bytes != 3 && bytes != 4)) {
         // Other depths (1-bit, 16-bit) go through Qt: exact quarter turns, the mirrored forms
         // a quarter turn of the image mirrored first.
-        if (!SwapsSides(orientation))
+        if (!orientation.SwapsSides())
             return image.mirrored(orientation != orMirrorVertical, orientation != orMirrorHorizontal);
         const bool clockwise = orientation == orRotate90 || orientation == orTransverse;
         const QImage source = orientation == orTranspose || orientation == orTransverse ? image.mirrored(true, false) : image;
@@ -121,8 +150,8 @@ QImage OrientedImage(const QImage& image, TOrientation orientation)
     if (shown.isNull())
         return QImage();
     shown.setColorTable(image.colorTable());
-    shown.setDotsPerMeterX(SwapsSides(orientation) ? image.dotsPerMeterY() : image.dotsPerMeterX());
-    shown.setDotsPerMeterY(SwapsSides(orientation) ? image.dotsPerMeterX() : image.dotsPerMeterY());
+    shown.setDotsPerMeterX(orientation.SwapsSides() ? image.dotsPerMeterY() : image.dotsPerMeterX());
+    shown.setDotsPerMeterY(orientation.SwapsSides() ? image.dotsPerMeterX() : image.dotsPerMeterY());
     switch (bytes) {
     case 1: CopyOriented<1>(image, shown, orientation); break;
     case 3: CopyOriented<3>(image, shown, orientation); break;

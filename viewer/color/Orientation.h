@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Showing a picture as the camera meant it: the eight EXIF orientations as turns and mirrors of
-// the stored pixels. Pure functions of QtGui; any thread.
+// The eight turns and mirrors of a picture: showing it as the camera meant it (the EXIF
+// orientations), the turns the user gives it, and the lossless transforms of a JPEG's blocks are
+// all elements of this one group. Values and pure functions of QtGui; any thread.
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <QTransform>
 
-// The EXIF values: how the stored rows must be turned or mirrored to stand upright.
-enum TOrientation : uint8_t {
+// The elements by their EXIF values: how the stored rows are turned or mirrored to show.
+enum TOrientationValue : uint8_t {
     orNormal = 1,
     orMirrorHorizontal = 2,
     orRotate180 = 3,
@@ -19,14 +21,33 @@ enum TOrientation : uint8_t {
     orRotate270 = 8,  // turned 90 degrees counter-clockwise to show
 };
 
-// A value outside 1..8 counts as orNormal.
+// One of the eight turns.
+class TOrientation {
+public:
+    constexpr TOrientation(TOrientationValue value = orNormal)
+        : FValue(value)
+    {
+    }
+    constexpr TOrientationValue Value() const { return FValue; }
+    // The EXIF value, 1 to 8.
+    constexpr int Exif() const { return FValue; }
+    bool operator==(const TOrientation&) const = default;
+
+    // This turn, then `next`, as one.
+    TOrientation Then(TOrientation next) const;
+    // The turn that undoes this one.
+    TOrientation Inverse() const;
+    // Whether the turn swaps width and height.
+    bool SwapsSides() const { return FValue >= orTranspose; }
+    // The turn in the user's words ("Turned 90° clockwise"; "Normal" for none).
+    QString Text() const;
+
+private:
+    TOrientationValue FValue;
+};
+
+// The turn of an EXIF orientation value; a value outside 1..8 counts as orNormal.
 TOrientation OrientationOf(int exifValue);
-// The picture turned by `first`, then by `second`, as one orientation.
-TOrientation ComposedOrientation(TOrientation first, TOrientation second);
-// The orientation that turns it back.
-TOrientation InverseOrientation(TOrientation orientation);
-// Whether the orientation swaps width and height.
-bool SwapsSides(TOrientation orientation);
 // The size of the stored picture once shown.
 QSize OrientedSize(QSize stored, TOrientation orientation);
 // Maps the stored picture's coordinates (0,0 to width,height) onto the shown picture's, so that

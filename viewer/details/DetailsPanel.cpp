@@ -205,8 +205,10 @@ TDetailsPanel::TDetailsPanel(TShownPicture& shown, QWidget* parent)
     // The histogram first, where it is seen without scrolling; the facts under it.
     layout->addWidget(FHistogramBox);
     FFields = new QWidget(content);
-    FFieldsLayout = new QVBoxLayout(FFields);
+    FFieldsLayout = new QFormLayout(FFields);
     FFieldsLayout->setContentsMargins(0, 0, 0, 0);
+    FFieldsLayout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    FFieldsLayout->setRowWrapPolicy(QFormLayout::DontWrapRows);
     layout->addWidget(FFields);
     layout->addStretch(1);
     scroll->setWidget(content);
@@ -269,23 +271,19 @@ void TDetailsPanel::Refresh()
 
 void TDetailsPanel::Rebuild()
 {
-    while (QLayoutItem* item = FFieldsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    while (FFieldsLayout->rowCount() > 0)
+        FFieldsLayout->removeRow(0);
+    // One form for all groups: a title row spans both columns, a gap goes between groups.
     for (const TDetailGroup& group : FGroups) {
-        auto* box = new QWidget(FFields);
-        auto* form = new QFormLayout(box);
-        form->setContentsMargins(0, 4, 0, 4);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        form->setRowWrapPolicy(QFormLayout::DontWrapRows);
-        form->addRow(TitleLabel(group.Title, box));
+        if (FFieldsLayout->rowCount() > 0)
+            FFieldsLayout->addItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed));
+        FFieldsLayout->addRow(TitleLabel(group.Title, FFields));
         for (const TDetailField& field : group.Fields) {
-            auto* label = new QLabel(field.Label, box);
+            auto* label = new QLabel(field.Label, FFields);
             label->setTextFormat(Qt::PlainText);
             QWidget* value = nullptr;
             if (field.Link.isValid()) {
-                auto* link = new QLabel(box);
+                auto* link = new QLabel(FFields);
                 link->setTextFormat(Qt::RichText);
                 link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                   .arg(field.Link.toString(QUrl::FullyEncoded).toHtmlEscaped(), field.Value.toHtmlEscaped()));
@@ -295,12 +293,11 @@ void TDetailsPanel::Rebuild()
                 connect(link, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
                 value = link;
             } else {
-                value = new TValueLabel(field.Value, box);
+                value = new TValueLabel(field.Value, FFields);
             }
             value->setObjectName(field.Label);
-            form->addRow(label, value);
+            FFieldsLayout->addRow(label, value);
         }
-        FFieldsLayout->addWidget(box);
     }
 }
 

@@ -17,7 +17,7 @@
 #include <functional>
 
 class QCheckBox;
-class QVBoxLayout;
+class QFormLayout;
 class TShownPicture;
 
 // A histogram drawn as four filled curves over the 256 levels.
@@ -104,7 +104,7 @@ private:
     TPictureDetails FDetails;
     QList<TDetailGroup> FGroups;
     QWidget* FFields = nullptr;
-    QVBoxLayout* FFieldsLayout = nullptr;
+    QFormLayout* FFieldsLayout = nullptr; // every group's, so their values start at one x
     QWidget* FHistogramBox = nullptr;
     THistogramView* FHistogram = nullptr;
     QCheckBox* FLogarithmic = nullptr;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "details/PictureDetails.h"
 
+#include "Picture.h"
+#include "RawExtensions.h"
+
 #include "color/ColorManagement.h"
 #include "JPEGMetadata.h"
 
@@ -19,35 +22,22 @@ struct TDetails {
     Q_DECLARE_TR_FUNCTIONS(TDetails)
 };
 
-// A number without trailing zeros, in the C locale so that copied values read the same everywhere.
-QString Number(double value, int decimals = 2)
+// A number without trailing zeros, written as the user's language writes numbers ("29,4" in
+// Turkish); links take the C locale's.
+QString Number(double value, int decimals = 2, const QLocale& locale = QLocale())
 {
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
+    QString text = locale.toString(value, 'f', decimals);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(locale.zeroDigit()))
+            text.chop(locale.zeroDigit().size());
+        if (text.endsWith(point))
+            text.chop(point.size());
     }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return text == locale.negativeSign() + locale.zeroDigit() ? locale.zeroDigit() : text;
 }
 
 QString SizeText(QSize size) { return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()); }
-
-QString OrientationName(int value)
-{
-    switch (value) {
-    case orNormal: return TDetails::tr("Normal");
-    case orMirrorHorizontal: return TDetails::tr("Mirrored");
-    case orRotate180: return TDetails::tr("Turned 180°");
-    case orMirrorVertical: return TDetails::tr("Turned 180°, mirrored");
-    case orTranspose: return TDetails::tr("Turned 90° clockwise, mirrored");
-    case orRotate90: return TDetails::tr("Turned 90° clockwise");
-    case orTransverse: return TDetails::tr("Turned 90° counter-clockwise, mirrored");
-    case orRotate270: return TDetails::tr("Turned 90° counter-clockwise");
-    default: return QString();
-    }
-}
 
 QString CodingName(const TJpegStructure& s)
 {
@@ -214,6 +204,19 @@ TPictureDetails ReadPictureDetails(const QString& path)
     if (data && details.Bytes <= MaxMetadataFileBytes)
         details.Exif = ReadMetadata(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))).Exif;
     file.close();
+    // A camera RAW file's own facts come from LibRaw (in a decoder helper while they run); no
+    // other reader is shown the file.
+    if (IsRawExtension(info.suffix())) {
+        details.Format = QStringLiteral("RAW (%1)").arg(info.suffix().toUpper());
+        try {
+            const std::unique_ptr<TGraphic> graphic = TPicture::LoadGraphic(path);
+            if (const auto* raw = dynamic_cast<const TRawImage*>(graphic.get()))
+                details.Raw = raw->Facts();
+        } catch (const std::exception&) {
+            // What cannot be read shows as missing facts; the picture itself says why.
+        }
+        return details;
+    }
     QImageReader reader(path);
     details.Format = QString::fromLatin1(reader.format());
     for (const QString& key : reader.textKeys())
@@ -246,9 +249,9 @@ QList<TDetailGroup> DetailGroups(const TPictureDetails& details, const TShownFac
         picture.Add(TDetails::tr("Decoded"), decoded);
     }
     if (shown.Zoom > 0)
-        picture.Add(TDetails::tr("Zoom"), QStringLiteral("%1 %").arg(Number(shown.Zoom * 100, 1)));
+        picture.Add(TDetails::tr("Zoom"), TDetails::tr("%1%").arg(Number(shown.Zoom * 100, 1)));
     if (shown.OrientationKnown)
-        picture.Add(TDetails::tr("Orientation"), OrientationName(shown.Orientation));
+        picture.Add(TDetails::tr("Orientation"), shown.Orientation.Text());
     picture.Add(TDetails::tr("Colour profile"), details.ProfileDescription);
     if (!details.Format.isEmpty())
         picture.Add(TDetails::tr("Format"), details.Format.toUpper());
@@ -256,6 +259,16 @@ QList<TDetailGroup> DetailGroups(const TPictureDetails& details, const TShownFac
 
     if (details.IsJpeg)
         AddJpegGroup(groups, details.Jpeg);
+    if (details.Raw) {
+        TGroup raw(TDetails::tr("Camera RAW"));
+        raw.Add(TDetails::tr("Sensor"), SizeText(details.Raw->RawSize));
+        raw.Add(TDetails::tr("Developed"), SizeText(details.Raw->ImageSize));
+        if (details.Raw->BitsPerSample > 0)
+            raw.Add(TDetails::tr("Bit depth"), TDetails::tr("%1 bits").arg(details.Raw->BitsPerSample));
+        raw.Add(TDetails::tr("Embedded preview"),
+            details.Raw->PreviewFormat == rpNone ? TDetails::tr("none") : SizeText(details.Raw->PreviewSize));
+        raw.AddTo(groups);
+    }
     AddExifGroup(groups, details.Exif);
     TGroup texts(TDetails::tr("Embedded texts"));
     for (const auto& [key, value] : details.Texts)
@@ -286,7 +299,7 @@ TDensity DensityOf(const uint8_t* data, size_t size)
 
 QString ByteSizeText(qint64 bytes)
 {
-    const QString exact = TDetails::tr("%1 bytes").arg(bytes);
+    const QString exact = TDetails::tr("%1 bytes").arg(QLocale().toString(bytes));
     if (bytes < 1024)
         return exact;
     const bool mebi = bytes >= 1024 * 1024;
@@ -308,8 +321,8 @@ QString ExposureTimeText(const TRational& time)
 QString GpsText(const TGpsPosition& p)
 {
     QString text = QStringLiteral("%1° %2, %3° %4")
-                       .arg(QString::number(std::abs(p.Latitude), 'f', 6), p.Latitude < 0 ? TDetails::tr("S") : TDetails::tr("N"),
-                           QString::number(std::abs(p.Longitude), 'f', 6), p.Longitude < 0 ? TDetails::tr("W") : TDetails::tr("E"));
+                       .arg(QLocale().toString(std::abs(p.Latitude), 'f', 6), p.Latitude < 0 ? TDetails::tr("S") : TDetails::tr("N"),
+                           QLocale().toString(std::abs(p.Longitude), 'f', 6), p.Longitude < 0 ? TDetails::tr("W") : TDetails::tr("E"));
     if (p.Altitude)
         text += TDetails::tr(", %1 m").arg(Number(*p.Altitude, 1));
     return text;
@@ -319,6 +332,6 @@ QUrl GeoLink(const TGpsPosition& p)
 {
     QString link = QStringLiteral("geo:%1,%2").arg(QString::number(p.Latitude, 'f', 6), QString::number(p.Longitude, 'f', 6));
     if (p.Altitude)
-        link += QLatin1Char(',') + Number(*p.Altitude, 1);
+        link += QLatin1Char(',') + Number(*p.Altitude, 1, QLocale::c());
     return QUrl(link);
 }

@@ -8,6 +8,7 @@
 
 #include "color/Orientation.h"
 #include "details/JpegStructure.h"
+#include "RawImage.h"
 #include "metadata/Metadata.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <optional>
 #include <utility>
 
 struct TPictureDetails {
@@ -27,6 +29,7 @@ struct TPictureDetails {
     TExifFacts Exif;
     QString ProfileDescription; // of the embedded ICC profile
     QList<std::pair<QString, QString>> Texts; // what another format's file says of itself
+    std::optional<TRawFacts> Raw; // a camera RAW file's, as LibRaw reads its header
 };
 
 

@@ -10,6 +10,7 @@
 #include "files/FileActions.h"
 #include "files/MetadataSave.h"
 #include "files/SafeWrite.h"
+#include "FileFormats.h"
 #include "JPEGImage.h"
 #include "picture/ShownPicture.h"
 
@@ -23,6 +24,13 @@ namespace {
 
 QString NameOf(const QString& path) { return QFileInfo(path).fileName(); }
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// A name the lists show as a picture: its extension is a picture format's.
+bool IsPictureName(const QString& name)
+{
+    const QString extension = QFileInfo(name).suffix();
+    return !extension.isEmpty() && TFileFormatsList::Instance().FindExtension(extension).has_value();
+}
 bool SameFile(const QString& a, const QString& b) { return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath(); }
 
 QStringList NamesOf(const QStringList& paths)
@@ -57,7 +65,7 @@ TCommandRows TEditCommands::Rows()
     const auto targets = [this] { return !TargetFiles().isEmpty(); };
     const auto current = [this] { return !CurrentFile().isEmpty(); };
     const auto turnable = [this, grid, targets] { return grid() ? targets() : FEditor.CanTurn(); };
-    const auto turn = [this](TTransform transform) { return [this, transform] { Turn(transform); }; };
+    const auto turn = [this](TOrientation to) { return [this, to] { Turn(to); }; };
     const auto places = [](int edit, int picture, int files) {
         QList<TPlace> at { { QStringLiteral("edit"), edit } };
         if (picture)
@@ -75,14 +83,14 @@ TCommandRows TEditCommands::Rows()
             .Run = [this] { Undo(); }, .Enabled = [this] { return FEditor.CanUndo(); },
             .Places = places(100, 400, 101), .Tip = [this] { return FEditor.UndoText(); } },
         { .Id = QStringLiteral("edit.rotateRight"), .Text = tr("&Sağa Döndür"), .Keys = { Qt::CTRL | Qt::Key_R },
-            .Run = turn(TTransform::Rotate90), .Enabled = turnable, .Places = places(200, 401, 102) },
+            .Run = turn(orRotate90), .Enabled = turnable, .Places = places(200, 401, 102) },
         { .Id = QStringLiteral("edit.rotateLeft"), .Text = tr("S&ola Döndür"),
-            .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_R }, .Run = turn(TTransform::Rotate270), .Enabled = turnable,
+            .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_R }, .Run = turn(orRotate270), .Enabled = turnable,
             .Places = places(201, 402, 103) },
         { .Id = QStringLiteral("edit.flipHorizontal"), .Text = tr("&Yatay Çevir"),
-            .Run = turn(TTransform::FlipHorizontal), .Enabled = turnable, .Places = places(202, 403, 104) },
+            .Run = turn(orMirrorHorizontal), .Enabled = turnable, .Places = places(202, 403, 104) },
         { .Id = QStringLiteral("edit.flipVertical"), .Text = tr("&Dikey Çevir"),
-            .Run = turn(TTransform::FlipVertical), .Enabled = turnable, .Places = places(203, 404, 105) },
+            .Run = turn(orMirrorVertical), .Enabled = turnable, .Places = places(203, 404, 105) },
         { .Id = QStringLiteral("edit.applyOrientation"), .Text = tr("&EXIF Yönünü Uygula"),
             .Run = [this] { FEditor.ApplyOrientation(); },
             .Enabled = [this, grid] { return !grid() && FEditor.CanApplyOrientation(); },
@@ -135,20 +143,9 @@ TCommandRows TEditCommands::Rows()
 
 // --- What the commands act on ---
 
-QStringList TEditCommands::TargetFiles() const
-{
-    const TBrowsing& files = FHost.Browsing();
-    if (files.GridShown())
-        return files.GridSelection();
-    const QString shown = FHost.Shown().Path();
-    return shown.isEmpty() ? QStringList() : QStringList { shown };
-}
+QStringList TEditCommands::TargetFiles() const { return CommandFiles(FHost); }
 
-QString TEditCommands::CurrentFile() const
-{
-    const TBrowsing& files = FHost.Browsing();
-    return files.GridShown() ? files.GridCurrent() : FHost.Shown().Path();
-}
+QString TEditCommands::CurrentFile() const { return CommandFile(FHost); }
 
 void TEditCommands::Changed() { FHost.StateChanged(); }
 
@@ -173,22 +170,22 @@ void TEditCommands::Report(const QStringList& errors)
 
 // --- Turning and saving ---
 
-void TEditCommands::Turn(TTransform transform)
+void TEditCommands::Turn(TOrientation turn)
 {
     if (FHost.Browsing().GridShown())
-        TurnFiles(TargetFiles(), transform);
+        TurnFiles(TargetFiles(), turn);
     else
-        FEditor.Turn(transform);
+        FEditor.Turn(turn);
 }
 
 // The files themselves are turned and written at once; taken back, each gets its bytes again.
-void TEditCommands::TurnFiles(const QStringList& paths, TTransform transform)
+void TEditCommands::TurnFiles(const QStringList& paths, TOrientation turn)
 {
     auto done = std::make_shared<std::vector<TFileBackup>>();
     QStringList errors;
     for (const QString& path : paths) {
         try {
-            done->push_back(TurnFile(path, transform));
+            done->push_back(TurnFile(path, turn));
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
@@ -378,7 +375,9 @@ void TEditCommands::Rename()
             return;
         name = *answer;
         problem = RenameProblem(FolderOf(path), name);
-        if (problem.isEmpty())
+        // A picture renamed out of the picture extensions leaves the lists: the user decides,
+        // or gives another name.
+        if (problem.isEmpty() && (!IsPictureName(NameOf(path)) || IsPictureName(name) || FQuestions->ConfirmNotAPicture(name)))
             break;
     }
     const QString renamed = RenameFile(path, name);

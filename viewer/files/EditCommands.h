@@ -51,8 +51,8 @@ public:
 private:
     QStringList TargetFiles() const;
     QString CurrentFile() const;
-    void Turn(TTransform transform);
-    void TurnFiles(const QStringList& paths, TTransform transform);
+    void Turn(TOrientation turn);
+    void TurnFiles(const QStringList& paths, TOrientation turn);
     bool SaveChanges(bool askNothing);
     bool SaveAs(bool showSaved);
     QByteArray SaveAsBytes(const TSaveAsChoice& choice);

@@ -199,6 +199,17 @@ std::optional<QString> TDialogQuestions::AskNewName(const QString& name, const Q
     return dialog.textValue();
 }
 
+bool TDialogQuestions::ConfirmNotAPicture(const QString& newName)
+{
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(),
+        Tr(QT_TRANSLATE_NOOP("EditQuestions", "“%1” has no picture extension.")).arg(newName), QMessageBox::Cancel, FParent);
+    box.setInformativeText(Tr(QT_TRANSLATE_NOOP("EditQuestions", "The file will no longer be shown as a picture.")));
+    QPushButton* rename = box.addButton(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Rename")), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == rename;
+}
+
 TNameTakenAnswer TDialogQuestions::AskNameTaken(const QString& path, bool several)
 {
     const QFileInfo file(path);

@@ -2,10 +2,10 @@
 #pragma once
 // What the edit commands ask the user: whether to save a changed picture that is left, how to
 // save a turn that cannot keep every pixel, whether to save as a new file what its own file
-// cannot take, whether to trash or delete files, which folder to
-// copy or move them to, a new name, what to do with a name that is taken, and where and how to
-// save a picture as a new file. TDialogQuestions asks with the desktop's dialogs; tests give
-// their own answers. The window's thread.
+// cannot take, whether to trash or delete files, which folder to copy or move them to, a new
+// name (and whether to give one that is no picture's), what to do with a name that is taken, and
+// where and how to save a picture as a new file. TDialogQuestions asks with the desktop's
+// dialogs; tests give their own answers. The window's thread.
 
 #include "files/LosslessTransform.h"
 #include "files/SaveAs.h"
@@ -45,6 +45,9 @@ public:
     virtual QString AskFolder(bool move, const QStringList& recentFolders) = 0;
     // A new name for the file; `problem` says why the name asked for before cannot be used.
     virtual std::optional<QString> AskNewName(const QString& name, const QString& problem) = 0;
+    // The new name has no picture extension: whether to rename the picture all the same, though
+    // the file will no longer be shown as a picture.
+    virtual bool ConfirmNotAPicture(const QString& newName) = 0;
     // The name is taken in the folder a file goes to; `several` when more files go there.
     virtual TNameTakenAnswer AskNameTaken(const QString& path, bool several) = 0;
     // The picture's own file cannot be written (`reason` says why): whether to save the picture
@@ -68,6 +71,7 @@ public:
     bool ConfirmDelete(const QStringList& names) override;
     QString AskFolder(bool move, const QStringList& recentFolders) override;
     std::optional<QString> AskNewName(const QString& name, const QString& problem) override;
+    bool ConfirmNotAPicture(const QString& newName) override;
     TNameTakenAnswer AskNameTaken(const QString& path, bool several) override;
     bool OfferSaveAs(const QString& reason) override;
     std::optional<TSaveAsChoice> AskSaveAs(const QString& suggestedPath, bool jpegSource, const TSaveAsOptions& defaults) override;

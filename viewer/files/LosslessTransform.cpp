@@ -22,45 +22,42 @@ constexpr uchar MarkerAPP1 = 0xE1;
 constexpr char ExifSignature[6] = { 'E', 'x', 'i', 'f', 0, 0 };
 constexpr int MaxSegmentPayload = 0xFFFF - 2;
 
-const TTransform AllTransforms[] = { TTransform::FlipHorizontal, TTransform::FlipVertical, TTransform::Transpose,
-    TTransform::Rotate90, TTransform::Rotate180, TTransform::Rotate270, TTransform::Transverse };
-
-int TurboOp(TTransform transform)
+int TurboOp(TOrientation turn)
 {
-    switch (transform) {
-    case TTransform::FlipHorizontal: return TJXOP_HFLIP;
-    case TTransform::FlipVertical: return TJXOP_VFLIP;
-    case TTransform::Transpose: return TJXOP_TRANSPOSE;
-    case TTransform::Rotate90: return TJXOP_ROT90;
-    case TTransform::Rotate180: return TJXOP_ROT180;
-    case TTransform::Rotate270: return TJXOP_ROT270;
-    case TTransform::Transverse: return TJXOP_TRANSVERSE;
+    switch (turn.Value()) {
+    case orNormal: return TJXOP_NONE;
+    case orMirrorHorizontal: return TJXOP_HFLIP;
+    case orMirrorVertical: return TJXOP_VFLIP;
+    case orTranspose: return TJXOP_TRANSPOSE;
+    case orRotate90: return TJXOP_ROT90;
+    case orRotate180: return TJXOP_ROT180;
+    case orRotate270: return TJXOP_ROT270;
+    case orTransverse: return TJXOP_TRANSVERSE;
     }
     return TJXOP_NONE;
 }
 
-// Which edges of the picture the transform moves to the top or left: the right edge (its last
+// Which edges of the picture the turn moves to the top or left: the right edge (its last
 // column of blocks) and the bottom edge (its last row).
 struct TMovedEdges {
     bool Right;
     bool Bottom;
 };
 
-TMovedEdges MovedEdges(TTransform transform)
+TMovedEdges MovedEdges(TOrientation turn)
 {
-    switch (transform) {
-    case TTransform::FlipHorizontal: return { true, false };
-    case TTransform::FlipVertical: return { false, true };
-    case TTransform::Transpose: return { false, false };
-    case TTransform::Rotate90: return { false, true };
-    case TTransform::Rotate180: return { true, true };
-    case TTransform::Rotate270: return { true, false };
-    case TTransform::Transverse: return { true, true };
+    switch (turn.Value()) {
+    case orNormal: return { false, false };
+    case orMirrorHorizontal: return { true, false };
+    case orMirrorVertical: return { false, true };
+    case orTranspose: return { false, false };
+    case orRotate90: return { false, true };
+    case orRotate180: return { true, true };
+    case orRotate270: return { true, false };
+    case orTransverse: return { true, true };
     }
     return { false, false };
 }
-
-bool SwapsSides(TTransform transform) { return SwapsSides(OrientationOf(transform)); }
 
 struct THandle {
     tjhandle Handle = tjInitTransform();
@@ -96,27 +93,27 @@ THeader ReadHeader(const QByteArray& jpeg)
     return header;
 }
 
-TEdgeLoss LossOf(const THeader& header, TTransform transform)
+TEdgeLoss LossOf(const THeader& header, TOrientation turn)
 {
-    const TMovedEdges moved = MovedEdges(transform);
+    const TMovedEdges moved = MovedEdges(turn);
     const int mcuWidth = tjMCUWidth[header.Subsampling];
     const int mcuHeight = tjMCUHeight[header.Subsampling];
     return { moved.Right ? header.Size.width() % mcuWidth : 0, moved.Bottom ? header.Size.height() % mcuHeight : 0 };
 }
 
-QSize TransformedSize(QSize stored, TEdgeLoss loss, TTransform transform)
+QSize TransformedSize(QSize stored, TEdgeLoss loss, TOrientation turn)
 {
     const QSize kept(stored.width() - loss.Columns, stored.height() - loss.Rows);
-    return SwapsSides(transform) ? kept.transposed() : kept;
+    return OrientedSize(kept, turn);
 }
 
 // TurboJPEG's transform of the whole file, markers copied. Warnings stop it: a damaged file
 // would come out with its damage made permanent.
-QByteArray RunTransform(const QByteArray& jpeg, TTransform transform, int options)
+QByteArray RunTransform(const QByteArray& jpeg, TOrientation turn, int options)
 {
     THandle handle;
     tjtransform request {};
-    request.op = TurboOp(transform);
+    request.op = TurboOp(turn);
     request.options = options;
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
@@ -198,10 +195,10 @@ TMetadata ExifOf(const QByteArray& payload) { return ReadMetadata(TMetadataBlock
 
 // The thumbnail turned whole, or nothing when it cannot be: a thumbnail that shows the picture
 // the old way round would be wrong.
-QByteArray TurnedThumbnail(const QByteArray& thumbnail, TTransform transform)
+QByteArray TurnedThumbnail(const QByteArray& thumbnail, TOrientation turn)
 {
     try {
-        return RunTransform(thumbnail, transform, TJXOPT_PERFECT);
+        return RunTransform(thumbnail, turn, TJXOPT_PERFECT);
     } catch (const Exception&) {
         return QByteArray();
     }
@@ -209,14 +206,14 @@ QByteArray TurnedThumbnail(const QByteArray& thumbnail, TTransform transform)
 
 // The EXIF block of a file whose pixels were turned: the orientation tag (where there is one)
 // to 1, the pixel dimensions to the new size, the thumbnail turned.
-QByteArray TurnedExif(const QByteArray& payload, TTransform transform, QSize size)
+QByteArray TurnedExif(const QByteArray& payload, TOrientation turn, QSize size)
 {
     TExifUpdate update;
-    update.Orientation = orNormal;
+    update.Orientation = uint8_t(orNormal);
     update.OrientationOnlyWhereSet = true;
     update.PixelSize = size;
     if (const QByteArray thumbnail = ExifOf(payload).ExifThumbnail; !thumbnail.isEmpty())
-        update.Thumbnail = TurnedThumbnail(thumbnail, transform);
+        update.Thumbnail = TurnedThumbnail(thumbnail, turn);
     QByteArray saved = UpdatedExifBlock(payload, update);
     if (saved.size() > MaxSegmentPayload && update.Thumbnail && !update.Thumbnail->isEmpty()) {
         // A turned thumbnail may code a little larger; without it the block fits as before.
@@ -238,10 +235,10 @@ QByteArray WithExif(const QByteArray& jpeg, const TExifPlace& place, const QByte
     return out.insert(place.InsertAt, App1(payload));
 }
 
-TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, TTransform transform, TEdgePolicy policy)
+TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, TOrientation turn, TEdgePolicy policy)
 {
     TLosslessResult result;
-    result.Loss = LossOf(header, transform);
+    result.Loss = LossOf(header, turn);
     const bool partial = result.Loss.Columns != 0 || result.Loss.Rows != 0;
     if (policy == TEdgePolicy::Perfect && partial) {
         result.Size = header.Size;
@@ -250,19 +247,19 @@ TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, T
     if (policy == TEdgePolicy::Trim && partial
         && (header.Size.width() == result.Loss.Columns || header.Size.height() == result.Loss.Rows))
         throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The picture is too small to be turned without loss.")));
-    result.Size = TransformedSize(header.Size, result.Loss, transform);
-    const QByteArray turned = RunTransform(jpeg, transform, policy == TEdgePolicy::Perfect ? TJXOPT_PERFECT : TJXOPT_TRIM);
+    result.Size = TransformedSize(header.Size, result.Loss, turn);
+    const QByteArray turned = RunTransform(jpeg, turn, policy == TEdgePolicy::Perfect ? TJXOPT_PERFECT : TJXOPT_TRIM);
     const TExifPlace place = FindExif(turned);
     if (place.Exif.Offset < 0) {
         result.Jpeg = turned;
         return result;
     }
     const QByteArray payload = turned.mid(place.Exif.Offset + 4, place.Exif.Length - 4);
-    result.Jpeg = WithExif(turned, place, TurnedExif(payload, transform, result.Size));
+    result.Jpeg = WithExif(turned, place, TurnedExif(payload, turn, result.Size));
     return result;
 }
 
-TLosslessResult TransformTag(const QByteArray& jpeg, const THeader& header, TTransform transform)
+TLosslessResult TransformTag(const QByteArray& jpeg, const THeader& header, TOrientation turn)
 {
     const TExifPlace place = FindExif(jpeg);
     TLosslessResult result;
@@ -273,7 +270,7 @@ TLosslessResult TransformTag(const QByteArray& jpeg, const THeader& header, TTra
     const QByteArray payload = place.Exif.Offset >= 0 ? jpeg.mid(place.Exif.Offset + 4, place.Exif.Length - 4) : QByteArray();
     const TOrientation current = payload.isEmpty() ? orNormal : OrientationOf(ExifOf(payload).Orientation);
     TExifUpdate update;
-    update.Orientation = ComposedOrientation(current, OrientationOf(transform));
+    update.Orientation = uint8_t(current.Then(turn).Exif());
     result.Jpeg = WithExif(jpeg, place, UpdatedExifBlock(payload, update));
     return result;
 }
@@ -302,7 +299,7 @@ QByteArray WithExifOf(const QByteArray& jpeg, const QByteArray& source, QSize si
     if (from.Exif.Offset < 0)
         return jpeg;
     TExifUpdate update;
-    update.Orientation = orNormal;
+    update.Orientation = uint8_t(orNormal);
     update.OrientationOnlyWhereSet = true;
     update.PixelSize = size;
     update.Thumbnail = QByteArray();
@@ -336,53 +333,14 @@ QByteArray WithIccProfile(const QByteArray& jpeg, const QByteArray& profile)
     return out.insert(AfterApplicationSegments(jpeg), segments);
 }
 
-std::optional<TTransform> UprightTransform(TOrientation orientation)
-{
-    for (TTransform transform : AllTransforms)
-        if (OrientationOf(transform) == orientation)
-            return transform;
-    return std::nullopt;
-}
+bool PerfectPossible(const QByteArray& jpeg, TOrientation turn) { return TrimLoss(jpeg, turn) == TEdgeLoss(); }
 
-TOrientation OrientationOf(TTransform transform)
-{
-    switch (transform) {
-    case TTransform::FlipHorizontal: return orMirrorHorizontal;
-    case TTransform::FlipVertical: return orMirrorVertical;
-    case TTransform::Transpose: return orTranspose;
-    case TTransform::Rotate90: return orRotate90;
-    case TTransform::Rotate180: return orRotate180;
-    case TTransform::Rotate270: return orRotate270;
-    case TTransform::Transverse: return orTransverse;
-    }
-    return orNormal;
-}
+TEdgeLoss TrimLoss(const QByteArray& jpeg, TOrientation turn) { return LossOf(ReadHeader(jpeg), turn); }
 
-std::optional<TTransform> Composed(TTransform first, TTransform second)
-{
-    return UprightTransform(ComposedOrientation(OrientationOf(first), OrientationOf(second)));
-}
-
-std::optional<TTransform> Composed(std::optional<TTransform> first, std::optional<TTransform> second)
-{
-    if (!first)
-        return second;
-    if (!second)
-        return first;
-    return Composed(*first, *second);
-}
-
-bool PerfectPossible(const QByteArray& jpeg, TTransform transform)
-{
-    return TrimLoss(jpeg, transform) == TEdgeLoss();
-}
-
-TEdgeLoss TrimLoss(const QByteArray& jpeg, TTransform transform) { return LossOf(ReadHeader(jpeg), transform); }
-
-TLosslessResult TransformJpeg(const QByteArray& jpeg, TTransform transform, TEdgePolicy policy)
+TLosslessResult TransformJpeg(const QByteArray& jpeg, TOrientation turn, TEdgePolicy policy)
 {
     const THeader header = ReadHeader(jpeg);
     if (policy == TEdgePolicy::TagOnly)
-        return TransformTag(jpeg, header, transform);
-    return TransformPixels(jpeg, header, transform, policy);
+        return TransformTag(jpeg, header, turn);
+    return TransformPixels(jpeg, header, turn, policy);
 }

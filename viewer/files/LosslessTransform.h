@@ -9,24 +9,14 @@
 
 #include <QByteArray>
 #include <QSize>
-#include <optional>
 
-// The seven lossless operations of TurboJPEG. Rotations are clockwise.
-enum class TTransform { FlipHorizontal, FlipVertical, Transpose, Rotate90, Rotate180, Rotate270, Transverse };
-
-// The transform that turns the stored pixels of a photo with that EXIF orientation upright;
-// none for orNormal.
-std::optional<TTransform> UprightTransform(TOrientation orientation);
-// The orientation that stands for the transform: the EXIF value whose upright turn it is.
-TOrientation OrientationOf(TTransform transform);
-// first, then second, as one transform; none when the two cancel out. Repeated turns fold into
-// one, so that a save moves the blocks once.
-std::optional<TTransform> Composed(TTransform first, TTransform second);
-// Either side may be nothing (no turn).
-std::optional<TTransform> Composed(std::optional<TTransform> first, std::optional<TTransform> second);
+// A turn is one of the eight orientations: TurboJPEG's seven lossless operations (rotations
+// clockwise) and orNormal, which moves no block. The turn that stands a photo with an EXIF
+// orientation upright is that orientation; turns fold into one with TOrientation::Then, so that a
+// save moves the blocks once.
 
 // What to do when the picture's right or bottom edge is not a whole block of pixels (an MCU:
-// 8 or 16 pixels, by the chroma subsampling) and the transform would move that edge to the top
+// 8 or 16 pixels, by the chroma subsampling) and the turn would move that edge to the top
 // or left, where a partial block cannot stand.
 enum class TEdgePolicy {
     Perfect, // refuse: the result says so and what Trim would drop
@@ -52,24 +42,24 @@ struct TLosslessResult {
     bool Done() const { return !Jpeg.isEmpty(); }
 };
 
-// Whether the transform keeps every pixel of the picture. Raises EInvalidGraphic for bytes
-// that are not a JPEG TurboJPEG can transform.
-bool PerfectPossible(const QByteArray& jpeg, TTransform transform);
-// What Trim would drop; nothing when the transform is perfect. Raises as PerfectPossible.
-TEdgeLoss TrimLoss(const QByteArray& jpeg, TTransform transform);
+// Whether the turn keeps every pixel of the picture. Raises EInvalidGraphic for bytes that are
+// not a JPEG TurboJPEG can transform.
+bool PerfectPossible(const QByteArray& jpeg, TOrientation turn);
+// What Trim would drop; nothing when the turn is perfect. Raises as PerfectPossible.
+TEdgeLoss TrimLoss(const QByteArray& jpeg, TOrientation turn);
 
 // Perfect and Trim turn the pixels and keep every other marker (EXIF, XMP, ICC profile,
-// comments, JFIF). The transform is taken as the turn from the stored pixels to the picture as
-// it is to be shown (the window composes the upright turn with the user's turns), so an EXIF
+// comments, JFIF). The turn is taken as the one from the stored pixels to the picture as it is
+// to be shown (the window composes the upright turn with the user's turns), so an EXIF
 // orientation tag is set to 1; PixelXDimension and PixelYDimension give the new size; the
 // EXIF thumbnail is turned the same way, or removed when it cannot be turned whole.
 // TagOnly turns the picture as shown now: the EXIF orientation becomes the current one followed
-// by the transform. A tag that is there changes in place, every other byte of the file kept; a
+// by the turn. A tag that is there changes in place, every other byte of the file kept; a
 // block without one gets it, and a file without EXIF a new block after its JFIF header.
 // Raises EInvalidGraphic for bytes that are not a JPEG, a damaged one (TurboJPEG's warnings
-// count: a lossless save must not bake damage in) or a failed transform, and
+// count: a lossless save must not bake damage in) or a failed turn, and
 // EInvalidGraphicOperation when Trim would leave a side shorter than one block.
-TLosslessResult TransformJpeg(const QByteArray& jpeg, TTransform transform, TEdgePolicy policy);
+TLosslessResult TransformJpeg(const QByteArray& jpeg, TOrientation turn, TEdgePolicy policy);
 
 // The segments of a JPEG carried into another JPEG made of its picture (saved under another
 // name, re-encoded). The EXIF block of `source`, when it has one that can be read, goes into

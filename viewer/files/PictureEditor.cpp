@@ -28,8 +28,6 @@ constexpr int64_t MaxFileBytes = int64_t(16) << 30;
 
 bool IsJpegBytes(const QByteArray& bytes) { return bytes.startsWith("\xFF\xD8"); }
 
-TTransform TransformFor(TOrientation turn) { return *UprightTransform(turn); }
-
 // The bytes of the file, refused when the file is no longer the one the picture came from.
 QByteArray ReadStampedFile(const QString& path, const TFileStamp& stamp)
 {
@@ -103,26 +101,25 @@ TLosslessResult TurnedJpeg(const QByteArray& jpeg, TOrientation stored, TOrienta
         result.Jpeg = jpeg;
         return result;
     };
-    const std::optional<TTransform> whole = UprightTransform(target);
-    if (!whole) {
+    if (target == orNormal) {
         // The pixels stand as they are to show: only a tag other than 1 changes.
         if (stored == orNormal)
             return unchanged();
-        return TransformJpeg(jpeg, TransformFor(InverseOrientation(stored)), TEdgePolicy::TagOnly);
+        return TransformJpeg(jpeg, stored.Inverse(), TEdgePolicy::TagOnly);
     }
-    if (PerfectPossible(jpeg, *whole))
-        return TransformJpeg(jpeg, *whole, TEdgePolicy::Perfect);
+    if (PerfectPossible(jpeg, target))
+        return TransformJpeg(jpeg, target, TEdgePolicy::Perfect);
     if (policy == TEdgePolicy::Trim)
-        return TransformJpeg(jpeg, *whole, TEdgePolicy::Trim);
+        return TransformJpeg(jpeg, target, TEdgePolicy::Trim);
     if (policy == TEdgePolicy::TagOnly && !pixels) {
         // The tag becomes the target: the stored orientation followed by the rest of the turn.
-        const TOrientation rest = ComposedOrientation(InverseOrientation(stored), target);
-        return rest == orNormal ? unchanged() : TransformJpeg(jpeg, TransformFor(rest), TEdgePolicy::TagOnly);
+        const TOrientation rest = stored.Inverse().Then(target);
+        return rest == orNormal ? unchanged() : TransformJpeg(jpeg, rest, TEdgePolicy::TagOnly);
     }
-    return TransformJpeg(jpeg, *whole, TEdgePolicy::Perfect);
+    return TransformJpeg(jpeg, target, TEdgePolicy::Perfect);
 }
 
-TFileBackup TurnFile(const QString& path, TTransform transform)
+TFileBackup TurnFile(const QString& path, TOrientation turn)
 {
     const TFileStamp stamp = TFileStamp::Of(path);
     TFileBackup backup { path, ReadStampedFile(path, stamp), {} };
@@ -130,16 +127,14 @@ TFileBackup TurnFile(const QString& path, TTransform transform)
     if (IsJpegBytes(backup.Bytes)) {
         const auto* data = reinterpret_cast<const uint8_t*>(backup.Bytes.constData());
         const TOrientation stored = OrientationOf(ReadPictureMetadata(data, size_t(backup.Bytes.size())).Orientation);
-        turned = TurnedJpeg(backup.Bytes, stored, ComposedOrientation(stored, OrientationOf(transform)), false,
-            TEdgePolicy::TagOnly)
-                     .Jpeg;
+        turned = TurnedJpeg(backup.Bytes, stored, stored.Then(turn), false, TEdgePolicy::TagOnly).Jpeg;
     } else if (IsBitmapFile(path)) {
         TMemoryStream stream;
         stream.WriteBuffer(backup.Bytes.constData(), backup.Bytes.size());
         stream.SetPosition(0);
         TBitmap bitmap;
         bitmap.ReadFromStream(stream);
-        turned = TurnedBitmap(bitmap, OrientationOf(transform));
+        turned = TurnedBitmap(bitmap, turn);
     } else {
         throw EInvalidGraphicOperation(
             Tr(QT_TRANSLATE_NOOP("PictureEditor", "“%1” cannot be turned in its own format")).arg(QFileInfo(path).fileName()));
@@ -189,12 +184,12 @@ bool TPictureEditor::CanTurn() const
     return graphic && (IsJpeg() || !RasterImageOf(*graphic).isNull());
 }
 
-void TPictureEditor::Turn(TTransform transform)
+void TPictureEditor::Turn(TOrientation turn)
 {
     if (!CanTurn())
         return;
     PushEdit(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Turn")));
-    FShown.SetTurn(ComposedOrientation(FShown.Turn(), OrientationOf(transform)));
+    FShown.SetTurn(FShown.Turn().Then(turn));
     emit Changed();
 }
 
@@ -234,13 +229,13 @@ std::optional<TEdgeLoss> TPictureEditor::EdgeLoss() const
 {
     if (!IsJpeg() || !IsModified())
         return std::nullopt;
-    const std::optional<TTransform> whole = UprightTransform(FShown.Orientation());
-    if (!whole)
+    const TOrientation whole = FShown.Orientation();
+    if (whole == orNormal)
         return std::nullopt;
     const QByteArray bytes = LoadedJpeg();
-    if (PerfectPossible(bytes, *whole))
+    if (PerfectPossible(bytes, whole))
         return std::nullopt;
-    return TrimLoss(bytes, *whole);
+    return TrimLoss(bytes, whole);
 }
 
 QByteArray TPictureEditor::ReadFile() const { return ReadStampedFile(FShown.Path(), FShown.Stamp()); }

@@ -47,7 +47,7 @@ struct TFileBackup {
 // move whole), a bitmap's pixels. What to write back to take it back. Raises EFileError and its
 // kind for a file that cannot be read or written (the file unchanged), EInvalidGraphic for one
 // that cannot be turned.
-TFileBackup TurnFile(const QString& path, TTransform transform);
+TFileBackup TurnFile(const QString& path, TOrientation turn);
 // Writes the content back, when the file is still as the change left it (EFileChanged otherwise).
 void RestoreFile(const TFileBackup& backup);
 
@@ -63,7 +63,7 @@ public:
     // Whether the picture shown can be turned: a JPEG, or a picture of pixels.
     bool CanTurn() const;
     // Turns or mirrors the picture as shown.
-    void Turn(TTransform transform);
+    void Turn(TOrientation turn);
     // Whether the picture is a JPEG shown upright by its EXIF orientation (not 1) that its
     // pixels do not carry yet.
     bool CanApplyOrientation() const;

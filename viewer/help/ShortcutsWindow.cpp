@@ -13,11 +13,13 @@ namespace {
 
 enum TColumn { clCommand, clKeys, clMenu };
 
+// Two keys may read alike (Return and the keypad's Enter both read "Enter"): each text once.
 QString KeysText(const TCommand& command)
 {
     QStringList keys;
     for (const QKeySequence& key : command.Keys + command.WindowKeys)
-        keys.append(key.toString(QKeySequence::NativeText));
+        if (const QString text = key.toString(QKeySequence::NativeText); !keys.contains(text))
+            keys.append(text);
     return keys.join(QStringLiteral(", "));
 }
 

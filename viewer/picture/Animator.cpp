@@ -2,7 +2,6 @@
 #include "picture/Animator.h"
 
 #include "Exceptions.h"
-#include "picture/Wakeup.h"
 
 #include <QTimer>
 
@@ -19,11 +18,10 @@ TAnimator::TAnimator(std::unique_ptr<TFrameReader> reader, const TImageInfo& inf
         FScheduler = [this](int milliseconds, std::function<void()> done) {
             QTimer::singleShot(milliseconds, Qt::PreciseTimer, this, std::move(done));
         };
-    FWakeup = new TWakeup([this] { Deliver(); }, this);
     // The first frame is asked for before the worker starts, which sees it when it does.
     FAsked = true;
     FWanted = 0;
-    FWorker = std::thread([this] { WorkerLoop(); });
+    FWorker = TWorkerThread("animation", [this] { WorkerLoop(); });
 }
 
 TAnimator::~TAnimator()
@@ -33,7 +31,7 @@ TAnimator::~TAnimator()
         FStopping = true;
     }
     FWake.notify_all();
-    FWorker.join();
+    FWorker.Join();
 }
 
 // --- The worker thread ---
@@ -61,11 +59,7 @@ void TAnimator::WorkerLoop()
         } catch (const std::bad_alloc&) {
             answer.Error = EOutOfMemory().Message();
         }
-        {
-            std::lock_guard lock(FMutex);
-            FMailbox.push_back(std::move(answer));
-        }
-        FWakeup->Wake();
+        FMailbox.Post(std::move(answer));
     }
 }
 
@@ -82,35 +76,25 @@ void TAnimator::Ask(int index)
     FWake.notify_one();
 }
 
-void TAnimator::Deliver()
+void TAnimator::Receive(TAnswer answer)
 {
-    for (;;) {
-        TAnswer answer;
-        {
-            std::lock_guard lock(FMutex);
-            if (FMailbox.empty())
-                return;
-            answer = std::move(FMailbox.front());
-            FMailbox.pop_front();
-        }
-        // An answer to a question asked before the last is no longer wanted.
-        if (answer.Index != FAskedIndex)
-            continue;
-        FAsked = false;
-        if (!answer.Error.isEmpty()) {
-            // The animation stops at the frame it shows.
-            FError = answer.Error;
-            FPlaying = false;
-            FReady.reset();
-            emit Changed();
-            continue;
-        }
-        // The first frame is shown as soon as it comes; any other once the delay is over.
-        if (FImage.isNull() || (FDue && FPlaying))
-            Show(std::move(answer));
-        else
-            FReady = std::move(answer);
+    // An answer to a question asked before the last is no longer wanted.
+    if (answer.Index != FAskedIndex)
+        return;
+    FAsked = false;
+    if (!answer.Error.isEmpty()) {
+        // The animation stops at the frame it shows.
+        FError = answer.Error;
+        FPlaying = false;
+        FReady.reset();
+        emit Changed();
+        return;
     }
+    // The first frame is shown as soon as it comes; any other once the delay is over.
+    if (FImage.isNull() || (FDue && FPlaying))
+        Show(std::move(answer));
+    else
+        FReady = std::move(answer);
 }
 
 void TAnimator::Show(TAnswer answer)

@@ -7,33 +7,32 @@
 // the one shown, the one ready and the one being read.
 //
 // The protocol. The window's thread asks for one frame at a time; the worker answers with that
-// frame, turned and coloured, or with the error that stopped it. Answers travel through a
-// mailbox under a mutex and a TWakeup that wakes the window's thread. The animator belongs to
-// the window's thread; the worker is its own and ends with the animator (it is told to stop and
-// joined, after the frame it reads, if any). Time comes from a scheduler, which tests replace:
-// it is asked to call back after a frame's delay.
+// frame, turned and coloured, or with the error that stopped it. Answers travel to the window's
+// thread through a TMailbox. The animator belongs to the window's thread; the worker is its own
+// and ends with the animator (it is told to stop and joined, after the frame it reads, if any).
+// Time comes from a scheduler, which tests replace: it is asked to call back after a frame's
+// delay.
 //
 // Frames of 10 ms or less show for 100 ms, as web browsers show them: many files carry 0 for
 // "as fast as you can" and were made for that. An animation plays as often as its file says,
 // then stays at its last frame; playing it again starts over.
 
 #include "RasterImage.h"
+#include "WorkerThread.h"
 #include "color/ShownImage.h"
+#include "picture/Mailbox.h"
 #include "JPEGMetadata.h"
 
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class TColorManager;
-class TWakeup;
 
 class TAnimator : public QObject {
     Q_OBJECT
@@ -81,7 +80,7 @@ private:
 
     void WorkerLoop();
     void Ask(int index);
-    void Deliver();
+    void Receive(TAnswer answer);
     void Show(TAnswer answer);
     void Wait(int milliseconds);
     void TimeUp();
@@ -106,7 +105,6 @@ private:
     std::mutex FMutex;
     std::condition_variable FWake;
     std::optional<int> FWanted;
-    std::deque<TAnswer> FMailbox;
     bool FStopping = false;
 
     // The worker's only.
@@ -115,6 +113,6 @@ private:
     TDisplayOptions FOptions;
     const TColorManager& FColors;
 
-    TWakeup* FWakeup = nullptr;
-    std::thread FWorker;
+    TMailbox<TAnswer> FMailbox { [this](TAnswer answer) { Receive(std::move(answer)); } };
+    TWorkerThread FWorker;
 };

@@ -1,20 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "picture/DecodeService.h"
 
-#include "color/ShownImage.h"
-#include "Exceptions.h"
-#include "FileFormats.h"
-#include "Metafile.h"
 #include "Picture.h"
-#include "RasterImage.h"
-#include "SvgImage.h"
-#include "picture/PicturePreview.h"
-#include "picture/Wakeup.h"
+#include "picture/PictureKinds.h"
 
-#include <QFileInfo>
-#include <bit>
 #include <set>
-#include <system_error>
 
 struct TDecodeService::TJob {
     enum TKind { jkDecode, jkReduce };
@@ -24,8 +14,9 @@ struct TDecodeService::TJob {
     // A decode ahead that the window takes over becomes a foreground one while it runs.
     std::atomic<bool> Ahead { false };
     std::atomic<bool> Cancel { false };
-    // Set, under the service's mutex, once the decode is done: no preview goes out after it.
+    // Set, under PreviewMutex, once the decode is done: no preview goes out after it.
     std::atomic<bool> PreviewClosed { false };
+    std::mutex PreviewMutex;
     // Input, read by the worker once queued.
     TDecodeRequest Request;
     QImage Source;
@@ -38,38 +29,46 @@ struct TDecodeService::TJob {
     QImage Reduced;
 };
 
-namespace {
-
-// A thread that is closed and joined on every way out of its owner's scope: Join closes it (the
-// thread sees that it is no longer wanted) and waits for it. A thread that cannot be started is
-// none.
-class TJoinedThread {
+// A decode job as its picture's kind sees it, on the worker.
+class TDecodeService::TWork final : public TDecodeWork {
 public:
-    explicit TJoinedThread(std::function<void()> close)
-        : FClose(std::move(close))
+    TWork(TDecodeService& service, const TJobRef& job, const TDecodeKey& key, const TPictureMetadata& metadata)
+        : FService(service)
+        , FJob(job)
+        , FKey(key)
+        , FMetadata(metadata)
     {
     }
-    ~TJoinedThread() { Join(); }
-    TJoinedThread(const TJoinedThread&) = delete;
-    TJoinedThread& operator=(const TJoinedThread&) = delete;
-    void Start(std::function<void()> run)
+    const TDecodeRequest& Request() const override { return FJob->Request; }
+    const TDecodeKey& Key() const override { return FKey; }
+    const TPictureMetadata& Metadata() const override { return FMetadata; }
+    const TColorManager& Colors() const override { return FService.FColors; }
+    bool Ahead() const override { return FJob->Ahead; }
+    std::atomic<bool>& CancelFlag() override { return FJob->Cancel; }
+    void Note(const TProgressNote& note) override { FService.Post(FJob, note); }
+    void Preview(QImage preview) override
     {
-        try {
-            FThread = std::thread(std::move(run));
-        } catch (const std::system_error&) {
-        }
+        TProgressNote note;
+        note.Preview = std::move(preview);
+        FService.PostPreview(FJob, std::move(note));
     }
-    void Join()
+    void ClosePreview() override
     {
-        FClose();
-        if (FThread.joinable())
-            FThread.join();
+        std::lock_guard lock(FJob->PreviewMutex);
+        FJob->PreviewClosed = true;
     }
+    const std::atomic<bool>& PreviewClosed() const override { return FJob->PreviewClosed; }
+    void Fail(std::exception_ptr error) override { FJob->Outcome.Error = std::move(error); }
+    void Ended(const TProgressNote& note) override { FJob->Outcome.End = note; }
 
 private:
-    std::function<void()> FClose;
-    std::thread FThread;
+    TDecodeService& FService;
+    const TJobRef& FJob;
+    const TDecodeKey& FKey;
+    const TPictureMetadata& FMetadata;
 };
+
+namespace {
 
 // The services alive, for AllIdle. The window's thread only.
 std::set<const TDecodeService*>& Services()
@@ -103,9 +102,8 @@ QImage ReducedFor(const QImage& image, const TViewGeometry& view, QSize fullSize
 
 TDecodeService::TDecodeService()
 {
-    FWakeup = new TWakeup([this] { Deliver(); }, this);
     Services().insert(this);
-    FWorker = std::thread([this] { WorkerLoop(); });
+    FWorker = TWorkerThread("decode", [this] { WorkerLoop(); });
 }
 
 TDecodeService::~TDecodeService()
@@ -117,7 +115,7 @@ TDecodeService::~TDecodeService()
             FRunning->Cancel = true;
     }
     FWake.notify_all();
-    FWorker.join();
+    FWorker.Join();
     Services().erase(this);
 }
 
@@ -214,24 +212,14 @@ void TDecodeService::Abandon(TTicket ticket)
     FSinks.erase(ticket);
 }
 
-bool TDecodeService::WorthDecodingAhead(const QString& path)
-{
-    const std::optional<TGraphicClass> graphicClass
-        = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
-    return graphicClass && !graphicClass->Info->InheritsFrom(TMetafile::StaticClassInfo())
-        && !graphicClass->Info->InheritsFrom(TSvgImage::StaticClassInfo());
-}
-
-int TDecodeService::EighthsToDecode(int eighths, const TPictureMetadata& metadata)
-{
-    const bool inks = metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK;
-    return inks ? int(std::bit_ceil(unsigned(std::clamp(eighths, 1, 8)))) : eighths;
-}
-
 bool TDecodeService::IsIdle() const
 {
-    std::lock_guard lock(FMutex);
-    return FUnfinished == 0 && FMailbox.empty();
+    {
+        std::lock_guard lock(FMutex);
+        if (FUnfinished != 0)
+            return false;
+    }
+    return FMailbox.IsEmpty();
 }
 
 bool TDecodeService::AllIdle()
@@ -285,35 +273,22 @@ void TDecodeService::Run(const TJobRef& jobRef)
         outcome.Result = TDecodeResult::Failed;
 }
 
+// One path for every kind of picture: the kind settles the options and decodes; a whole picture
+// gets its reduction and histogram and is kept.
 void TDecodeService::RunDecode(const TJobRef& jobRef)
 {
     TJob& job = *jobRef;
     TDecodeRequest& request = job.Request;
     TDecodeOutcome& outcome = job.Outcome;
-    const bool loadedHere = !request.Image && !request.Graphic;
-    std::unique_ptr<TGraphic> graphic = loadedHere ? TPicture::LoadGraphic(request.Key.Path)
-        : request.Image                            ? std::unique_ptr<TGraphic>(std::move(request.Image))
-                                                   : std::move(request.Graphic);
-    auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get());
-    auto* raster = dynamic_cast<TRasterImage*>(graphic.get());
-    if (raster)
-        raster->SetImageIndex(request.Key.Options.Page);
-    const TPictureMetadata metadata = request.Metadata ? *request.Metadata
-        : jpeg                                         ? ReadPictureMetadata(*jpeg)
-        : raster                                       ? MetadataOf(*raster)
-                                                       : TPictureMetadata {};
-    const TOrientation orientation = jpeg || raster ? OrientationFor(metadata, request.Key.Display) : orNormal;
-    const QSize fullSize = jpeg ? OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), orientation)
-                                : OrientedSize(QSize(graphic->Width(), graphic->Height()), orientation);
+    const bool loadedHere = !request.Graphic;
+    std::unique_ptr<TGraphic> graphic = loadedHere ? TPicture::LoadGraphic(request.Key.Path) : std::move(request.Graphic);
+    const std::unique_ptr<TPictureKind> kind = PictureKindOf(*graphic);
+    kind->SetPage(request.Key.Options.Page);
+    const TPictureMetadata metadata = request.Metadata ? *request.Metadata : kind->ReadMetadata();
+    const QSize fullSize = OrientedSize(kind->StoredSize(), kind->Upright(metadata, request.Key.Display));
     TDecodeKey key = request.Key;
-    if (!jpeg) {
-        key.Options = TDecodeOptions {};
-        key.Options.Page = raster ? raster->ImageIndex() : 0;
-    } else if (loadedHere) {
-        // A file loaded here takes the options asked for and the scale its view needs.
-        key.Options = key.Options.AtEighths(EighthsToDecode(request.View.Eighths(fullSize), metadata));
-        key.Options.ApplyTo(*jpeg);
-    }
+    if (loadedHere)
+        key.Options = kind->ChooseOptions(key.Options, request.View.Eighths(fullSize), metadata);
     {
         std::lock_guard lock(FMutex);
         job.Key = key;
@@ -329,49 +304,13 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     picture->FullSize = fullSize;
     picture->Denominator = key.Options.Denominator;
     picture->Eighths = key.Options.ScaleEighths();
-    if (jpeg) {
-        // The preview is made on a thread of its own while this one decodes: a decode that uses
-        // one core leaves it the other. It is closed, and joined, before the outcome goes out.
-        TJoinedThread preview([&] {
-            std::lock_guard lock(FMutex);
-            job.PreviewClosed = true;
-        });
-        if (request.Preview && !job.Ahead)
-            preview.Start([this, jobRef, jpeg, path = request.Key.Path, metadata, display = key.Display] {
-                TProgressNote note;
-                note.Preview = PreviewOf(*jpeg, path, metadata, display, FColors, &jobRef->PreviewClosed);
-                if (!note.Preview.isNull())
-                    PostPreview(jobRef, std::move(note));
-            });
-        picture->Bitmap = DecodeJpeg(jobRef, *jpeg, picture->Eighths, picture->Warnings);
-        preview.Join();
-        // Read once: a decode asked to stop before this point is cancelled, whatever it finished.
-        if (job.Cancel) {
-            outcome.Result = TDecodeResult::Cancelled;
-            outcome.Error = nullptr;
-            return;
-        }
-        if (!picture->Bitmap)
-            return;
-        picture->PaletteModified = jpeg->PaletteModified();
-        const TShownImage shown = ShownImageOf(*jpeg, *picture->Bitmap, metadata, key.Display, FColors);
-        picture->Display = shown.Image;
-        picture->Orientation = shown.Orientation;
-        picture->ProfileName = shown.ProfileName;
-    } else if (raster) {
-        const TShownImage shown = ShownFrameOf(raster->DecodeImage(raster->ImageIndex()), metadata, key.Display, FColors);
-        if (job.Cancel) {
-            outcome.Result = TDecodeResult::Cancelled;
-            return;
-        }
-        picture->Display = shown.Image;
-        picture->Orientation = shown.Orientation;
-        picture->ProfileName = shown.ProfileName;
-        picture->Graphic = std::move(graphic);
-    } else {
-        picture->Display = RasterImageOf(*graphic);
-        picture->Graphic = std::move(graphic);
+    TWork work(*this, jobRef, key, metadata);
+    if (kind->Decode(work, *picture) == TDecodeResult::Cancelled) {
+        outcome.Result = TDecodeResult::Cancelled;
+        return;
     }
+    if (kind->KeepsGraphic())
+        picture->Graphic = std::move(graphic);
     if (!outcome.Error) {
         picture->Reduced = ReducedFor(picture->Display, request.View, fullSize);
         picture->Histogram = THistogram::Of(picture->Bitmap ? picture->Bitmap->Image() : picture->Display);
@@ -382,112 +321,38 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         FCache.Insert(key, outcome.Picture);
 }
 
-// The image decoded at the eighths (its own cached bitmap when it has one at its own scale); the
-// progress events of a foreground decode go on their way to the window. A failure is kept in the
-// outcome, with the rows decoded before it. A foreground decode may take a second core: decoding
-// ahead leaves it to the thumbnail workers.
-std::unique_ptr<TBitmap> TDecodeService::DecodeJpeg(const TJobRef& jobRef, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings)
-{
-    TJob& job = *jobRef;
-    TDecodeOutcome& outcome = job.Outcome;
-    const bool own = eighths == 8 / DenominatorOf(jpeg.Scale());
-    const bool spareCore = std::thread::hardware_concurrency() >= 2;
-    // A second thread pays from about a megapixel on (bench_decode, BM_Eighths).
-    const bool large = qint64(jpeg.ImageWidth()) * eighths / 8 * (qint64(jpeg.ImageHeight()) * eighths / 8) >= qint64(1) << 20;
-    const TDecodeThreads threads
-        = !job.Ahead && !job.Request.Bands && spareCore && large && !jpeg.CachedBitmap() ? dtTwo : dtOne;
-    auto bitmap = std::make_unique<TBitmap>();
-    // The image's own decode, into its cached bitmap; or one into a bitmap of the service's.
-    const bool ownDecode = own && threads == dtOne;
-    jpeg.SetCancelFlag(&job.Cancel);
-    jpeg.OnProgress = [&](TObject*, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r, const QString&) {
-        TProgressNote note { stage, percent, redraw, r, {}, 0, {}, {} };
-        if (stage == prEnding) {
-            outcome.End = note; // it reaches the window with the outcome
-            return;
-        }
-        if (job.Ahead)
-            return;
-        if (job.Request.Bands && stage == prRunning && redraw) {
-            // The rows since the last band; after a new output pass began, every row.
-            const QImage& rows = (ownDecode ? jpeg.CachedBitmap() : bitmap.get())->Image();
-            note.BandTop = r.Bottom >= rows.height() ? 0 : r.Top;
-            note.Band = rows.copy(0, note.BandTop, rows.width(), r.Bottom - note.BandTop);
-            note.BitmapSize = rows.size();
-        }
-        Post(jobRef, note);
-    };
-    try {
-        if (ownDecode) {
-            bitmap->CopyFrom(jpeg.DecodedBitmap());
-            warnings = jpeg.DecodeWarnings();
-        } else {
-            warnings = jpeg.DecodeInto(*bitmap, eighths, threads);
-        }
-    } catch (...) {
-        outcome.Error = std::current_exception();
-        // What the image's own decode made before the failure.
-        if (ownDecode && jpeg.CachedBitmap())
-            bitmap->CopyFrom(jpeg.CachedBitmap());
-    }
-    jpeg.OnProgress = nullptr;
-    jpeg.SetCancelFlag(nullptr);
-    return bitmap;
-}
-
 // --- The way to the window's thread ---
 
-void TDecodeService::Post(TJobRef job, std::optional<TProgressNote> note)
-{
-    {
-        std::lock_guard lock(FMutex);
-        FMailbox.push_back({ std::move(job), std::move(note) });
-    }
-    FWakeup->Wake();
-}
+void TDecodeService::Post(TJobRef job, std::optional<TProgressNote> note) { FMailbox.Post({ std::move(job), std::move(note) }); }
 
 void TDecodeService::PostPreview(const TJobRef& job, TProgressNote note)
 {
-    {
-        std::lock_guard lock(FMutex);
-        if (job->PreviewClosed)
-            return;
-        FMailbox.push_back({ job, std::move(note) });
-    }
-    FWakeup->Wake();
+    std::lock_guard lock(job->PreviewMutex);
+    if (!job->PreviewClosed)
+        FMailbox.Post({ job, std::move(note) });
 }
 
-void TDecodeService::Deliver()
+void TDecodeService::Receive(TMail mail)
 {
-    for (;;) {
-        TMail mail;
-        {
-            std::lock_guard lock(FMutex);
-            if (FMailbox.empty())
-                return;
-            mail = std::move(FMailbox.front());
-            FMailbox.pop_front();
-        }
-        const TTicket ticket = mail.Job->Ticket;
-        const auto sinks = FSinks.find(ticket);
-        if (mail.Note) {
-            if (sinks != FSinks.end() && sinks->second.Note)
-                sinks->second.Note(*mail.Note);
-            continue;
-        }
-        // The job has ended: its sinks are called once more and forgotten.
-        TSinks ended;
-        if (sinks != FSinks.end()) {
-            ended = std::move(sinks->second);
-            FSinks.erase(sinks);
-        }
-        {
-            std::lock_guard lock(FMutex);
-            --FUnfinished;
-        }
-        if (ended.Outcome)
-            ended.Outcome(mail.Job->Outcome);
-        if (ended.Image)
-            ended.Image(mail.Job->Reduced);
+    const TTicket ticket = mail.Job->Ticket;
+    const auto sinks = FSinks.find(ticket);
+    if (mail.Note) {
+        if (sinks != FSinks.end() && sinks->second.Note)
+            sinks->second.Note(*mail.Note);
+        return;
     }
+    // The job has ended: its sinks are called once more and forgotten.
+    TSinks ended;
+    if (sinks != FSinks.end()) {
+        ended = std::move(sinks->second);
+        FSinks.erase(sinks);
+    }
+    {
+        std::lock_guard lock(FMutex);
+        --FUnfinished;
+    }
+    if (ended.Outcome)
+        ended.Outcome(mail.Job->Outcome);
+    if (ended.Image)
+        ended.Image(mail.Job->Reduced);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Decoding off the window's thread: one worker thread decodes what the window asks for and, when
-// nothing is asked for, pictures ahead of time into the cache.
+// nothing is asked for, pictures ahead of time into the cache. Every picture takes the one path:
+// its kind (PictureKinds.h) settles what is decoded and decodes it.
 //
 // The protocol. What the window queues: decodes and reductions in the foreground queue, decodes
 // in the ahead queue; the worker takes the foreground queue first. A foreground decode cancels the
@@ -17,14 +18,16 @@
 // does, and the thumbnail workers run at a lower priority).
 //
 // Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
-// own. A request's image is a detached copy that only the worker touches once queued; a finished
-// picture is immutable. Notes and outcomes travel through a mailbox under a mutex, and a TWakeup
-// wakes the window's thread to empty it.
+// own. A request's graphic is a copy that only the worker touches once queued; a finished
+// picture is immutable. Notes and outcomes travel to the window's thread through a TMailbox.
 
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
+#include "picture/DecodeRequest.h"
+#include "picture/Mailbox.h"
 #include "picture/PictureCache.h"
 #include "view/ViewGeometry.h"
+#include "WorkerThread.h"
 
 #include <QObject>
 #include <condition_variable>
@@ -35,57 +38,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
-
-class TWakeup;
 
 enum class TQueue : uint8_t { Foreground, Ahead };
-
-struct TDecodeRequest {
-    // A detached copy of the shown JPEG image, with the options and scale of the key; or none, and
-    // the picture file is loaded on the worker from the key's path, a JPEG's options taken from
-    // the key and its scale chosen there for the view.
-    std::unique_ptr<TJPEGImage> Image;
-    // Or a copy of a picture of another format read a page at a time (it shares the file's
-    // bytes), decoded at the key's page.
-    std::unique_ptr<TGraphic> Graphic;
-    TDecodeKey Key;
-    // The picture's metadata when the window has read it already; read on the worker otherwise.
-    std::optional<TPictureMetadata> Metadata;
-    TViewGeometry View;
-    // Running events that ask for a redraw carry the rows decoded since the last one.
-    bool Bands = false;
-    // A JPEG's preview goes to the window before the decode starts (see PicturePreview.h).
-    bool Preview = false;
-};
-
-// A progress event of a decode for the window, as it reaches the window's thread.
-struct TProgressNote {
-    TProgressStage Stage = prStarting;
-    uint8_t PercentDone = 0;
-    bool RedrawNow = false;
-    TRect R {};
-    // With bands: rows of the bitmap from BandTop down, as decoded so far, and its whole size.
-    QImage Band;
-    int BandTop = 0;
-    QSize BitmapSize;
-    // A note that carries a preview is no progress event: the picture to show, upright and
-    // coloured, until the decode gives the real one.
-    QImage Preview;
-};
-
-enum class TDecodeResult : uint8_t { Decoded, Failed, Cancelled };
-
-struct TDecodeOutcome {
-    TDecodeResult Result = TDecodeResult::Decoded;
-    TDecodeKey Key;
-    // The picture; after a failure, what was decoded before it, when anything was; none when
-    // cancelled.
-    TDecodedPictureRef Picture;
-    std::exception_ptr Error; // why it failed
-    // The decode's end event, when it raised one.
-    std::optional<TProgressNote> End;
-};
 
 class TDecodeService : public QObject {
 public:
@@ -118,15 +72,6 @@ public:
     // Cancels and forgets the job: nothing of it arrives any more.
     void Abandon(TTicket ticket);
 
-    // Whether decoding the file ahead can save the window work: a picture of a registered format
-    // that has pixels to keep (a metafile or an SVG drawing draws itself at any size, so none is
-    // kept of it).
-    static bool WorthDecodingAhead(const QString& path);
-    // The eighths a JPEG with this metadata is decoded at for a view that needs `eighths`: a
-    // picture of inks converts its colours from samples decoded at one of the image's own
-    // scales, so it keeps to those.
-    static int EighthsToDecode(int eighths, const TPictureMetadata& metadata);
-
     // Nothing queued, running, or on its way to the window.
     bool IsIdle() const;
     // Every service of the program is idle (tests wait for it).
@@ -134,12 +79,17 @@ public:
 
 private:
     struct TJob;
+    class TWork;
     struct TSinks {
         TNoteSink Note;
         TOutcomeSink Outcome;
         TImageSink Image;
     };
     using TJobRef = std::shared_ptr<TJob>;
+    struct TMail {
+        TJobRef Job;
+        std::optional<TProgressNote> Note; // none: the job has ended
+    };
 
     TTicket Register(TJob& job, TSinks sinks);
     TTicket Queue(TJobRef job, TSinks sinks, TQueue queue);
@@ -148,10 +98,9 @@ private:
     TJobRef NextJob();
     void Run(const TJobRef& job);
     void RunDecode(const TJobRef& job);
-    std::unique_ptr<TBitmap> DecodeJpeg(const TJobRef& job, TJPEGImage& jpeg, int eighths, TJPEGWarnings& warnings);
     void Post(TJobRef job, std::optional<TProgressNote> note);
     void PostPreview(const TJobRef& job, TProgressNote note);
-    void Deliver();
+    void Receive(TMail mail);
     void CancelAheadLocked();
 
     TPictureCache FCache;
@@ -165,14 +114,9 @@ private:
     std::deque<TJobRef> FFront;
     std::deque<TJobRef> FAhead;
     TJobRef FRunning;
-    struct TMail {
-        TJobRef Job;
-        std::optional<TProgressNote> Note; // none: the job has ended
-    };
-    std::deque<TMail> FMailbox;
     int FUnfinished = 0; // queued or running, or ended and not yet delivered
     bool FStopping = false;
 
-    TWakeup* FWakeup = nullptr;
-    std::thread FWorker;
+    TMailbox<TMail> FMailbox { [this](TMail mail) { Receive(std::move(mail)); } };
+    TWorkerThread FWorker;
 };

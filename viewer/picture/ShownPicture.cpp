@@ -3,16 +3,15 @@
 
 #include "app/Errors.h"
 #include "Exceptions.h"
-#include "FileFormats.h"
 #include "JPEGImage.h"
 #include "Metafile.h"
 #include "PixelMemory.h"
 #include "RasterImage.h"
 #include "SvgImage.h"
+#include "picture/PictureKinds.h"
 
 #include <QFileInfo>
 #include <QTimer>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -36,18 +35,6 @@ void PasteBand(QImage& partial, const TProgressNote& note)
         std::memcpy(partial.scanLine(note.BandTop + y), band.constScanLine(y), bytes);
 }
 
-// A copy of the graphic, of its class, for another thread: it shares the file's bytes.
-std::unique_ptr<TGraphic> CopyOf(const TGraphic& graphic)
-{
-    for (const TFileFormat& format : TFileFormatsList::Instance().Formats())
-        if (format.GraphicClass.Info == &graphic.ClassInfo()) {
-            std::unique_ptr<TGraphic> copy = format.GraphicClass.Create();
-            copy->CopyFrom(&graphic);
-            return copy;
-        }
-    return nullptr;
-}
-
 } // namespace
 
 TShownPicture::TShownPicture(QObject* parent)
@@ -67,7 +54,7 @@ TJPEGImage* TShownPicture::Jpeg() const { return dynamic_cast<TJPEGImage*>(FPict
 
 TRasterImage* TShownPicture::Raster() const { return dynamic_cast<TRasterImage*>(FPicture.Graphic()); }
 
-bool TShownPicture::IsDecoded() const { return (Jpeg() && Jpeg()->HasCompressedData()) || Raster(); }
+bool TShownPicture::IsDecoded() const { return FKind && FKind->Decodes(); }
 
 void TShownPicture::SetDecodeService(TDecodeService* service)
 {
@@ -157,16 +144,14 @@ void TShownPicture::ReportError(const QString& message)
 // A new picture, or new decode options, make the decode for the old one worthless.
 void TShownPicture::PictureChanged()
 {
-    const TGraphic* graphic = FPicture.Graphic();
-    const TJPEGImage* jpeg = Jpeg();
-    const TRasterImage* raster = Raster();
+    TGraphic* graphic = FPicture.Graphic();
     if (graphic != FTrack.Graphic) {
-        FMetadata = jpeg ? ReadPictureMetadata(*jpeg) : raster ? MetadataOf(*raster) : TPictureMetadata {};
+        FKind = graphic ? PictureKindOf(*graphic) : nullptr;
+        FMetadata = FKind ? FKind->ReadMetadata() : TPictureMetadata {};
         FTurn = orNormal;
         FTurned = {};
     }
-    const bool sameDecode = FTrack.Graphic == graphic && (!jpeg || FTrack.Options == TDecodeOptions::Of(*jpeg))
-        && (!raster || FTrack.Options.Page == raster->ImageIndex());
+    const bool sameDecode = FTrack.Graphic == graphic && (!FKind || FTrack.Options == FKind->Options());
     if (!sameDecode)
         ResetTrack();
     Prepare();
@@ -186,12 +171,9 @@ void TShownPicture::ResetTrack()
     const bool started = FTrack.Started;
     FTrack = TTrack {};
     FTrack.Graphic = FPicture.Graphic();
-    if (const TJPEGImage* jpeg = Jpeg()) {
-        FTrack.Options = TDecodeOptions::Of(*jpeg);
-        FTrack.Orientation = OrientationFor(FMetadata, FDisplay);
-    } else if (const TRasterImage* raster = Raster()) {
-        FTrack.Options.Page = raster->ImageIndex();
-        FTrack.Orientation = OrientationFor(FMetadata, FDisplay);
+    if (FKind) {
+        FTrack.Options = FKind->Options();
+        FTrack.Orientation = FKind->Upright(FMetadata, FDisplay);
     }
     FPercent = 0;
     FReadyAnnounced = false;
@@ -239,8 +221,7 @@ void TShownPicture::SetView(const TViewGeometry& view)
 TViewGeometry TShownPicture::EffectiveView() const
 {
     TViewGeometry view = FView;
-    const TJPEGImage* jpeg = Jpeg();
-    view.FinestDenominator = jpeg ? DenominatorOf(jpeg->Scale()) : 1;
+    view.FinestDenominator = FKind ? FKind->FinestDenominator() : 1;
     return view;
 }
 
@@ -257,7 +238,7 @@ void TShownPicture::DecodeAhead(const QStringList& paths)
 
 std::optional<TDecodeRequest> TShownPicture::RequestFor(const QString& path) const
 {
-    if (!TDecodeService::WorthDecodingAhead(path))
+    if (!WorthDecodingAhead(path))
         return std::nullopt;
     TDecodeRequest request;
     request.Key = { path, TFileStamp::Of(path), FChoice, FDisplay };
@@ -270,27 +251,14 @@ std::optional<TDecodeRequest> TShownPicture::RequestFor(const QString& path) con
 
 // --- What is shown ---
 
-QSize TShownPicture::FullSize() const
-{
-    if (const TJPEGImage* jpeg = Jpeg())
-        return OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), Orientation());
-    TGraphic* graphic = FPicture.Graphic();
-    if (Raster())
-        return OrientedSize(QSize(graphic->Width(), graphic->Height()), Orientation());
-    return graphic ? OrientedSize(QSize(graphic->Width(), graphic->Height()), FTurn) : QSize();
-}
+QSize TShownPicture::FullSize() const { return FKind ? OrientedSize(FKind->StoredSize(), Orientation()) : QSize(); }
 
 QSize TShownPicture::DecodedSize() const
 {
-    const TJPEGImage* jpeg = Jpeg();
-    if (Raster() && FService)
-        return FState == TPictureState::Cancelled || !FTrack.Result ? QSize() : OrientedSize(FTrack.Result->Display.size(), FTurn);
-    if (!jpeg) {
-        TGraphic* graphic = FPicture.Graphic();
-        return graphic ? OrientedSize(QSize(graphic->Width(), graphic->Height()), FTurn) : QSize();
-    }
-    if (!FService)
-        return jpeg->CachedBitmap() ? jpeg->CachedBitmap()->Image().size() : QSize();
+    if (!FKind)
+        return QSize();
+    if (!FService || !FKind->Decodes())
+        return FKind->OwnSize(FTurn);
     if (FState == TPictureState::Cancelled || !FTrack.Result)
         return QSize();
     return OrientedSize(FTrack.Result->Display.size(), FTurn);
@@ -315,25 +283,15 @@ QString TShownPicture::ProfileName() const { return FTrack.Result ? FTrack.Resul
 // The image that shows the whole picture now, at whatever resolution it was decoded.
 QImage TShownPicture::BaseImage() const
 {
-    TJPEGImage* jpeg = Jpeg();
-    if (TRasterImage* raster = Raster()) {
-        // Without a service the picture is decoded here, as it is stored.
-        if (!FService)
-            return raster->Image();
-        if (FState == TPictureState::Cancelled)
-            return QImage();
-        if (FAnimator && !FAnimator->Image().isNull())
-            return FAnimator->Image();
-        return FTrack.Result ? FTrack.Result->Display : QImage();
-    }
-    if (!jpeg) {
-        TGraphic* graphic = FPicture.Graphic();
-        return graphic ? RasterImageOf(*graphic) : QImage();
-    }
-    if (!FService)
-        return jpeg->CachedBitmap() ? jpeg->CachedBitmap()->Image() : QImage();
+    if (!FKind)
+        return QImage();
+    // Without a service a picture is shown as its graphic has it, decoded here.
+    if (!FService || !FKind->Decodes())
+        return FKind->OwnImage();
     if (FState == TPictureState::Cancelled)
         return QImage();
+    if (FAnimator && !FAnimator->Image().isNull())
+        return FAnimator->Image();
     const TDecodedPictureRef& result = FTrack.Result;
     if (result && (FView.Mode != vmNatural || result->Eighths == OwnEighths()))
         return result->Display;
@@ -373,7 +331,7 @@ QImage TShownPicture::AsShown(const QImage& upright) const { return OrientedImag
 QSize TShownPicture::BaseShownSize() const
 {
     const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
-    return SwapsSides(FTurn) ? shown.transposed() : shown;
+    return FTurn.SwapsSides() ? shown.transposed() : shown;
 }
 
 // What to draw, before the user's turn.
@@ -408,20 +366,14 @@ bool TShownPicture::IsReady() const
     return !NeedsDecode() && !NeedsReduction();
 }
 
-// Whether the JPEG shown lacks a picture fit for the view: at the image's own scale in natural
+// Whether the picture shown lacks a decode fit for the view: at the picture's own scale in natural
 // view, at the scale the view needs or finer otherwise (zooming out decodes nothing).
 bool TShownPicture::NeedsDecode() const
 {
-    if (Raster())
-        return FService && !FTrack.Result && !FTrack.Ticket && FState != TPictureState::Cancelled
-            && FState != TPictureState::Failed;
-    TJPEGImage* jpeg = Jpeg();
-    if (!jpeg || !jpeg->HasCompressedData())
-        return false;
-    if (FState == TPictureState::Cancelled || FState == TPictureState::Failed)
+    if (!IsDecoded() || FState == TPictureState::Cancelled || FState == TPictureState::Failed)
         return false;
     if (!FService)
-        return !jpeg->CachedBitmap();
+        return FKind->NeedsDecodeHere();
     const int wanted = FWholeSinks.empty() ? ViewEighths() : OwnEighths();
     if (FTrack.Ticket)
         return FTrack.TicketEighths < wanted;
@@ -463,13 +415,8 @@ void TShownPicture::Work()
     FWorkPending = false;
     try {
         if (NeedsDecode()) {
-            if (TRasterImage* raster = Raster()) {
-                RequestRaster(*raster);
-                return;
-            }
-            TJPEGImage& jpeg = *Jpeg();
             if (!FService) {
-                jpeg.DecodedBitmap();
+                FKind->DecodeHere();
                 FState = TPictureState::Shown;
                 emit Changed();
                 return;
@@ -484,8 +431,8 @@ void TShownPicture::Work()
             }
             // A bitmap the image has already (at its own scale, the finest) is only turned and
             // coloured, not decoded again; a print waiting asks for that scale too.
-            const bool whole = jpeg.CachedBitmap() || !FWholeSinks.empty();
-            Request(jpeg, whole ? OwnEighths() : ViewEighths());
+            const bool whole = FKind->HoldsWholeDecode() || !FWholeSinks.empty();
+            Request(whole ? OwnEighths() : ViewEighths());
             return;
         }
         if (NeedsReduction())
@@ -496,36 +443,24 @@ void TShownPicture::Work()
     }
 }
 
-int TShownPicture::OwnEighths() const
-{
-    const TJPEGImage* jpeg = Jpeg();
-    return jpeg ? 8 / DenominatorOf(jpeg->Scale()) : 8;
-}
+int TShownPicture::OwnEighths() const { return FKind ? FKind->OwnEighths() : 8; }
 
-int TShownPicture::ViewEighths() const
-{
-    return TDecodeService::EighthsToDecode(EffectiveView().Eighths(FullSize()), FMetadata);
-}
+int TShownPicture::ViewEighths() const { return FKind->EighthsToDecode(EffectiveView().Eighths(FullSize()), FMetadata); }
 
-void TShownPicture::Request(TJPEGImage& jpeg, int eighths)
+// The one way a decode is asked for: from the cache when it holds one for the key, else from the
+// service, on a copy of the graphic that the kind makes for it.
+void TShownPicture::Request(int eighths)
 {
-    const TDecodeKey key { FPath, FStamp, TDecodeOptions::Of(jpeg).AtEighths(eighths), FDisplay };
+    const TDecodeKey key { FPath, FStamp, FKind->OptionsAt(eighths), FDisplay };
     if (FStamp.IsValid())
         if (TDecodedPictureRef cached = FService->Cache().Find(key)) {
-            Accept(jpeg, cached);
+            Accept(cached);
             FState = TPictureState::Shown;
-            DeliverWhole();
-            Prepare();
-            emit Changed();
-            AnnounceIfReady();
+            FinishShowing();
             return;
         }
     TDecodeRequest request;
-    request.Image = jpeg.DetachedCopy();
-    // At one of the image's own scales the image decodes itself; at another the service decodes
-    // its bytes at that many eighths.
-    if (std::has_single_bit(unsigned(eighths)))
-        request.Image->SetScale(ScaleOf(8 / eighths));
+    request.Graphic = FKind->CopyToDecode(eighths);
     request.Key = key;
     request.Metadata = FMetadata;
     request.View = EffectiveView();
@@ -542,22 +477,29 @@ void TShownPicture::Request(TJPEGImage& jpeg, int eighths)
     emit Changed();
 }
 
-// Takes a decoded picture as what is shown. At the image's own scale it becomes the image's
-// cached bitmap too, as if the image had decoded itself.
-void TShownPicture::Accept(TJPEGImage& jpeg, const TDecodedPictureRef& picture)
+// Takes a decoded picture as what is shown; its kind may keep it too (a JPEG's at its own scale
+// becomes the image's cached bitmap, as if the image had decoded itself).
+void TShownPicture::Accept(const TDecodedPictureRef& picture)
 {
     FTrack.Result = picture;
-    if (picture->Bitmap && picture->Eighths == OwnEighths() && !jpeg.CachedBitmap()) {
-        jpeg.NewCachedBitmap();
-        jpeg.CachedBitmap()->CopyFrom(picture->Bitmap.get());
-    }
+    FKind->Adopt(*picture);
+}
+
+// What follows a decode taken as shown, from the cache or the service.
+void TShownPicture::FinishShowing()
+{
+    StartAnimation();
+    DeliverWhole();
+    Prepare();
+    emit Changed();
+    AnnounceIfReady();
 }
 
 void TShownPicture::Noted(const TProgressNote& note)
 {
-    TJPEGImage* jpeg = Jpeg();
-    if (!jpeg)
+    if (!FKind)
         return;
+    TGraphic& graphic = FKind->Graphic();
     if (!note.Preview.isNull()) {
         FTrack.Preview = note.Preview;
         emit Changed();
@@ -565,33 +507,31 @@ void TShownPicture::Noted(const TProgressNote& note)
     }
     if (!FTrack.Started && note.Stage != prStarting)
         // A decode ahead that was taken over: its start is told with its first event here.
-        jpeg->Progress(jpeg, prStarting, 0, false, TRect {}, QString());
+        graphic.Progress(&graphic, prStarting, 0, false, TRect {}, QString());
     FTrack.Started = true;
     FPercent = note.PercentDone;
     if (!note.Band.isNull())
         PasteBand(FTrack.Partial, note);
-    jpeg->Progress(jpeg, note.Stage, note.PercentDone, note.RedrawNow, note.R, QString());
+    graphic.Progress(&graphic, note.Stage, note.PercentDone, note.RedrawNow, note.R, QString());
     emit Progressed();
 }
 
 void TShownPicture::RaiseEnd(const TProgressNote& note)
 {
     FTrack.Started = false;
-    if (TJPEGImage* jpeg = Jpeg())
-        jpeg->Progress(jpeg, prEnding, note.PercentDone, note.RedrawNow, TRect {}, QString());
+    if (FKind)
+        FKind->Graphic().Progress(&FKind->Graphic(), prEnding, note.PercentDone, note.RedrawNow, TRect {}, QString());
 }
 
+// The one way a decode's outcome is taken, whatever the kind.
 void TShownPicture::Ended(TDecodeOutcome& outcome)
 {
-    TJPEGImage* jpeg = Jpeg();
     FTrack.Ticket = 0;
     FTrack.Partial = QImage();
     FTrack.Preview = QImage();
-    if (!jpeg) {
-        if (Raster())
-            EndedRaster(outcome);
+    if (!FKind)
         return;
-    }
+    TGraphic& graphic = FKind->Graphic();
     switch (outcome.Result) {
     case TDecodeResult::Cancelled:
         FState = TPictureState::Cancelled;
@@ -599,19 +539,20 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
     case TDecodeResult::Failed:
     case TDecodeResult::Decoded:
         if (outcome.Picture)
-            Accept(*jpeg, outcome.Picture);
-        FState = outcome.Error ? TPictureState::Failed : TPictureState::Shown;
+            Accept(outcome.Picture);
+        FState = outcome.Error || !outcome.Picture ? TPictureState::Failed : TPictureState::Shown;
         FError = outcome.Error ? DescribedMessage(outcome.Error) : QString();
         if (outcome.Picture && outcome.Picture->PaletteModified)
-            jpeg->SetPaletteModified(true);
+            graphic.SetPaletteModified(true);
         break;
     }
-    // The end steps of the decode, on the image shown: the end event, then a change notice when
+    // The end steps of the decode, on the graphic shown: the end event, then a change notice when
     // the palette changed. (A picture only turned and coloured had no decode.)
     if (FTrack.Started)
         RaiseEnd(outcome.End.value_or(TProgressNote { prEnding, 0, false, {}, {}, 0, {}, {} }));
-    if (outcome.End && jpeg->PaletteModified())
-        jpeg->NotifyChange(jpeg);
+    if (outcome.End && graphic.PaletteModified())
+        graphic.NotifyChange(&graphic);
+    StartAnimation();
     DeliverWhole();
     Prepare();
     emit Changed();
@@ -653,13 +594,7 @@ void TShownPicture::Cancel()
 
 // --- The whole picture, for printing ---
 
-bool TShownPicture::HasWhole() const
-{
-    const TJPEGImage* jpeg = Jpeg();
-    if (Raster())
-        return FTrack.Result != nullptr;
-    return jpeg && FTrack.Result && FTrack.Result->Eighths == OwnEighths();
-}
+bool TShownPicture::HasWhole() const { return FKind && FTrack.Result && FTrack.Result->Eighths == OwnEighths(); }
 
 void TShownPicture::RequestWhole(TWholeSink done)
 {
@@ -698,86 +633,29 @@ void TShownPicture::DeliverWhole()
         sink(whole);
 }
 
-// --- Pictures of other formats: pages and animations ---
-
-void TShownPicture::RequestRaster(TRasterImage& raster)
-{
-    TDecodeOptions options;
-    options.Page = raster.ImageIndex();
-    const TDecodeKey key { FPath, FStamp, options, FDisplay };
-    if (FStamp.IsValid())
-        if (TDecodedPictureRef cached = FService->Cache().Find(key)) {
-            FTrack.Result = cached;
-            FState = TPictureState::Shown;
-            StartAnimation();
-            DeliverWhole();
-            Prepare();
-            emit Changed();
-            AnnounceIfReady();
-            return;
-        }
-    TDecodeRequest request;
-    request.Graphic = CopyOf(raster);
-    request.Key = key;
-    request.Metadata = FMetadata;
-    request.View = EffectiveView();
-    FState = TPictureState::Decoding;
-    FPercent = 0;
-    FError.clear();
-    FTrack.Ticket = FService->Decode(
-        std::move(request), [](const TProgressNote&) {}, [this](TDecodeOutcome& outcome) { Ended(outcome); });
-    emit Changed();
-}
-
-void TShownPicture::EndedRaster(TDecodeOutcome& outcome)
-{
-    if (outcome.Result == TDecodeResult::Cancelled) {
-        FState = TPictureState::Cancelled;
-    } else {
-        FTrack.Result = outcome.Picture;
-        FState = outcome.Error || !outcome.Picture ? TPictureState::Failed : TPictureState::Shown;
-        FError = outcome.Error ? DescribedMessage(outcome.Error) : QString();
-    }
-    StartAnimation();
-    DeliverWhole();
-    Prepare();
-    emit Changed();
-    if (outcome.Error)
-        emit DecodeFailed(outcome.Error);
-    else
-        AnnounceIfReady();
-}
+// --- Pages and animations ---
 
 // An animation plays on from its first frame, which the service has shown.
 void TShownPicture::StartAnimation()
 {
-    TRasterImage* raster = Raster();
-    if (FAnimator || !raster || !FService || FState != TPictureState::Shown || FrameCount() < 2)
+    if (FAnimator || !FKind || !FService || FState != TPictureState::Shown)
         return;
-    FAnimator = std::make_unique<TAnimator>(raster->NewFrameReader(), raster->Info(), FMetadata, FDisplay, FService->Colors(), FScheduler);
-    connect(FAnimator.get(), &TAnimator::Changed, this, [this] { emit Changed(); });
+    FAnimator = FKind->NewAnimator(FMetadata, FDisplay, FService->Colors(), FScheduler);
+    if (FAnimator)
+        connect(FAnimator.get(), &TAnimator::Changed, this, [this] { emit Changed(); });
 }
 
-int TShownPicture::PageCount() const
-{
-    const TRasterImage* raster = Raster();
-    return raster && raster->Info().Sequence == isPages ? raster->Info().Count : 0;
-}
+int TShownPicture::PageCount() const { return FKind ? FKind->PageCount() : 0; }
 
-int TShownPicture::Page() const { return PageCount() > 0 ? Raster()->ImageIndex() : 0; }
+int TShownPicture::Page() const { return FKind ? FKind->Page() : 0; }
 
 void TShownPicture::SetPage(int page)
 {
     if (page >= 0 && page < PageCount())
-        // The graphic announces the change: the page is decoded anew.
-        Raster()->SetImageIndex(page);
+        FKind->SetPage(page);
 }
 
-int TShownPicture::FrameCount() const
-{
-    const TRasterImage* raster = Raster();
-    return raster && raster->Info().Sequence == isAnimation ? raster->Info().Count : 0;
-}
+int TShownPicture::FrameCount() const { return FKind ? FKind->FrameCount() : 0; }
 
 int TShownPicture::Frame() const { return FAnimator ? FAnimator->Frame() : 0; }
 

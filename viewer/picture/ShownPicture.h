@@ -2,17 +2,18 @@
 #pragma once
 // TShownPicture: the picture the window shows, without a widget. It holds the shown file's path,
 // stamp and size, the loaded graphic (in a TPicture, whose events the image control hears), the
-// picture's metadata (read once, when the graphic comes), and what is shown of it for a view: a
-// JPEG is decoded by the decode service at the scale the view needs, turned and coloured for the
-// display, and reduced with area averaging to the shown size; a picture of another format read a
-// page at a time (PNG, HEIF, ...) is decoded by the service whole, a page at a time, turned and
-// coloured the same way, and an animation plays once its first frame is shown; other pictures
-// are shown as loaded.
+// picture's metadata (read once, when the graphic comes), and what is shown of it for a view. The
+// picture's kind (PictureKinds.h) says what showing it takes: a JPEG is decoded by the decode
+// service at the scale the view needs; a picture of another format read a page at a time (PNG,
+// HEIF, ...) is decoded by the service whole, a page at a time, and an animation plays once its
+// first frame is shown; others are shown as loaded. What is decoded comes turned and coloured for
+// the display, and is reduced with area averaging to the shown size. One path asks for a decode
+// and one takes its outcome, whatever the kind.
 //
 // It belongs to the window's thread. A decode runs on the service's worker; its progress reaches
-// the JPEG image's progress event on this thread, as if the image decoded itself (so the window's
-// caption counts, also for a decode ahead that the shown picture took over), and its outcome comes
-// back here. Changes are announced through the signals.
+// the graphic's progress event on this thread, as if the graphic decoded itself (so the window's
+// caption counts a JPEG's, also for a decode ahead that the shown picture took over), and its
+// outcome comes back here. Changes are announced through the signals.
 
 #include "JPEGMetadata.h"
 #include "Picture.h"
@@ -20,6 +21,7 @@
 #include "picture/Animator.h"
 #include "picture/DecodeOptions.h"
 #include "picture/DecodeService.h"
+#include "picture/PictureKind.h"
 #include "view/ViewGeometry.h"
 
 #include <QImage>
@@ -159,7 +161,7 @@ public:
     double ShownScale() const { return EffectiveView().Scale(FullSize()); }
     // How the stored picture is turned to be shown (upright, then the user's turn), and the colour
     // profile converted from (empty for none), as shown now.
-    TOrientation Orientation() const { return ComposedOrientation(FTrack.Orientation, FTurn); }
+    TOrientation Orientation() const { return FTrack.Orientation.Then(FTurn); }
     QString ProfileName() const;
     // The JPEG's decode shown now, with its histogram; none before it comes.
     TDecodedPictureRef Decoded() const { return FTrack.Result; }
@@ -186,10 +188,10 @@ signals:
     void DecodeFailed(std::exception_ptr error);
 
 private:
-    // The decode of the JPEG picture shown, and what it gave.
+    // The decode of the picture shown, and what it gave.
     struct TTrack {
         const TGraphic* Graphic = nullptr;
-        TDecodeOptions Options; // the image's own, at its own scale (the finest the view decodes)
+        TDecodeOptions Options; // the kind's own, at the picture's own scale (the finest the view decodes)
         TOrientation Orientation = orNormal;
         TDecodedPictureRef Result;
         TDecodeService::TTicket Ticket = 0;
@@ -216,13 +218,12 @@ private:
     TPictureDrawing UnturnedDrawing() const;
     bool NeedsDecode() const;
     bool NeedsReduction() const;
-    void Request(TJPEGImage& jpeg, int eighths);
+    void Request(int eighths);
     int OwnEighths() const;
     int ViewEighths() const;
-    void RequestRaster(TRasterImage& raster);
-    void EndedRaster(TDecodeOutcome& outcome);
+    void FinishShowing();
     void StartAnimation();
-    void Accept(TJPEGImage& jpeg, const TDecodedPictureRef& picture);
+    void Accept(const TDecodedPictureRef& picture);
     void Noted(const TProgressNote& note);
     void Ended(TDecodeOutcome& outcome);
     void Reduce();
@@ -233,6 +234,8 @@ private:
     void DeliverWhole();
 
     TPicture FPicture;
+    // The kind of the picture's graphic; none without a graphic.
+    std::unique_ptr<TPictureKind> FKind;
     TDecodeService* FService = nullptr;
     QString FPath;
     TFileStamp FStamp;

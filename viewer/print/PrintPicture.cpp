@@ -9,6 +9,8 @@
 #include "print/Printer.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -39,7 +41,7 @@ TPrintSource SourceOf(TShownPicture& shown, const TDecodedPicture* whole)
     if (const TJPEGImage* jpeg = shown.Jpeg(); jpeg && jpeg->SharedData() && jpeg->SharedData()->CompressedStream) {
         TMemoryStream& stream = *jpeg->SharedData()->CompressedStream;
         source.Density = DensityOf(stream.Memory(), static_cast<size_t>(stream.Size()));
-        if (SwapsSides(shown.Orientation()))
+        if (shown.Orientation().SwapsSides())
             std::swap(source.Density.X, source.Density.Y);
     }
     if (whole) {
@@ -110,13 +112,15 @@ QComboBox* AddChoice(QToolBar& bar, const QString& name, const QStringList& item
     return box;
 }
 
-QSpinBox* AddNumber(QToolBar& bar, const QString& name, int low, int high, int value, const QString& suffix)
+// `pattern` places the number ("%1 %"; "%%1" in Turkish); none for a plain number.
+QSpinBox* AddNumber(QToolBar& bar, const QString& name, int low, int high, int value, const QString& pattern = QString())
 {
     auto* box = new QSpinBox(&bar);
     box->setObjectName(name);
     box->setRange(low, high);
     box->setValue(value);
-    box->setSuffix(suffix);
+    box->setPrefix(pattern.section(QStringLiteral("%1"), 0, 0));
+    box->setSuffix(pattern.section(QStringLiteral("%1"), 1));
     bar.addWidget(box);
     return box;
 }
@@ -134,14 +138,14 @@ void AddOptionBar(QPrintPreviewDialog& dialog, QPrinter& printer, TPrintOptions&
             QCoreApplication::translate("PrintPicture", "Scale") },
         int(options.Sizing));
     auto* percent = AddNumber(*bar, QStringLiteral("Percent"), TPrintOptions::MinPercent, TPrintOptions::MaxPercent, options.Percent,
-        QStringLiteral(" %"));
+        QCoreApplication::translate("PrintPicture", "%1 %"));
     percent->setEnabled(options.Sizing == TPrintSizing::Percent);
     auto* placement = AddChoice(*bar, QStringLiteral("Placement"),
         { QCoreApplication::translate("PrintPicture", "Top left"), QCoreApplication::translate("PrintPicture", "Centred") },
         options.Centred ? 1 : 0);
     bar->addSeparator();
     bar->addWidget(new QLabel(QCoreApplication::translate("PrintPicture", "Copies:"), bar));
-    auto* copies = AddNumber(*bar, QStringLiteral("Copies"), 1, 999, std::max(printer.copyCount(), 1), QString());
+    auto* copies = AddNumber(*bar, QStringLiteral("Copies"), 1, 999, std::max(printer.copyCount(), 1));
     const auto changed = [=, &options, &printer] {
         options.Sizing = static_cast<TPrintSizing>(std::clamp(sizing->currentIndex(), 0, 2));
         options.Percent = percent->value();
@@ -158,6 +162,29 @@ void AddOptionBar(QPrintPreviewDialog& dialog, QPrinter& printer, TPrintOptions&
 }
 
 } // namespace
+
+void SuitPrinterToPicture(const TShownPicture& shown, QPrinter& printer)
+{
+    if (const QSize size = shown.FullSize(); !size.isEmpty() && !ChosenOrientation())
+        printer.setPageOrientation(size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QString name = shown.Name();
+    printer.setDocName(name.isEmpty() ? ApplicationTitle() : name);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() && !name.isEmpty())
+        printer.setOutputFileName(
+            QFileInfo(printer.outputFileName()).dir().filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".pdf")));
+}
+
+bool ExecPrintDialog(QWidget* parent, const TShownPicture& shown)
+{
+    SuitPrinterToPicture(shown, Printer());
+    return ExecPrintDialog(parent);
+}
+
+bool ExecPrinterSetupDialog(QWidget* parent, const TShownPicture& shown)
+{
+    SuitPrinterToPicture(shown, Printer());
+    return ExecPrinterSetupDialog(parent);
+}
 
 void PrintPicture(TShownPicture& shown, QPrinter& printer, const TPrintOptions& options)
 {
@@ -176,14 +203,14 @@ void PreviewPicture(TShownPicture& shown, QPrinter& printer, TPrintOptions& opti
         QTimer::singleShot(0, owner, [source, guard, owner, &printer, &options] {
             if (!guard || !owner)
                 return;
+            SuitPrinterToPicture(*guard, printer);
             const QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(&printer, owner);
             dialog->setObjectName(QStringLiteral("PrintPreview"));
             QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [&, source](QPrinter* target) {
                 Guarded([&] { PrintPages(source, *target, options); });
             });
             AddOptionBar(*dialog, printer, options);
-            dialog->exec();
-            delete dialog.data();
+            ExecPrinterDialog(dialog);
         });
     });
 }

@@ -8,7 +8,13 @@
 // progress in the caption as the image's own, and the page is printed (or the preview shown)
 // when it comes (not at all when the decode fails or is cancelled, or another picture is shown
 // meanwhile). Other pictures are drawn by their graphic, except those of the formats read a page
-// at a time, which print the page or frame shown, as shown. The window's thread.
+// at a time, which print the page or frame shown, as shown.
+//
+// Before a dialog of the printer shows, the printer is suited to the picture: the page turned to
+// the picture's shape (a picture wider than high on a landscape page) unless the user chose an
+// orientation (print/Printer.h), and the job named after the picture's file, which names the PDF
+// file the print dialog offers; a print to a file goes to that name in the folder chosen last.
+// The window's thread.
 
 #include "print/PrintLayout.h"
 
@@ -17,6 +23,12 @@ class QWidget;
 class TShownPicture;
 
 void PrintPicture(TShownPicture& shown, QPrinter& printer, const TPrintOptions& options = {});
+
+void SuitPrinterToPicture(const TShownPicture& shown, QPrinter& printer);
+// The print dialog and the printer-setup dialog of print/Printer.h, the printer suited to the
+// picture first.
+bool ExecPrintDialog(QWidget* parent, const TShownPicture& shown);
+bool ExecPrinterSetupDialog(QWidget* parent, const TShownPicture& shown);
 
 // Qt's print preview of the picture with the options, which the user may change in its tool
 // bar (the sizing, the percentage, the placement, the copies); printing from it prints what it

@@ -13,18 +13,22 @@
 namespace {
 
 std::unique_ptr<QPrinter> ThePrinter;
+std::optional<QPageLayout::Orientation> TheChosenOrientation;
 
-// Shows a dialog made for this one showing and deletes it. Its parent may be closed while the
-// dialog runs its own event loop, taking the dialog with it: the guard sees that.
-bool ExecOnce(QDialog* dialog)
+} // namespace
+
+// Its parent may be closed while the dialog runs its own event loop, taking the dialog with it:
+// the guard sees that. An orientation that differs afterwards was the user's doing.
+bool ExecPrinterDialog(QDialog* dialog)
 {
+    const QPageLayout::Orientation before = Printer().pageLayout().orientation();
     const QPointer<QDialog> guard(dialog);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     delete guard.data();
+    if (const QPageLayout::Orientation after = Printer().pageLayout().orientation(); after != before)
+        ChooseOrientation(after);
     return accepted;
 }
-
-} // namespace
 
 QPrinter& Printer()
 {
@@ -36,13 +40,28 @@ QPrinter& Printer()
     return *ThePrinter;
 }
 
-void FreePrinter() { ThePrinter.reset(); }
+void FreePrinter()
+{
+    ThePrinter.reset();
+    TheChosenOrientation.reset();
+}
 
-bool ExecPrintDialog(QWidget* parent) { return ExecOnce(new QPrintDialog(&Printer(), parent)); }
+bool ExecPrintDialog(QWidget* parent) { return ExecPrinterDialog(new QPrintDialog(&Printer(), parent)); }
 
 // Qt's page set-up dialog warns when made for a printer that prints to a file, which is all
-// there is on a machine without a print server; it works all the same.
-bool ExecPrinterSetupDialog(QWidget* parent) { return ExecOnce(new QPageSetupDialog(&Printer(), parent)); }
+// there is on a machine without a print server; it works all the same. It is where the user sets
+// the page up: what it shows when confirmed is the user's choice.
+bool ExecPrinterSetupDialog(QWidget* parent)
+{
+    if (!ExecPrinterDialog(new QPageSetupDialog(&Printer(), parent)))
+        return false;
+    ChooseOrientation(Printer().pageLayout().orientation());
+    return true;
+}
+
+std::optional<QPageLayout::Orientation> ChosenOrientation() { return TheChosenOrientation; }
+
+void ChooseOrientation(std::optional<QPageLayout::Orientation> orientation) { TheChosenOrientation = orientation; }
 
 TPrintDocument::TPrintDocument(QPrinter& printer)
 {

@@ -8,6 +8,8 @@
 #include "JPEGMetadata.h"
 #include "Picture.h"
 #include "RasterImage.h"
+#include "RawImage.h"
+#include "Streams.h"
 #include "color/ShownImage.h"
 #include "picture/DecodeOptions.h"
 #include "ScanFilter.h"
@@ -144,6 +146,15 @@ QString MebibyteText(int64_t bytes)
     return tenths % 10 == 0 ? QString::number(tenths / 10) : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 
+[[noreturn]] void TooLarge(QSize size, int64_t bytes, int64_t budget)
+{
+    throw EThumbnailTooLarge(QCoreApplication::translate("ThumbnailMaker",
+        "The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(MebibyteText(bytes), MebibyteText(budget)));
+}
+
 // Refuses a picture whose first frame or page decodes into more bytes than the budget: those
 // formats decode whole, in 8 bytes a pixel for samples deeper than 8 bits.
 void CheckBudget(const TRasterImage& image, int64_t budget)
@@ -152,13 +163,43 @@ void CheckBudget(const TRasterImage& image, int64_t budget)
     const int64_t pixels = int64_t(info.Size.width()) * info.Size.height();
     const int bytesPerPixel = info.BitsPerSample > 8 ? 8 : 4;
     // Compared by a division: the product could pass 63 bits for a header's sides.
-    if (pixels <= budget / bytesPerPixel)
-        return;
-    throw EThumbnailTooLarge(QCoreApplication::translate("ThumbnailMaker",
-        "The picture is too large for a thumbnail: its %1 × %2 pixels need %3 MiB to decode, more than the %4 MiB a thumbnail may take")
-                                 .arg(info.Size.width())
-                                 .arg(info.Size.height())
-                                 .arg(MebibyteText(pixels * bytesPerPixel), MebibyteText(budget)));
+    if (pixels > budget / bytesPerPixel)
+        TooLarge(info.Size, pixels * bytesPerPixel, budget);
+}
+
+// A camera RAW file's picture (upright, in sRGB) from its embedded preview: a JPEG decoded at
+// the coarsest DCT scale that covers the thumbnail (or from its own EXIF thumbnail), turned by
+// the RAW's orientation, not the preview's; a bitmap as it is. A file without a preview is
+// developed at half size, within the budget. `upright` is the size of the RAW's developed
+// picture, upright.
+QImage RawPicture(const TRawImage& raw, int longest, QSize& upright, const TColorManager& colors, int64_t budget)
+{
+    const TRawFacts& facts = raw.Facts();
+    const TOrientation orientation = OrientationOf(facts.Orientation);
+    upright = OrientedSize(facts.ImageSize, orientation);
+    const TRawPreview preview = raw.Preview();
+    if (!preview.Jpeg.isEmpty()) {
+        TJPEGImage jpeg;
+        TMemoryStream stream;
+        stream.WriteBuffer(preview.Jpeg.constData(), preview.Jpeg.size());
+        stream.SetPosition(0);
+        jpeg.ReadFromStream(stream);
+        TPictureMetadata metadata = ReadPictureMetadata(jpeg);
+        metadata.Orientation = facts.Orientation;
+        const QSize thumbnail = FittedThumbnailSize(OrientedSize(QSize(jpeg.ImageWidth(), jpeg.ImageHeight()), orientation), longest);
+        return ReducedTo(JpegPicture(jpeg, thumbnail, metadata, colors), thumbnail);
+    }
+    QImage picture = preview.Bitmap;
+    if (picture.isNull()) {
+        // Four 16-bit samples a pixel while LibRaw develops, at a quarter of the pixels.
+        const QSize half = facts.ImageSize / 2;
+        const int64_t pixels = int64_t(half.width()) * half.height();
+        if (pixels > budget / 8)
+            TooLarge(half, pixels * 8, budget);
+        picture = raw.Develop(rdHalf);
+    }
+    const QImage turned = OrientedImage(picture, orientation);
+    return ReducedTo(turned, FittedThumbnailSize(turned.size(), longest));
 }
 
 } // namespace
@@ -185,6 +226,10 @@ TThumbnail TThumbnailMaker::Make(const QString& path, int longest) const
         result.PictureSize = OrientedSize(QSize(jpeg->ImageWidth(), jpeg->ImageHeight()), OrientationOf(metadata.Orientation));
         const QSize thumbnail = FittedThumbnailSize(result.PictureSize, longest);
         result.Image = ReducedTo(JpegPicture(*jpeg, thumbnail, metadata, FColors), thumbnail);
+        return result;
+    }
+    if (const auto* raw = dynamic_cast<const TRawImage*>(graphic.get())) {
+        result.Image = RawPicture(*raw, longest, result.PictureSize, FColors, FDecodeBudget);
         return result;
     }
     if (auto* image = dynamic_cast<TRasterImage*>(graphic.get())) {

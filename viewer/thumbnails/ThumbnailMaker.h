@@ -7,7 +7,9 @@
 // gives its first frame or page, decoded whole: one whose decoded pixels would pass the decode
 // budget is refused from its header (EThumbnailTooLarge), since a folder's thumbnails are made
 // for every file, several at once, and the 2 GiB a picture shown may take are too much for one
-// of them. A metafile or an SVG drawing is drawn straight at the thumbnail's size.
+// of them. A metafile or an SVG drawing is drawn straight at the thumbnail's size. A camera RAW
+// file gives its embedded preview, a JPEG decoded as a JPEG file is; only a file without one is
+// developed, at half size.
 //
 // Any thread: every call loads its own graphic and shares nothing but the colour manager, which
 // serves every thread, and the registry of formats, which is read under its lock.

@@ -3,21 +3,14 @@
 
 #include "app/Errors.h"
 #include "Exceptions.h"
-#include "picture/Wakeup.h"
 #include "RegularFile.h"
 
 #include <QFile>
 #include <QThread>
 #include <algorithm>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// The niceness of the workers: the window's thread and the shown picture's decode get the
-// processor first, yet a busy machine never starves the thumbnails.
-constexpr int WorkerNiceness = 10;
 
 // The bytes a thumbnail of the size holds at most.
 qint64 BytesOf(TThumbnailSize size) { return qint64(PixelsOf(size)) * PixelsOf(size) * 4; }
@@ -28,10 +21,10 @@ TThumbnailService::TThumbnailService(const TColorManager& colors, TThumbnailCach
     : FCache(std::move(cache))
     , FMaker(colors)
 {
-    FWakeup = new TWakeup([this] { Deliver(); }, this);
     const int count = workers > 0 ? workers : std::max(1, QThread::idealThreadCount());
+    // Below the window's thread and the shown picture's decode, which the user waits for.
     for (int i = 0; i < count; ++i)
-        FWorkers.emplace_back([this] { WorkerLoop(); });
+        FWorkers.emplace_back("thumbnail " + std::to_string(i + 1), [this] { WorkerLoop(); }, tpLow);
 }
 
 TThumbnailService::~TThumbnailService()
@@ -42,8 +35,8 @@ TThumbnailService::~TThumbnailService()
         FQueue.clear();
     }
     FWork.notify_all();
-    for (std::thread& worker : FWorkers)
-        worker.join();
+    for (TWorkerThread& worker : FWorkers)
+        worker.Join();
 }
 
 void TThumbnailService::SetFiles(const QStringList& paths)
@@ -116,8 +109,13 @@ void TThumbnailService::SetBudget(qint64 bytes)
 
 bool TThumbnailService::IsIdle() const
 {
-    std::lock_guard lock(FMutex);
-    return FQueue.empty() && FRunning == 0 && FMailbox.empty();
+    {
+        std::lock_guard lock(FMutex);
+        if (!FQueue.empty() || FRunning != 0)
+            return false;
+    }
+    // Read after the count: a worker posts its result before it counts itself done.
+    return FMailbox.IsEmpty();
 }
 
 // Drops the entry's thumbnail, and the task asked for it: the entry waits to be made again.
@@ -192,8 +190,6 @@ void TThumbnailService::Reorder()
 
 void TThumbnailService::WorkerLoop()
 {
-    // Linux gives every thread a niceness of its own.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), WorkerNiceness);
     std::unique_lock lock(FMutex);
     for (;;) {
         FWork.wait(lock, [this] { return FStopping || !FQueue.empty(); });
@@ -203,11 +199,9 @@ void TThumbnailService::WorkerLoop()
         FQueue.pop_front();
         ++FRunning;
         lock.unlock();
-        TResult result { task, Make(task) };
+        FMailbox.Post({ task, Make(task) });
         lock.lock();
         --FRunning;
-        FMailbox.push_back(std::move(result));
-        FWakeup->Wake();
     }
 }
 
@@ -252,24 +246,14 @@ TThumbnailEntry TThumbnailService::Make(const TTask& task) const
     return entry;
 }
 
-void TThumbnailService::Deliver()
+void TThumbnailService::Receive(TResult result)
 {
-    for (;;) {
-        TResult result;
-        {
-            std::lock_guard lock(FMutex);
-            if (FMailbox.empty())
-                return;
-            result = std::move(FMailbox.front());
-            FMailbox.pop_front();
-        }
-        const int index = FIndexOf.value(result.Task.Path, -1);
-        if (index < 0 || FItems[index].Serial != result.Task.Serial)
-            continue;
-        TItem& item = FItems[index];
-        item.Serial = 0;
-        item.Entry = std::move(result.Entry);
-        FMemoryUsed += item.Entry.Image.sizeInBytes();
-        emit Changed(index);
-    }
+    const int index = FIndexOf.value(result.Task.Path, -1);
+    if (index < 0 || FItems[index].Serial != result.Task.Serial)
+        return;
+    TItem& item = FItems[index];
+    item.Serial = 0;
+    item.Entry = std::move(result.Entry);
+    FMemoryUsed += item.Entry.Image.sizeInBytes();
+    emit Changed(index);
 }

@@ -12,13 +12,15 @@
 //
 // The workers run one a core, at a lower priority than the window's thread and the decode of the
 // shown picture, which the user waits for. They never touch the list: each takes a task (a path,
-// a size and a serial number) from a queue the window's thread orders, and posts its result to a
-// mailbox; both are under one mutex. The window's thread is woken to take the results, and keeps
-// one only while its entry still asks for that serial number: a thumbnail of a file listed no
-// more, of another size, or of a file changed since, is dropped.
+// a size and a serial number) from a queue the window's thread orders under a mutex, and posts its
+// result to a TMailbox, which the window's thread empties. It keeps a result only while its entry
+// still asks for that serial number: a thumbnail of a file listed no more, of another size, or of
+// a file changed since, is dropped.
 
+#include "picture/Mailbox.h"
 #include "thumbnails/ThumbnailCache.h"
 #include "thumbnails/ThumbnailMaker.h"
+#include "WorkerThread.h"
 
 #include <QHash>
 #include <QImage>
@@ -28,11 +30,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class TColorManager;
-class TWakeup;
 
 // The picture of one entry as far as it is known.
 struct TThumbnailEntry {
@@ -95,7 +95,7 @@ private:
 
     void WorkerLoop();
     TThumbnailEntry Make(const TTask& task) const;
-    void Deliver();
+    void Receive(TResult result);
     void Reorder();
     std::vector<int> PriorityOrder() const;
     int Capacity() const;
@@ -118,10 +118,9 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable FWork;
     std::deque<TTask> FQueue;
-    std::deque<TResult> FMailbox;
     int FRunning = 0;
     bool FStopping = false;
 
-    TWakeup* FWakeup = nullptr;
-    std::vector<std::thread> FWorkers;
+    TMailbox<TResult> FMailbox { [this](TResult result) { Receive(std::move(result)); } };
+    std::vector<TWorkerThread> FWorkers;
 };

@@ -37,9 +37,6 @@ TCommandRows TViewCommands::Rows()
     const QString view = QStringLiteral("view");
     const QString backdrop = QStringLiteral("view/backdrop");
     TShownPicture& shown = FHost.Shown();
-    // The Escape key is called "Esc" in every language: Qt's Turkish name for it is the word of
-    // the menu's exit item.
-    static_cast<void>(QT_TRANSLATE_NOOP("QShortcut", "Esc"));
     TCommandRows rows;
     rows.Menus = {
         { .Id = view, .Text = tr("&Görünüm"), .Places = { { menus::Bar, 200 } } },

@@ -8,6 +8,7 @@
 #include "culling/CullingQuestions.h"
 #include "culling/FilterCommands.h"
 #include "culling/FolderKeys.h"
+#include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
 #include "details/DetailsPanel.h"
 #include "FileFormats.h"
@@ -163,6 +164,8 @@ void TForm1::CreateCapabilities()
     FFolderKeys = std::make_unique<TFolderKeys>(*this, *FEdits, *FCulling);
     FPrint = std::make_unique<TPrintCommands>(*this);
     FHelp = std::make_unique<THelpCommands>(*this);
+    FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
+        QStringLiteral(APP_ID ".desktop"));
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
     connect(FShown.get(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Browse().Neighbours()); });
 }
@@ -174,7 +177,7 @@ void TForm1::CreateMenus()
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
              FEdits.get(), FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FPrint.get(),
-             FHelp.get() }) {
+             FDesktop.get(), FHelp.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -343,7 +346,7 @@ void TForm1::SetJPEGOptions(QObject*)
 void TForm1::ProgressUpdate(TObject*, TProgressStage Stage, uint8_t PercentDone, bool, const TRect&, const QString&)
 {
     if (Stage == prRunning)
-        setWindowTitle(QStringLiteral("%1%").arg(PercentDone));
+        setWindowTitle(tr("%1%").arg(PercentDone));
     else
         setWindowTitle(ProductName);
 }
@@ -396,7 +399,7 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get() })
+             FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FDesktop.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);
@@ -471,11 +474,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::Print1Click(QObject*)
 {
-    if (ExecPrintDialog(this))
+    if (ExecPrintDialog(this, Shown()))
         PrintPicture(Shown(), Printer(), PrintOptions());
 }
 
-void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this); }
+void TForm1::PrinterSetup1Click(QObject*) { ExecPrinterSetupDialog(this, Shown()); }
 
 void TForm1::Exit1Click(QObject*) { close(); }
 

@@ -29,6 +29,7 @@ class QScrollArea;
 class TBrowseController;
 class TCullingCommands;
 class TDecodeService;
+class TDesktopCommands;
 class TDetailsCommands;
 class TEditCommands;
 class TFilterCommands;
@@ -91,6 +92,7 @@ public:
     TFilterCommands& Filters() const { return *FFilters; }
     TFolderKeys& FolderKeys() const { return *FFolderKeys; }
     THelpCommands& Help() const { return *FHelp; }
+    TDesktopCommands& Desktop() const { return *FDesktop; }
     TViewController* View() const;
     // The placement of the next print and preview, as the preview last chose it.
     TPrintOptions& PrintOptions();
@@ -167,6 +169,7 @@ private:
     std::unique_ptr<TFolderKeys> FFolderKeys;
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
+    std::unique_ptr<TDesktopCommands> FDesktop;
     bool FMaximizedBeforeFullScreen = false;
 };
 

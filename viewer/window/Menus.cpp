@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "window/Menus.h"
 
+#include "app/Messages.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <utility>
 
 TMenus::TMenus(TCommandTable& table, QMenuBar& bar)
     : FTable(table)
@@ -14,6 +17,14 @@ TMenus::TMenus(TCommandTable& table, QMenuBar& bar)
         auto* menu = new QMenu(row.Text, &bar);
         menu->setObjectName(row.Id);
         QObject::connect(menu, &QMenu::aboutToShow, &table, [&table] { table.UpdateStates(); });
+        if (row.Items)
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, id = row.Id] {
+                Guarded([&] {
+                    if (const TMenuRow* filled = FTable.Menu(id))
+                        Fill(*menu, *filled);
+                });
+            });
+        table.SetMenuAction(row.Id, menu->menuAction());
         FMenus.emplace(row.Id, menu);
     }
     for (const TMenuRow& row : table.Menus()) {
@@ -64,6 +75,30 @@ QList<QAction*> TMenus::Entries(const QString& id, QObject& owner)
         actions.append(action);
     }
     return actions;
+}
+
+// The entries come before the rows placed in the menu; a name's '&' is no access key.
+void TMenus::Fill(QMenu& menu, const TMenuRow& row)
+{
+    for (QAction* old : std::exchange(FFilled[row.Id], {}))
+        delete old;
+    QList<QAction*> filled;
+    for (const TMenuItem& item : row.Items()) {
+        auto* action = new QAction(item.Icon, QString(item.Text).replace(u'&', QStringLiteral("&&")), &menu);
+        QObject::connect(action, &QAction::triggered, &FTable, [this, run = item.Run] {
+            Guarded(run);
+            FTable.UpdateStates();
+        });
+        filled.append(action);
+    }
+    QAction* first = menu.actions().value(0);
+    if (!filled.isEmpty() && first) {
+        auto* separator = new QAction(&menu);
+        separator->setSeparator(true);
+        filled.append(separator);
+    }
+    menu.insertActions(first, filled);
+    FFilled[row.Id] = filled;
 }
 
 void TMenus::AddContextMenu(const QString& id, QWidget& widget)

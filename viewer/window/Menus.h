@@ -2,7 +2,8 @@
 #pragma once
 // The window's menus, built from the table of commands: the menu bar's menus with their submenus,
 // and the context menus of the window's areas, each entry where its row places it, in order, with
-// a separator between two sections. A menu about to show asks the rows for their state first. The
+// a separator between two sections. A menu about to show asks the rows for their state first, and
+// a menu row that gives entries of the moment for them, which replace those it gave before. The
 // window's thread.
 
 #include "app/Commands.h"
@@ -32,10 +33,12 @@ public:
 
 private:
     QList<QAction*> Entries(const QString& id, QObject& owner);
+    void Fill(QMenu& menu, const TMenuRow& row);
 
     TCommandTable& FTable;
     QMenuBar& FBar;
     std::map<QString, QMenu*> FMenus;
     std::map<QString, QList<QAction*>> FSeparators;
     std::map<QString, QList<QAction*>> FContextEntries;
+    std::map<QString, QList<QAction*>> FFilled; // a menu's entries of the moment
 };

@@ -46,20 +46,6 @@ TStatusInfo PictureStatus(const TShownPicture& shown)
 
 QString TStatusLine::SizeText(QSize size) { return tr("%1 × %2").arg(size.width()).arg(size.height()); }
 
-QString TStatusLine::OrientationText(TOrientation orientation)
-{
-    switch (orientation) {
-    case orMirrorHorizontal: return tr("Mirrored");
-    case orRotate180: return tr("Turned 180°");
-    case orMirrorVertical: return tr("Turned 180°, mirrored");
-    case orTranspose: return tr("Turned 90° clockwise, mirrored");
-    case orRotate90: return tr("Turned 90° clockwise");
-    case orTransverse: return tr("Turned 90° counter-clockwise, mirrored");
-    case orRotate270: return tr("Turned 90° counter-clockwise");
-    default: return QString();
-    }
-}
-
 TStatusLine::TStatusLine(QStatusBar& bar)
     : FBar(bar)
     , FName(new QLabel(&bar))
@@ -77,6 +63,8 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     FProgress->setRange(0, 100);
     FProgress->setMaximumWidth(120);
     FProgress->setTextVisible(true);
+    // Where the language puts the percent sign ("%45" in Turkish).
+    FProgress->setFormat(tr("%p%"));
     FProgress->hide();
     FBar.addWidget(FName, 1);
     FBar.addWidget(FMessage, 2);
@@ -127,7 +115,7 @@ void TStatusLine::Show(const TStatusInfo& info)
     }
     FSize->setText(size);
     FZoom->setText(info.Zoom > 0 ? tr("%1%").arg(QLocale().toString(info.Zoom * 100, 'f', info.Zoom < 0.1 ? 1 : 0)) : QString());
-    QStringList colour { OrientationText(info.Orientation), info.Profile };
+    QStringList colour { info.Orientation == orNormal ? QString() : info.Orientation.Text(), info.Profile };
     colour.removeAll(QString());
     FColour->setText(colour.join(QStringLiteral(" · ")));
     FFileSize->setText(info.FileBytes >= 0 ? QLocale().formattedDataSize(info.FileBytes) : QString());

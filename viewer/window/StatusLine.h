@@ -70,7 +70,6 @@ public:
 
 private:
     static QString SizeText(QSize size);
-    static QString OrientationText(TOrientation orientation);
     void Told(const TMessage& message);
     QString ToldText(const QString& path) const;
 

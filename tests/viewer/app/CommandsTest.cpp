@@ -12,6 +12,7 @@
 #include "thumbnails/ThumbnailView.h"
 #include "ViewerFixtures.h"
 #include "window/Form1.h"
+#include "window/Menus.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -103,6 +104,61 @@ TEST(CommandTable, ARowsStateIsItsActionsAndItRunsOnceItsTriggered)
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(action->isChecked()) << "the row's state after it ran, not the toggle of the action";
     EXPECT_EQ(box.Messages, QStringList { QStringLiteral("told, never thrown into Qt") });
+}
+
+// A menu of the moment: its entries, asked as it is about to show, come before its rows and
+// replace those of its last showing; an entry runs as a row does; the menu's state is its row's.
+TEST(CommandTable, AMenuOfTheMomentIsFilledEachTimeItIsAboutToShow)
+{
+    QStringList names { QStringLiteral("A & B"), QStringLiteral("C") };
+    QStringList ran;
+    bool enabled = true;
+    TMenuRow menu { .Id = QStringLiteral("m"), .Text = QStringLiteral("&Menu"), .Places = { { menus::Bar, 100 } } };
+    menu.Items = [&] {
+        QList<TMenuItem> items;
+        for (const QString& name : names)
+            items.append({ .Text = name, .Run = [&ran, name] {
+                ran << name;
+                if (name == QLatin1String("C"))
+                    throw Exception(QStringLiteral("told"));
+            } });
+        return items;
+    };
+    menu.Enabled = [&] { return enabled; };
+    TCommand fixed = Row("m.fixed", {});
+    fixed.Places = { { QStringLiteral("m"), 100 } };
+    fixed.Enabled = [&] { return !ran.isEmpty(); };
+    TCommandTable table;
+    table.Add({ { menu }, { fixed } });
+    QMenuBar bar;
+    TMenus menus(table, bar);
+    QMenu* shown = menus.Menu(QStringLiteral("m"));
+    const auto entries = [shown] {
+        QStringList texts;
+        for (const QAction* action : shown->actions())
+            texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        return texts;
+    };
+    EXPECT_EQ(entries(), QStringList { "m.fixed" }) << "filled only as it shows";
+    emit shown->aboutToShow();
+    EXPECT_EQ(entries(), (QStringList { "A && B", "C", "|", "m.fixed" })) << "a name's '&' is no access key";
+    EXPECT_FALSE(table.Action(QStringLiteral("m.fixed"))->isEnabled());
+    shown->actions()[0]->trigger();
+    EXPECT_EQ(ran, QStringList { "A & B" });
+    EXPECT_TRUE(table.Action(QStringLiteral("m.fixed"))->isEnabled()) << "the states follow what the entry did";
+    {
+        ErrorBoxCapture box;
+        shown->actions()[1]->trigger();
+        EXPECT_EQ(box.Messages, QStringList { "told" });
+    }
+    names = { QStringLiteral("D") };
+    emit shown->aboutToShow();
+    EXPECT_EQ(entries(), (QStringList { "D", "|", "m.fixed" })) << "the last showing's entries are gone";
+    names.clear();
+    enabled = false;
+    emit shown->aboutToShow();
+    EXPECT_EQ(entries(), QStringList { "m.fixed" }) << "no separator without entries";
+    EXPECT_FALSE(shown->menuAction()->isEnabled());
 }
 
 // The whole window's table: every row once, every item of every menu a row's, every row in the

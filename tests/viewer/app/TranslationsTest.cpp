@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/Translations.h"
 #include "Consts.h"
+#include "details/PictureDetails.h"
+#include "help/HelpCommands.h"
+#include "help/ShortcutsWindow.h"
 #include "JPEGImage.h"
 #include "jconsts.h"
 #include "window/Form1.h"
+#include "window/StatusLine.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -30,6 +37,18 @@ QChar AccessKey(const QString& text)
     }
     return QChar();
 }
+
+// The default locale of numbers for its lifetime.
+class LocaleGuard {
+public:
+    explicit LocaleGuard(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(FSaved); }
+    LocaleGuard(const LocaleGuard&) = delete;
+    LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+private:
+    QLocale FSaved;
+};
 
 } // namespace
 
@@ -193,4 +212,62 @@ TEST(ApplicationIcon, IsTheProgramsOwnIcon)
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
         EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
     }
+}
+
+// In Turkish the numbers read the Turkish way, the percent sign before them ("%29,4"); the zoom
+// is "Yakınlaştırma"; and the keys read as their own names (Qt's Turkish names read as words:
+// "Alt+Dönüş", "Boşluk", "Geri sil", "Ctrl+Sayfa aşağı"), in the menus and the shortcut window.
+TEST(Translations, TurkishNumbersPercentagesAndKeysReadTheTurkishWay)
+{
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    const TTranslations translations { turkish };
+    const LocaleGuard locale(turkish);
+
+    TPictureDetails details;
+    details.Path = QStringLiteral("/tmp/picture.png");
+    const QList<TDetailGroup> groups = DetailGroups(details, { QSize(400, 300), QSize(400, 300), 0.294, orNormal, false });
+    ASSERT_GE(groups.size(), 2);
+    const QStringList picture = [&] {
+        QStringList fields;
+        for (const TDetailField& field : groups[1].Fields)
+            fields << field.Label + QStringLiteral(": ") + field.Value;
+        return fields;
+    }();
+    EXPECT_TRUE(picture.contains(QString::fromUtf8("Yakınlaştırma: %29,4"))) << picture.join(u'|').toStdString();
+
+    QStatusBar bar;
+    TStatusLine line(bar);
+    TStatusInfo info;
+    info.FileName = QStringLiteral("picture.png");
+    info.FullSize = QSize(4000, 3000);
+    info.Zoom = 0.05;
+    info.Decoding = true;
+    info.Percent = 45;
+    line.Show(info);
+    EXPECT_EQ(line.Texts().Zoom, QStringLiteral("%5,0"));
+    EXPECT_EQ(bar.findChild<QProgressBar*>()->text(), QStringLiteral("%45"));
+
+    TForm1 form;
+    const struct {
+        const char* Command;
+        const char* Keys;
+    } keys[] = {
+        { "details.panel", "Alt+Enter" },
+        { "view.next", "Space, Page Down" },
+        { "view.previous", "Backspace, Page Up" },
+        { "view.nextPage", "Ctrl+Page Down" },
+        { "edit.delete", "Shift+Del" },
+        { "view.cancel", "Esc" },
+    };
+    form.Help().ShowShortcuts();
+    const QTreeWidget& list = form.Help().Shortcuts()->List();
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.Command);
+        const QAction* action = form.Command(QString::fromLatin1(k.Command));
+        EXPECT_EQ(action->shortcut().toString(QKeySequence::NativeText), QString::fromLatin1(k.Keys).section(u',', 0, 0));
+        const QList<QTreeWidgetItem*> rows = list.findItems(PlainMenuText(action->text()), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0]->text(1), QString::fromLatin1(k.Keys)) << "each key once, though Return and Enter read alike";
+    }
+    form.Help().Shortcuts()->close();
 }

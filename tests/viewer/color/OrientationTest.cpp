@@ -60,7 +60,7 @@ TEST(Orientation, EachExifValueShowsAsJpegtranTurnsIt)
         SCOPED_TRACE(c.Exif);
         const QByteArray& file = tagged[c.Exif - 1];
         const TOrientation orientation = OrientationOf(ReadPictureMetadata(reinterpret_cast<const uint8_t*>(file.constData()), file.size()).Orientation);
-        EXPECT_EQ(orientation, c.Exif);
+        EXPECT_EQ(orientation.Exif(), c.Exif);
         const QImage stored = Decoded(file);
         const QImage expected = c.Jpegtran.isEmpty() ? stored : Decoded(RunTool(QStringLiteral("jpegtran"), QStringList { QStringLiteral("-perfect") } + c.Jpegtran, photo));
         ASSERT_FALSE(expected.isNull());
@@ -114,4 +114,24 @@ TEST(Orientation, NormalIsTheImageItselfAndOutOfRangeIsNormal)
     EXPECT_EQ(OrientationTransform(picture.size(), orNormal), QTransform());
     for (int value : { 0, 9, 255, -1 })
         EXPECT_EQ(OrientationOf(value), orNormal) << value;
+}
+
+// The eight form a group: one turn after another is one of them, every turn has one that undoes
+// it, and orNormal changes nothing.
+TEST(Orientation, ThenIsOneTurnAfterTheOtherAndInverseUndoesIt)
+{
+    const QImage picture = BlockPicture(40, 24);
+    for (int a = 1; a <= 8; ++a) {
+        const TOrientation first = OrientationOf(a);
+        for (int b = 1; b <= 8; ++b) {
+            const TOrientation second = OrientationOf(b);
+            SCOPED_TRACE(testing::Message() << a << " then " << b);
+            EXPECT_EQ(OrientedImage(picture, first.Then(second)), OrientedImage(OrientedImage(picture, first), second));
+        }
+        SCOPED_TRACE(a);
+        EXPECT_EQ(OrientedImage(OrientedImage(picture, first), first.Inverse()), picture);
+        EXPECT_EQ(first.Then(first.Inverse()), orNormal);
+        EXPECT_EQ(first.Inverse().Then(first), orNormal);
+        EXPECT_EQ(first.SwapsSides(), OrientedSize(QSize(40, 24), first) == QSize(24, 40));
+    }
 }

@@ -77,6 +77,7 @@ public:
     bool ConfirmDelete(const QStringList&) override { return false; }
     QString AskFolder(bool, const QStringList&) override { return {}; }
     std::optional<QString> AskNewName(const QString&, const QString&) override { return std::nullopt; }
+    bool ConfirmNotAPicture(const QString&) override { return false; }
     TNameTakenAnswer AskNameTaken(const QString& path, bool) override
     {
         Asked << QStringLiteral("taken ") + QFileInfo(path).fileName();

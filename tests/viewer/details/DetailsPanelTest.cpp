@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QSet>
 #include <QSettings>
 #include <QTest>
 
@@ -99,6 +100,22 @@ TEST_F(DetailsPanelTest, ValuesFollowThePictureAsPlainTextElidedAndCopiedWhole)
     EXPECT_EQ(Value<TValueLabel>("Camera model"), nullptr);
     ASSERT_TRUE(Value<TValueLabel>("Dimensions"));
     EXPECT_EQ(Value<TValueLabel>("Dimensions")->Value(), "20 × 10");
+}
+
+// One column of values through every group, however long each group's labels are.
+TEST_F(DetailsPanelTest, TheValuesOfEveryGroupStartAtOneX)
+{
+    Form->resize(1200, 700);
+    Form->Details().SetPanel(true);
+    Select("tagged.jpg");
+    Settle();
+    QSet<int> starts;
+    for (const char* label : { "Name", "Dimensions", "Coding", "Camera model", "Position" }) {
+        const QWidget* value = Value<QLabel>(QString::fromLatin1(label));
+        ASSERT_TRUE(value) << label;
+        starts.insert(value->mapTo(&Panel(), QPoint()).x());
+    }
+    EXPECT_EQ(starts.size(), 1) << "the file, picture, JPEG and EXIF groups' values";
 }
 
 TEST_F(DetailsPanelTest, ThePositionOpensTheMapHandler)

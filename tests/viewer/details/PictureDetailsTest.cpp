@@ -4,6 +4,7 @@
 // out, another format's texts, and the density that printing at actual size uses.
 
 #include "DetailsFixtures.h"
+#include "DngWriter.h"
 #include "JpegFixtures.h"
 #include "TestSetup.h"
 #include "details/PictureDetails.h"
@@ -87,7 +88,7 @@ TEST(PictureDetails, GroupsOfAPhotoWithFullExif)
         { "Name", "full.jpg" },
         { "Dimensions", "30 × 40" },
         { "Decoded", "15 × 20 (1:2)" },
-        { "Zoom", "50 %" },
+        { "Zoom", "50%" },
         { "Orientation", "Turned 90° clockwise" },
         { "Coding", "Progressive" },
         { "Entropy coding", "Huffman" },
@@ -185,4 +186,36 @@ TEST(PictureDetails, ValueTexts)
     EXPECT_EQ(ExposureTimeText({ 30, 1 }), QStringLiteral("30 s"));
     EXPECT_EQ(GpsText({ -33.8688, 151.2093, -12.0 }), QStringLiteral("33.868800° S, 151.209300° E, -12 m"));
     EXPECT_EQ(GeoLink({ -33.8688, 151.2093, 12.5 }), QUrl(QStringLiteral("geo:-33.868800,151.209300,12.5")));
+}
+
+// A camera RAW file made by the tests' DNG writer: the facts of how it was taken read as
+// exiftool reads them, LibRaw's own facts of the sensor and the preview in a group of their own.
+TEST(PictureDetails, ARawFileShowsItsCameraExposureAndSensorAsExiftoolAndLibRawRead)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("camera.dng"));
+    TDngFile dng;
+    dng.RawSize = QSize(96, 64);
+    dng.Preview = CameraJpeg(QuarterPicture(QSize(96, 64)));
+    dng.WhiteLevel = 4095;
+    SaveBytes(path, DngBytes(dng));
+    const QJsonObject tags = ExiftoolTags({ path }).value(0);
+    const TPictureDetails details = ReadPictureDetails(path);
+    EXPECT_EQ(details.Exif.Make, tags["EXIF:Make"].toString());
+    EXPECT_EQ(details.Exif.Model, tags["EXIF:Model"].toString());
+    EXPECT_EQ(details.Exif.Lens, tags["EXIF:LensModel"].toString());
+    ASSERT_TRUE(details.Exif.ExposureTime && details.Exif.FNumber && details.Exif.FocalLength && details.Exif.Iso);
+    EXPECT_DOUBLE_EQ(details.Exif.ExposureTime->Value(), tags["EXIF:ExposureTime"].toDouble());
+    EXPECT_DOUBLE_EQ(details.Exif.FNumber->Value(), tags["EXIF:FNumber"].toDouble());
+    EXPECT_DOUBLE_EQ(details.Exif.FocalLength->Value(), tags["EXIF:FocalLength"].toDouble());
+    EXPECT_EQ(*details.Exif.Iso, tags["EXIF:ISO"].toInt());
+    EXPECT_EQ(details.Exif.DateTaken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")), tags["EXIF:DateTimeOriginal"].toString());
+
+    ASSERT_TRUE(details.Raw);
+    const QList<TDetailGroup> groups = DetailGroups(details, TShownFacts {});
+    EXPECT_TRUE(TitlesOf(groups).contains(QStringLiteral("Camera RAW")));
+    EXPECT_EQ(ValueOf(groups, QStringLiteral("Sensor")), ValueOf(groups, QStringLiteral("Embedded preview")));
+    EXPECT_FALSE(ValueOf(groups, QStringLiteral("Sensor")).isEmpty());
+    EXPECT_EQ(ValueOf(groups, QStringLiteral("Bit depth")), QStringLiteral("12 bits"));
+    EXPECT_EQ(ValueOf(groups, QStringLiteral("Format")), QStringLiteral("RAW (DNG)"));
 }

@@ -49,6 +49,7 @@ public:
     QStringList RecentOffered;
     std::deque<std::optional<QString>> Names;
     QStringList Problems;
+    std::deque<bool> NotAPicture;
     std::deque<TNameTakenAnswer> Taken;
     std::deque<std::optional<TSaveAsChoice>> SaveAs;
     std::deque<bool> OfferedSaveAs;
@@ -87,6 +88,11 @@ public:
         Asked << QStringLiteral("rename ") + name;
         Problems << problem;
         return Next(Names, std::optional<QString>());
+    }
+    bool ConfirmNotAPicture(const QString& newName) override
+    {
+        Asked << QStringLiteral("not a picture ") + newName;
+        return Next(NotAPicture, false);
     }
     TNameTakenAnswer AskNameTaken(const QString& path, bool) override
     {
@@ -276,7 +282,7 @@ TEST_F(EditCommandsTest, ATurnThatCannotMoveWholeBlocksAsksAndTheTagKeepsThePixe
     Questions->Edges = { std::nullopt };
     Trigger(Item("edit.save"));
     EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("edges turn-odd.jpg tag or trim") });
-    EXPECT_EQ(Questions->LossAsked, TrimLoss(original, TTransform::Rotate90));
+    EXPECT_EQ(Questions->LossAsked, TrimLoss(original, orRotate90));
     EXPECT_EQ(ReadAll(path), original) << "cancelled";
     EXPECT_TRUE(Form->Edits().Editor().IsModified());
 
@@ -347,6 +353,26 @@ TEST_F(EditCommandsTest, RenamingKeepsThePictureAndRefusesANameThatCannotBeUsed)
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.jpg"))));
     EXPECT_EQ(Shown(), QStringLiteral("turn.jpg"));
     EXPECT_EQ(Selected(), QStringLiteral("turn.jpg"));
+}
+
+// A name that is no picture's is asked about, as the file would leave the lists; declined, the
+// name is asked for again. Another picture extension, in any case, is no question.
+TEST_F(EditCommandsTest, RenamingAwayThePictureExtensionIsAskedAbout)
+{
+    Select(QStringLiteral("turn.jpg"));
+    Questions->Names = { QStringLiteral("turn.txt"), QStringLiteral("turn.PNG") };
+    Questions->NotAPicture = { false };
+    Trigger(Item("edit.rename"));
+    EXPECT_EQ(Questions->Asked, QStringList({ "rename turn.jpg", "not a picture turn.txt", "rename turn.txt" }));
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn.PNG"))));
+
+    Questions->Asked.clear();
+    Questions->Names = { QStringLiteral("turn") };
+    Questions->NotAPicture = { true };
+    Trigger(Item("edit.rename"));
+    EXPECT_EQ(Questions->Asked, QStringList({ "rename turn.PNG", "not a picture turn" }));
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath(QStringLiteral("turn"))));
+    EXPECT_EQ(Form->FileListBox1->RowOf(QStringLiteral("turn")), -1) << "no longer listed";
 }
 
 TEST_F(EditCommandsTest, CopiesAndMovesToAFolderAskBeforeANameIsTaken)

@@ -15,29 +15,31 @@
 
 namespace {
 
-const TTransform Transforms[] = { TTransform::FlipHorizontal, TTransform::FlipVertical, TTransform::Transpose,
-    TTransform::Rotate90, TTransform::Rotate180, TTransform::Rotate270, TTransform::Transverse };
+// The seven turns that move blocks.
+const TOrientation Transforms[] = { orMirrorHorizontal, orMirrorVertical, orTranspose,
+    orRotate90, orRotate180, orRotate270, orTransverse };
 
-QStringList JpegtranOp(TTransform transform)
+QStringList JpegtranOp(TOrientation transform)
 {
-    switch (transform) {
-    case TTransform::FlipHorizontal: return { QStringLiteral("-flip"), QStringLiteral("horizontal") };
-    case TTransform::FlipVertical: return { QStringLiteral("-flip"), QStringLiteral("vertical") };
-    case TTransform::Transpose: return { QStringLiteral("-transpose") };
-    case TTransform::Rotate90: return { QStringLiteral("-rotate"), QStringLiteral("90") };
-    case TTransform::Rotate180: return { QStringLiteral("-rotate"), QStringLiteral("180") };
-    case TTransform::Rotate270: return { QStringLiteral("-rotate"), QStringLiteral("270") };
-    case TTransform::Transverse: return { QStringLiteral("-transverse") };
+    switch (transform.Value()) {
+    case orNormal: return {};
+    case orMirrorHorizontal: return { QStringLiteral("-flip"), QStringLiteral("horizontal") };
+    case orMirrorVertical: return { QStringLiteral("-flip"), QStringLiteral("vertical") };
+    case orTranspose: return { QStringLiteral("-transpose") };
+    case orRotate90: return { QStringLiteral("-rotate"), QStringLiteral("90") };
+    case orRotate180: return { QStringLiteral("-rotate"), QStringLiteral("180") };
+    case orRotate270: return { QStringLiteral("-rotate"), QStringLiteral("270") };
+    case orTransverse: return { QStringLiteral("-transverse") };
     }
     return {};
 }
 
-QByteArray Jpegtran(const QByteArray& jpeg, TTransform transform, const QString& edges = QStringLiteral("-perfect"))
+QByteArray Jpegtran(const QByteArray& jpeg, TOrientation transform, const QString& edges = QStringLiteral("-perfect"))
 {
     return RunTool(QStringLiteral("jpegtran"), QStringList { edges, QStringLiteral("-copy"), QStringLiteral("all") } + JpegtranOp(transform), jpeg);
 }
 
-std::string Name(TTransform transform) { return JpegtranOp(transform).join(' ').toStdString(); }
+std::string Name(TOrientation transform) { return JpegtranOp(transform).join(' ').toStdString(); }
 
 // The segments of the file up to the image data, each as its whole bytes, then the rest of the
 // file from the SOS on as one piece; the EXIF APP1 left out.
@@ -145,7 +147,7 @@ TEST(LosslessTransform, WholeBlockPicturesTurnAsJpegtranTurnsThemWithEveryMarker
         const QByteArray plain = Cjpeg(TestPicture(64, 48), sampling.Args);
         const QByteArray photo = WithCameraExif(WithSegments(plain, { Xmp(), IccChunk(1, 1, "profile bytes"), Comment("a comment") }), 1, QSize(64, 48), thumbnail);
         ASSERT_FALSE(photo.isEmpty());
-        for (TTransform transform : Transforms) {
+        for (TOrientation transform : Transforms) {
             SCOPED_TRACE(Name(transform));
             EXPECT_TRUE(PerfectPossible(photo, transform));
             const TLosslessResult ours = TransformJpeg(photo, transform, TEdgePolicy::Perfect);
@@ -186,13 +188,11 @@ TEST(LosslessTransform, TheUprightTurnOfEachOrientationShowsThePhotoAsBeforeWith
     const QList<QByteArray> tagged = WithEveryExiftoolOrientation(photo);
     ASSERT_EQ(tagged.size(), 8);
     const QImage stored = Decoded(photo);
-    EXPECT_FALSE(UprightTransform(orNormal).has_value());
-    for (int value = 2; value <= 8; ++value) {
+    // The turn that stands a photo upright is its orientation; orNormal moves no block.
+    for (int value = 1; value <= 8; ++value) {
         SCOPED_TRACE(value);
         const TOrientation orientation = OrientationOf(value);
-        const std::optional<TTransform> upright = UprightTransform(orientation);
-        ASSERT_TRUE(upright.has_value());
-        const TLosslessResult result = TransformJpeg(tagged[value - 1], *upright, TEdgePolicy::Perfect);
+        const TLosslessResult result = TransformJpeg(tagged[value - 1], orientation, TEdgePolicy::Perfect);
         EXPECT_EQ(Decoded(result.Jpeg), OrientedImage(stored, orientation));
         EXPECT_EQ(Orientation(result.Jpeg), 1);
         EXPECT_EQ(ExifTags(result.Jpeg).value(QStringLiteral("Orientation")), QStringLiteral("1"));
@@ -204,7 +204,7 @@ TEST(LosslessTransform, ATurnOfAnUntaggedPhotoAddsNoOrientation)
     const QByteArray photo = WithExiftool(Cjpeg(TestPicture(32, 32)), { QStringLiteral("-ExifImageWidth=32") });
     ASSERT_EQ(ExifTags(photo).value(QStringLiteral("ExifImageWidth")), QStringLiteral("32"));
     ASSERT_TRUE(ExifTags(photo).value(QStringLiteral("Orientation")).isEmpty());
-    const TLosslessResult result = TransformJpeg(photo, TTransform::Rotate90, TEdgePolicy::Perfect);
+    const TLosslessResult result = TransformJpeg(photo, orRotate90, TEdgePolicy::Perfect);
     EXPECT_EQ(ExifTags(result.Jpeg).value(QStringLiteral("ExifImageWidth")), QStringLiteral("32"));
     EXPECT_TRUE(ExifTags(result.Jpeg).value(QStringLiteral("Orientation")).isEmpty());
     EXPECT_EQ(Orientation(result.Jpeg), 1);
@@ -216,13 +216,13 @@ TEST(LosslessTransform, AThumbnailThatCannotTurnWholeIsRemoved)
     const QByteArray thumbnail = Cjpeg(TestPicture(20, 12), { QStringLiteral("-sample"), QStringLiteral("2x2") });
     const QByteArray photo = WithCameraExif(Cjpeg(TestPicture(64, 48)), 6, QSize(64, 48), thumbnail);
     ASSERT_EQ(Thumbnail(photo), thumbnail);
-    const TLosslessResult turned = TransformJpeg(photo, TTransform::Rotate90, TEdgePolicy::Perfect);
+    const TLosslessResult turned = TransformJpeg(photo, orRotate90, TEdgePolicy::Perfect);
     EXPECT_TRUE(Thumbnail(turned.Jpeg).isEmpty());
     EXPECT_TRUE(ExifTags(turned.Jpeg).value(QStringLiteral("ThumbnailLength")).isEmpty());
     EXPECT_EQ(ExifTags(turned.Jpeg).value(QStringLiteral("ExifImageWidth")), QStringLiteral("48"));
     // Transposed, the same thumbnail turns whole.
-    const TLosslessResult transposed = TransformJpeg(photo, TTransform::Transpose, TEdgePolicy::Perfect);
-    EXPECT_EQ(Djpeg(Thumbnail(transposed.Jpeg), {}).Rows, Djpeg(Jpegtran(thumbnail, TTransform::Transpose), {}).Rows);
+    const TLosslessResult transposed = TransformJpeg(photo, orTranspose, TEdgePolicy::Perfect);
+    EXPECT_EQ(Djpeg(Thumbnail(transposed.Jpeg), {}).Rows, Djpeg(Jpegtran(thumbnail, orTranspose), {}).Rows);
 }
 
 TEST(LosslessTransform, PartialEdgeBlocksRefusePerfectAndTrimAsJpegtranTrims)
@@ -241,24 +241,24 @@ TEST(LosslessTransform, PartialEdgeBlocksRefusePerfectAndTrimAsJpegtranTrims)
         const QByteArray photo = WithCameraExif(Cjpeg(TestPicture(61, 45), c.Args), 1, QSize(61, 45),
             Cjpeg(TestPicture(16, 16), { QStringLiteral("-sample"), QStringLiteral("2x2") }));
         const int columns = 61 % c.Block, rows = 45 % c.Block;
-        for (TTransform transform : Transforms) {
+        for (TOrientation transform : Transforms) {
             SCOPED_TRACE(Name(transform));
-            const bool right = transform == TTransform::FlipHorizontal || transform == TTransform::Rotate270
-                || transform == TTransform::Rotate180 || transform == TTransform::Transverse;
-            const bool bottom = transform == TTransform::FlipVertical || transform == TTransform::Rotate90
-                || transform == TTransform::Rotate180 || transform == TTransform::Transverse;
+            const bool right = transform == orMirrorHorizontal || transform == orRotate270
+                || transform == orRotate180 || transform == orTransverse;
+            const bool bottom = transform == orMirrorVertical || transform == orRotate90
+                || transform == orRotate180 || transform == orTransverse;
             const TEdgeLoss loss { right ? columns : 0, bottom ? rows : 0 };
             EXPECT_EQ(TrimLoss(photo, transform), loss);
-            EXPECT_EQ(PerfectPossible(photo, transform), transform == TTransform::Transpose);
+            EXPECT_EQ(PerfectPossible(photo, transform), transform == orTranspose);
 
             const TLosslessResult perfect = TransformJpeg(photo, transform, TEdgePolicy::Perfect);
-            EXPECT_EQ(perfect.Done(), transform == TTransform::Transpose);
+            EXPECT_EQ(perfect.Done(), transform == orTranspose);
             EXPECT_EQ(perfect.Loss, loss);
 
             const TLosslessResult trimmed = TransformJpeg(photo, transform, TEdgePolicy::Trim);
             const QSize kept(61 - loss.Columns, 45 - loss.Rows);
-            const QSize size = transform == TTransform::Transpose || transform == TTransform::Transverse
-                    || transform == TTransform::Rotate90 || transform == TTransform::Rotate270
+            const QSize size = transform == orTranspose || transform == orTransverse
+                    || transform == orRotate90 || transform == orRotate270
                 ? kept.transposed()
                 : kept;
             EXPECT_EQ(trimmed.Loss, loss);
@@ -276,8 +276,8 @@ TEST(LosslessTransform, PartialEdgeBlocksRefusePerfectAndTrimAsJpegtranTrims)
 TEST(LosslessTransform, TrimRefusesAPictureNarrowerThanOneBlock)
 {
     const QByteArray narrow = Cjpeg(TestPicture(10, 40), { QStringLiteral("-sample"), QStringLiteral("2x2") });
-    EXPECT_THROW(TransformJpeg(narrow, TTransform::FlipHorizontal, TEdgePolicy::Trim), EInvalidGraphicOperation);
-    EXPECT_TRUE(TransformJpeg(narrow, TTransform::Transpose, TEdgePolicy::Trim).Done());
+    EXPECT_THROW(TransformJpeg(narrow, orMirrorHorizontal, TEdgePolicy::Trim), EInvalidGraphicOperation);
+    EXPECT_TRUE(TransformJpeg(narrow, orTranspose, TEdgePolicy::Trim).Done());
 }
 
 TEST(LosslessTransform, TagOnlyComposesTheTransformWithTheOrientationAndKeepsThePixels)
@@ -288,12 +288,12 @@ TEST(LosslessTransform, TagOnlyComposesTheTransformWithTheOrientationAndKeepsThe
     const QList<QByteArray> tagged = WithEveryExiftoolOrientation(WithExiftool(photo, { QStringLiteral("-Artist=someone"), QStringLiteral("-Make=somebody") }));
     ASSERT_EQ(tagged.size(), 8);
     for (int value = 1; value <= 8; ++value)
-        for (TTransform transform : Transforms) {
+        for (TOrientation transform : Transforms) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(value).arg(QString::fromStdString(Name(transform))).toStdString());
             const TLosslessResult result = TransformJpeg(tagged[value - 1], transform, TEdgePolicy::TagOnly);
             const TOrientation now = OrientationOf(Orientation(result.Jpeg));
             // The picture shown from the new tag is the one shown before, turned.
-            EXPECT_EQ(OrientedImage(picture, now), OrientedImage(OrientedImage(picture, OrientationOf(value)), OrientationOf(transform)));
+            EXPECT_EQ(OrientedImage(picture, now), OrientedImage(OrientedImage(picture, OrientationOf(value)), transform));
             EXPECT_EQ(result.Size, QSize(40, 24));
             // Only the tag's value changed: no other byte of the file, the EXIF block included.
             const QByteArray& before = tagged[value - 1];
@@ -308,7 +308,7 @@ TEST(LosslessTransform, TagOnlyComposesTheTransformWithTheOrientationAndKeepsThe
 TEST(LosslessTransform, TagOnlyAddsTheTagToABlockWithoutIt)
 {
     const QByteArray photo = WithExiftool(Cjpeg(TestPicture(40, 24)), { QStringLiteral("-ExifImageWidth=40") });
-    const TLosslessResult result = TransformJpeg(photo, TTransform::Rotate90, TEdgePolicy::TagOnly);
+    const TLosslessResult result = TransformJpeg(photo, orRotate90, TEdgePolicy::TagOnly);
     const QMap<QString, QString> tags = ExifTags(result.Jpeg);
     EXPECT_EQ(tags.value(QStringLiteral("Orientation")), QStringLiteral("6"));
     EXPECT_EQ(tags.value(QStringLiteral("ExifImageWidth")), QStringLiteral("40"));
@@ -319,7 +319,7 @@ TEST(LosslessTransform, TagOnlyAddsAnExifBlockToAFileWithout)
 {
     const QByteArray photo = Cjpeg(TestPicture(40, 24));
     ASSERT_TRUE(SegmentsBesidesExif(photo).size() > 1);
-    const TLosslessResult result = TransformJpeg(photo, TTransform::Rotate270, TEdgePolicy::TagOnly);
+    const TLosslessResult result = TransformJpeg(photo, orRotate270, TEdgePolicy::TagOnly);
     EXPECT_EQ(ExifTags(result.Jpeg).value(QStringLiteral("Orientation")), QStringLiteral("8"));
     EXPECT_EQ(SegmentsBesidesExif(result.Jpeg), SegmentsBesidesExif(photo));
     // After the JFIF header, where readers look for it.
@@ -327,36 +327,21 @@ TEST(LosslessTransform, TagOnlyAddsAnExifBlockToAFileWithout)
     EXPECT_EQ(uchar(result.Jpeg[21]), 0xE1);
 }
 
-TEST(LosslessTransform, ComposedIsOneTurnAfterTheOther)
-{
-    const QImage picture = TestPicture(5, 3);
-    for (TTransform first : Transforms)
-        for (TTransform second : Transforms) {
-            SCOPED_TRACE(Name(first) + " then " + Name(second));
-            const QImage twice = OrientedImage(OrientedImage(picture, OrientationOf(first)), OrientationOf(second));
-            const std::optional<TTransform> once = Composed(first, second);
-            EXPECT_EQ(once ? OrientedImage(picture, OrientationOf(*once)) : picture, twice);
-        }
-    EXPECT_EQ(Composed(std::nullopt, TTransform::Rotate90), TTransform::Rotate90);
-    EXPECT_EQ(Composed(TTransform::Rotate90, std::nullopt), TTransform::Rotate90);
-    EXPECT_EQ(Composed(std::optional<TTransform>(), std::optional<TTransform>()), std::nullopt);
-}
-
 TEST(LosslessTransform, BytesThatAreNoWholeJpegRaise)
 {
     const QByteArray photo = Cjpeg(TestPicture(64, 48));
     const QByteArray cut = photo.left(photo.size() * 2 / 3);
     for (const QByteArray& bytes : { QByteArray(), QByteArray("not a picture at all"), cut }) {
-        EXPECT_THROW(TransformJpeg(bytes, TTransform::Rotate90, TEdgePolicy::Perfect), EInvalidGraphic);
-        EXPECT_THROW(TransformJpeg(bytes, TTransform::Rotate90, TEdgePolicy::Trim), EInvalidGraphic);
+        EXPECT_THROW(TransformJpeg(bytes, orRotate90, TEdgePolicy::Perfect), EInvalidGraphic);
+        EXPECT_THROW(TransformJpeg(bytes, orRotate90, TEdgePolicy::Trim), EInvalidGraphic);
     }
-    EXPECT_THROW(PerfectPossible("not a picture at all", TTransform::Rotate90), EInvalidGraphic);
+    EXPECT_THROW(PerfectPossible("not a picture at all", orRotate90), EInvalidGraphic);
     // An EXIF block libexif cannot read is not saved over with an empty one.
     const QByteArray badExif = WithSegments(photo, { AppSegment(1, QByteArray("Exif\0\0MM\0\x2A\xFF\xFF\xFF\xFF", 14)) });
-    EXPECT_THROW(TransformJpeg(badExif, TTransform::Rotate90, TEdgePolicy::TagOnly), EInvalidGraphic);
-    EXPECT_THROW(TransformJpeg(badExif, TTransform::Rotate90, TEdgePolicy::Perfect), EInvalidGraphic);
+    EXPECT_THROW(TransformJpeg(badExif, orRotate90, TEdgePolicy::TagOnly), EInvalidGraphic);
+    EXPECT_THROW(TransformJpeg(badExif, orRotate90, TEdgePolicy::Perfect), EInvalidGraphic);
     try {
-        TransformJpeg(cut, TTransform::Rotate90, TEdgePolicy::Perfect);
+        TransformJpeg(cut, orRotate90, TEdgePolicy::Perfect);
     } catch (const EInvalidGraphic& e) {
         EXPECT_FALSE(e.Message().isEmpty());
     }

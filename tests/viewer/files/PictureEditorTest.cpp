@@ -32,7 +32,7 @@ QByteArray BlockPhoto(int width, int height)
 // The photo with its EXIF orientation tag set, written in process.
 QByteArray Tagged(const QByteArray& jpeg, TOrientation orientation)
 {
-    return TransformJpeg(jpeg, *UprightTransform(orientation), TEdgePolicy::TagOnly).Jpeg;
+    return TransformJpeg(jpeg, orientation, TEdgePolicy::TagOnly).Jpeg;
 }
 
 TOrientation TagOf(const QByteArray& jpeg)
@@ -84,7 +84,7 @@ TEST(PictureEditor, ATurnIsWrittenWithoutLossAsFarAsTheBlocksAllow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const QByteArray photo = c.Tag == orNormal ? c.Photo : Tagged(c.Photo, c.Tag);
-        const TOrientation target = ComposedOrientation(c.Tag, c.Turn);
+        const TOrientation target = TOrientation(c.Tag).Then(c.Turn);
         const TLosslessResult result = TurnedJpeg(photo, c.Tag, target, c.Pixels, c.Policy);
         ASSERT_TRUE(result.Done());
         EXPECT_EQ(TagOf(result.Jpeg), c.TagAfter);
@@ -103,7 +103,7 @@ TEST(PictureEditor, ATurnIsWrittenWithoutLossAsFarAsTheBlocksAllow)
     const QByteArray tagged = Tagged(partial, orRotate90);
     const TLosslessResult refused = TurnedJpeg(tagged, orRotate90, orRotate90, true, TEdgePolicy::TagOnly);
     EXPECT_FALSE(refused.Done());
-    EXPECT_EQ(refused.Loss, TrimLoss(tagged, TTransform::Rotate90));
+    EXPECT_EQ(refused.Loss, TrimLoss(tagged, orRotate90));
     EXPECT_NE(refused.Loss, TEdgeLoss());
     // Nothing to change: the bytes as they were.
     EXPECT_EQ(TurnedJpeg(whole, orNormal, orNormal, false, TEdgePolicy::TagOnly).Jpeg, whole);
@@ -130,9 +130,9 @@ TEST_F(PictureEditorTest, TurnsShowAtOnceAndTheHistoryTakesBackTurnsAndSaves)
 {
     EXPECT_FALSE(Editor.IsModified());
     EXPECT_EQ(Shown.FullSize(), QSize(48, 64)) << "upright by its tag";
-    Editor.Turn(TTransform::Rotate90);
-    Editor.Turn(TTransform::Rotate90);
-    Editor.Turn(TTransform::Rotate270);
+    Editor.Turn(orRotate90);
+    Editor.Turn(orRotate90);
+    Editor.Turn(orRotate270);
     EXPECT_EQ(Shown.FullSize(), QSize(64, 48)) << "shown turned, before any save";
     EXPECT_EQ(Shown.Orientation(), orRotate180);
     EXPECT_TRUE(Editor.IsModified());
@@ -149,7 +149,7 @@ TEST_F(PictureEditorTest, TurnsShowAtOnceAndTheHistoryTakesBackTurnsAndSaves)
     // Back over the save: the file's old bytes, and the turns of before the last one.
     Editor.Undo();
     EXPECT_EQ(ReadAll(Path), Original);
-    EXPECT_EQ(Shown.Orientation(), ComposedOrientation(orRotate90, orRotate180));
+    EXPECT_EQ(Shown.Orientation(), TOrientation(orRotate90).Then(orRotate180));
     EXPECT_TRUE(Editor.IsModified());
     Editor.Undo();
     Editor.Undo();
@@ -159,7 +159,7 @@ TEST_F(PictureEditorTest, TurnsShowAtOnceAndTheHistoryTakesBackTurnsAndSaves)
     // A command on files stays in the history when another picture is shown; turns do not.
     bool undone = false;
     Editor.Record(QStringLiteral("a command"), [&] { undone = true; });
-    Editor.Turn(TTransform::FlipHorizontal);
+    Editor.Turn(orMirrorHorizontal);
     const QString other = Folder.filePath(QStringLiteral("other.jpg"));
     WriteFile(other, BlockPhoto(16, 16));
     Shown.Load(other);
@@ -176,7 +176,7 @@ TEST_F(PictureEditorTest, ASaveThatFailsLeavesTheFileAndTheChange)
     for (const TWriteStep step : { TWriteStep::CreateTemporary, TWriteStep::Write, TWriteStep::SetAttributes, TWriteStep::Flush,
              TWriteStep::Close, TWriteStep::Rename }) {
         SCOPED_TRACE(int(step));
-        Editor.Turn(TTransform::Rotate90);
+        Editor.Turn(orRotate90);
         const TWriteFaultGuard full(step, ENOSPC);
         try {
             Editor.Save();
@@ -192,7 +192,7 @@ TEST_F(PictureEditorTest, ASaveThatFailsLeavesTheFileAndTheChange)
 
     // Another program wrote the file since it was shown: neither the save nor taking back a save
     // writes over that.
-    Editor.Turn(TTransform::Rotate90);
+    Editor.Turn(orRotate90);
     Editor.Save();
     const QByteArray theirs = Tagged(BlockPhoto(32, 32), orRotate180);
     WriteFile(Path, theirs);
@@ -200,7 +200,7 @@ TEST_F(PictureEditorTest, ASaveThatFailsLeavesTheFileAndTheChange)
     EXPECT_EQ(ReadAll(Path), theirs);
     EXPECT_TRUE(Editor.CanUndo()) << "still there to be taken back";
     Shown.Load(Path);
-    Editor.Turn(TTransform::Rotate90);
+    Editor.Turn(orRotate90);
     WriteFile(Path, Original);
     EXPECT_THROW(Editor.Save(), EFileChanged);
     EXPECT_EQ(ReadAll(Path), Original);
@@ -216,7 +216,7 @@ TEST_F(PictureEditorTest, BitmapsAreSavedWithTheirPixelsTurnedOthersNot)
     ASSERT_TRUE(picture.save(bmp, "BMP"));
     Shown.Load(bmp);
     ASSERT_TRUE(Editor.CanTurn());
-    Editor.Turn(TTransform::Rotate270);
+    Editor.Turn(orRotate270);
     EXPECT_TRUE(Editor.CanSave());
     EXPECT_FALSE(Editor.EdgeLoss().has_value());
     Editor.Save();
@@ -229,7 +229,7 @@ TEST_F(PictureEditorTest, BitmapsAreSavedWithTheirPixelsTurnedOthersNot)
     ASSERT_TRUE(clear.save(alpha, "BMP"));
     Shown.Load(alpha);
     if (Shown.Graphic() && RasterImageOf(*Shown.Graphic()).hasAlphaChannel()) {
-        Editor.Turn(TTransform::Rotate90);
+        Editor.Turn(orRotate90);
         EXPECT_FALSE(Editor.CanSave());
     }
 }
@@ -266,7 +266,7 @@ TEST_F(PictureEditorTest, TheWholePictureIsTheExactDecodeAsDjpegMakesIt)
             SCOPED_TRACE(format == Format8Bit ? "shown in 8 bits" : "shown in 24 bits");
             Shown.Load(path);
             Shown.Jpeg()->SetPixelFormat(format);
-            Editor.Turn(TTransform::Rotate90);
+            Editor.Turn(orRotate90);
             EXPECT_EQ(Editor.WholePicture().convertToFormat(QImage::Format_RGB32), OrientedImage(exact, orRotate90));
         }
     }
@@ -278,7 +278,7 @@ TEST_F(PictureEditorTest, FilesTurnedInPlaceAreWrittenBackWhole)
     const QString partial = Folder.filePath(QStringLiteral("partial.jpg"));
     const QByteArray before = BlockPhoto(61, 45);
     WriteFile(partial, before);
-    const TFileBackup backup = TurnFile(partial, TTransform::Rotate90);
+    const TFileBackup backup = TurnFile(partial, orRotate90);
     EXPECT_EQ(backup.Bytes, before);
     EXPECT_EQ(TagOf(ReadAll(partial)), orRotate90) << "the tag, since the blocks cannot move whole";
     EXPECT_EQ(Stored(ReadAll(partial)), Stored(before));
@@ -287,6 +287,6 @@ TEST_F(PictureEditorTest, FilesTurnedInPlaceAreWrittenBackWhole)
 
     const QString text = Folder.filePath(QStringLiteral("notes.txt"));
     WriteFile(text, "words");
-    EXPECT_THROW(TurnFile(text, TTransform::Rotate90), EInvalidGraphicOperation);
+    EXPECT_THROW(TurnFile(text, orRotate90), EInvalidGraphicOperation);
     EXPECT_EQ(ReadAll(text), "words");
 }

@@ -2,6 +2,7 @@
 // The decode service on its own: what the window's thread hears of each kind of job, in order.
 
 #include "picture/DecodeService.h"
+#include "picture/PictureKinds.h"
 #include "ViewerFixtures.h"
 
 #include <QCoreApplication>
@@ -72,9 +73,10 @@ public:
     TDecodeRequest ForWindow(const char* name) const
     {
         TDecodeRequest request = Ahead(name);
-        request.Image = std::make_unique<TJPEGImage>();
-        request.Image->ReadFromFile(request.Key.Path);
-        request.Key.Options = TDecodeOptions::Of(*request.Image);
+        auto image = std::make_unique<TJPEGImage>();
+        image->ReadFromFile(request.Key.Path);
+        request.Key.Options = TDecodeOptions::Of(*image);
+        request.Graphic = std::move(image);
         return request;
     }
     // A request to decode ahead: the file is loaded on the worker, at the natural view's scale.
@@ -194,12 +196,12 @@ TEST_F(DecodeServiceTest, WorkAheadSkipsWhatIsCachedAndAReductionGivesTheSizeAsk
     EXPECT_EQ(reduced.size(), QSize(10, 6));
     EXPECT_EQ(reduced.format(), QImage::Format_RGB32) << "the screen's own format";
 
-    EXPECT_TRUE(TDecodeService::WorthDecodingAhead(Path("small.jpg")));
-    EXPECT_TRUE(TDecodeService::WorthDecodingAhead("x.BMP"));
-    EXPECT_FALSE(TDecodeService::WorthDecodingAhead("x.wmf")) << "a metafile draws itself";
-    EXPECT_TRUE(TDecodeService::WorthDecodingAhead("x.heic"));
-    EXPECT_FALSE(TDecodeService::WorthDecodingAhead("x.svg")) << "so does a drawing";
-    EXPECT_FALSE(TDecodeService::WorthDecodingAhead("notes.txt"));
+    EXPECT_TRUE(WorthDecodingAhead(Path("small.jpg")));
+    EXPECT_TRUE(WorthDecodingAhead("x.BMP"));
+    EXPECT_FALSE(WorthDecodingAhead("x.wmf")) << "a metafile draws itself";
+    EXPECT_TRUE(WorthDecodingAhead("x.heic"));
+    EXPECT_FALSE(WorthDecodingAhead("x.svg")) << "so does a drawing";
+    EXPECT_FALSE(WorthDecodingAhead("notes.txt"));
 }
 
 // A picture for the window of a megapixel or more decodes in two bands (here at its own scale; at

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -54,6 +55,8 @@ protected:
         printer.setPageOrientation(QPageLayout::Portrait);
         printer.setPageMargins(QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Point);
         printer.setOutputFileName(Folder.filePath("out.pdf"));
+        // The page of the fit table, as if the user had chosen it.
+        ChooseOrientation(QPageLayout::Portrait);
         Form = std::make_unique<TForm1>();
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -61,13 +64,16 @@ protected:
     void TearDown() override
     {
         Form.reset();
+        ChooseOrientation(std::nullopt);
         SetErrorBoxHook(nullptr);
         QDir::setCurrent(SavedFolder);
     }
+    // The PDF file a print goes to: named after the picture printed.
+    static QString Pdf() { return Printer().outputFileName(); }
     // Runs the print command with the print dialog confirmed, and returns the page as pixels.
     QImage PrintAndRender()
     {
-        QFile::remove(Folder.filePath("out.pdf"));
+        QFile::remove(Pdf());
         QTimer::singleShot(0, [] {
             if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
                 dialog->accept();
@@ -81,7 +87,7 @@ protected:
     QImage Render()
     {
         QProcess render;
-        render.start(QStringLiteral("pdftoppm"), { "-r", QString::number(72 * Zoom), "-png", "-singlefile", Folder.filePath("out.pdf"),
+        render.start(QStringLiteral("pdftoppm"), { "-r", QString::number(72 * Zoom), "-png", "-singlefile", Pdf(),
                                                      Folder.filePath("page") });
         render.waitForFinished(30000);
         if (render.exitCode() != 0)
@@ -91,7 +97,7 @@ protected:
     // The number of pages of the PDF printed.
     int PageCount()
     {
-        QFile pdf(Folder.filePath("out.pdf"));
+        QFile pdf(Pdf());
         if (!pdf.open(QIODevice::ReadOnly))
             return 0;
         return int(pdf.readAll().count("/Type /Page\n"));
@@ -209,15 +215,16 @@ TEST_F(PrintTest, CancellingThePrintDialogPrintsNothing)
 {
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     Form->Print1->trigger();
-    EXPECT_FALSE(QFile::exists(Folder.filePath("out.pdf")));
+    EXPECT_FALSE(QFile::exists(Pdf()));
     EXPECT_TRUE(Errors.isEmpty());
 }
 
-// The orientation chosen in the printer-setup dialog holds for the next print, however often
-// the dialogs were shown before: the printable area turns, and the picture is fitted to it.
-// Cancelling the dialog changes nothing.
+// The orientation confirmed in the printer-setup dialog holds for the next print, however often
+// the dialogs were shown before, and over the picture's own (landscape for this one): the
+// printable area turns, and the picture is fitted to it. Cancelling the dialog changes nothing.
 TEST_F(PrintTest, OrientationChosenInPrinterSetupHoldsForThePrint)
 {
+    ChooseOrientation(std::nullopt);
     WriteJpeg(Folder.filePath("wide.jpg"), SolidPicture(64, 48, Qt::darkBlue), TJpegKind::Baseline);
     Form->FileListBox1->Update();
     ClickFile(*Form, "wide.jpg");
@@ -251,6 +258,75 @@ TEST_F(PrintTest, OrientationChosenInPrinterSetupHoldsForThePrint)
         EXPECT_EQ(Inked(page), step.Printed);
         EXPECT_TRUE(Errors.isEmpty());
     }
+}
+
+// Until the user chooses an orientation, each picture prints on a page of its own shape, turned
+// before the print dialog shows; the job and the PDF file offered are named after it. The
+// orientation the user turns the preview to holds from then on.
+TEST_F(PrintTest, APictureWiderThanHighPrintsOnALandscapePageUntilTheUserChooses)
+{
+    ChooseOrientation(std::nullopt);
+    WriteJpeg(Folder.filePath("wide.jpg"), SolidPicture(64, 48, Qt::darkBlue), TJpegKind::Baseline);
+    WriteJpeg(Folder.filePath("tall.jpg"), SolidPicture(48, 64, Qt::darkBlue), TJpegKind::Baseline);
+    Form->FileListBox1->Update();
+    const struct {
+        const char* File;
+        QPageLayout::Orientation Orientation;
+        QSize Sheet;
+        QRect Printed;
+        const char* Pdf;
+    } cases[] = {
+        { "wide.jpg", QPageLayout::Landscape, Sheet.transposed(), QRect(Margin, Margin, 640, 480), "wide.pdf" },
+        { "tall.jpg", QPageLayout::Portrait, Sheet, QRect(Margin, Margin, 480, 640), "tall.pdf" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        ClickFile(*Form, c.File);
+        Settle();
+        std::optional<QPageLayout::Orientation> inDialog;
+        QString job, pdf;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                inDialog = Printer().pageLayout().orientation();
+                job = Printer().docName();
+                pdf = Pdf();
+                dialog->accept();
+            }
+        });
+        Form->Print1->trigger();
+        Settle();
+        EXPECT_EQ(inDialog, c.Orientation);
+        EXPECT_EQ(job, QString::fromLatin1(c.File));
+        EXPECT_EQ(pdf, Folder.filePath(c.Pdf)) << "in the folder printed to last";
+        const QImage page = Render();
+        ASSERT_EQ(page.size(), c.Sheet * Zoom);
+        EXPECT_EQ(Inked(page), c.Printed);
+    }
+    EXPECT_EQ(ChosenOrientation(), std::nullopt) << "confirming the print dialog chose nothing";
+
+    ClickFile(*Form, "wide.jpg");
+    Settle();
+    bool turned = false;
+    std::function<void()> turnPreview = [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview) {
+            QTimer::singleShot(10, turnPreview);
+            return;
+        }
+        for (QAction* action : preview->findChildren<QAction*>())
+            if (action->text().remove(QLatin1Char('&')) == "Portrait")
+                action->trigger();
+        turned = true;
+        preview->reject();
+    };
+    QTimer::singleShot(0, turnPreview);
+    Form->Command("file.printPreview")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return turned && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(ChosenOrientation(), QPageLayout::Portrait);
+    const QImage page = PrintAndRender();
+    ASSERT_EQ(page.size(), Sheet * Zoom) << "the wide picture on the page the user turned to";
+    EXPECT_EQ(Inked(page), QRect(Margin, Margin, 480, 360));
+    EXPECT_TRUE(Errors.isEmpty());
 }
 
 // Each placement printed directly and printed from the preview gives the same pages; the fit is
@@ -288,7 +364,7 @@ TEST_F(PrintTest, APrintFromThePreviewEqualsTheDirectPrintForEachOption)
         // The same from the preview, its tool bar set to the options from the defaults.
         Form->PrintOptions() = {};
         Printer().setCopyCount(1);
-        QFile::remove(Folder.filePath("out.pdf"));
+        QFile::remove(Pdf());
         int previewPages = 0;
         // The preview opens on a later turn of the event loop, once the picture is there.
         std::function<void()> whenShown = [&] {
@@ -314,7 +390,7 @@ TEST_F(PrintTest, APrintFromThePreviewEqualsTheDirectPrintForEachOption)
         };
         QTimer::singleShot(0, whenShown);
         Form->Command("file.printPreview")->trigger();
-        ASSERT_TRUE(WaitFor([this] { return QFile::exists(Folder.filePath("out.pdf")) && !QApplication::activeModalWidget(); }));
+        ASSERT_TRUE(WaitFor([this] { return QFile::exists(Pdf()) && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(previewPages, c.Copies) << "the preview shows each copy";
         EXPECT_EQ(PageCount(), c.Copies);
         EXPECT_EQ(Render(), direct);

@@ -9,6 +9,7 @@
 #include "view/ViewGeometry.h"
 
 #include "Canvas.h"
+#include "DngWriter.h"
 #include "Exceptions.h"
 #include "FormatFixtures.h"
 #include "JpegFixtures.h"
@@ -203,9 +204,9 @@ TEST_F(ThumbnailMakerTest, JpegThumbnailStandsAsTheExifOrientationSays)
         SCOPED_TRACE(exif);
         const TOrientation orientation = OrientationOf(exif);
         const TThumbnail made = Maker.Make(FileOf(QStringLiteral("turned.jpg"), tagged[exif - 1]), 32);
-        const QSize upright = SwapsSides(orientation) ? QSize(16, 32) : QSize(32, 16);
+        const QSize upright = orientation.SwapsSides() ? QSize(16, 32) : QSize(32, 16);
         EXPECT_EQ(made.Image.size(), upright);
-        EXPECT_EQ(made.PictureSize, SwapsSides(orientation) ? QSize(32, 64) : QSize(64, 32));
+        EXPECT_EQ(made.PictureSize, orientation.SwapsSides() ? QSize(32, 64) : QSize(64, 32));
         EXPECT_EQ(QuadrantColours(made.Image), QuadrantColours(OrientedImage(Quadrants(64, 32), orientation)));
     }
 }
@@ -437,4 +438,31 @@ TEST_F(ThumbnailMakerTest, APictureWhoseDecodeWouldPassTheBudgetIsRefusedWithThe
             EXPECT_EQ(e.Message().toStdString(), c.Refusal);
         }
     }
+}
+
+// A camera RAW file's thumbnail comes from its embedded preview, turned by the RAW's orientation:
+// under a budget far too small for a development the preview still serves, and only a file
+// without a preview is developed (at half size) and refused past the budget.
+TEST_F(ThumbnailMakerTest, RawFilesGiveTheirPreviewUprightAndDevelopOnlyWithoutOne)
+{
+    TDngFile withPreview;
+    withPreview.RawSize = QSize(200, 120);
+    withPreview.Orientation = 6;
+    withPreview.Preview = CameraJpeg(Quadrants(200, 120));
+    withPreview.Thumbnail = CameraJpeg(Quadrants(40, 24));
+    const TThumbnailMaker tight(Colors, 4096);
+    const TThumbnail made = tight.Make(FileOf("preview.dng", DngBytes(withPreview)), 60);
+    EXPECT_EQ(made.PictureSize, QSize(120, 200));
+    EXPECT_EQ(made.Image.size(), QSize(36, 60));
+    EXPECT_EQ(made.MimeType, QStringLiteral("image/x-adobe-dng"));
+    EXPECT_LT(MeanDifference(made.Image, Reduced(OrientedImage(Quadrants(200, 120), orRotate90), made.Image.size())), 6.0);
+
+    TDngFile without;
+    without.RawSize = QSize(200, 120);
+    const QString bare = FileOf("bare.dng", DngBytes(without));
+    const TThumbnail developed = Maker.Make(bare, 60);
+    EXPECT_EQ(developed.PictureSize, QSize(200, 120));
+    EXPECT_EQ(developed.Image.size(), QSize(60, 36));
+    EXPECT_THROW(tight.Make(bare, 60), EThumbnailTooLarge);
+    EXPECT_THROW(Maker.Make(FileOf("damaged.nef", "MM\0*\0\0\0\x08 no camera"), 60), EInvalidGraphic);
 }

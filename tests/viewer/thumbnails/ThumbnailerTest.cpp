@@ -13,6 +13,8 @@
 #include "color/ColorManagement.h"
 #include "files/FileFixtures.h"
 
+#include "DngWriter.h"
+
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
@@ -90,6 +92,11 @@ TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
     WriteText(in(QStringLiteral("cut.jpg")), jpeg.left(200)); // ends inside the Huffman tables
     WriteText(in(QStringLiteral("garbage.emf")), QByteArray(300, 'x'));
     WriteText(in(QStringLiteral("huge.png")), HugePngHeader());
+    TDngFile dng;
+    dng.RawSize = QSize(400, 300);
+    dng.Preview = CameraJpeg(TestPicture(400, 300));
+    WriteText(in(QStringLiteral("camera.dng")), DngBytes(dng));
+    WriteText(in(QStringLiteral("damaged.nef")), QByteArrayLiteral("MM\0*\0\0\0\x08 no camera file"));
     const NamedPipe pipe(in(QStringLiteral("pipe.jpg")));
     WriteText(in(QStringLiteral("drawing.svg")),
         R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="64" height="32">)"
@@ -111,7 +118,9 @@ TEST(Thumbnailer, WritesTheGridsPictureOrSaysWhyNot)
         { "size clamped to 1024", { "-s", "99999999999", in("photo.jpg"), output }, 0, in("photo.jpg"), 1024, "" },
         { "metafile", { "-s", "128", metafile, output }, 0, metafile, 128, "" },
         { "drawing whose image is a named pipe", { "-s", "64", in("drawing.svg"), output }, 0, in("drawing.svg"), 64, "" },
+        { "camera RAW file by its preview", { "-s", "128", in("camera.dng"), output }, 0, in("camera.dng"), 128, "" },
         { "missing file", { "-s", "128", in("none.jpg"), output }, 1, {}, 0, "Cannot open file" },
+        { "damaged camera RAW file", { "-s", "128", in("damaged.nef"), output }, 1, {}, 0, "RAW: " },
         { "named pipe", { "-s", "128", pipe.Path(), output }, 1, {}, 0, "it is a named pipe, not a file" },
         { "cut JPEG", { "-s", "128", in("cut.jpg"), output }, 1, {}, 0, "JPEG error" },
         { "garbage metafile", { "-s", "128", in("garbage.emf"), output }, 1, {}, 0, "Metafile is not valid" },

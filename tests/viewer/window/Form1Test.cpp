@@ -19,9 +19,11 @@
 
 namespace {
 
-// The program's own formats first, in the order they always had, then the formats read beyond.
+// The program's own formats first, in the order they always had, then the formats read beyond,
+// the camera RAW formats last.
 const QString Mask = QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;"
-                                    "*.png;*.gif;*.webp;*.tif;*.tiff;*.svg;*.svgz;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp");
+                                    "*.png;*.gif;*.webp;*.tif;*.tiff;*.svg;*.svgz;*.heic;*.heif;*.hif;*.avif;*.jxl;*.tga;*.icns;*.wbmp;"
+                                    "*.dng;*.cr2;*.cr3;*.crw;*.nef;*.nrw;*.arw;*.sr2;*.srf;*.orf;*.rw2;*.raw;*.raf;*.pef;*.srw;*.3fr;*.fff;*.iiq;*.erf;*.kdc;*.dcr;*.k25;*.mrw;*.mos;*.x3f;*.mef;*.rwl;*.mdc;*.dcs");
 const QString AllFilter = "All (" + QString(Mask).replace(';', ' ') + ")";
 
 } // namespace
@@ -114,8 +116,19 @@ TEST_F(WindowTest, StartsWithTheDesignedLayoutAndNoPicture)
         "TIFF Images (*.tif)|*.tif|TIFF Images (*.tiff)|*.tiff|SVG Drawings (*.svg)|*.svg|"
         "Compressed SVG Drawings (*.svgz)|*.svgz|HEIF Images (*.heic)|*.heic|HEIF Images (*.heif)|*.heif|"
         "HEIF Images (*.hif)|*.hif|AVIF Images (*.avif)|*.avif|JPEG XL Images (*.jxl)|*.jxl|TGA Images (*.tga)|*.tga|"
-        "Apple Icon Images (*.icns)|*.icns|WBMP Images (*.wbmp)|*.wbmp");
-    EXPECT_EQ(Form->OpenDialog1->nameFilters().size(), 22);
+        "Apple Icon Images (*.icns)|*.icns|WBMP Images (*.wbmp)|*.wbmp"
+        "|Adobe DNG Images (*.dng)|*.dng|Canon RAW Images (*.cr2)|*.cr2|Canon RAW Images (*.cr3)|*.cr3"
+        "|Canon RAW Images (*.crw)|*.crw|Nikon RAW Images (*.nef)|*.nef|Nikon RAW Images (*.nrw)|*.nrw"
+        "|Sony RAW Images (*.arw)|*.arw|Sony RAW Images (*.sr2)|*.sr2|Sony RAW Images (*.srf)|*.srf"
+        "|Olympus RAW Images (*.orf)|*.orf|Panasonic RAW Images (*.rw2)|*.rw2"
+        "|Panasonic RAW Images (*.raw)|*.raw|Fujifilm RAW Images (*.raf)|*.raf"
+        "|Pentax RAW Images (*.pef)|*.pef|Samsung RAW Images (*.srw)|*.srw"
+        "|Hasselblad RAW Images (*.3fr)|*.3fr|Hasselblad RAW Images (*.fff)|*.fff"
+        "|Phase One RAW Images (*.iiq)|*.iiq|Epson RAW Images (*.erf)|*.erf|Kodak RAW Images (*.kdc)|*.kdc"
+        "|Kodak RAW Images (*.dcr)|*.dcr|Kodak RAW Images (*.k25)|*.k25|Minolta RAW Images (*.mrw)|*.mrw"
+        "|Leaf RAW Images (*.mos)|*.mos|Sigma RAW Images (*.x3f)|*.x3f|Mamiya RAW Images (*.mef)|*.mef"
+        "|Leica RAW Images (*.rwl)|*.rwl|Minolta RAW Images (*.mdc)|*.mdc|Kodak RAW Images (*.dcs)|*.dcs");
+    EXPECT_EQ(Form->OpenDialog1->nameFilters().size(), 51);
     EXPECT_EQ(Form->OpenDialog1->selectedNameFilter(), AllFilter);
     EXPECT_EQ(Form->OpenDialog1->fileMode(), QFileDialog::ExistingFile);
 }
@@ -125,9 +138,11 @@ TEST_F(WindowTest, MenuHasTheTurkishCaptionsAndShortcuts)
     EXPECT_EQ(Form->MainMenu1->actions().first(), Form->File1->menuAction());
     EXPECT_EQ(Form->File1->title(), "&Dosya");
     const QList<QAction*> items = Form->File1->actions();
-    // The designed menu, with the print preview after the print item.
-    EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->N1, Form->Print1, Form->Command("file.printPreview"), Form->PrinterSetup1, Form->N2,
-                         Form->Exit1 }));
+    // The designed menu, with the hand-off to the desktop after the open item and the print
+    // preview after the print item.
+    EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->Menu("file/openWith")->menuAction(), Form->Command("desktop.showInFolder"),
+                         Form->Command("desktop.setWallpaper"), Form->N1, Form->Print1, Form->Command("file.printPreview"),
+                         Form->PrinterSetup1, Form->N2, Form->Exit1 }));
     EXPECT_EQ(Form->Open1->text(), QString::fromUtf8("&Aç..."));
     EXPECT_EQ(Form->Open1->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_TRUE(Form->N1->isSeparator());

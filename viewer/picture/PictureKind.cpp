@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "picture/PictureKind.h"
+
+#include "FileFormats.h"
+
+TOrientation TPictureKind::Upright(const TPictureMetadata&, const TDisplayOptions&) const { return orNormal; }
+
+QSize TPictureKind::StoredSize() const { return QSize(FGraphic.Width(), FGraphic.Height()); }
+
+void TPictureKind::SetPage(int) { }
+
+int TPictureKind::EighthsToDecode(int, const TPictureMetadata&) const { return OwnEighths(); }
+
+TDecodeOptions TPictureKind::OptionsAt(int) const { return Options(); }
+
+std::unique_ptr<TGraphic> TPictureKind::CopyToDecode(int) const
+{
+    for (const TFileFormat& format : TFileFormatsList::Instance().Formats())
+        if (format.GraphicClass.Info == &FGraphic.ClassInfo()) {
+            std::unique_ptr<TGraphic> copy = format.GraphicClass.Create();
+            copy->CopyFrom(&FGraphic);
+            return copy;
+        }
+    return nullptr;
+}
+
+void TPictureKind::Adopt(const TDecodedPicture&) { }
+
+std::unique_ptr<TAnimator> TPictureKind::NewAnimator(const TPictureMetadata&, const TDisplayOptions&, const TColorManager&,
+    TAnimator::TScheduler) const
+{
+    return nullptr;
+}
+
+QImage TPictureKind::OwnImage() const { return RasterImageOf(FGraphic); }
+
+QSize TPictureKind::OwnSize(TOrientation turn) const { return OrientedSize(StoredSize(), turn); }
+
+TDecodeOptions TPictureKind::ChooseOptions(const TDecodeOptions&, int, const TPictureMetadata&) { return Options(); }
