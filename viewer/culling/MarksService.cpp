@@ -5,19 +5,13 @@
 #include "picture/Wakeup.h"
 
 #include <algorithm>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 TMarksService::TMarksService()
     : FWakeup(std::make_unique<TWakeup>([this] { Deliver(); }))
 {
-    FReader = std::thread([this] {
-        // The reader yields to the window's thread and the decodes the user waits for.
-        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
-        ReadLoop();
-    });
-    FWriter = std::thread([this] { WriteLoop(); });
+    // The reader yields to the window's thread and the decodes the user waits for.
+    FReader = TWorkerThread("marks reader", [this] { ReadLoop(); }, tpLow);
+    FWriter = TWorkerThread("marks writer", [this] { WriteLoop(); });
 }
 
 TMarksService::~TMarksService()
@@ -28,8 +22,8 @@ TMarksService::~TMarksService()
         FReads.clear();
     }
     FWork.notify_all();
-    FReader.join();
-    FWriter.join();
+    FReader.Join();
+    FWriter.Join();
 }
 
 void TMarksService::SetPlace(const TMarksPlace& place)

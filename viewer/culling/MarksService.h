@@ -17,6 +17,7 @@
 // is never dropped, and the service, when it goes, waits for the writes queued.
 
 #include "culling/MarksFile.h"
+#include "WorkerThread.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,7 +29,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class TWakeup;
@@ -130,6 +130,6 @@ private:
     // The writer thread's own: what each write did, to be taken back.
     std::map<int, QList<TMarksWrite>> FDone;
 
-    std::thread FReader;
-    std::thread FWriter;
+    TWorkerThread FReader;
+    TWorkerThread FWriter;
 };
