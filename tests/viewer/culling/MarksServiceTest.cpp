@@ -145,9 +145,11 @@ TEST(MarksService, NoWriteIsLostWhenTheServiceGoes)
 {
     QTemporaryDir folder;
     QStringList paths;
+    // Made in the process: a program started through QProcess (vfork) before the service's threads
+    // leaves ThreadSanitizer thinking this thread holds no lock.
     for (int i = 0; i < 20; ++i) {
         paths.append(folder.filePath(QStringLiteral("p%1.jpg").arg(i)));
-        WriteFile(paths.last(), Cjpeg(TestPicture(8, 8)));
+        ASSERT_TRUE(TestPicture(8, 8).save(paths.last(), "JPEG"));
     }
     {
         TMarksService service;
