@@ -404,6 +404,36 @@
         <source>The file will no longer be shown as a picture.</source>
         <translation>Dosya artık resim olarak gösterilmeyecek.</translation>
     </message>
+    <message>
+        <source>Which files of %1 to copy?</source>
+        <translation>%1 dosyalarından hangileri kopyalansın?</translation>
+    </message>
+    <message>
+        <source>Which files of %1 to move?</source>
+        <translation>%1 dosyalarından hangileri taşınsın?</translation>
+    </message>
+    <message>
+        <source>The photo is kept as a RAW file and a %1 file.</source>
+        <translation>Fotoğraf bir RAW dosyası ve bir %1 dosyası olarak saklanıyor.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them are kept as a RAW file and a %1 file.</source>
+        <translation>
+            <numerusform>Bunlardan %n tanesi bir RAW dosyası ve bir %1 dosyası olarak saklanıyor.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Her ikisi</source>
+        <translation>Her ikisi</translation>
+    </message>
+    <message>
+        <source>Yalnızca RAW</source>
+        <translation>Yalnızca RAW</translation>
+    </message>
+    <message>
+        <source>Yalnızca %1</source>
+        <translation>Yalnızca %1</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -530,6 +560,10 @@
     <message>
         <source>the file belongs to another user, in a folder where only its owner may replace it</source>
         <translation>dosya, yalnızca sahibinin değiştirebildiği bir klasörde başka bir kullanıcıya ait</translation>
+    </message>
+    <message>
+        <source>two of its files would be named “%1”</source>
+        <translation>dosyalarından ikisi “%1” adını alırdı</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1138,14 @@
     <message>
         <source>Cannot open %1: no such file or folder</source>
         <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
+    </message>
+    <message>
+        <source>RAW+JPEG &amp;Birlikte</source>
+        <translation>RAW+JPEG &amp;Birlikte</translation>
+    </message>
+    <message>
+        <source>RA&amp;W/JPEG Değiştir</source>
+        <translation>RA&amp;W/JPEG Değiştir</translation>
     </message>
     <message>
         <source>&amp;Yıldıza Göre</source>
@@ -1850,10 +1892,6 @@
         <source>Dü&amp;zen</source>
         <translation>Dü&amp;zen</translation>
     </message>
-    <message>
-        <source>%1 stays where it is: %2 is taken in %3</source>
-        <translation>%1 yerinde kalıyor: %3 içinde %2 adı kullanılıyor</translation>
-    </message>
 </context>
 <context>
     <name>TFilterBar</name>
@@ -2180,6 +2218,10 @@
     <message>
         <source>%p%</source>
         <translation>%%p</translation>
+    </message>
+    <message>
+        <source>One photo with %1</source>
+        <translation>%1 ile tek fotoğraf</translation>
     </message>
 </context>
 <context>

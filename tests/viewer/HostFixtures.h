@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A host of capabilities without the window, for testing a capability alone: a shown picture
-// with a decode service of its own, a folder's files in a list of its own (by name, through the
-// list's step), a grid that is a list of paths, and a count of what the capability told the host.
+// with a decode service of its own, a folder's files in a list of its own (by name, RAW+JPEG
+// pairs as one item, through the list's step), a grid that is a list of paths, and a count of
+// what the capability told the host.
 
 #include "app/Host.h"
 #include "browse/Browsing.h"
+#include "browse/PhotoPairs.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
 
@@ -38,12 +40,13 @@ public:
     // TBrowsing
     QString Folder() const override { return FFolder; }
     QStringList Files() const override;
-    int Count() const override { return int(FNames.size()); }
+    int Count() const override { return int(FItems.size()); }
     int SelectedRow() const override { return FSelected; }
     QString SelectedFile() const override;
     bool GridShown() const override { return Grid; }
     QStringList GridSelection() const override { return GridFiles; }
     QString GridCurrent() const override { return GridFiles.value(0); }
+    QStringList Companions(const QString& path) const override;
     void SetGrid(bool on, bool) override { Grid = on; }
     void ZoomGrid(int) override {}
     void Refresh(const QString& renamedTo = QString()) override;
@@ -59,8 +62,10 @@ public:
     int CellUpdates = 0;
 
 private:
+    int RowOf(const QString& name) const;
+
     QString FFolder;
-    QStringList FNames;
+    QList<TPhotoItem> FItems;
     int FSelected = -1;
     TListStep FStep;
     TDecodeService FDecoder;

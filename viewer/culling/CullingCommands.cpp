@@ -47,7 +47,10 @@ TCullingCommands::~TCullingCommands() = default;
 
 void TCullingCommands::SetQuestions(std::unique_ptr<TCullingQuestions> questions) { FQuestions = std::move(questions); }
 
-QStringList TCullingCommands::ItemFiles(const QString& path) const { return FItemFiles ? FItemFiles(path) : QStringList { path }; }
+QStringList TCullingCommands::ItemFiles(const QString& path) const
+{
+    return FItemFiles ? FItemFiles(path) : QStringList { path } + FHost.Browsing().Companions(path);
+}
 
 QStringList TCullingCommands::Targets() const
 {
@@ -174,19 +177,16 @@ void TCullingCommands::TrashRejected()
         TellNotice(tr("The marks of the folder are still being read; try again in a moment."));
         return;
     }
-    QStringList rejected, files;
-    for (const QString& path : std::as_const(FListed)) {
-        if (FMarks->Marks(path).value_or(TMarks()).Rejected()) {
+    QStringList rejected;
+    for (const QString& path : std::as_const(FListed))
+        if (FMarks->Marks(path).value_or(TMarks()).Rejected())
             rejected.append(path);
-            files += ItemFiles(path);
-        }
-    }
     if (rejected.isEmpty()) {
         TellNotice(tr("No photo of the folder is rejected"));
         return;
     }
     if (FQuestions->ConfirmTrashRejected(int(rejected.size())))
-        FEdits.TrashFiles(files);
+        FEdits.TrashFiles(rejected);
 }
 
 void TCullingCommands::SetPlace(const TMarksPlace& place)

@@ -26,11 +26,9 @@ void TFolderKeys::Put(int key)
         TellWarning(tr("The folder of Shift+%1 is not there: %2").arg(key + 1).arg(QDir::toNativeSeparators(folder)));
         return;
     }
-    QStringList files;
-    for (const QString& target : FCulling.Targets())
-        files += FCulling.ItemFiles(target);
-    if (!files.isEmpty())
-        FEdits.PutInFolder(files, folder, FSettings.Move);
+    // The edit commands take each photo's other files (a pair's, the sidecars) with it.
+    if (const QStringList targets = FCulling.Targets(); !targets.isEmpty())
+        FEdits.PutInFolder(targets, folder, FSettings.Move);
 }
 
 void TFolderKeys::Assign()

@@ -5,16 +5,19 @@
 #include "app/Messages.h"
 #include "Bitmap.h"
 #include "browse/Browsing.h"
+#include "browse/PhotoPairs.h"
 #include "files/ClipboardData.h"
 #include "files/EditQuestions.h"
 #include "files/FileActions.h"
-#include "files/MetadataSave.h"
+#include "files/FileGroups.h"
+#include "files/GroupActions.h"
 #include "files/SafeWrite.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
 #include "picture/ShownPicture.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -39,6 +42,76 @@ QStringList NamesOf(const QStringList& paths)
     for (const QString& path : paths)
         names.append(NameOf(path));
     return names;
+}
+
+// The files named: the first of each photo.
+QStringList NamedFiles(const QList<QStringList>& photos)
+{
+    QStringList paths;
+    for (const QStringList& photo : photos)
+        paths.append(photo.first());
+    return paths;
+}
+
+int PairCount(const QList<QStringList>& photos)
+{
+    return int(std::count_if(photos.begin(), photos.end(), [](const QStringList& photo) { return photo.size() > 1; }));
+}
+
+// The kind of a file beside a RAW file, as the questions name it: "JPEG", "HEIF", else its
+// extension.
+QString KindOf(const QString& name)
+{
+    const QString extension = QFileInfo(name).suffix().toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return QStringLiteral("JPEG");
+    if (extension == QLatin1String("heic") || extension == QLatin1String("heif") || extension == QLatin1String("hif"))
+        return QStringLiteral("HEIF");
+    return extension.toUpper();
+}
+
+// The kinds of the files beside the pairs' RAW files: "JPEG", "HEIF", or both ("JPEG/HEIF").
+QString OtherKinds(const QList<QStringList>& photos)
+{
+    QStringList kinds;
+    for (const QStringList& photo : photos)
+        for (const QString& path : photo.size() > 1 ? photo : QStringList())
+            if (const QString name = NameOf(path); !IsRawName(name) && !kinds.contains(KindOf(name)))
+                kinds.append(KindOf(name));
+    return kinds.join(u'/');
+}
+
+// The files the command takes of each photo, with their sidecars.
+QList<QStringList> Groups(const QList<QStringList>& photos, TPairPart part, TSidecars use)
+{
+    QList<QStringList> parts;
+    for (const QStringList& photo : photos)
+        parts.append(PartOfPhoto(photo, part));
+    return WithSidecars(parts, use);
+}
+
+// The first of the names that is taken in the folder, as a path there; empty when none is.
+QString FirstTaken(const QString& folder, const QStringList& names)
+{
+    for (const QString& name : names)
+        if (const QString path = QDir(folder).filePath(name); NameTaken(path))
+            return path;
+    return QString();
+}
+
+// Why the files cannot take the new names, in words that follow "Cannot rename …: "; empty when
+// they can.
+QString RenameProblems(const QString& folder, const QStringList& names, const QStringList& newNames)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (newNames[i] == names[i])
+            continue;
+        if (const QString problem = RenameProblem(folder, newNames[i]); !problem.isEmpty())
+            return problem;
+        if (newNames.indexOf(newNames[i]) != i)
+            return QCoreApplication::translate("Files", "two of its files would be named “%1”").arg(newNames[i]);
+    }
+    return QString();
 }
 
 } // namespace
@@ -146,6 +219,26 @@ TCommandRows TEditCommands::Rows()
 QStringList TEditCommands::TargetFiles() const { return CommandFiles(FHost); }
 
 QString TEditCommands::CurrentFile() const { return CommandFile(FHost); }
+
+QList<QStringList> TEditCommands::Photos(const QStringList& paths) const
+{
+    QList<QStringList> photos;
+    photos.reserve(paths.size());
+    for (const QString& path : paths)
+        photos.append(QStringList { path } + FHost.Browsing().Companions(path));
+    return photos;
+}
+
+std::optional<TPairPart> TEditCommands::AskPart(TPairCommand command, const QList<QStringList>& photos, bool& dontAskAgain)
+{
+    const int pairs = PairCount(photos);
+    if (pairs == 0)
+        return TPairPart::Both;
+    const TPairAnswer answer = FQuestions->AskPairPart(command, NamesOf(NamedFiles(photos)), pairs, OtherKinds(photos), dontAskAgain);
+    if (answer.Cancelled)
+        return std::nullopt;
+    return answer.Part;
+}
 
 void TEditCommands::Changed() { FHost.StateChanged(); }
 
@@ -367,37 +460,54 @@ void TEditCommands::Rename()
     const QString path = CurrentFile();
     if (path.isEmpty())
         return;
+    // The other file of its pair and its sidecars take the new stem with it.
+    const QStringList group = Groups(Photos({ path }), TPairPart::Both, TSidecars::Leave).first();
+    const QStringList names = NamesOf(group);
     QString name = NameOf(path);
+    QStringList newNames;
     QString problem;
     for (;;) {
         const std::optional<QString> answer = FQuestions->AskNewName(name, problem);
         if (!answer || *answer == NameOf(path))
             return;
         name = *answer;
-        problem = RenameProblem(FolderOf(path), name);
+        newNames = RenamedNames(names, name);
+        problem = RenameProblems(FolderOf(path), names, newNames);
         // A picture renamed out of the picture extensions leaves the lists: the user decides,
         // or gives another name.
         if (problem.isEmpty() && (!IsPictureName(NameOf(path)) || IsPictureName(name) || FQuestions->ConfirmNotAPicture(name)))
             break;
     }
-    const QString renamed = RenameFile(path, name);
-    Renamed(path, renamed);
-    FEditor.Record(tr("Rename"), [this, path, renamed] { Renamed(renamed, RenameFile(renamed, NameOf(path))); });
-    SetNotice(tr("Renamed %1 to %2").arg(NameOf(path), NameOf(renamed)));
+    const TFileMoves renamed = RenameGroup(group, newNames);
+    Renamed(renamed);
+    FEditor.Record(tr("Rename"), [this, renamed] {
+        QStringList paths, names;
+        for (const TFileMove& move : renamed) {
+            paths.append(move.To);
+            names.append(NameOf(move.From));
+        }
+        Renamed(RenameGroup(paths, names));
+    });
+    SetNotice(tr("Renamed %1 to %2").arg(NameOf(path), name));
 }
 
-// The picture shown and the list's selection follow a file renamed.
-void TEditCommands::Renamed(const QString& from, const QString& to)
+// The picture shown and the list's selection follow the files renamed.
+void TEditCommands::Renamed(const TFileMoves& moves)
 {
     TShownPicture& shown = FHost.Shown();
-    if (SameFile(shown.Path(), from)) {
-        FEditor.FileMoved(shown.Path(), to);
-        shown.SetPath(to);
-    }
     TBrowsing& files = FHost.Browsing();
-    if (FolderOf(from) != QDir(files.Folder()).absolutePath())
+    QString selected;
+    for (const TFileMove& move : moves) {
+        if (SameFile(shown.Path(), move.From)) {
+            FEditor.FileMoved(shown.Path(), move.To);
+            shown.SetPath(move.To);
+        }
+        if (SameFile(files.SelectedFile(), move.From))
+            selected = NameOf(move.To);
+    }
+    if (moves.empty() || FolderOf(moves.front().From) != QDir(files.Folder()).absolutePath())
         return;
-    files.Refresh(SameFile(files.SelectedFile(), from) ? NameOf(to) : QString());
+    files.Refresh(selected);
 }
 
 void TEditCommands::RememberFolder(const QString& folder)
@@ -413,164 +523,149 @@ void TEditCommands::RememberFolder(const QString& folder)
 
 void TEditCommands::CopyOrMove(bool move)
 {
-    const QStringList paths = TargetFiles();
-    if (paths.isEmpty())
+    const QList<QStringList> photos = Photos(TargetFiles());
+    if (photos.isEmpty())
+        return;
+    bool unused = false;
+    const std::optional<TPairPart> part = AskPart(move ? TPairCommand::Move : TPairCommand::Copy, photos, unused);
+    if (!part)
         return;
     const QString folder = FQuestions->AskFolder(move, FSettings.RecentFolders);
     if (folder.isEmpty())
         return;
     RememberFolder(folder);
-    PutInFolder(paths, folder, move);
+    PutPhotos(photos, *part, folder, move);
 }
-
-namespace {
-
-// A file put into another folder or into the trash, and how to take it back.
-struct TPut {
-    QString From, To;
-    bool Moved = true;   // moved, not copied
-    bool Trashed = false; // to the trash (To is its path there)
-};
-
-// Takes the files back, the last first; what was taken back leaves the list, so that a second try
-// after a failure only does the rest. A copy goes to the trash rather than away for good.
-void TakeBack(std::vector<TPut>& puts)
-{
-    while (!puts.empty()) {
-        const TPut& put = puts.back();
-        if (put.Trashed)
-            RestoreFromTrash(put.To, put.From);
-        else if (put.Moved)
-            MoveToFolder(put.To, FolderOf(put.From), NameOf(put.From));
-        else
-            MoveToTrash(put.To);
-        puts.pop_back();
-    }
-}
-
-// Whether another file of the folder shares the picture's name before its extension (a camera's
-// RAW file beside its JPEG), so that a sidecar named without the extension is theirs too.
-bool SharesBaseName(const QString& picture)
-{
-    const QFileInfo info(picture);
-    const QStringList others = QDir(info.absolutePath()).entryList({ info.completeBaseName() + QStringLiteral(".*") }, QDir::Files);
-    return std::any_of(others.begin(), others.end(), [&](const QString& name) {
-        return name != info.fileName() && !name.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive);
-    });
-}
-
-} // namespace
 
 void TEditCommands::PutInFolder(const QStringList& paths, const QString& folder, bool move)
 {
-    auto done = std::make_shared<std::vector<TPut>>();
-    QStringList errors;
-    const auto put = [&](const QString& path, const QString& name) {
-        return move ? MoveToFolder(path, folder, name) : CopyToFolder(path, folder, name);
+    const QList<QStringList> photos = Photos(paths);
+    if (!photos.isEmpty())
+        PutPhotos(photos, TPairPart::Both, folder, move);
+}
+
+void TEditCommands::PutPhotos(const QList<QStringList>& photos, TPairPart part, const QString& folder, bool move)
+{
+    struct TDone {
+        TFileMoves Files;
+        TFileMoves Replaced; // files that had the names, now in the trash
     };
-    int pictures = 0;
-    for (const QString& path : paths) {
+    auto done = std::make_shared<std::vector<TDone>>();
+    QStringList errors;
+    const QList<QStringList> groups = Groups(photos, part, move ? TSidecars::Leave : TSidecars::Copy);
+    for (const QStringList& group : groups) {
         try {
-            const QStringList sidecars = ExistingSidecars(path);
-            QString to;
-            try {
-                to = put(path, QString());
-            } catch (const ENameExists& taken) {
-                const bool itself = SameFile(taken.Path(), path);
+            TDone step;
+            QStringList names = NamesOf(group);
+            if (const QString taken = FirstTaken(folder, names); !taken.isEmpty()) {
+                const bool itself = SameFile(QDir(folder).filePath(NameOf(group.first())), group.first());
                 if (itself && move)
                     continue; // it is there already
-                const TNameTakenAnswer answer = FQuestions->AskNameTaken(taken.Path(), paths.size() > 1);
+                const TNameTakenAnswer answer = FQuestions->AskNameTaken(taken, groups.size() > 1);
                 if (answer == TNameTakenAnswer::Cancel)
                     break;
                 if (answer == TNameTakenAnswer::Skip)
                     continue;
                 if (answer == TNameTakenAnswer::Replace && !itself) {
-                    // The file replaced goes to the trash with its sidecars.
-                    QStringList replaced = ExistingSidecars(taken.Path());
-                    replaced.append(taken.Path());
-                    for (const QString& file : replaced)
-                        done->push_back({ file, MoveToTrash(file), true, true });
-                    to = put(path, QString());
+                    QStringList replaced;
+                    for (const QString& name : names)
+                        if (NameTaken(QDir(folder).filePath(name)))
+                            replaced.append(QDir(folder).filePath(name));
+                    step.Replaced = TrashGroup(replaced);
                 } else {
-                    to = put(path, FreeName(folder, NameOf(path)));
+                    names = FreeNames(folder, names);
                 }
             }
-            if (move && SameFile(FHost.Shown().Path(), path)) {
-                FEditor.FileMoved(path, to);
-                FHost.Shown().SetPath(to);
+            try {
+                step.Files = move ? MoveGroup(group, folder, names) : CopyGroup(group, folder, names);
+            } catch (const Exception& e) {
+                // What was replaced comes back: the folder stays as it was.
+                errors.append(e.Message());
+                TakeBack(step.Replaced, RestoreTrashed);
+                continue;
             }
-            done->push_back({ path, to, move, false });
-            ++pictures;
-            // Its sidecars follow it under its new name; one whose name is taken there stays.
-            for (const QString& sidecar : sidecars) {
-                const QString name = SidecarNameFor(sidecar, path, NameOf(to));
-                if (QFileInfo::exists(QDir(folder).filePath(name))) {
-                    errors.append(tr("%1 stays where it is: %2 is taken in %3").arg(NameOf(sidecar), name, QDir::toNativeSeparators(folder)));
-                    continue;
+            for (const TFileMove& file : step.Files)
+                if (move && SameFile(FHost.Shown().Path(), file.From)) {
+                    FEditor.FileMoved(file.From, file.To);
+                    FHost.Shown().SetPath(file.To);
                 }
-                const bool shared = move && !sidecar.endsWith(NameOf(path) + QStringLiteral(".xmp")) && SharesBaseName(path);
-                done->push_back({ sidecar, move && !shared ? MoveToFolder(sidecar, folder, name) : CopyToFolder(sidecar, folder, name),
-                    move && !shared, false });
-            }
+            done->push_back(std::move(step));
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
     FHost.Browsing().Refresh();
     if (!done->empty()) {
-        FEditor.Record(move ? tr("Move to Folder") : tr("Copy to Folder"), [this, done] {
-            TakeBack(*done);
+        FEditor.Record(move ? tr("Move to Folder") : tr("Copy to Folder"), [this, done, move] {
+            while (!done->empty()) {
+                // A copy goes to the trash rather than away for good.
+                TakeBack(done->back().Files, move ? MoveBack : TrashCopy);
+                TakeBack(done->back().Replaced, RestoreTrashed);
+                done->pop_back();
+            }
             FHost.Browsing().Refresh();
         });
-        SetNotice(move ? tr("Moved %n file(s) to %1", nullptr, pictures).arg(QDir::toNativeSeparators(folder))
-                       : tr("Copied %n file(s) to %1", nullptr, pictures).arg(QDir::toNativeSeparators(folder)));
+        SetNotice(move ? tr("Moved %n file(s) to %1", nullptr, int(done->size())).arg(QDir::toNativeSeparators(folder))
+                       : tr("Copied %n file(s) to %1", nullptr, int(done->size())).arg(QDir::toNativeSeparators(folder)));
     }
     Report(errors);
 }
 
 void TEditCommands::Trash()
 {
-    const QStringList paths = TargetFiles();
-    if (paths.isEmpty())
+    const QList<QStringList> photos = Photos(TargetFiles());
+    if (photos.isEmpty())
         return;
+    TPairPart part = TPairPart::Both;
     if (FSettings.ConfirmTrash) {
         bool never = false;
-        if (!FQuestions->ConfirmTrash(NamesOf(paths), never))
+        if (PairCount(photos) > 0) {
+            const std::optional<TPairPart> chosen = AskPart(TPairCommand::Trash, photos, never);
+            if (!chosen)
+                return;
+            part = *chosen;
+        } else if (!FQuestions->ConfirmTrash(NamesOf(NamedFiles(photos)), never)) {
             return;
+        }
         if (never) {
             FSettings.ConfirmTrash = false;
             SettingsChanged();
         }
     }
-    TrashFiles(paths);
+    TrashPhotos(photos, part);
 }
 
 void TEditCommands::TrashFiles(const QStringList& paths)
 {
-    auto done = std::make_shared<std::vector<TPut>>();
+    const QList<QStringList> photos = Photos(paths);
+    if (!photos.isEmpty())
+        TrashPhotos(photos, TPairPart::Both);
+}
+
+void TEditCommands::TrashPhotos(const QList<QStringList>& photos, TPairPart part)
+{
+    auto done = std::make_shared<std::vector<TFileMoves>>();
     QStringList errors, gone;
-    for (const QString& path : paths) {
+    for (const QStringList& group : Groups(photos, part, TSidecars::Leave)) {
         try {
-            const QStringList sidecars = ExistingSidecars(path);
-            done->push_back({ path, MoveToTrash(path), true, true });
-            gone.append(path);
-            for (const QString& sidecar : sidecars)
-                if (sidecar.endsWith(NameOf(path) + QStringLiteral(".xmp")) || !SharesBaseName(path))
-                    done->push_back({ sidecar, MoveToTrash(sidecar), true, true });
+            done->push_back(TrashGroup(group));
+            gone.append(group);
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
     if (!done->empty()) {
-        FEditor.Record(tr("Move to Trash"), [this, done] {
-            const QString first = done->front().From;
-            TakeBack(*done);
+        FEditor.Record(tr("Move to Trash"), [this, done, first = photos.first().first()] {
+            while (!done->empty()) {
+                TakeBack(done->back(), RestoreTrashed);
+                done->pop_back();
+            }
             FHost.Browsing().Refresh();
             // Back where it was, and shown again when it was the picture shown.
             if (!FHost.Browsing().GridShown())
                 FHost.OpenFile(first);
         });
-        SetNotice(tr("Moved %n file(s) to the trash", nullptr, int(gone.size())));
+        SetNotice(tr("Moved %n file(s) to the trash", nullptr, int(done->size())));
     }
     AfterFilesGone(gone);
     Report(errors);
@@ -578,22 +673,31 @@ void TEditCommands::TrashFiles(const QStringList& paths)
 
 void TEditCommands::Delete()
 {
-    const QStringList paths = TargetFiles();
-    if (paths.isEmpty())
+    const QList<QStringList> photos = Photos(TargetFiles());
+    if (photos.isEmpty())
         return;
-    if (!FQuestions->ConfirmDelete(NamesOf(paths)))
+    TPairPart part = TPairPart::Both;
+    if (PairCount(photos) > 0) {
+        bool unused = false;
+        const std::optional<TPairPart> chosen = AskPart(TPairCommand::Delete, photos, unused);
+        if (!chosen)
+            return;
+        part = *chosen;
+    } else if (!FQuestions->ConfirmDelete(NamesOf(NamedFiles(photos)))) {
         return;
+    }
     QStringList errors, gone;
-    for (const QString& path : paths) {
+    int deleted = 0;
+    for (const QStringList& group : Groups(photos, part, TSidecars::Leave)) {
         try {
-            DeleteForGood(path);
-            gone.append(path);
+            DeleteGroup(group, gone);
+            ++deleted;
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
-    if (!gone.isEmpty())
-        SetNotice(tr("Deleted %n file(s)", nullptr, int(gone.size())));
+    if (deleted > 0)
+        SetNotice(tr("Deleted %n file(s)", nullptr, deleted));
     AfterFilesGone(gone);
     Report(errors);
 }

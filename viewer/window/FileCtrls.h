@@ -82,6 +82,10 @@ private:
 // set). OnClick fires whenever the user selects an entry, by mouse or keyboard; changing the
 // folder or the mask empties the selection without firing.
 //
+// With pairing (on unless set), a camera's RAW file and the JPEG beside it are one entry
+// (browse/PhotoPairs.h): the JPEG's, at its place in the order, marked "RAW"; the entry's path
+// is the JPEG's, and the RAW is its companion.
+//
 // The list watches its folder. When files change on disk it is read again: the selected entry
 // stays selected, by name, without firing, and the list keeps its scroll position; when the
 // selected file went away, the entry that took its place (the next, or the previous at the end)
@@ -107,6 +111,9 @@ public:
     // Lists the files last read anew through the step, without reading the folder: the selection
     // stays, or gives way as when its file went (OnListed, then OnClick).
     void Relist();
+    bool Pairing() const { return FPairing; }
+    // Lists the folder anew with pairs as one entry or each file alone, as SetOrder does.
+    void SetPairing(bool on);
     // The selected file's full path, or an empty text when nothing is selected.
     QString FileName() const;
     // Reads the folder again, as when it is shown anew.
@@ -120,10 +127,12 @@ public:
     void SelectRow(int row);
     // Selects the entry with the name, or none when it is not listed, firing nothing.
     void SelectName(const QString& name);
-    // The row of the entry with the name, or -1.
+    // The row of the entry with the name, or of the pair it is the companion of; -1 for none.
     int RowOf(const QString& name) const;
     // The full path of an entry.
     QString PathOf(int row) const;
+    // The full path of the RAW file listed as one with the entry; empty for a file alone.
+    QString CompanionOf(int row) const;
     TNotifyHandler OnClick;
     // The list was read anew (another folder, mask or order, the same one again, or a change on
     // disk).
@@ -139,6 +148,7 @@ private:
     void ReadFiles();
     void ListRead();
     bool ReadKeepingSelection(bool fromDisk = true);
+    void Reread();
     void FolderChanged(const TFolderChanges& changes);
     bool Concerns(const TFolderChanges& changes) const;
     void Click();
@@ -150,6 +160,7 @@ private:
     TFileSorter FSorter;
     TListStep FListStep;
     QFileInfoList FRead; // the files last read, in the order, before the step
+    bool FPairing = true;
     // The size and modification time of each entry as last read, by name.
     struct TStamp {
         qint64 Size = 0;
@@ -157,6 +168,9 @@ private:
         bool operator==(const TStamp&) const = default;
     };
     QHash<QString, TStamp> FStamps;
+    // The pairs listed: the RAW file of each entry that has one, and the entry of each such RAW.
+    QHash<QString, QString> FRawOf;
+    QHash<QString, QString> FEntryOf;
     TFolderWatcher FWatcher;
     bool FReading = false;
 };

@@ -451,8 +451,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// F, P, Space and Backspace are the picture area's: elsewhere they go to the control that has the
-// focus, so that typing in a list still searches it (the grid keeps its own keys itself).
+// F, P, R, Space and Backspace are the picture area's: elsewhere they go to the control that has
+// the focus, so that typing in a list still searches it (the grid keeps its own keys itself).
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::ShortcutOverride)
@@ -462,7 +462,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     // Space and Backspace step pictures from the file list too; its search takes letters.
     const bool stepKey = key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace;
-    const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P;
+    const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P || key->key() == Qt::Key_R;
     const bool ambiguous = key->modifiers() == Qt::NoModifier && (letter || (stepKey && focus != FileListBox1));
     if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != ScrollBox1
         && !ScrollBox1->isAncestorOf(focus)) {

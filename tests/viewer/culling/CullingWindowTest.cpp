@@ -75,6 +75,7 @@ public:
     std::optional<TEdgePolicy> AskEdges(const QString&, const TEdgeLoss&, bool) override { return std::nullopt; }
     bool ConfirmTrash(const QStringList&, bool&) override { return false; }
     bool ConfirmDelete(const QStringList&) override { return false; }
+    TPairAnswer AskPairPart(TPairCommand, const QStringList&, int, const QString&, bool&) override { return { true, {} }; }
     QString AskFolder(bool, const QStringList&) override { return {}; }
     std::optional<QString> AskNewName(const QString&, const QString&) override { return std::nullopt; }
     bool ConfirmNotAPicture(const QString&) override { return false; }
