@@ -1156,6 +1156,52 @@
     </message>
 </context>
 <context>
+    <name>TCompareCommands</name>
+    <message>
+        <source>Karş&amp;ılaştırma</source>
+        <translation>Comparison &amp;Views</translation>
+    </message>
+    <message>
+        <source>Kar&amp;şılaştır</source>
+        <translation>Co&amp;mpare</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Görünüm</source>
+        <translation>&amp;Next View</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Görünüm</source>
+        <translation>&amp;Previous View</translation>
+    </message>
+    <message>
+        <source>&amp;Tümü Gerçek Boyutta</source>
+        <translation>&amp;All at Actual Size</translation>
+    </message>
+    <message>
+        <source>Aynı &amp;Boyutta</source>
+        <translation>Same &amp;Size</translation>
+    </message>
+    <message>
+        <source>Aynı Ö&amp;lçekte</source>
+        <translation>Same S&amp;cale</translation>
+    </message>
+</context>
+<context>
+    <name>TComparePane</name>
+    <message>
+        <source>Rejected</source>
+        <translation>Rejected</translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
+</context>
+<context>
     <name>TCullingCommands</name>
     <message>
         <source>Culling</source>

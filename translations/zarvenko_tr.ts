@@ -1153,6 +1153,52 @@
     </message>
 </context>
 <context>
+    <name>TCompareCommands</name>
+    <message>
+        <source>Karş&amp;ılaştırma</source>
+        <translation>Karş&amp;ılaştırma</translation>
+    </message>
+    <message>
+        <source>Kar&amp;şılaştır</source>
+        <translation>Kar&amp;şılaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Görünüm</source>
+        <translation>&amp;Sonraki Görünüm</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Görünüm</source>
+        <translation>Ö&amp;nceki Görünüm</translation>
+    </message>
+    <message>
+        <source>&amp;Tümü Gerçek Boyutta</source>
+        <translation>&amp;Tümü Gerçek Boyutta</translation>
+    </message>
+    <message>
+        <source>Aynı &amp;Boyutta</source>
+        <translation>Aynı &amp;Boyutta</translation>
+    </message>
+    <message>
+        <source>Aynı Ö&amp;lçekte</source>
+        <translation>Aynı Ö&amp;lçekte</translation>
+    </message>
+</context>
+<context>
+    <name>TComparePane</name>
+    <message>
+        <source>Rejected</source>
+        <translation>Reddedildi</translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%%1</translation>
+    </message>
+</context>
+<context>
     <name>TCullingCommands</name>
     <message>
         <source>Culling</source>

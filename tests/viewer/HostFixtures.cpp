@@ -18,7 +18,10 @@ void TFakeHost::OpenFile(const QString& path)
 {
     Refresh();
     FSelected = RowOf(QFileInfo(path).fileName());
-    FShown.Load(path);
+    if (FStandIn)
+        FStandIn->ShowFile(path);
+    else
+        FShown.Load(path);
 }
 
 int TFakeHost::RowOf(const QString& name) const

@@ -6,6 +6,7 @@
 // what the capability told the host.
 
 #include "app/Host.h"
+#include "app/PictureStandIn.h"
 #include "browse/Browsing.h"
 #include "browse/PhotoPairs.h"
 #include "picture/DecodeService.h"
@@ -25,7 +26,7 @@ public:
     int SettingsChanges = 0;
 
     // THost
-    TShownPicture& Shown() override { return FShown; }
+    TShownPicture& Shown() override { return FStandIn ? FStandIn->Active() : FShown; }
     TDecodeService& Decoder() override { return FDecoder; }
     TBrowsing& Browsing() override { return *this; }
     void OpenFile(const QString& path) override;
@@ -36,6 +37,8 @@ public:
     void StateChanged() override { ++StateChanges; }
     void SettingsChanged(const TCapability&) override { ++SettingsChanges; }
     QMainWindow& Window() override { return FWindow; }
+    TPictureStandIn* StandIn() override { return FStandIn; }
+    void SetStandIn(TPictureStandIn* standIn) override { FStandIn = standIn; }
 
     // TBrowsing
     QString Folder() const override { return FFolder; }
@@ -71,4 +74,5 @@ private:
     TDecodeService FDecoder;
     TShownPicture FShown;
     QMainWindow FWindow;
+    TPictureStandIn* FStandIn = nullptr;
 };

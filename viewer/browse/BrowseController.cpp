@@ -3,6 +3,7 @@
 
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "app/PictureStandIn.h"
 #include "browse/Navigation.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
@@ -192,6 +193,8 @@ void TBrowseController::SetGrid(bool on, bool showSelection)
         return;
     if (on && FHost.IsFullScreen())
         FHost.SetFullScreen(false);
+    if (on && FHost.StandIn())
+        FHost.StandIn()->Leave();
     FGrid->setVisible(on);
     UpdatePictureArea(FHost.IsFullScreen());
     if (on) {
@@ -218,7 +221,7 @@ void TBrowseController::UpdatePictureArea(bool fullScreen)
 {
     const QWidget* window = &FHost.Window();
     const bool grid = FGrid->isVisibleTo(window);
-    FParts.PictureArea.setVisible(!grid);
+    FParts.PictureArea.setVisible(!grid && !FHost.StandIn());
     FStrip->setVisible(FStripWanted && !grid && !fullScreen);
     FParts.Client.layout()->setGeometry(FParts.Client.contentsRect());
     // A view shown tells the service what it shows; with none, nothing is made.

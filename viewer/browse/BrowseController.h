@@ -54,8 +54,8 @@ public:
     QStringList Neighbours() const;
     bool StripWanted() const { return FStripWanted; }
     void SetStrip(bool on);
-    // The picture or the grid in the client area, the strip under it when wanted and a picture
-    // is shown, nothing but the picture in full screen.
+    // The picture (or the view that stands in for it) or the grid in the client area, the strip
+    // under it when wanted and a picture is shown, nothing but the picture in full screen.
     void UpdatePictureArea(bool fullScreen);
     // The place of the picture shown in the list, for the status bar; in the grid the status bar
     // tells of the selected file instead, which is not loaded until the grid is left.

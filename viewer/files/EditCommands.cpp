@@ -3,6 +3,7 @@
 
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "app/PictureStandIn.h"
 #include "Bitmap.h"
 #include "browse/Browsing.h"
 #include "browse/PhotoPairs.h"
@@ -135,9 +136,11 @@ void TEditCommands::SetQuestions(std::unique_ptr<TEditQuestions> questions) { FQ
 TCommandRows TEditCommands::Rows()
 {
     const auto grid = [this] { return FHost.Browsing().GridShown(); };
+    // The changes of a picture are those of the picture area's: none while a view stands in for it.
+    const auto editable = [this, grid] { return !grid() && !FHost.StandIn(); };
     const auto targets = [this] { return !TargetFiles().isEmpty(); };
     const auto current = [this] { return !CurrentFile().isEmpty(); };
-    const auto turnable = [this, grid, targets] { return grid() ? targets() : FEditor.CanTurn(); };
+    const auto turnable = [this, grid, editable, targets] { return grid() ? targets() : editable() && FEditor.CanTurn(); };
     const auto turn = [this](TOrientation to) { return [this, to] { Turn(to); }; };
     const auto places = [](int edit, int picture, int files) {
         QList<TPlace> at { { QStringLiteral("edit"), edit } };
@@ -166,14 +169,14 @@ TCommandRows TEditCommands::Rows()
             .Run = turn(orMirrorVertical), .Enabled = turnable, .Places = places(203, 404, 105) },
         { .Id = QStringLiteral("edit.applyOrientation"), .Text = tr("&EXIF Yönünü Uygula"),
             .Run = [this] { FEditor.ApplyOrientation(); },
-            .Enabled = [this, grid] { return !grid() && FEditor.CanApplyOrientation(); },
+            .Enabled = [this, editable] { return editable() && FEditor.CanApplyOrientation(); },
             .Places = places(204, 0, 0) },
         { .Id = QStringLiteral("edit.save"), .Text = tr("&Kaydet"), .Keys = { Qt::CTRL | Qt::Key_S },
             .Run = [this] { SaveChanges(false); },
-            .Enabled = [this, grid] { return !grid() && FEditor.IsModified(); }, .Places = places(300, 405, 0) },
+            .Enabled = [this, editable] { return editable() && FEditor.IsModified(); }, .Places = places(300, 405, 0) },
         { .Id = QStringLiteral("edit.saveAs"), .Text = tr("&Farklı Kaydet..."),
             .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_S }, .Run = [this] { SaveAs(true); },
-            .Enabled = [this, grid] { return !grid() && FEditor.CanTurn(); }, .Places = places(301, 406, 0) },
+            .Enabled = [this, editable] { return editable() && FEditor.CanTurn(); }, .Places = places(301, 406, 0) },
         { .Id = QStringLiteral("edit.saveWithoutAsking"), .Text = tr("Değişiklikleri Sor&madan Kaydet"),
             .Run = [this] {
                 FSettings.SaveWithoutAsking = !FSettings.SaveWithoutAsking;
@@ -709,7 +712,8 @@ void TEditCommands::AfterFilesGone(const QStringList& gone)
     TShownPicture& shown = FHost.Shown();
     TBrowsing& files = FHost.Browsing();
     const bool shownGone = std::any_of(gone.begin(), gone.end(), [&](const QString& path) { return SameFile(path, shown.Path()); });
-    if (shownGone)
+    // The changes are the picture area's picture's, not those of a view standing in for it.
+    if (shownGone && !FHost.StandIn())
         FEditor.Discard();
     files.Refresh();
     if (shownGone && SameFile(shown.Path(), gone.front()) && !QFileInfo::exists(shown.Path()) && !files.GridShown()

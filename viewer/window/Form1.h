@@ -27,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QScrollArea;
 class TBrowseController;
+class TCompareCommands;
 class TCullingCommands;
 class TDecodeService;
 class TDesktopCommands;
@@ -88,6 +89,7 @@ public:
     TEditCommands& Edits() const { return *FEdits; }
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
     TDetailsCommands& Details() const { return *FDetails; }
+    TCompareCommands& Compare() const { return *FCompare; }
     TCullingCommands& Culling() const { return *FCulling; }
     TFilterCommands& Filters() const { return *FFilters; }
     TFolderKeys& FolderKeys() const { return *FFolderKeys; }
@@ -108,7 +110,7 @@ public:
     void SetSettingsStore(std::unique_ptr<QSettings> store);
 
     // THost
-    TShownPicture& Shown() override { return *FShown; }
+    TShownPicture& Shown() override;
     TDecodeService& Decoder() override { return *FDecoder; }
     TBrowsing& Browsing() override;
     // Moves the lists to its folder and selects it, which shows it.
@@ -121,6 +123,8 @@ public:
     void StateChanged() override { UpdateStatus(); }
     void SettingsChanged(const TCapability& capability) override { FSettings.Changed(capability); }
     QMainWindow& Window() override { return *this; }
+    TPictureStandIn* StandIn() override { return FStandIn; }
+    void SetStandIn(TPictureStandIn* standIn) override;
 
     // TCapability: the file menu, and the window's own slice of the settings.
     TCommandRows Rows() override;
@@ -152,6 +156,8 @@ private:
     TDecodeOptions StripOptions() const;
     void UpdateStatus();
     void FilesChangedOnDisk(const QStringList& paths);
+    // The picture area, or the view that stands in for it.
+    QWidget& PictureArea() const;
 
     // The model of the shown picture outlives the image control that shows it.
     std::unique_ptr<TShownPicture> FShown;
@@ -170,6 +176,8 @@ private:
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
     std::unique_ptr<TDesktopCommands> FDesktop;
+    std::unique_ptr<TCompareCommands> FCompare;
+    TPictureStandIn* FStandIn = nullptr;
     bool FMaximizedBeforeFullScreen = false;
 };
 
