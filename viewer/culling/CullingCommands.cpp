@@ -49,7 +49,7 @@ void TCullingCommands::SetQuestions(std::unique_ptr<TCullingQuestions> questions
 
 QStringList TCullingCommands::ItemFiles(const QString& path) const
 {
-    return FItemFiles ? FItemFiles(path) : QStringList { path } + FHost.Browsing().Companions(path);
+    return QStringList { path } + FHost.Browsing().Companions(path);
 }
 
 QStringList TCullingCommands::Targets() const

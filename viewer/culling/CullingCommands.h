@@ -41,9 +41,8 @@ public:
     // Tests answer the questions themselves.
     void SetQuestions(std::unique_ptr<TCullingQuestions> questions);
     TCullingQuestions& Questions() const { return *FQuestions; }
-    // The files of the item a listed file stands for (a camera's RAW file and its JPEG are one
-    // item and take the same marks); the file alone unless set.
-    void SetItemFiles(std::function<QStringList(const QString& path)> files) { FItemFiles = std::move(files); }
+    // The files of the photo a listed file stands for, which take the same marks: the file and the
+    // other file of its RAW+JPEG pair, when the list shows them as one.
     QStringList ItemFiles(const QString& path) const;
     // The photos the commands act on: the photo shown, or those selected in the grid.
     QStringList Targets() const;
@@ -85,7 +84,6 @@ private:
     TEditCommands& FEdits;
     std::unique_ptr<TCullingQuestions> FQuestions;
     std::unique_ptr<TMarksService> FMarks;
-    std::function<QStringList(const QString&)> FItemFiles;
     TCullingSettings FSettings;
     TListFilter FFilter;
     TFileOrder FOrder;

@@ -255,11 +255,9 @@ TEST_F(CullingWindowTest, MarksOfOtherProgramsShowAndEveryFileOfAnItemTakesThem)
     Select(QStringLiteral("p5.jpg"));
     EXPECT_EQ(Form->StatusLine1->Texts().Marks, QString::fromUtf8("★★★★ · Green"));
 
-    // The JPEG and its RAW file as one item, as the pairs of a camera are: both take the marks,
-    // in the sidecar of the full name for this once.
-    Form->Culling().SetItemFiles([&](const QString& path) {
-        return path == Photo(6) ? QStringList { Photo(6), raw } : QStringList { path };
-    });
+    // The JPEG and its RAW file, which the list shows as one photo: both take the marks, in the
+    // sidecar of the full name for this once.
+    ASSERT_FALSE(Listed().contains(QStringLiteral("p6.nef")));
     Trigger("culling.sidecarFullName");
     Select(QStringLiteral("p6.jpg"));
     Key(Qt::Key_K);
