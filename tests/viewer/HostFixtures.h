@@ -63,6 +63,9 @@ public:
 
     TCellMarks CellMarks;
     int CellUpdates = 0;
+    bool Listing() const override { return false; }
+    void StopListing() override {}
+    void Forget(const QStringList&) override { Refresh(); }
 
 private:
     int RowOf(const QString& name) const;

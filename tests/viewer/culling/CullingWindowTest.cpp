@@ -114,13 +114,15 @@ protected:
     QStringList Listed() const
     {
         QStringList names;
-        for (int row = 0; row < Form->FileListBox1->count(); ++row)
-            names.append(Form->FileListBox1->item(row)->text());
+        for (int row = 0; row < Form->FileListBox1->Count(); ++row)
+            names.append(Form->FileListBox1->NameOf(row));
         return names;
     }
-    // Every read and write of marks done, and what they show with them.
+    // The listing done, every read and write of marks it asked for done, and what they show
+    // with them.
     void Idle()
     {
+        Settle();
         ASSERT_TRUE(WaitFor([this] { return Form->Culling().Marks().IsIdle(); }));
         Settle();
     }
