@@ -50,6 +50,7 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     : FBar(bar)
     , FName(new QLabel(&bar))
     , FPair(new QLabel(&bar))
+    , FMarks(new QLabel(&bar))
     , FPosition(new QLabel(&bar))
     , FSize(new QLabel(&bar))
     , FZoom(new QLabel(&bar))
@@ -70,7 +71,7 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     FBar.addWidget(FPair);
     FPair->hide();
     FBar.addWidget(FMessage, 2);
-    for (QWidget* field : { static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
+    for (QWidget* field : { static_cast<QWidget*>(FMarks), static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
              static_cast<QWidget*>(FPosition), static_cast<QWidget*>(FSize), static_cast<QWidget*>(FSequence),
              static_cast<QWidget*>(FZoom),
              static_cast<QWidget*>(FFileSize) })
@@ -106,6 +107,8 @@ QString TStatusLine::ToldText(const QString& path) const
 void TStatusLine::Show(const TStatusInfo& info)
 {
     FName->setText(info.Modified ? tr("%1 (not saved)").arg(info.FileName) : info.FileName);
+    FMarks->setText(info.Marks);
+    FMarks->setVisible(!info.Marks.isEmpty());
     FPair->setText(info.Companion.isEmpty() ? QString() : QStringLiteral("RAW"));
     FPair->setToolTip(info.Companion.isEmpty() ? QString() : tr("One photo with %1").arg(info.Companion));
     FPair->setVisible(!info.Companion.isEmpty());
@@ -137,5 +140,5 @@ void TStatusLine::Show(const TStatusInfo& info)
 TStatusTexts TStatusLine::Texts() const
 {
     return { FName->text(), FPosition->text(), FSize->text(), FZoom->text(), FFileSize->text(), FColour->text(),
-        FMessage->text(), FSequence->text(), FPair->text() };
+        FMessage->text(), FSequence->text(), FPair->text(), FMarks->text() };
 }
