@@ -1863,6 +1863,10 @@
         <source>%p%</source>
         <translation>%p%</translation>
     </message>
+    <message>
+        <source>%1 (embedded preview %2)</source>
+        <translation>%1 (embedded preview %2)</translation>
+    </message>
 </context>
 <context>
     <name>TThumbnailService</name>
@@ -1959,6 +1963,14 @@
     <message>
         <source>&amp;Beyaz</source>
         <translation>&amp;White</translation>
+    </message>
+    <message>
+        <source>&amp;Ham Görüntüyü Geliştir</source>
+        <translation>&amp;Develop Raw Image</translation>
+    </message>
+    <message>
+        <source>Ham Görüntüleri Her Zaman Gel&amp;iştir</source>
+        <translation>Always Develop Ra&amp;w Images</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,16 @@ void TPictureKind::SetPage(int) { }
 
 int TPictureKind::EighthsToDecode(int, const TPictureMetadata&) const { return OwnEighths(); }
 
+int TPictureKind::EighthsFor(const TViewGeometry& view, QSize fullSize, const TPictureMetadata& metadata) const
+{
+    return EighthsToDecode(view.Eighths(fullSize), metadata);
+}
+
+bool TPictureKind::Covers(int decoded, int wanted, TViewMode mode) const
+{
+    return mode == vmNatural ? decoded == wanted : decoded >= wanted;
+}
+
 TDecodeOptions TPictureKind::OptionsAt(int) const { return Options(); }
 
 std::unique_ptr<TGraphic> TPictureKind::CopyToDecode(int) const

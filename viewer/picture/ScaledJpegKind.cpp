@@ -99,9 +99,9 @@ bool TScaledJpegKind::NeedsDecodeHere() const { return !FJpeg.CachedBitmap(); }
 
 void TScaledJpegKind::DecodeHere() { FJpeg.DecodedBitmap(); }
 
-TDecodeOptions TScaledJpegKind::ChooseOptions(const TDecodeOptions& asked, int viewEighths, const TPictureMetadata& metadata)
+TDecodeOptions TScaledJpegKind::ChooseOptions(const TDecodeOptions& asked, int eighths, const TPictureMetadata&)
 {
-    const TDecodeOptions options = asked.AtEighths(EighthsToDecode(viewEighths, metadata));
+    const TDecodeOptions options = asked.AtEighths(eighths);
     options.ApplyTo(FJpeg);
     return options;
 }
