@@ -46,4 +46,15 @@ QImage TPictureKind::OwnImage() const { return RasterImageOf(FGraphic); }
 
 QSize TPictureKind::OwnSize(TOrientation turn) const { return OrientedSize(StoredSize(), turn); }
 
+TDecodeResult ShowDecoded(TDecodeWork& work, TDecodedPicture& picture, const TShownImage& shown, std::exception_ptr error)
+{
+    picture.Display = shown.Image;
+    picture.Orientation = shown.Orientation;
+    picture.ProfileName = shown.ProfileName;
+    if (!error)
+        return TDecodeResult::Decoded;
+    work.Fail(std::move(error));
+    return TDecodeResult::Failed;
+}
+
 TDecodeOptions TPictureKind::ChooseOptions(const TDecodeOptions&, int, const TPictureMetadata&) { return Options(); }

@@ -155,3 +155,7 @@ public:
 private:
     TGraphic& FGraphic;
 };
+
+// Takes what is shown as the decoded picture; a decode that failed after it decoded part of the
+// picture (`error`) goes to the work as failed. Decoded or Failed, for a kind's Decode to return.
+TDecodeResult ShowDecoded(TDecodeWork& work, TDecodedPicture& picture, const TShownImage& shown, std::exception_ptr error = nullptr);

@@ -173,10 +173,7 @@ TDecodeResult TRawKind::DecodePreview(TDecodeWork& work, TDecodedPicture& pictur
     if (preview.Jpeg.isEmpty()) {
         if (preview.Bitmap.isNull())
             throw EInvalidGraphic(Format(SRawError(), { SRawNoImage() }));
-        const TShownImage shown = ShownFrameOf(TImageFrame { preview.Bitmap, 0, {} }, work.Metadata(), work.Key().Display, work.Colors());
-        picture.Display = shown.Image;
-        picture.Orientation = shown.Orientation;
-        return TDecodeResult::Decoded;
+        return ShowDecoded(work, picture, ShownFrameOf(TImageFrame { preview.Bitmap, 0, {} }, work.Metadata(), work.Key().Display, work.Colors()));
     }
     const std::unique_ptr<TJPEGImage> jpeg = JpegOf(preview.Jpeg);
     TPictureMetadata metadata = ReadPictureMetadata(*jpeg);
@@ -197,14 +194,7 @@ TDecodeResult TRawKind::DecodePreview(TDecodeWork& work, TDecodedPicture& pictur
         return TDecodeResult::Cancelled;
     if (bitmap.Image().isNull())
         std::rethrow_exception(error);
-    const TShownImage shown = ShownImageOf(*jpeg, bitmap, metadata, work.Key().Display, work.Colors());
-    picture.Display = shown.Image;
-    picture.Orientation = shown.Orientation;
-    picture.ProfileName = shown.ProfileName;
-    if (!error)
-        return TDecodeResult::Decoded;
-    work.Fail(error);
-    return TDecodeResult::Failed;
+    return ShowDecoded(work, picture, ShownImageOf(*jpeg, bitmap, metadata, work.Key().Display, work.Colors()), error);
 }
 
 // LibRaw's development at half or full size, its progress on the way to the caption; a cancel
@@ -235,8 +225,5 @@ TDecodeResult TRawKind::DecodeDevelopment(TDecodeWork& work, TDecodedPicture& pi
     if (work.CancelFlag())
         return TDecodeResult::Cancelled;
     work.Ended(NoteOf(prEnding, 100));
-    const TShownImage shown = ShownFrameOf(TImageFrame { developed, 0, {} }, work.Metadata(), work.Key().Display, work.Colors());
-    picture.Display = shown.Image;
-    picture.Orientation = shown.Orientation;
-    return TDecodeResult::Decoded;
+    return ShowDecoded(work, picture, ShownFrameOf(TImageFrame { developed, 0, {} }, work.Metadata(), work.Key().Display, work.Colors()));
 }
