@@ -117,6 +117,8 @@ public:
     virtual std::unique_ptr<TGraphic> CopyToDecode(int eighths) const;
     // Takes a decode of the service as what is shown.
     virtual void Adopt(const TDecodedPicture& picture);
+    // Nothing adopted is shown any more (the display options changed): the picture starts over.
+    virtual void Forget() { }
     // When the decode shows a stand-in for the picture (a RAW's embedded preview), the stand-in's
     // size as stored; empty otherwise.
     virtual QSize StandInSize(const TDecodedPicture&) const { return QSize(); }

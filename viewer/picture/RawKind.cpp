@@ -99,7 +99,7 @@ int TRawKind::EighthsFor(const TViewGeometry& view, QSize fullSize, const TPictu
         // The preview comes first, at once, whatever follows it.
         const double previewScale = std::min(double(preview.width()) / stored.width(), double(preview.height()) / stored.height());
         const bool covers = scale <= previewScale * PreviewSlack;
-        if ((covers && !FAlways && !FAsked) || FShownLevel == 0) {
+        if ((covers && !FAlways && !FAsked) || FShownLevel == 0 || FStopped) {
             if (FRaw.Facts().PreviewFormat != rpJpeg || !covers)
                 return WholePreview;
             return PreviewLevelOf(FasterEighths(FewestCoveringEighths(preview, shown)));

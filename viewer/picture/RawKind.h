@@ -41,6 +41,7 @@ public:
     bool Covers(int decoded, int wanted, TViewMode mode) const override;
     TDecodeOptions OptionsAt(int eighths) const override;
     void Adopt(const TDecodedPicture& picture) override;
+    void Forget() override { FShownLevel = 0; }
     QSize StandInSize(const TDecodedPicture& picture) const override;
     bool CanDevelop() const override;
     bool Develop() override;

@@ -174,6 +174,7 @@ void TShownPicture::ResetTrack()
     FTrack = TTrack {};
     FTrack.Graphic = FPicture.Graphic();
     if (FKind) {
+        FKind->Forget();
         FTrack.Options = FKind->Options();
         FTrack.Orientation = FKind->Upright(FMetadata, FDisplay);
     }

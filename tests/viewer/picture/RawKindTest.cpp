@@ -154,6 +154,13 @@ TEST_F(RawKindTest, DevelopingKeepsThePreviewUntilDoneAndACancelKeepsIt)
     EXPECT_FALSE(Shown.Drawing().Image.isNull());
     EXPECT_TRUE(Shown.CanDevelop());
     EXPECT_TRUE(Shown.Error().isEmpty());
+    // Shown anew for other display options, it still waits to be asked.
+    TDisplayOptions display = Shown.DisplayOptions();
+    display.ColorManagement = false;
+    Shown.SetDisplayOptions(display);
+    Settle();
+    EXPECT_EQ(Shown.StandInSize(), QSize(48, 64));
+    EXPECT_EQ(Shown.ProfileName(), QString()) << "the new options hold";
 
     Shown.Develop();
     Settle();
