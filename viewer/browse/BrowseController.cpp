@@ -3,6 +3,7 @@
 
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "app/PictureStandIn.h"
 #include "browse/Navigation.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
@@ -102,7 +103,51 @@ TCommandRows TBrowseController::Rows()
     rows.Commands.append({ .Id = QStringLiteral("browse.sortDescending"), .Text = tr("&Azalan"),
         .Run = [this] { SetOrder(int(FParts.Files.Order().Key), !FParts.Files.Order().Descending); },
         .Checked = [this] { return FParts.Files.Order().Descending; }, .Places = { { sort, 200 } } });
+    rows.Commands.append({ .Id = QStringLiteral("browse.pairRawJpeg"), .Text = tr("RAW+JPEG &Birlikte"),
+        .Run = [this] { SetPairing(!FParts.Files.Pairing()); }, .Checked = [this] { return FParts.Files.Pairing(); },
+        .Places = { { view, 230 }, { menus::Grid, 206 } } });
+    rows.Commands.append({ .Id = QStringLiteral("browse.otherOfPair"), .Text = tr("RA&W/JPEG Değiştir"),
+        .Keys = { Qt::Key_R }, .Run = [this] { ShowOtherOfPair(); }, .Enabled = [this] { return !OtherOfPair().isEmpty(); },
+        .Places = { { view, 231 }, { menus::PictureArea, 702 } } });
     return rows;
+}
+
+void TBrowseController::SetPairing(bool on)
+{
+    FParts.Files.SetPairing(on);
+    FHost.SettingsChanged(*this);
+}
+
+// The other file of the pair the picture shown is one of; empty when it is none, or the grid
+// shows.
+QString TBrowseController::OtherOfPair() const
+{
+    const QString shown = FHost.Shown().Path();
+    if (GridShown() || shown.isEmpty())
+        return QString();
+    return Companions(shown).value(0);
+}
+
+// The other file is opened as any file is: a changed picture asks first.
+void TBrowseController::ShowOtherOfPair()
+{
+    if (const QString other = OtherOfPair(); !other.isEmpty())
+        FHost.OpenFile(other);
+}
+
+QStringList TBrowseController::Companions(const QString& path) const
+{
+    const QFileInfo file(path);
+    if (QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(Folder()))
+        return QStringList();
+    const int row = FParts.Files.RowOf(file.fileName());
+    if (row < 0)
+        return QStringList();
+    const QString entry = FParts.Files.PathOf(row);
+    const QString companion = FParts.Files.CompanionOf(row);
+    if (companion.isEmpty())
+        return QStringList();
+    return { QFileInfo(entry).fileName() == file.fileName() ? companion : entry };
 }
 
 // The file list sorts itself; the views and the place in the folder follow its order.
@@ -116,9 +161,13 @@ void TBrowseController::SetOrder(int key, bool descending)
 void TBrowseController::ListThumbnails()
 {
     const QStringList paths = Files();
+    QStringList marks;
+    marks.reserve(paths.size());
+    for (int row = 0; row < paths.size(); ++row)
+        marks.append(FParts.Files.CompanionOf(row).isEmpty() ? QString() : QStringLiteral("RAW"));
     FThumbnails->SetFiles(paths);
     for (TThumbnailView* view : { FGrid, FStrip }) {
-        view->SetFiles(paths);
+        view->SetFiles(paths, marks);
         view->SetCurrent(FParts.Files.SelectedRow());
     }
 }
@@ -143,6 +192,8 @@ void TBrowseController::SetGrid(bool on, bool showSelection)
         return;
     if (on && FHost.IsFullScreen())
         FHost.SetFullScreen(false);
+    if (on && FHost.StandIn())
+        FHost.StandIn()->Leave();
     FGrid->setVisible(on);
     UpdatePictureArea(FHost.IsFullScreen());
     if (on) {
@@ -169,7 +220,7 @@ void TBrowseController::UpdatePictureArea(bool fullScreen)
 {
     const QWidget* window = &FHost.Window();
     const bool grid = FGrid->isVisibleTo(window);
-    FParts.PictureArea.setVisible(!grid);
+    FParts.PictureArea.setVisible(!grid && !FHost.StandIn());
     FStrip->setVisible(FStripWanted && !grid && !fullScreen);
     FParts.Client.layout()->setGeometry(FParts.Client.contentsRect());
     // A view shown tells the service what it shows; with none, nothing is made.
@@ -184,10 +235,14 @@ void TBrowseController::ZoomGrid(int direction) { FGrid->StepCellSize(direction)
 void TBrowseController::DescribePlace(TStatusInfo& info) const
 {
     if (!GridShown()) {
-        // The place counts only while the list shows the picture's folder and selects it.
-        const bool listed = !info.Path.isEmpty() && FParts.Files.FileName() == info.Path;
+        // The place counts only while the list shows the picture's folder and selects it (or the
+        // pair it is one of).
+        const QStringList companions = info.Path.isEmpty() ? QStringList() : Companions(info.Path);
+        const QString selected = FParts.Files.FileName();
+        const bool listed = !info.Path.isEmpty() && (selected == info.Path || companions.contains(selected));
         info.Position = listed ? FNavigator->Position() : 0;
         info.Count = FNavigator->Count();
+        info.Companion = QFileInfo(companions.value(0)).fileName();
         return;
     }
     const int row = FParts.Files.SelectedRow();
@@ -197,6 +252,7 @@ void TBrowseController::DescribePlace(TStatusInfo& info) const
     if (row < 0)
         return;
     info.FileName = file.fileName();
+    info.Companion = QFileInfo(FParts.Files.CompanionOf(row)).fileName();
     info.Position = FNavigator->Position();
     info.FileBytes = file.size();
     const TThumbnailEntry& entry = FThumbnails->Entry(row);
@@ -270,14 +326,16 @@ TBrowseSettings TBrowseController::Current() const
     s.ThumbnailCellSize = FGrid->CellSize();
     s.SortKey = int(FParts.Files.Order().Key);
     s.SortDescending = FParts.Files.Order().Descending;
+    s.PairRawJpeg = FParts.Files.Pairing();
     return s;
 }
 
 void TBrowseController::ReadSettings(const QSettings& store)
 {
     const TBrowseSettings s = TBrowseSettings::Read(store);
-    // Sorted before the folder is read.
+    // Sorted and paired before the folder is read.
     FParts.Files.SetOrder({ static_cast<TSortKey>(s.SortKey), s.SortDescending });
+    FParts.Files.SetPairing(s.PairRawJpeg);
     if (!s.Folder.isEmpty())
         FNavigator->ShowFolder(s.Folder);
     FGrid->SetCellSize(s.ThumbnailCellSize);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The folder's files as the window shows them, for the capabilities that act on them: the list
-// in its order, the one selected, the grid of thumbnails and its selection. TBrowseController
-// gives it in the window. The window's thread.
+// in its order, the one selected, the grid of thumbnails and its selection, the files listed as
+// one photo. TBrowseController gives it in the window. The window's thread.
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +22,9 @@ public:
     virtual bool GridShown() const = 0;
     virtual QStringList GridSelection() const = 0;
     virtual QString GridCurrent() const = 0;
+    // The files the lists show as one photo with the file (the RAW beside its JPEG, or the JPEG
+    // beside its RAW), without the file itself; none for a file alone, or not listed.
+    virtual QStringList Companions(const QString& path) const = 0;
     // The grid in place of the picture; leaving it shows the picture selected in it, unless told
     // that another is about to be shown.
     virtual void SetGrid(bool on, bool showSelection = true) = 0;

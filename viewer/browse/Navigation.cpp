@@ -54,6 +54,11 @@ bool TNavigator::ShowFile(const QString& path)
     const int row = FFiles.RowOf(file.fileName());
     if (row < 0 || row == FFiles.SelectedRow())
         return false;
+    // A pair's RAW file: its entry is selected without showing the entry's own picture.
+    if (QFileInfo(FFiles.PathOf(row)).fileName() != file.fileName()) {
+        FFiles.SelectName(file.fileName());
+        return false;
+    }
     FFiles.SelectRow(row);
     return true;
 }

@@ -24,8 +24,9 @@ public:
     // The paths of the entries next to the selected one: the next first, then the previous.
     QStringList Neighbours() const;
 
-    // Moves the lists to the file's folder and selects the file. False when the file is not
-    // listed there, or is selected already: then nothing was loaded.
+    // Moves the lists to the file's folder and selects the file (a pair's RAW file: its pair's
+    // entry). False when the file is not listed there, is selected already, or is a pair's RAW
+    // file: then nothing was loaded.
     bool ShowFile(const QString& path);
     // Moves the lists to the folder.
     void ShowFolder(const QString& folder);

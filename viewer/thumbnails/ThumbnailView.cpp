@@ -52,8 +52,9 @@ TThumbnailView::TThumbnailView(TThumbnailLayout layout, TThumbnailService& servi
     viewport()->setBackgroundRole(QPalette::Base);
 }
 
-void TThumbnailView::SetFiles(const QStringList& paths)
+void TThumbnailView::SetFiles(const QStringList& paths, const QStringList& marks)
 {
+    FMarks = marks;
     // The cells selected stay selected by name, when the folder is read again.
     QSet<QString> marked;
     for (int index : std::as_const(FMarked))
@@ -282,7 +283,9 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
         // Centred across, and in the grid standing on the name under it.
         const QSize shown = picture.deviceIndependentSize().toSize();
         const int top = IsGrid() ? box.bottom() + 1 - shown.height() : box.center().y() - shown.height() / 2;
-        painter.drawPixmap(QRect(QPoint(box.center().x() - shown.width() / 2, top), shown), picture);
+        const QRect placed(QPoint(box.center().x() - shown.width() / 2, top), shown);
+        painter.drawPixmap(placed, picture);
+        PaintMark(painter, placed, FMarks.value(index), current);
     } else if (entry.State == TThumbnailEntry::Failed) {
         const int side = std::min(48, box.width() / 2);
         BrokenPictureIcon().paint(&painter, QRect(box.center() - QPoint(side / 2, side / 2), QSize(side, side)));
@@ -300,6 +303,31 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
             fontMetrics().elidedText(FNames[index], Qt::ElideMiddle, text.width()));
     }
+}
+
+// The mark in the picture's top right corner, on a plate of the highlight's colour that reads on
+// any picture.
+void TThumbnailView::PaintMark(QPainter& painter, const QRect& picture, const QString& mark, bool current)
+{
+    if (mark.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.8);
+    else
+        font.setPixelSize(std::max(6, font.pixelSize() * 4 / 5));
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(mark) + 2 * Pad, metrics.height());
+    const QRect plate(QPoint(picture.right() + 1 - size.width() - Pad / 2, picture.top() + Pad / 2), size);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(current ? QPalette::Base : QPalette::Highlight));
+    painter.drawRoundedRect(plate, Pad / 2, Pad / 2);
+    painter.setPen(palette().color(current ? QPalette::Text : QPalette::HighlightedText));
+    painter.drawText(plate, Qt::AlignCenter, mark);
+    painter.restore();
 }
 
 void TThumbnailView::paintEvent(QPaintEvent* event)

@@ -29,9 +29,12 @@ public:
 
     TThumbnailView(TThumbnailLayout layout, TThumbnailService& service, QWidget* parent = nullptr);
 
-    // The files shown, in order, as the service has them.
-    void SetFiles(const QStringList& paths);
+    // The files shown, in order, as the service has them, each with the mark its cell shows in a
+    // corner of its picture ("RAW"; none for an empty text or a missing one).
+    void SetFiles(const QStringList& paths, const QStringList& marks = QStringList());
     int Count() const { return int(FNames.size()); }
+    // The mark the cell shows, empty for none.
+    QString Mark(int index) const { return FMarks.value(index); }
 
     // The current cell, -1 for none; setting it selects it alone, scrolls it into view and fires
     // nothing.
@@ -90,12 +93,14 @@ private:
     void MoveTo(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void SelectionChanged();
     void PaintCell(QPainter& painter, int index);
+    void PaintMark(QPainter& painter, const QRect& picture, const QString& mark, bool current);
     QPixmap ScaledPicture(int index);
     void ThumbnailChanged(int index);
 
     const TThumbnailLayout FLayout;
     TThumbnailService& FService;
     QStringList FNames;
+    QStringList FMarks;
     int FCurrent = -1;
     int FAnchor = -1;        // where a Shift selection starts
     QSet<int> FMarked;       // cells selected besides the current one

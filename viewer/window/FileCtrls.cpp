@@ -2,11 +2,14 @@
 #include "window/FileCtrls.h"
 
 #include "app/Application.h"
+#include "browse/PhotoPairs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -35,6 +38,31 @@ public:
         const QSize size = QStyledItemDelegate::sizeHint(option, index);
         return QSize(size.width() + index.data(LevelRole).toInt() * IndentPerLevel, 16);
     }
+};
+
+// Draws a file list entry at a fixed row height, with the mark "RAW" at its right end when a RAW
+// file goes with it: the list's pairs, by the entry's name.
+class TPhotoDelegate : public TFixedHeightDelegate {
+public:
+    TPhotoDelegate(int height, const QHash<QString, QString>& pairs, QObject* parent)
+        : TFixedHeightDelegate(height, parent)
+        , FPairs(pairs)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!FPairs.contains(index.data().toString()))
+            return;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        painter->drawText(option.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("RAW"));
+        painter->restore();
+    }
+
+private:
+    const QHash<QString, QString>& FPairs;
 };
 
 bool NameLess(const QString& a, const QString& b)
@@ -219,7 +247,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 TFileListBox::TFileListBox(QWidget* parent)
     : QListWidget(parent)
 {
-    SetItemHeight(this, 13);
+    setItemDelegate(new TPhotoDelegate(13, FRawOf, this));
     setUniformItemSizes(true);
     FDirectory = CleanFolder(QDir::currentPath());
     FWatcher.SetFolder(FDirectory);
@@ -257,6 +285,19 @@ void TFileListBox::SetOrder(const TFileOrder& order)
     if (order == FOrder)
         return;
     FOrder = order;
+    Relist();
+}
+
+void TFileListBox::SetPairing(bool on)
+{
+    if (on == FPairing)
+        return;
+    FPairing = on;
+    Relist();
+}
+
+void TFileListBox::Relist()
+{
     const bool gaveWay = ReadKeepingSelection();
     if (const int selected = SelectedRow(); selected >= 0)
         scrollToItem(item(selected));
@@ -295,16 +336,42 @@ void TFileListBox::Refresh(const QString& renamedTo)
         OnListed();
 }
 
-// Fills the list with the folder's files that match the mask, in the order. The entries there
-// are take the new names, so that the view keeps its scroll position. Fires nothing: the caller
-// sets FReading.
+// Fills the list with the folder's files that match the mask, in the order, pairs as one entry.
+// The entries there are take the new names, so that the view keeps its scroll position. Fires
+// nothing: the caller sets FReading.
 void TFileListBox::ReadFiles()
 {
     QFileInfoList files;
+    QStringList names;
     // A symbolic link to a named pipe or a device is listed by QDir::Files: only what is a file.
-    for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
-        if (FCompiledMask.Matches(file.fileName()) && file.isFile())
+    // A RAW file is read whatever the mask, as the companion of a JPEG, and listed alone only
+    // when the mask takes it.
+    QSet<QString> unmasked;
+    for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort)) {
+        const QString name = file.fileName();
+        const bool masked = FCompiledMask.Matches(name);
+        if ((masked || (FPairing && IsRawName(name))) && file.isFile()) {
             files.append(file);
+            names.append(name);
+            if (!masked)
+                unmasked.insert(name);
+        }
+    }
+    FStamps.clear();
+    FStamps.reserve(files.size());
+    for (const QFileInfo& file : std::as_const(files))
+        FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
+    // The pairs are found before the sort, which then leaves out the RAW files listed with a JPEG
+    // (a sort by date taken would open each). They are kept beside the entries, not in them: a
+    // change of an entry's data is a signal of the list's model.
+    FRawOf.clear();
+    FEntryOf.clear();
+    for (const TPhotoItem& item : FPairing ? PairPhotos(names) : QList<TPhotoItem>())
+        if (!item.Raw.isEmpty()) {
+            FRawOf.insert(item.Name, item.Raw);
+            FEntryOf.insert(item.Raw, item.Name);
+        }
+    files.removeIf([&](const QFileInfo& file) { return FEntryOf.contains(file.fileName()) || unmasked.contains(file.fileName()); });
     FSorter.Sort(files, FOrder);
 
     while (count() > files.size())
@@ -318,10 +385,8 @@ void TFileListBox::ReadFiles()
     for (qsizetype i = count(); i < files.size(); ++i)
         added.append(files[i].fileName());
     addItems(added);
-    FStamps.clear();
-    FStamps.reserve(files.size());
-    for (const QFileInfo& file : files)
-        FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
+    // The marks of entries whose text stayed.
+    viewport()->update();
 }
 
 // Reads the folder again keeping the selected entry by name. When that file went away, the
@@ -359,7 +424,9 @@ bool TFileListBox::ReadKeepingSelection()
 
 bool TFileListBox::Concerns(const TFolderChanges& changes) const
 {
-    const auto listable = [this](const QString& name) { return !name.startsWith(u'.') && FCompiledMask.Matches(name); };
+    const auto listable = [this](const QString& name) {
+        return !name.startsWith(u'.') && (FCompiledMask.Matches(name) || IsRawName(name));
+    };
     return changes.Everything || std::any_of(changes.Listing.begin(), changes.Listing.end(), listable)
         || std::any_of(changes.Contents.begin(), changes.Contents.end(), listable);
 }
@@ -387,12 +454,12 @@ void TFileListBox::FolderChanged(const TFolderChanges& changes)
     const QSet<QString> named = QSet<QString>(changes.Listing.begin(), changes.Listing.end())
         + QSet<QString>(changes.Contents.begin(), changes.Contents.end());
     QStringList changed;
-    for (int r = 0; r < count(); ++r) {
-        const QString name = item(r)->text();
-        const auto old = before.constFind(name);
-        if (old != before.cend() && (changes.Everything ? *old != FStamps.value(name) : named.contains(name)))
-            changed.append(PathOf(r));
-    }
+    for (int r = 0; r < count(); ++r)
+        for (const QString& name : { item(r)->text(), FRawOf.value(item(r)->text()) }) {
+            const auto old = name.isEmpty() ? before.cend() : before.constFind(name);
+            if (old != before.cend() && (changes.Everything ? *old != FStamps.value(name) : named.contains(name)))
+                changed.append(JoinPath(FDirectory, name));
+        }
     if (!changed.isEmpty() && OnFilesChanged)
         OnFilesChanged(changed);
     if (gaveWay)
@@ -427,6 +494,8 @@ int TFileListBox::RowOf(const QString& name) const
     for (int r = 0; r < count(); ++r)
         if (item(r)->text() == name)
             return r;
+    if (const QString entry = FEntryOf.value(name); !entry.isEmpty())
+        return RowOf(entry);
     return -1;
 }
 
@@ -434,6 +503,13 @@ QString TFileListBox::PathOf(int row) const
 {
     const QListWidgetItem* entry = item(row);
     return entry ? JoinPath(FDirectory, entry->text()) : QString();
+}
+
+QString TFileListBox::CompanionOf(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    const QString name = entry ? FRawOf.value(entry->text()) : QString();
+    return name.isEmpty() ? QString() : JoinPath(FDirectory, name);
 }
 
 QString TFileListBox::FileName() const

@@ -81,6 +81,10 @@ private:
 // set). OnClick fires whenever the user selects an entry, by mouse or keyboard; changing the
 // folder or the mask empties the selection without firing.
 //
+// With pairing (on unless set), a camera's RAW file and the JPEG beside it are one entry
+// (browse/PhotoPairs.h): the JPEG's, at its place in the order, marked "RAW"; the entry's path
+// is the JPEG's, and the RAW is its companion.
+//
 // The list watches its folder. When files change on disk it is read again: the selected entry
 // stays selected, by name, without firing, and the list keeps its scroll position; when the
 // selected file went away, the entry that took its place (the next, or the previous at the end)
@@ -97,6 +101,9 @@ public:
     // Sorts the list anew, keeping the selected entry selected (without firing OnClick) and in
     // view; fires OnListed.
     void SetOrder(const TFileOrder& order);
+    bool Pairing() const { return FPairing; }
+    // Lists the folder anew with pairs as one entry or each file alone, as SetOrder does.
+    void SetPairing(bool on);
     // The selected file's full path, or an empty text when nothing is selected.
     QString FileName() const;
     // Reads the folder again, as when it is shown anew.
@@ -110,10 +117,12 @@ public:
     void SelectRow(int row);
     // Selects the entry with the name, or none when it is not listed, firing nothing.
     void SelectName(const QString& name);
-    // The row of the entry with the name, or -1.
+    // The row of the entry with the name, or of the pair it is the companion of; -1 for none.
     int RowOf(const QString& name) const;
     // The full path of an entry.
     QString PathOf(int row) const;
+    // The full path of the RAW file listed as one with the entry; empty for a file alone.
+    QString CompanionOf(int row) const;
     TNotifyHandler OnClick;
     // The list was read anew (another folder, mask or order, the same one again, or a change on
     // disk).
@@ -128,6 +137,7 @@ protected:
 private:
     void ReadFiles();
     bool ReadKeepingSelection();
+    void Relist();
     void FolderChanged(const TFolderChanges& changes);
     bool Concerns(const TFolderChanges& changes) const;
     void Click();
@@ -137,6 +147,7 @@ private:
     TFileMask FCompiledMask;
     TFileOrder FOrder;
     TFileSorter FSorter;
+    bool FPairing = true;
     // The size and modification time of each entry as last read, by name.
     struct TStamp {
         qint64 Size = 0;
@@ -144,6 +155,9 @@ private:
         bool operator==(const TStamp&) const = default;
     };
     QHash<QString, TStamp> FStamps;
+    // The pairs listed: the RAW file of each entry that has one, and the entry of each such RAW.
+    QHash<QString, QString> FRawOf;
+    QHash<QString, QString> FEntryOf;
     TFolderWatcher FWatcher;
     bool FReading = false;
 };

@@ -80,7 +80,7 @@ protected:
     void Occupy() { Service.Reduce(QImage(6000, 6000, QImage::Format_RGB32), QSize(8, 8), [](const QImage&) {}); }
 
     QTemporaryDir Folder;
-    TDecodeService Service;
+    TDecodeService Service { 1 }; // one worker, which Occupy keeps busy
     TShownPicture Shown;
     int Stages[3] = {};
     QList<std::pair<QSize, bool>> Seen; // the decoded sizes shown in turn, and whether each was the preview

@@ -287,6 +287,49 @@ TEST_F(WatchedListTest, TheOrderSortsAnewKeepingTheSelection)
     EXPECT_EQ(Events, QStringList({ "listed" })) << "the same order again changes nothing";
 }
 
+// A RAW file and the JPEG beside it are one entry, the JPEG's, found by either name; the RAW
+// rewritten is named as changed, and removed leaves the JPEG alone and selected. Without pairing
+// the RAW is an entry of its own where the mask takes it.
+TEST_F(WatchedListTest, ARawAndItsJpegAreOneEntry)
+{
+    Select("b.JPG");
+    WriteText(Folder.filePath("b.CR2"), "raw");
+    WriteText(Folder.filePath("z.NEF"), "a RAW alone, which the mask leaves out");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf" }));
+    const int row = List.RowOf("b.JPG");
+    EXPECT_EQ(List.CompanionOf(row), Folder.filePath("b.CR2"));
+    EXPECT_EQ(List.RowOf("b.CR2"), row);
+    EXPECT_EQ(List.CompanionOf(List.RowOf("a.jpg")), QString());
+    EXPECT_EQ(List.FileName(), Folder.filePath("b.JPG"));
+    // The entry sorts as its JPEG: the larger RAW does not put it first.
+    List.SetOrder({ TSortKey::Size, true });
+    EXPECT_EQ(Names().value(0), QStringLiteral("a.jpg"));
+    List.SetOrder(TFileOrder());
+
+    Events.clear();
+    WriteText(Folder.filePath("b.CR2"), "rewritten");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Events.size() >= 2; }, 2000));
+    EXPECT_EQ(Events, QStringList({ "listed", "changed b.CR2" }));
+
+    Events.clear();
+    ASSERT_TRUE(QFile::remove(Folder.filePath("b.CR2")));
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(List.CompanionOf(row), QString());
+    EXPECT_EQ(List.FileName(), Folder.filePath("b.JPG"));
+    EXPECT_EQ(Events, QStringList({ "listed" }));
+
+    WriteText(Folder.filePath("b.CR2"), "raw");
+    List.Refresh();
+    List.SetPairing(false);
+    EXPECT_EQ(List.CompanionOf(row), QString());
+    EXPECT_EQ(List.RowOf("b.CR2"), -1) << "the mask leaves it out";
+    List.SetMask(PictureMask + QStringLiteral(";*.cr2;*.nef"));
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.CR2", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf", "z.NEF" }));
+    List.SetPairing(true);
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf", "z.NEF" }));
+}
+
 TEST_F(WatchedListTest, ChangesKeepTheScrollPosition)
 {
     QTemporaryDir many;
