@@ -304,10 +304,10 @@ void TShownPicture::SetAlwaysDevelop(bool on)
     if (on == FAlwaysDevelop)
         return;
     FAlwaysDevelop = on;
-    if (!FKind)
-        return;
-    FKind->SetAlwaysDevelop(on);
-    Prepare();
+    if (FKind) {
+        FKind->SetAlwaysDevelop(on);
+        Prepare();
+    }
     emit Changed();
 }
 
