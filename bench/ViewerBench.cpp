@@ -102,7 +102,7 @@ public:
     }
     void Select(const char* photo)
     {
-        FForm->Browse().Navigator().ShowFile(FFolder.filePath(photo));
+        FForm->OpenFile(FFolder.filePath(photo));
         Settle();
     }
     bool Has(const char* name) const { return QFileInfo::exists(FFolder.filePath(name)); }
@@ -188,7 +188,7 @@ void BM_SelectToPreview(benchmark::State& state)
         [&] {
             bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
             TStopwatch watch;
-            bench.Form().Browse().Navigator().ShowFile(path);
+            bench.Form().OpenFile(path);
             do
                 QCoreApplication::processEvents();
             while (!shown.Drawing().Preview && !shown.IsReady());
@@ -345,7 +345,7 @@ void BM_InputWaitDuringDecode(benchmark::State& state)
             last = clock.elapsed();
         });
         ticker.start(5);
-        bench.Form().Browse().Navigator().ShowFile(QDir::current().filePath(photo));
+        bench.Form().OpenFile(QDir::current().filePath(photo));
         do {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         } while (!TDecodeService::AllIdle() || bench.Form().Shown().DecodedSize().isEmpty());

@@ -1079,6 +1079,24 @@
         <translation>Cannot open %1: no such file or folder</translation>
     </message>
     <message>
+        <source>Alt &amp;Klasörlerle</source>
+        <translation>With Sub&amp;folders</translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing… %n files</source>
+        <translation>
+            <numerusform>Listing… %n file</numerusform>
+            <numerusform>Listing… %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing stopped: %n files listed</source>
+        <translation>
+            <numerusform>Listing stopped: %n file listed</numerusform>
+            <numerusform>Listing stopped: %n files listed</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>RAW+JPEG &amp;Birlikte</source>
         <translation>RAW+&amp;JPEG as One Photo</translation>
     </message>
@@ -1739,6 +1757,24 @@
     <message>
         <source>Dü&amp;zen</source>
         <translation>&amp;Edit</translation>
+    </message>
+</context>
+<context>
+    <name>TFileListBox</name>
+    <message>
+        <source>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</source>
+        <translation>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderReader</name>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>Cannot read the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder %1: %2</source>
+        <translation>Cannot open the folder %1: %2</translation>
     </message>
 </context>
 <context>

@@ -1077,6 +1077,22 @@
         <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
     </message>
     <message>
+        <source>Alt &amp;Klasörlerle</source>
+        <translation>Alt &amp;Klasörlerle</translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing… %n files</source>
+        <translation>
+            <numerusform>Listeleniyor… %n dosya</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing stopped: %n files listed</source>
+        <translation>
+            <numerusform>Listeleme durduruldu: %n dosya listelendi</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>RAW+JPEG &amp;Birlikte</source>
         <translation>RAW+JPEG &amp;Birlikte</translation>
     </message>
@@ -1731,6 +1747,24 @@
     <message>
         <source>Dü&amp;zen</source>
         <translation>Dü&amp;zen</translation>
+    </message>
+</context>
+<context>
+    <name>TFileListBox</name>
+    <message>
+        <source>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</source>
+        <translation>%2 klasörünün yalnızca ilk %1 dosyası listelendi: bir liste en çok %4 klasörde %3 dosya tutar</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderReader</name>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>%1 klasörü okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder %1: %2</source>
+        <translation>%1 klasörü açılamıyor: %2</translation>
     </message>
 </context>
 <context>

@@ -56,6 +56,9 @@ public:
     void RefreshThumbnails(const QStringList&) override {}
     bool Next() override;
     bool Previous() override;
+    bool Listing() const override { return false; }
+    void StopListing() override {}
+    void Forget(const QStringList&) override { Refresh(); }
 
 private:
     int RowOf(const QString& name) const;

@@ -4,9 +4,9 @@
 // window, the grid of thumbnails in the picture's place and the strip under it, the order of the
 // list and moving through it, a RAW file and its JPEG as one item. The grid's current cell and
 // the strip's follow the file list; moving in them moves the list. Its rows are the thumbnail,
-// order and pairing commands of the view menu and the grid's context menu, and the showing of a
-// pair's other file; its slice of the settings is the folder, the thumbnails, the order and the
-// pairing. The window's thread.
+// order, sub-folder and pairing commands of the view menu and the grid's context menu, and the
+// showing of a pair's other file; its slice of the settings is the folder, the thumbnails, the
+// order, whether the sub-folders are listed and the pairing. The window's thread.
 
 #include "app/Capability.h"
 #include "browse/BrowseSettings.h"
@@ -50,6 +50,9 @@ public:
     // Opens a picture file (THost::OpenFile), or browses a folder as thumbnails; for a path that
     // cannot be opened the status bar says why.
     void OpenPath(const QString& path);
+    // Starts listing the folder OpenPath will show for the path, as the settings will have the
+    // file list list it, before there is a window (browse/FolderListing's listing ahead).
+    static void ListAhead(const QString& path, const QSettings& store);
     // The paths of the entries next to the selected one: the next first, then the previous.
     QStringList Neighbours() const;
     bool StripWanted() const { return FStripWanted; }
@@ -79,6 +82,9 @@ public:
     void RefreshThumbnails(const QStringList& paths) override;
     bool Next() override;
     bool Previous() override;
+    bool Listing() const override;
+    void StopListing() override;
+    void Forget(const QStringList& paths) override;
 
     // TCapability
     TCommandRows Rows() override;
@@ -89,6 +95,8 @@ private:
     void ListThumbnails();
     void FollowSelection(QObject* sender);
     void SetOrder(int key, bool descending);
+    void SetRecursive(bool on);
+    QString RelativePath(int row) const;
     void SetPairing(bool on);
     QString OtherOfPair() const;
     void ShowOtherOfPair();

@@ -691,7 +691,7 @@ void TEditCommands::AfterFilesGone(const QStringList& gone)
     // The changes are the picture area's picture's, not those of a view standing in for it.
     if (shownGone && !FHost.StandIn())
         FEditor.Discard();
-    files.Refresh();
+    files.Forget(gone);
     if (shownGone && SameFile(shown.Path(), gone.front()) && !QFileInfo::exists(shown.Path()) && !files.GridShown()
         && files.Count() == 0)
         shown.Clear();

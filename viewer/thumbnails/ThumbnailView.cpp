@@ -52,27 +52,26 @@ TThumbnailView::TThumbnailView(TThumbnailLayout layout, TThumbnailService& servi
     viewport()->setBackgroundRole(QPalette::Base);
 }
 
-void TThumbnailView::SetFiles(const QStringList& paths, const QStringList& marks)
+void TThumbnailView::FilesChanged()
 {
-    FMarks = marks;
-    // The cells selected stay selected by name, when the folder is read again.
-    QSet<QString> marked;
-    for (int index : std::as_const(FMarked))
-        marked.insert(FNames.value(index));
-    FNames.clear();
-    FNames.reserve(paths.size());
     FMarked.clear();
-    for (const QString& path : paths) {
-        FNames.append(QFileInfo(path).fileName());
-        if (!marked.isEmpty() && marked.contains(FNames.last()))
-            FMarked.insert(int(FNames.size() - 1));
-    }
+    for (const QString& path : std::as_const(FMarkedPaths))
+        if (const int index = FService.Files().IndexOf(path); index >= 0)
+            FMarked.insert(index);
     FCurrent = std::min(FCurrent, Count() - 1);
     FAnchor = FCurrent;
     FScaled.clear();
     UpdateScrollBars();
     viewport()->update();
     ReportVisible();
+}
+
+// The files of the cells selected, kept for when the files change.
+void TThumbnailView::RememberMarks()
+{
+    FMarkedPaths.clear();
+    for (int index : std::as_const(FMarked))
+        FMarkedPaths.insert(FService.Files().PathOf(index));
 }
 
 void TThumbnailView::SetCurrent(int index)
@@ -84,6 +83,7 @@ void TThumbnailView::SetCurrent(int index)
     FCurrent = FAnchor = index;
     if (!FMarked.isEmpty()) {
         FMarked.clear();
+        FMarkedPaths.clear();
         viewport()->update();
     }
     viewport()->update(CellRect(before));
@@ -285,7 +285,7 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
         const int top = IsGrid() ? box.bottom() + 1 - shown.height() : box.center().y() - shown.height() / 2;
         const QRect placed(QPoint(box.center().x() - shown.width() / 2, top), shown);
         painter.drawPixmap(placed, picture);
-        PaintMark(painter, placed, FMarks.value(index), current);
+        PaintMark(painter, placed, Mark(index), current);
     } else if (entry.State == TThumbnailEntry::Failed) {
         const int side = std::min(48, box.width() / 2);
         BrokenPictureIcon().paint(&painter, QRect(box.center() - QPoint(side / 2, side / 2), QSize(side, side)));
@@ -301,7 +301,7 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
         const QRect text(cell.left() + Pad, box.bottom() + 1, cell.width() - 2 * Pad, cell.bottom() - box.bottom());
         painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
-            fontMetrics().elidedText(FNames[index], Qt::ElideMiddle, text.width()));
+            fontMetrics().elidedText(FService.Files().NameOf(index), Qt::ElideMiddle, text.width()));
     }
 }
 
@@ -404,6 +404,7 @@ void TThumbnailView::MoveTo(int index, Qt::KeyboardModifiers modifiers)
 
 void TThumbnailView::SelectionChanged()
 {
+    RememberMarks();
     if (OnSelectionChanged)
         OnSelectionChanged();
 }
@@ -528,6 +529,16 @@ bool TThumbnailView::event(QEvent* event)
     return QAbstractScrollArea::event(event);
 }
 
+// The file's name, after its sub-folder in a recursive list, and why it has no picture.
+QString TThumbnailView::TipOf(int index) const
+{
+    const QString folder = FService.Files().FolderOf(index);
+    QString tip = folder.isEmpty() ? FService.Files().NameOf(index) : folder + u'/' + FService.Files().NameOf(index);
+    if (const TThumbnailEntry& entry = FService.Entry(index); entry.State == TThumbnailEntry::Failed)
+        tip += u'\n' + entry.Error;
+    return tip;
+}
+
 bool TThumbnailView::viewportEvent(QEvent* event)
 {
     if (TakesKey(*event)) {
@@ -540,9 +551,7 @@ bool TThumbnailView::viewportEvent(QEvent* event)
         if (index < 0) {
             QToolTip::hideText();
         } else {
-            const TThumbnailEntry& entry = FService.Entry(index);
-            const QString tip = entry.State == TThumbnailEntry::Failed ? FNames[index] + u'\n' + entry.Error : FNames[index];
-            QToolTip::showText(help->globalPos(), tip, viewport(), CellRect(index));
+            QToolTip::showText(help->globalPos(), TipOf(index), viewport(), CellRect(index));
         }
         return true;
     }

@@ -102,8 +102,8 @@ TCommandRows TViewCommands::Rows()
         { .Id = QStringLiteral("view.cancel"), .Text = tr("İpt&al"), .Keys = { Qt::Key_Escape },
             .Run = [this] { Cancel(); },
             .Enabled = [this, shown] {
-                return shown().State() == TPictureState::Decoding || FHost.IsFullScreen() || FHost.Browsing().GridShown()
-                    || FHost.StandIn();
+                return shown().State() == TPictureState::Decoding || FHost.Browsing().Listing() || FHost.IsFullScreen()
+                    || FHost.Browsing().GridShown() || FHost.StandIn();
             },
             .Places = { { view, 500 } } },
     };
@@ -145,12 +145,14 @@ void TViewCommands::ActualSize()
         FView->ActualSize();
 }
 
-// Esc stops a decode, then leaves the grid, a view standing in for the picture area, and full
-// screen, in that order.
+// Esc stops a decode, then the folder's listing, then leaves the grid, a view standing in for the
+// picture area, and full screen, in that order.
 void TViewCommands::Cancel()
 {
     if (FHost.Shown().State() == TPictureState::Decoding)
         FHost.Shown().Cancel();
+    else if (FHost.Browsing().Listing())
+        FHost.Browsing().StopListing();
     else if (FHost.Browsing().GridShown())
         FHost.Browsing().SetGrid(false);
     else if (TPictureStandIn* standIn = FHost.StandIn())

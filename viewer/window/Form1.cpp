@@ -318,24 +318,24 @@ void TForm1::FormCreate(QObject*)
 
 // A changed picture gives way only once the user saved or dropped the change; otherwise it stays,
 // and so does its entry in the lists. A view that stands in for the picture area shows the file
-// itself, and the picture area's picture waits.
-void TForm1::LoadPicture(const QString& FileName)
+// itself, and the picture area's picture waits. Whether the file was shown.
+bool TForm1::LoadPicture(const QString& FileName)
 {
     if (FStandIn) {
         FStandIn->ShowFile(FileName);
         UpdateStatus();
-        return;
+        return true;
     }
     if (!FEdits->MayLeave()) {
-        FileListBox1->SelectName(QFileInfo(FShown->Path()).absolutePath() == QDir(FileListBox1->Directory()).absolutePath()
-                ? QFileInfo(FShown->Path()).fileName()
-                : QString());
+        const QString shown = QDir(FileListBox1->Directory()).relativeFilePath(FShown->Path());
+        FileListBox1->SelectName(shown.startsWith(QLatin1String("../")) ? QString() : shown);
         for (TThumbnailView* view : { &Browse().Grid(), &Browse().Strip() })
             view->SetCurrent(FileListBox1->SelectedRow());
         UpdateStatus();
-        return;
+        return false;
     }
     ShowFile(FileName);
+    return true;
 }
 
 void TForm1::ShowFile(const QString& path)
@@ -379,12 +379,16 @@ void TForm1::Open1Click(QObject*)
 
 void TForm1::OpenFile(const QString& path)
 {
-    // A file opened is shown, in place of the grid.
+    // A file opened is shown, in place of the grid, at once: neither the lists going to its folder
+    // nor the folder's listing hold it up. Its entry is selected once the listing brings it.
     Browse().SetGrid(false, false);
-    // The selection shows the picture; a file the list does not show, or that it has selected
-    // already, is loaded directly.
-    if (!Browse().Navigator().ShowFile(path))
-        LoadPicture(FileListBox1->FileName() == QFileInfo(path).absoluteFilePath() ? FileListBox1->FileName() : path);
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (LoadPicture(file)) {
+        Browse().Navigator().ShowFile(file);
+        // The place in the folder, once the entry is selected (a picture that failed at once
+        // told the status bar before).
+        UpdateStatus();
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)

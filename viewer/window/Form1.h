@@ -142,7 +142,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void LoadPicture(const QString& FileName);
+    // Whether the picture shown gave way to the file.
+    bool LoadPicture(const QString& FileName);
     void CreateComponents();
     void CreateCapabilities();
     void CreateMenus();

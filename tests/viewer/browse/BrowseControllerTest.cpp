@@ -26,6 +26,7 @@ protected:
         WriteJpeg(Folder.filePath(QStringLiteral("IMG_1.JPG")), TestPattern(48, 32), TJpegKind::Baseline);
         WriteText(Folder.filePath(QStringLiteral("IMG_1.CR2")), "the camera's RAW file");
         Form->FileListBox1->Update();
+        Settle();
     }
     QString ShownName() const { return QFileInfo(Form->Shown().Path()).fileName(); }
     QString Selected() const { return QFileInfo(Form->FileListBox1->FileName()).fileName(); }
@@ -48,7 +49,7 @@ TEST_F(PairsWindowTest, APairIsOneMarkedItemAndTheKeyShowsItsOtherFile)
     EXPECT_EQ(list.RowOf(QStringLiteral("IMG_1.CR2")), Row()) << "one entry";
     Form->Browse().SetStrip(true);
     for (TThumbnailView* view : { &Form->Browse().Grid(), &Form->Browse().Strip() }) {
-        EXPECT_EQ(view->Count(), list.count());
+        EXPECT_EQ(view->Count(), list.Count());
         EXPECT_EQ(view->Mark(Row()), QStringLiteral("RAW"));
         EXPECT_EQ(view->Mark(list.RowOf(QStringLiteral("baseline.jpg"))), QString());
     }
@@ -105,6 +106,7 @@ TEST_F(PairsWindowTest, PairingIsASettingOnAtFirst)
     QSettings store(folder.filePath(QStringLiteral("z.conf")), QSettings::IniFormat);
     store.setValue(QStringLiteral("browse/pairRawJpeg"), true);
     Form->Browse().ReadSettings(store);
+    Settle();
     EXPECT_TRUE(pairing->isChecked());
     EXPECT_EQ(Form->Browse().Grid().Mark(Row()), QStringLiteral("RAW"));
 }

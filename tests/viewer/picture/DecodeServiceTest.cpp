@@ -124,6 +124,20 @@ private:
 
 DEFINE_CLASS_INFO(TGatedImage, TRasterImage)
 
+// A request for the window to decode a picture that waits at the gate.
+TDecodeRequest Gated(TGate& gate)
+{
+    TDecodeRequest request;
+    auto picture = std::make_unique<TGatedImage>(gate);
+    TMemoryStream bytes;
+    bytes.SetSize(4);
+    std::memcpy(bytes.Memory(), "gate", 4);
+    picture->ReadFromStream(bytes);
+    request.Graphic = std::move(picture);
+    request.Metadata = TPictureMetadata {};
+    return request;
+}
+
 // What reached the window's thread, as words: "start", "running", "end", then the outcome.
 struct TArrivals {
     QStringList Events;
@@ -207,15 +221,19 @@ TEST_F(DecodeServiceTest, EachJobIsHeardAsItsProtocolSays)
             { "start", "running", "cancelled" }, 0 },
         { "a cancel before the job runs: cancelled without a decode",
             [](DecodeServiceTest& t, TArrivals& a) {
-                SlowClock slow;
-                // Every worker busy, so that the job waits.
-                for (int i = 0; i < TDecodeService::DefaultWorkers(); ++i)
-                    t.Service.Decode(t.ForWindow("large.jpg"), nullptr, nullptr);
+                // Every worker held at a gate, so that the job waits however slow the machine.
+                TGate gate;
+                const TGate::TOpener opener { gate };
+                const int workers = TDecodeService::DefaultWorkers();
+                for (int i = 0; i < workers; ++i)
+                    t.Service.Decode(Gated(gate), nullptr, nullptr);
+                ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == workers; }));
                 const auto ticket = t.Service.Decode(t.ForWindow("small.jpg"), a.Notes(), a.Ends());
                 t.Service.Cancel(ticket);
+                gate.Open();
                 ASSERT_TRUE(WaitFor([&] { return t.Service.IsIdle(); }));
             },
-            { "cancelled" }, 1 },
+            { "cancelled" }, 0 },
         { "an abandoned job: nothing arrives",
             [](DecodeServiceTest& t, TArrivals& a) {
                 t.Service.Abandon(t.Service.Decode(t.ForWindow("small.jpg"), a.Notes(), a.Ends()));
@@ -276,17 +294,8 @@ TEST_F(DecodeServiceTest, TheWindowsDecodesRunSideBySideOneAWorker)
     TDecodeService service(Workers);
     const TGate::TOpener opener { gate };
     std::vector<TArrivals> arrivals(Workers + 1);
-    for (TArrivals& a : arrivals) {
-        TDecodeRequest request;
-        auto picture = std::make_unique<TGatedImage>(gate);
-        TMemoryStream bytes;
-        bytes.SetSize(4);
-        std::memcpy(bytes.Memory(), "gate", 4);
-        picture->ReadFromStream(bytes);
-        request.Graphic = std::move(picture);
-        request.Metadata = TPictureMetadata {};
-        service.Decode(std::move(request), a.Notes(), a.Ends());
-    }
+    for (TArrivals& a : arrivals)
+        service.Decode(Gated(gate), a.Notes(), a.Ends());
     ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == Workers; }));
     QCoreApplication::processEvents();
     for (const TArrivals& a : arrivals)
