@@ -2315,6 +2315,10 @@
         <source>One photo with %1</source>
         <translation>One photo with %1</translation>
     </message>
+    <message>
+        <source>%1 (embedded preview %2)</source>
+        <translation>%1 (embedded preview %2)</translation>
+    </message>
 </context>
 <context>
     <name>TThumbnailService</name>
@@ -2411,6 +2415,14 @@
     <message>
         <source>&amp;Beyaz</source>
         <translation>&amp;White</translation>
+    </message>
+    <message>
+        <source>&amp;Ham Görüntüyü Geliştir</source>
+        <translation>&amp;Develop Raw Image</translation>
+    </message>
+    <message>
+        <source>Ham Görüntüleri Her Zaman Gel&amp;iştir</source>
+        <translation>Always Develop Ra&amp;w Images</translation>
     </message>
 </context>
 <context>

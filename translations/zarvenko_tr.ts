@@ -2303,6 +2303,10 @@
         <source>One photo with %1</source>
         <translation>%1 ile tek fotoğraf</translation>
     </message>
+    <message>
+        <source>%1 (embedded preview %2)</source>
+        <translation>%1 (gömülü önizleme %2)</translation>
+    </message>
 </context>
 <context>
     <name>TThumbnailService</name>
@@ -2399,6 +2403,14 @@
     <message>
         <source>&amp;Beyaz</source>
         <translation>&amp;Beyaz</translation>
+    </message>
+    <message>
+        <source>&amp;Ham Görüntüyü Geliştir</source>
+        <translation>&amp;Ham Görüntüyü Geliştir</translation>
+    </message>
+    <message>
+        <source>Ham Görüntüleri Her Zaman Gel&amp;iştir</source>
+        <translation>Ham Görüntüleri Her Zaman Gel&amp;iştir</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,7 @@ TStatusInfo PictureStatus(const TShownPicture& shown)
         info.Profile = shown.ProfileName();
         info.FullSize = shown.FullSize();
         info.DecodedSize = shown.DecodedSize();
+        info.PreviewSize = shown.StandInSize();
         // A cancelled decode shows nothing, so there is no zoom to tell.
         info.Zoom = state == TPictureState::Cancelled ? 0 : shown.ShownScale();
         info.FileBytes = shown.FileBytes();
@@ -116,7 +117,9 @@ void TStatusLine::Show(const TStatusInfo& info)
     QString size;
     if (!info.FullSize.isEmpty()) {
         size = SizeText(info.FullSize);
-        if (!info.DecodedSize.isEmpty() && info.DecodedSize != info.FullSize)
+        if (!info.PreviewSize.isEmpty())
+            size = tr("%1 (embedded preview %2)").arg(size, SizeText(info.PreviewSize));
+        else if (!info.DecodedSize.isEmpty() && info.DecodedSize != info.FullSize)
             size = tr("%1 (decoded %2)").arg(size, SizeText(info.DecodedSize));
     }
     FSize->setText(size);

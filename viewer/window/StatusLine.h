@@ -31,6 +31,7 @@ struct TStatusInfo {
     int Count = 0;
     QSize FullSize;       // the picture's size
     QSize DecodedSize;    // the bitmap drawn; empty when nothing is decoded yet
+    QSize PreviewSize;    // the embedded preview shown in the picture's place (a RAW's); empty for none
     double Zoom = 0;      // device pixels per picture pixel; 0 for none
     TOrientation Orientation = orNormal; // how the picture was turned upright
     QString Profile;      // the colour profile it was converted from
