@@ -236,23 +236,23 @@ std::optional<TSaveAsChoice> TDialogQuestions::AskSaveAs(const QString& suggeste
     QFileDialog dialog(FParent, Tr(QT_TRANSLATE_NOOP("EditQuestions", "Save As")));
     PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters { Tr(QT_TRANSLATE_NOOP("EditQuestions", "JPEG Image File (*.jpg *.jpeg)")),
-        Tr(QT_TRANSLATE_NOOP("EditQuestions", "PNG Image File (*.png)")), Tr(QT_TRANSLATE_NOOP("EditQuestions", "Bitmaps (*.bmp)")) };
+    QStringList filters;
+    for (const TSaveFormat format : SaveFormats)
+        filters.append(FilterOf(format));
     dialog.setNameFilters(filters);
+    const auto formatOf = [&](const QString& filter) { return SaveFormats[std::max(0, int(filters.indexOf(filter)))]; };
     const TSaveFormat suggested = SaveFormatOf(suggestedPath).value_or(TSaveFormat::Png);
-    dialog.selectNameFilter(filters[int(suggested)]);
+    dialog.selectNameFilter(FilterOf(suggested));
     dialog.setDefaultSuffix(ExtensionOf(suggested));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-        dialog.setDefaultSuffix(ExtensionOf(static_cast<TSaveFormat>(std::max(0, int(filters.indexOf(filter))))));
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+        [&](const QString& filter) { dialog.setDefaultSuffix(ExtensionOf(formatOf(filter))); });
     dialog.selectFile(suggestedPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     TSaveAsChoice choice;
     choice.Path = dialog.selectedFiles().first();
     choice.Options = defaults;
-    choice.Options.Format = SaveFormatOf(choice.Path).value_or(
-        static_cast<TSaveFormat>(std::max(0, int(filters.indexOf(dialog.selectedNameFilter())))));
+    choice.Options.Format = SaveFormatOf(choice.Path).value_or(formatOf(dialog.selectedNameFilter()));
     if (choice.Options.Format == TSaveFormat::Jpeg && !AskJpegOptions(FParent, jpegSource, choice))
         return std::nullopt;
     return choice;
