@@ -214,11 +214,14 @@ QString RenameFile(const QString& path, const QString& newName)
     const QString target = file.dir().filePath(newName);
     if (NameTaken(target))
         RaiseNameExists(target);
-    if (RenameNoReplace(QFile::encodeName(path), QFile::encodeName(target)) != 0) {
-        if (errno == EEXIST)
-            RaiseNameExists(target);
-        Raise(QT_TRANSLATE_NOOP("Files", "Cannot rename “%1”: %2"), path, errno);
-    }
+    // A rename in place is the whole file's move, and fails as a move does in the tests.
+    int error = InjectedFault(TWriteStep::Move);
+    if (error == 0 && RenameNoReplace(QFile::encodeName(path), QFile::encodeName(target)) != 0)
+        error = errno;
+    if (error == EEXIST)
+        RaiseNameExists(target);
+    if (error != 0)
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot rename “%1”: %2"), path, error);
     FlushFolder(file.path());
     return target;
 }

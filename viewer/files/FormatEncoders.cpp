@@ -17,7 +17,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("FormatEncoder
 
 [[noreturn]] void Fail(const char* format, const QString& reason)
 {
-    throw EInvalidGraphic(Tr("The picture could not be encoded as %1: %2").arg(QLatin1String(format), reason));
+    throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("FormatEncoders", "The picture could not be encoded as %1: %2")).arg(QLatin1String(format), reason));
 }
 
 // 8-bit RGB, or straight RGBA where the picture has alpha: what the libraries take.
@@ -48,8 +48,8 @@ QByteArray EncodeWebp(const QImage& picture, const TFormatEncoding& encoding)
     const std::unique_ptr<uint8_t, void (*)(void*)> owned(out, WebPFree);
     if (size == 0)
         Fail("WebP", width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION
-                ? Tr("a side is longer than %1 pixels").arg(WEBP_MAX_DIMENSION)
-                : Tr("libwebp gave no data"));
+                ? Tr(QT_TRANSLATE_NOOP("FormatEncoders", "a side is longer than %1 pixels")).arg(WEBP_MAX_DIMENSION)
+                : Tr(QT_TRANSLATE_NOOP("FormatEncoders", "libwebp gave no data")));
     if (encoding.Exif.isEmpty() && encoding.IccProfile.isEmpty())
         return QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
     // The metadata goes into chunks of the extended format, which libwebp's muxer lays out with
@@ -72,7 +72,7 @@ QByteArray EncodeWebp(const QImage& picture, const TFormatEncoding& encoding)
     const QByteArray bytes(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size));
     WebPDataClear(&assembled);
     if (!fine)
-        Fail("WebP", Tr("libwebp could not add the metadata"));
+        Fail("WebP", Tr(QT_TRANSLATE_NOOP("FormatEncoders", "libwebp could not add the metadata")));
     return bytes;
 }
 
@@ -139,7 +139,7 @@ float JxlDistance(int quality)
 void CheckJxl(JxlEncoder* encoder, JxlEncoderStatus status)
 {
     if (status != JXL_ENC_SUCCESS)
-        Fail("JPEG XL", Tr("libjxl's error %1").arg(int(JxlEncoderGetError(encoder))));
+        Fail("JPEG XL", Tr(QT_TRANSLATE_NOOP("FormatEncoders", "libjxl's error %1")).arg(int(JxlEncoderGetError(encoder))));
 }
 
 } // namespace

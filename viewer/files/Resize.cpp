@@ -107,9 +107,9 @@ void Pass(const QImage& in, QImage& out, int channels, bool horizontal)
 void CheckSize(QSize size)
 {
     if (size.width() <= 0 || size.height() <= 0)
-        throw EInvalidGraphicOperation(Tr("The size to export at must be at least one pixel."));
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Resize", "The size to export at must be at least one pixel.")));
     if (size.width() > MaxResizedSide || size.height() > MaxResizedSide || qint64(size.width()) * size.height() > MaxResizedPixels)
-        throw EInvalidGraphicOperation(Tr("A picture of %1 x %2 pixels is too large to export.").arg(size.width()).arg(size.height()));
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Resize", "A picture of %1 x %2 pixels is too large to export.")).arg(size.width()).arg(size.height()));
 }
 
 QSize Scaled(QSize source, double factor)

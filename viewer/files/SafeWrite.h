@@ -78,7 +78,7 @@ enum class TWriteStep {
     Flush,           // fsync of the temporary file
     Close,
     Rename,          // the temporary file onto the target's name
-    Move,            // the rename of a whole file to another folder (files/FileActions.h)
+    Move,            // the rename of a whole file, in its folder or to another (files/FileActions.h)
 };
 
 // Makes the step fail with the errno for its lifetime, then puts back the fault it found (guards

@@ -24,10 +24,6 @@ QByteArray BytesOf(TMemoryStream& stream)
     return QByteArray(reinterpret_cast<const char*>(stream.Memory()), static_cast<qsizetype>(stream.Size()));
 }
 
-// Only a profile of three colour components describes the encoded pixels (a CMYK file's profile
-// does not: its pixels were converted to RGB when decoded).
-bool IsRgbProfile(const QByteArray& profile) { return profile.size() >= 128 && profile.mid(16, 4) == "RGB "; }
-
 // The source's EXIF block for pixels that stand upright at `size`; empty when it has none or
 // one that cannot be read (which is left behind rather than carried damaged).
 QByteArray CarriedExif(const QByteArray& source, QSize size, const TSaveAsOptions& options)
@@ -81,7 +77,7 @@ QByteArray EncodeWithQt(QImage picture, const char* format, const QByteArray& ic
     if (compression >= 0)
         writer.setCompression(compression);
     if (!writer.write(picture))
-        throw EInvalidGraphic(Tr("The picture could not be encoded: %1").arg(writer.errorString()));
+        throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("SaveAs", "The picture could not be encoded: %1")).arg(writer.errorString()));
     return bytes;
 }
 
@@ -134,16 +130,18 @@ QString ExtensionOf(TSaveFormat format)
 QString FilterOf(TSaveFormat format)
 {
     switch (format) {
-    case TSaveFormat::Jpeg: return Tr("JPEG Image File (*.jpg *.jpeg)");
-    case TSaveFormat::Png: return Tr("PNG Image File (*.png)");
-    case TSaveFormat::Bmp: return Tr("Bitmaps (*.bmp)");
-    case TSaveFormat::Webp: return Tr("WebP Image File (*.webp)");
-    case TSaveFormat::Avif: return Tr("AVIF Image File (*.avif)");
-    case TSaveFormat::Jxl: return Tr("JPEG XL Image File (*.jxl)");
-    case TSaveFormat::Tiff: return Tr("TIFF Image File (*.tif *.tiff)");
+    case TSaveFormat::Jpeg: return Tr(QT_TRANSLATE_NOOP("SaveAs", "JPEG Image File (*.jpg *.jpeg)"));
+    case TSaveFormat::Png: return Tr(QT_TRANSLATE_NOOP("SaveAs", "PNG Image File (*.png)"));
+    case TSaveFormat::Bmp: return Tr(QT_TRANSLATE_NOOP("SaveAs", "Bitmaps (*.bmp)"));
+    case TSaveFormat::Webp: return Tr(QT_TRANSLATE_NOOP("SaveAs", "WebP Image File (*.webp)"));
+    case TSaveFormat::Avif: return Tr(QT_TRANSLATE_NOOP("SaveAs", "AVIF Image File (*.avif)"));
+    case TSaveFormat::Jxl: return Tr(QT_TRANSLATE_NOOP("SaveAs", "JPEG XL Image File (*.jxl)"));
+    case TSaveFormat::Tiff: return Tr(QT_TRANSLATE_NOOP("SaveAs", "TIFF Image File (*.tif *.tiff)"));
     }
     return QString();
 }
+
+bool IsRgbProfile(const QByteArray& profile) { return profile.size() >= 128 && profile.mid(16, 4) == "RGB "; }
 
 bool HasQuality(TSaveFormat format) { return format == TSaveFormat::Jpeg || HasLossless(format); }
 
@@ -156,7 +154,7 @@ QByteArray EncodePicture(const QImage& original, const TSaveAsOptions& options, 
     const QByteArray& iccProfile)
 {
     if (original.isNull())
-        throw EInvalidGraphic(Tr("There is no picture to save"));
+        throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("SaveAs", "There is no picture to save")));
     const QImage picture = ResizedPicture(original, TargetSize(original.size(), options.Size));
     const bool gray = options.Format == TSaveFormat::Jpeg && options.Grayscale;
     // A gray picture has no use for a colour profile of three components.

@@ -43,6 +43,10 @@ QString FilterOf(TSaveFormat format);
 bool HasQuality(TSaveFormat format);
 bool HasLossless(TSaveFormat format);
 
+// Whether the colour profile describes pixels of three colour components (RGB), as decoded
+// pictures are: a CMYK file's profile does not, its pixels having been converted when decoded.
+bool IsRgbProfile(const QByteArray& profile);
+
 // The file's bytes for the picture, upright as it is to show, at the size the options give.
 // `source` is the bytes of the file the picture comes from (any format; empty for none): its EXIF
 // block comes along when the options keep it and the format holds one (not BMP). The colour

@@ -6,6 +6,8 @@
 #include "browse/Navigation.h"
 #include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
+#include "export/ExportCommands.h"
+#include "export/ExportQuestions.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
 #include "files/EditQuestions.h"
@@ -156,6 +158,7 @@ void TForm1::CreateCapabilities()
     FHelp = std::make_unique<THelpCommands>(*this);
     FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
         QStringLiteral(APP_ID ".desktop"));
+    FExports = std::make_unique<TExportCommands>(*this, FEdits->Editor(), std::make_unique<TDialogExportQuestions>(this));
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
     connect(FShown.get(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Browse().Neighbours()); });
 }
@@ -166,7 +169,7 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get() }) {
+             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FExports.get(), FHelp.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -387,7 +390,7 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get(), FDesktop.get() })
+             FSlideshows.get(), FDetails.get(), FDesktop.get(), FExports.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);

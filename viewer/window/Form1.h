@@ -29,6 +29,7 @@ class QScrollArea;
 class TBrowseController;
 class TDecodeService;
 class TDesktopCommands;
+class TExportCommands;
 class TDetailsCommands;
 class TEditCommands;
 class THelpCommands;
@@ -87,6 +88,7 @@ public:
     TDetailsCommands& Details() const { return *FDetails; }
     THelpCommands& Help() const { return *FHelp; }
     TDesktopCommands& Desktop() const { return *FDesktop; }
+    TExportCommands& Exports() const { return *FExports; }
     TViewController* View() const;
     // The placement of the next print and preview, as the preview last chose it.
     TPrintOptions& PrintOptions();
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
     std::unique_ptr<TDesktopCommands> FDesktop;
+    std::unique_ptr<TExportCommands> FExports;
     bool FMaximizedBeforeFullScreen = false;
 };
 
