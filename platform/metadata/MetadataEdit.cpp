@@ -251,6 +251,20 @@ QByteArray ExifBlockOf(const QByteArray& file)
     }
 }
 
+int ExifTagCount(const QByteArray& exifBlock)
+{
+    Start();
+    try {
+        const QByteArray tiff = TiffHeaderOn(exifBlock);
+        Exiv2::ExifData exif;
+        if (!tiff.isEmpty())
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
+        return int(exif.count());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 QByteArray WithExifAndProfile(const QByteArray& file, const QByteArray& exifBlock, const QByteArray& iccProfile)
 {
     Start();

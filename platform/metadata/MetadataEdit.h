@@ -59,6 +59,10 @@ QByteArray UpdatedExifBlock(const QByteArray& payload, const TExifUpdate& update
 // TIFF structure); empty when the file has none or its metadata cannot be read.
 QByteArray ExifBlockOf(const QByteArray& file);
 
+// How many tags an APP1 payload holds (0 for none, or a block that cannot be read): a block
+// left without its thumbnail may hold nothing worth carrying.
+int ExifTagCount(const QByteArray& exifBlock);
+
 // A JPEG, PNG or TIFF file with the EXIF block (an APP1 payload as UpdatedExifBlock gives,
 // empty for none) and the colour profile (empty for none) written in through Exiv2; the pixels'
 // data stays as it is. Raises EInvalidGraphicOperation for another format, EInvalidGraphic when

@@ -40,7 +40,9 @@ QByteArray CarriedExif(const QByteArray& source, QSize size, const TSaveAsOption
     update.Thumbnail = QByteArray();
     update.StripGps = options.StripGps;
     try {
-        return UpdatedExifBlock(block, update);
+        const QByteArray updated = UpdatedExifBlock(block, update);
+        // A block that held only its thumbnail has nothing left to carry.
+        return ExifTagCount(updated) > 0 ? updated : QByteArray();
     } catch (const EInvalidGraphic&) {
         return QByteArray();
     }

@@ -8,6 +8,7 @@
 #include "FileFixtures.h"
 #include "JpegFixtures.h"
 #include "JPEGMetadata.h"
+#include "TestSetup.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -321,5 +322,25 @@ TEST(SaveAs, ResizedExportsCarryTheExifBroughtInLineAndTheProfile)
 
         options.KeepExif = false;
         EXPECT_EQ(ExifTagOfFile(EncodePicture(upright, options, source, profile), QStringLiteral("Artist")), QString());
+    }
+}
+
+TEST(SaveAs, AnExifBlockOfAThumbnailAloneLeavesNothingToCarry)
+{
+    // The shared photo's EXIF block holds only its IFD1 thumbnail, which an export drops.
+    const QByteArray source = FileBytes(SharedFolder(QStringLiteral("photos")) + QStringLiteral("/glow-2560x1600-baseline-420.jpg"));
+    ASSERT_FALSE(source.isEmpty());
+    TSaveAsOptions options;
+    options.Size = { TSizeMode::LongEdge, 64 };
+    const QImage picture = TestPicture(128, 80);
+    for (const TSaveFormat format : { TSaveFormat::Jpeg, TSaveFormat::Png, TSaveFormat::Tiff, TSaveFormat::Webp, TSaveFormat::Avif, TSaveFormat::Jxl }) {
+        SCOPED_TRACE(ExtensionOf(format).toStdString());
+        options.Format = format;
+        QByteArray bytes;
+        ASSERT_NO_THROW(bytes = EncodePicture(picture, options, source, {}));
+        EXPECT_EQ(ExifTagOfFile(bytes, QStringLiteral("ThumbnailLength")), QString());
+        // A TIFF's own header is its byte order.
+        if (format != TSaveFormat::Tiff)
+            EXPECT_EQ(ExifTagOfFile(bytes, QStringLiteral("ExifByteOrder")), QString()) << "no empty block either";
     }
 }
