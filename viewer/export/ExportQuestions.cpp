@@ -125,6 +125,8 @@ std::optional<QString> TDialogExportQuestions::AskRenamePattern(const QStringLis
     QDialog dialog(FParent);
     dialog.setWindowTitle(QCoreApplication::translate("ExportQuestions", "Rename %n File(s)", nullptr, int(files.size())));
     auto* pattern = new QLineEdit(last);
+    // Typed over at once, as a new name is.
+    pattern->selectAll();
     pattern->setToolTip(Tr(QT_TRANSLATE_NOOP("ExportQuestions", "{name}: the file's name, {n}: its number, {date}: the day it was taken")));
     auto* names = new QListWidget;
     auto* problems = new QLabel;
