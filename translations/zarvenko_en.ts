@@ -922,6 +922,10 @@
         <source>The picture has no pixels to export.</source>
         <translation>The picture has no pixels to export.</translation>
     </message>
+    <message>
+        <source>The picture of %1 × %2 pixels is too large to export.</source>
+        <translation>The picture of %1 × %2 pixels is too large to export.</translation>
+    </message>
 </context>
 <context>
     <name>PrintPicture</name>

@@ -920,6 +920,10 @@
         <source>The picture has no pixels to export.</source>
         <translation>Resmin dışa aktarılacak pikseli yok.</translation>
     </message>
+    <message>
+        <source>The picture of %1 × %2 pixels is too large to export.</source>
+        <translation>%1 × %2 piksellik resim dışa aktarmak için çok büyük.</translation>
+    </message>
 </context>
 <context>
     <name>PrintPicture</name>

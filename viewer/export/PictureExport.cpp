@@ -5,6 +5,7 @@
 #include "color/Orientation.h"
 #include "color/ShownImage.h"
 #include "Consts.h"
+#include "Exceptions.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 #include "metadata/Metadata.h"
@@ -53,6 +54,14 @@ TRead ReadJpeg(TJPEGImage& jpeg, const TSizeRule& size, const TColorManager& col
 
 TRead ReadRaster(TRasterImage& image, const TColorManager& colors)
 {
+    // Refused from the header: 8 bytes a pixel for samples deeper than 8 bits, else 4. Compared
+    // by a division, since a header's sides may multiply past 63 bits.
+    const QSize size = image.Info().Size;
+    const int64_t bytesPerPixel = image.Info().BitsPerSample > 8 ? 8 : 4;
+    if (int64_t(size.width()) * size.height() > MaxExportDecodeBytes / bytesPerPixel)
+        throw EInvalidGraphic(QCoreApplication::translate("PictureExport", "The picture of %1 × %2 pixels is too large to export.")
+                                  .arg(size.width())
+                                  .arg(size.height()));
     const TPictureMetadata metadata = MetadataOf(image);
     const TImageFrame frame = image.DecodeImage(0);
     QByteArray profile = !frame.IccProfile.isEmpty() ? frame.IccProfile : metadata.IccProfile;

@@ -11,10 +11,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 class TColorManager;
 
+// The bytes a picture of another format may decode into for an export: several export at once,
+// each with its own.
+constexpr int64_t MaxExportDecodeBytes = int64_t(1) << 30;
+
 // The exported file's bytes. Raises the platform's exceptions for a file that cannot be read or
-// holds no picture of pixels (EFOpenError, EInvalidGraphic, EJPEG), those of EncodePicture, and
-// EOutOfMemory.
+// holds no picture of pixels or one that would decode past MaxExportDecodeBytes (EFOpenError,
+// EInvalidGraphic, EJPEG), those of EncodePicture, and EOutOfMemory.
 QByteArray ExportedBytes(const QString& path, const TSaveAsOptions& options, const TColorManager& colors);
