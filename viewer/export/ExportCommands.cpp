@@ -8,6 +8,8 @@
 #include "export/ExportQuestions.h"
 #include "export/PictureExport.h"
 #include "files/FileActions.h"
+#include "files/FileGroups.h"
+#include "files/GroupActions.h"
 #include "files/PictureEditor.h"
 #include "files/SafeWrite.h"
 #include "picture/DecodeService.h"
@@ -159,33 +161,47 @@ void TExportCommands::RenameFiles()
         HandleException(std::make_exception_ptr(Exception(names.Problems.join(u'\n'))));
         return;
     }
-    const QStringList targets = names.Targets;
-    // One worker: the files change names one after the other, in the batch's order.
-    const TBatchResult result = RunBatch(tr("Renaming"), int(files.size()), 1, [files, targets](int i) {
-        return SameFile(files[i], targets[i]) ? targets[i] : RenameFile(files[i], NameOf(targets[i]));
-    });
-    auto moved = std::make_shared<std::vector<std::pair<QString, QString>>>(); // from, to
-    QStringList done;
-    for (const auto& [index, path] : result.Made) {
-        if (SameFile(files[index], path))
-            continue;
-        moved->emplace_back(files[index], path);
-        done.append(QStringLiteral("%1 → %2").arg(NameOf(files[index]), NameOf(path)));
-        Renamed(files[index], path);
+    // Each photo's other files (the other file of a RAW+JPEG pair, its XMP sidecars) take the new
+    // stem with it, as Yeniden Adlandır gives them; a photo's files move together or not at all.
+    QList<QStringList> photos;
+    for (const QString& file : files)
+        photos.append(QStringList { file } + FHost.Browsing().Companions(file));
+    // A sidecar of a stem goes with the first photo of that stem only.
+    auto groups = std::make_shared<QList<QStringList>>(WithSidecars(photos, TSidecars::Leave));
+    auto newNames = std::make_shared<QList<QStringList>>();
+    for (int i = 0; i < groups->size(); ++i) {
+        QStringList groupNames;
+        for (const QString& path : (*groups)[i])
+            groupNames.append(NameOf(path));
+        newNames->append(RenamedNames(groupNames, NameOf(names.Targets[i])));
     }
+    // Written by the one worker, step by step, and read once the batch is over.
+    auto moves = std::make_shared<std::vector<TFileMoves>>(size_t(files.size()));
+    // One worker: the files change names one after the other, in the batch's order.
+    const TBatchResult result = RunBatch(tr("Renaming"), int(files.size()), 1, [groups, newNames, moves, targets = names.Targets](int i) {
+        (*moves)[size_t(i)] = RenameGroup((*groups)[i], (*newNames)[i]);
+        return targets[i];
+    });
+    auto done = std::make_shared<TFileMoves>();
+    QStringList doneNames;
+    for (const auto& [index, path] : result.Made)
+        for (const TFileMove& move : (*moves)[size_t(index)]) {
+            done->push_back(move);
+            doneNames.append(QStringLiteral("%1 → %2").arg(NameOf(move.From), NameOf(move.To)));
+            Renamed(move.From, move.To);
+        }
     FHost.Browsing().Refresh();
-    if (!moved->empty()) {
-        FHistory.Record(tr("Rename"), [this, moved] {
-            while (!moved->empty()) {
-                const auto& [from, to] = moved->back();
-                Renamed(to, RenameFile(to, NameOf(from)));
-                moved->pop_back();
-            }
+    if (!done->empty()) {
+        FHistory.Record(tr("Rename"), [this, done] {
+            TakeBack(*done, [this](const TFileMove& move) {
+                RenameBack(move);
+                Renamed(move.To, move.From);
+            });
             FHost.Browsing().Refresh();
         });
-        TellNotice(tr("Renamed %n file(s)", nullptr, int(moved->size())));
+        TellNotice(tr("Renamed %n file(s)", nullptr, int(result.Made.size())));
     }
-    Finish(tr("The renaming"), result, done);
+    Finish(tr("The renaming"), result, doneNames);
 }
 
 // The picture shown follows its file to its new name.

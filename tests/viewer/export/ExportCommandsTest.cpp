@@ -191,18 +191,22 @@ TEST_F(ExportCommandsTest, AFaultAtAnyStepOfTheWritesLeavesNoFileBehind)
 
 TEST_F(ExportCommandsTest, RenamingShowsTheNamesMovesTheFilesAndTakesThemBack)
 {
+    // A photo's sidecar takes the new name with it.
+    WriteFile(Dir().filePath(QStringLiteral("photo3.jpg.xmp")), "<x:xmpmeta/>");
+    Host->Refresh();
+    Host->GridFiles = Files;
     Host->Shown().Load(Files[1]);
     Questions->Pattern = QStringLiteral("trip-{n}");
     Commands->RenameFiles();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     EXPECT_EQ(QFileInfo(Questions->Previewed.Targets.value(3)).fileName(), QStringLiteral("trip-4.jpg"));
     EXPECT_EQ(Entries(Folder.path()), (QStringList { QStringLiteral("trip-1.jpg"), QStringLiteral("trip-2.jpg"), QStringLiteral("trip-3.jpg"),
-                                          QStringLiteral("trip-4.jpg") }));
+                                          QStringLiteral("trip-3.jpg.xmp"), QStringLiteral("trip-4.jpg") }));
     EXPECT_EQ(QFileInfo(Host->Shown().Path()).fileName(), QStringLiteral("trip-2.jpg")) << "the picture shown follows its file";
     const QByteArray second = ReadAll(Dir().filePath(QStringLiteral("trip-2.jpg")));
     History->Undo();
     EXPECT_EQ(Entries(Folder.path()), (QStringList { QStringLiteral("photo1.jpg"), QStringLiteral("photo2.jpg"), QStringLiteral("photo3.jpg"),
-                                          QStringLiteral("photo4.jpg") }));
+                                          QStringLiteral("photo3.jpg.xmp"), QStringLiteral("photo4.jpg") }));
     EXPECT_EQ(ReadAll(Files[1]), second);
     EXPECT_EQ(Host->Shown().Path(), Files[1]);
 }
