@@ -9,6 +9,7 @@
 #include "export/ExportQuestions.h"
 #include "files/FileFixtures.h"
 #include "files/PictureEditor.h"
+#include "files/SaveAs.h"
 #include "files/SafeWrite.h"
 #include "HostFixtures.h"
 #include "JpegFixtures.h"
@@ -71,7 +72,10 @@ protected:
     {
         for (int i = 1; i <= 4; ++i) {
             const QString path = Dir().filePath(QStringLiteral("photo%1.jpg").arg(i));
-            WriteFile(path, Cjpeg(TestPicture(64 + 8 * i, 48)));
+            // Made in the process, not by cjpeg: with a fork in the fixture before the host starts
+            // its threads, ThreadSanitizer missed their locks and reported races in the decode
+            // service.
+            WriteFile(path, EncodePicture(TestPicture(64 + 8 * i, 48), TSaveAsOptions {}, {}, {}));
             Files.append(path);
         }
         Host = std::make_unique<TFakeHost>(Folder.path());
