@@ -65,6 +65,8 @@ private:
             jpeg_set_quality(&c, FImage.FQuality, TRUE);
             if (FImage.FGrayscale)
                 jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+            else if (FImage.FChroma == jcFull)
+                c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
             if (FImage.FProgressive)
                 jpeg_simple_progression(&c);
         });

@@ -42,6 +42,9 @@ enum TJPEGPixelFormat : uint8_t { Format24Bit, Format8Bit };
 enum TJPEGPerformance : uint8_t { PreferQuality, PreferSpeed };
 // The threads a decode for showing may use: this one, or this one and one more.
 enum TDecodeThreads : uint8_t { dtOne, dtTwo };
+// How an encode samples the colour: half in both directions (4:2:0, the library's default) or
+// every pixel (4:4:4).
+enum TJPEGChroma : uint8_t { jcHalf, jcFull };
 
 // The options every new image starts with.
 struct TJPEGDefaults {
@@ -114,6 +117,9 @@ public:
     // Encoding quality, 1 to 100 (the library takes values outside as the nearest end).
     uint8_t Quality() const { return FQuality; }
     void SetQuality(uint8_t value) { FQuality = value; }
+    // How an encode samples the colour of a colour picture.
+    TJPEGChroma ChromaSampling() const { return FChroma; }
+    void SetChromaSampling(TJPEGChroma value) { FChroma = value; }
 
     // The cached bitmap, decoding first when there is none. Owned by the image.
     TBitmap* DecodedBitmap();
@@ -188,6 +194,7 @@ private:
     TJPEGPixelFormat FPixelFormat = Format24Bit;
     uint8_t FQuality = 90;
     bool FProgressive = false;
+    TJPEGChroma FChroma = jcHalf;
     TJPEGPerformance FPerformance = PreferQuality;
     TJPEGScale FScale = ScaleFull;
     bool FOutputSizeStale = false;

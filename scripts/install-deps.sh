@@ -7,7 +7,7 @@ packages=(
   g++ cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
-  qt6-svg-dev qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev libtiff-dev
+  qt6-svg-dev qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev libtiff-dev libwebp-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libglib2.0-dev
   libuemf-dev libpng-dev zlib1g-dev libseccomp-dev libraw-dev
@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   poppler-utils
-  imagemagick webp libheif-examples libavif-bin libjxl-tools
+  imagemagick webp libtiff-tools libheif-examples libavif-bin libjxl-tools
   libraw-bin dcraw
   libgdk-pixbuf2.0-bin
   librsvg2-bin

@@ -254,24 +254,8 @@
         <translation>%1 files</translation>
     </message>
     <message>
-        <source>JPEG Options</source>
-        <translation>JPEG Options</translation>
-    </message>
-    <message>
         <source>Keep the compressed data (no loss)</source>
         <translation>Keep the compressed data (no loss)</translation>
-    </message>
-    <message>
-        <source>Progressive</source>
-        <translation>Progressive</translation>
-    </message>
-    <message>
-        <source>Grayscale</source>
-        <translation>Grayscale</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Quality:</translation>
     </message>
     <message>
         <source>“%1” has changes that are not saved.</source>
@@ -378,18 +362,6 @@
         <translation>Save As</translation>
     </message>
     <message>
-        <source>JPEG Image File (*.jpg *.jpeg)</source>
-        <translation>JPEG Image File (*.jpg *.jpeg)</translation>
-    </message>
-    <message>
-        <source>PNG Image File (*.png)</source>
-        <translation>PNG Image File (*.png)</translation>
-    </message>
-    <message>
-        <source>Bitmaps (*.bmp)</source>
-        <translation>Bitmaps (*.bmp)</translation>
-    </message>
-    <message>
         <source>Save the picture as a new file instead?</source>
         <translation>Save the picture as a new file instead?</translation>
     </message>
@@ -435,6 +407,67 @@
     <message>
         <source>Yalnızca %1</source>
         <translation>%1 Only</translation>
+    </message>
+    <message>
+        <source>Save Options</source>
+        <translation>Save Options</translation>
+    </message>
+</context>
+<context>
+    <name>ExportQuestions</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>Export %n Picture(s)</source>
+        <translation>
+            <numerusform>Export %n Picture</numerusform>
+            <numerusform>Export %n Pictures</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>{name}: the file&apos;s name, {n}: its number, {date}: the day it was taken</source>
+        <translation>{name}: the file&apos;s name, {n}: its number, {date}: the day it was taken</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>Names:</source>
+        <translation>Names:</translation>
+    </message>
+    <message>
+        <source>Preview:</source>
+        <translation>Preview:</translation>
+    </message>
+    <message>
+        <source>Export to Folder</source>
+        <translation>Export to Folder</translation>
+    </message>
+    <message numerus="yes">
+        <source>Rename %n File(s)</source>
+        <translation>
+            <numerusform>Rename %n File</numerusform>
+            <numerusform>Rename %n Files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 was cancelled.</source>
+        <translation>%1 was cancelled.</translation>
+    </message>
+    <message>
+        <source>Nothing was done yet.</source>
+        <translation>Nothing was done yet.</translation>
+    </message>
+    <message>
+        <source>What was done stays done:</source>
+        <translation>What was done stays done:</translation>
     </message>
 </context>
 <context>
@@ -566,6 +599,29 @@
     <message>
         <source>two of its files would be named “%1”</source>
         <translation>two of its files would be named “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>FormatEncoders</name>
+    <message>
+        <source>The picture could not be encoded as %1: %2</source>
+        <translation>The picture could not be encoded as %1: %2</translation>
+    </message>
+    <message>
+        <source>a side is longer than %1 pixels</source>
+        <translation>a side is longer than %1 pixels</translation>
+    </message>
+    <message>
+        <source>libwebp gave no data</source>
+        <translation>libwebp gave no data</translation>
+    </message>
+    <message>
+        <source>libwebp could not add the metadata</source>
+        <translation>libwebp could not add the metadata</translation>
+    </message>
+    <message>
+        <source>libjxl&apos;s error %1</source>
+        <translation>libjxl&apos;s error %1</translation>
     </message>
 </context>
 <context>
@@ -871,6 +927,29 @@
     </message>
 </context>
 <context>
+    <name>NamePattern</name>
+    <message>
+        <source>The pattern is empty.</source>
+        <translation>The pattern is empty.</translation>
+    </message>
+    <message>
+        <source>A name cannot hold “/”.</source>
+        <translation>A name cannot hold “/”.</translation>
+    </message>
+    <message>
+        <source>“{%1}” is not a field; the fields are {name}, {n} and {date}.</source>
+        <translation>“{%1}” is not a field; the fields are {name}, {n} and {date}.</translation>
+    </message>
+    <message>
+        <source>“%1”: %2</source>
+        <translation>“%1”: %2</translation>
+    </message>
+    <message>
+        <source>“%1” would be the name of two files.</source>
+        <translation>“%1” would be the name of two files.</translation>
+    </message>
+</context>
+<context>
     <name>Orientation</name>
     <message>
         <source>Normal</source>
@@ -950,6 +1029,17 @@
     <message>
         <source>The crop is not on the picture&apos;s blocks: it can only be saved as a new file</source>
         <translation>The crop is not on the picture&apos;s blocks: it can only be saved as a new file</translation>
+    </message>
+</context>
+<context>
+    <name>PictureExport</name>
+    <message>
+        <source>The picture of %1 × %2 pixels is too large to export.</source>
+        <translation>The picture of %1 × %2 pixels is too large to export.</translation>
+    </message>
+    <message>
+        <source>The picture has no pixels to export.</source>
+        <translation>The picture has no pixels to export.</translation>
     </message>
 </context>
 <context>
@@ -1053,6 +1143,17 @@
     </message>
 </context>
 <context>
+    <name>Resize</name>
+    <message>
+        <source>The size to export at must be at least one pixel.</source>
+        <translation>The size to export at must be at least one pixel.</translation>
+    </message>
+    <message>
+        <source>A picture of %1 x %2 pixels is too large to export.</source>
+        <translation>A picture of %1 x %2 pixels is too large to export.</translation>
+    </message>
+</context>
+<context>
     <name>SaveAs</name>
     <message>
         <source>The picture could not be encoded: %1</source>
@@ -1061,6 +1162,34 @@
     <message>
         <source>There is no picture to save</source>
         <translation>There is no picture to save</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg *.jpeg)</source>
+        <translation>JPEG Image File (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>PNG Image File (*.png)</source>
+        <translation>PNG Image File (*.png)</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bitmaps (*.bmp)</translation>
+    </message>
+    <message>
+        <source>WebP Image File (*.webp)</source>
+        <translation>WebP Image File (*.webp)</translation>
+    </message>
+    <message>
+        <source>AVIF Image File (*.avif)</source>
+        <translation>AVIF Image File (*.avif)</translation>
+    </message>
+    <message>
+        <source>JPEG XL Image File (*.jxl)</source>
+        <translation>JPEG XL Image File (*.jxl)</translation>
+    </message>
+    <message>
+        <source>TIFF Image File (*.tif *.tiff)</source>
+        <translation>TIFF Image File (*.tif *.tiff)</translation>
     </message>
 </context>
 <context>
@@ -2041,6 +2170,59 @@
     </message>
 </context>
 <context>
+    <name>TExportCommands</name>
+    <message>
+        <source>D&amp;ışa Aktar...</source>
+        <translation>&amp;Export...</translation>
+    </message>
+    <message>
+        <source>Topl&amp;u Yeniden Adlandır...</source>
+        <translation>Rena&amp;me Files...</translation>
+    </message>
+    <message>
+        <source>The folder “%1” cannot be made.</source>
+        <translation>The folder “%1” cannot be made.</translation>
+    </message>
+    <message>
+        <source>Exporting</source>
+        <translation>Exporting</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n file(s) to %1</source>
+        <translation>
+            <numerusform>Exported %n file to %1</numerusform>
+            <numerusform>Exported %n files to %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The export</source>
+        <translation>The export</translation>
+    </message>
+    <message>
+        <source>Renaming</source>
+        <translation>Renaming</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message numerus="yes">
+        <source>Renamed %n file(s)</source>
+        <translation>
+            <numerusform>Renamed %n file</numerusform>
+            <numerusform>Renamed %n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The renaming</source>
+        <translation>The renaming</translation>
+    </message>
+</context>
+<context>
     <name>TFileListBox</name>
     <message>
         <source>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</source>
@@ -2269,6 +2451,81 @@
     <message>
         <source>Baskı Ö&amp;nizleme</source>
         <translation>Print Pre&amp;view</translation>
+    </message>
+</context>
+<context>
+    <name>TSaveOptionsWidget</name>
+    <message>
+        <source>Lossless</source>
+        <translation>Lossless</translation>
+    </message>
+    <message>
+        <source>Progressive</source>
+        <translation>Progressive</translation>
+    </message>
+    <message>
+        <source>Full colour resolution (4:4:4)</source>
+        <translation>Full colour resolution (4:4:4)</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Grayscale</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>Keep the aspect</source>
+        <translation>Keep the aspect</translation>
+    </message>
+    <message>
+        <source>Keep the EXIF data</source>
+        <translation>Keep the EXIF data</translation>
+    </message>
+    <message>
+        <source>Remove the location</source>
+        <translation>Remove the location</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Quality:</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s own size</source>
+        <translation>The picture&apos;s own size</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Long edge</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Percentage</translation>
+    </message>
+    <message>
+        <source>Width × height</source>
+        <translation>Width × height</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Long edge:</source>
+        <translation>Long edge:</translation>
+    </message>
+    <message>
+        <source>Percentage:</source>
+        <translation>Percentage:</translation>
+    </message>
+    <message>
+        <source>Width × height:</source>
+        <translation>Width × height:</translation>
     </message>
 </context>
 <context>

@@ -253,24 +253,8 @@
         <translation>%1 dosya</translation>
     </message>
     <message>
-        <source>JPEG Options</source>
-        <translation>JPEG Seçenekleri</translation>
-    </message>
-    <message>
         <source>Keep the compressed data (no loss)</source>
         <translation>Sıkıştırılmış veriyi koru (kayıpsız)</translation>
-    </message>
-    <message>
-        <source>Progressive</source>
-        <translation>Aşamalı</translation>
-    </message>
-    <message>
-        <source>Grayscale</source>
-        <translation>Gri tonlamalı</translation>
-    </message>
-    <message>
-        <source>Quality:</source>
-        <translation>Kalite:</translation>
     </message>
     <message>
         <source>“%1” has changes that are not saved.</source>
@@ -377,18 +361,6 @@
         <translation>Farklı Kaydet</translation>
     </message>
     <message>
-        <source>JPEG Image File (*.jpg *.jpeg)</source>
-        <translation>JPEG Resim Dosyası (*.jpg *.jpeg)</translation>
-    </message>
-    <message>
-        <source>PNG Image File (*.png)</source>
-        <translation>PNG Resim Dosyası (*.png)</translation>
-    </message>
-    <message>
-        <source>Bitmaps (*.bmp)</source>
-        <translation>Bit Eşlemler (*.bmp)</translation>
-    </message>
-    <message>
         <source>Save the picture as a new file instead?</source>
         <translation>Resim bunun yerine yeni bir dosya olarak kaydedilsin mi?</translation>
     </message>
@@ -433,6 +405,65 @@
     <message>
         <source>Yalnızca %1</source>
         <translation>Yalnızca %1</translation>
+    </message>
+    <message>
+        <source>Save Options</source>
+        <translation>Kaydetme Seçenekleri</translation>
+    </message>
+</context>
+<context>
+    <name>ExportQuestions</name>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
+    <message numerus="yes">
+        <source>Export %n Picture(s)</source>
+        <translation>
+            <numerusform>%n Resmi Dışa Aktar</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>Gözat...</translation>
+    </message>
+    <message>
+        <source>{name}: the file&apos;s name, {n}: its number, {date}: the day it was taken</source>
+        <translation>{name}: dosyanın adı, {n}: sıra numarası, {date}: çekildiği gün</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Klasör:</translation>
+    </message>
+    <message>
+        <source>Names:</source>
+        <translation>Adlar:</translation>
+    </message>
+    <message>
+        <source>Preview:</source>
+        <translation>Önizleme:</translation>
+    </message>
+    <message>
+        <source>Export to Folder</source>
+        <translation>Klasöre Dışa Aktar</translation>
+    </message>
+    <message numerus="yes">
+        <source>Rename %n File(s)</source>
+        <translation>
+            <numerusform>%n Dosyayı Yeniden Adlandır</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 was cancelled.</source>
+        <translation>%1 iptal edildi.</translation>
+    </message>
+    <message>
+        <source>Nothing was done yet.</source>
+        <translation>Henüz bir şey yapılmamıştı.</translation>
+    </message>
+    <message>
+        <source>What was done stays done:</source>
+        <translation>Yapılanlar yapılmış olarak kalır:</translation>
     </message>
 </context>
 <context>
@@ -564,6 +595,29 @@
     <message>
         <source>two of its files would be named “%1”</source>
         <translation>dosyalarından ikisi “%1” adını alırdı</translation>
+    </message>
+</context>
+<context>
+    <name>FormatEncoders</name>
+    <message>
+        <source>The picture could not be encoded as %1: %2</source>
+        <translation>Resim %1 olarak kodlanamadı: %2</translation>
+    </message>
+    <message>
+        <source>a side is longer than %1 pixels</source>
+        <translation>bir kenarı %1 pikselden uzun</translation>
+    </message>
+    <message>
+        <source>libwebp gave no data</source>
+        <translation>libwebp veri vermedi</translation>
+    </message>
+    <message>
+        <source>libwebp could not add the metadata</source>
+        <translation>libwebp üst verileri ekleyemedi</translation>
+    </message>
+    <message>
+        <source>libjxl&apos;s error %1</source>
+        <translation>libjxl hatası %1</translation>
     </message>
 </context>
 <context>
@@ -869,6 +923,29 @@
     </message>
 </context>
 <context>
+    <name>NamePattern</name>
+    <message>
+        <source>The pattern is empty.</source>
+        <translation>Desen boş.</translation>
+    </message>
+    <message>
+        <source>A name cannot hold “/”.</source>
+        <translation>Bir ad “/” içeremez.</translation>
+    </message>
+    <message>
+        <source>“{%1}” is not a field; the fields are {name}, {n} and {date}.</source>
+        <translation>“{%1}” bir alan değil; alanlar {name}, {n} ve {date}.</translation>
+    </message>
+    <message>
+        <source>“%1”: %2</source>
+        <translation>“%1”: %2</translation>
+    </message>
+    <message>
+        <source>“%1” would be the name of two files.</source>
+        <translation>“%1” iki dosyanın adı olurdu.</translation>
+    </message>
+</context>
+<context>
     <name>Orientation</name>
     <message>
         <source>Normal</source>
@@ -948,6 +1025,17 @@
     <message>
         <source>The crop is not on the picture&apos;s blocks: it can only be saved as a new file</source>
         <translation>Kırpma resmin bloklarına oturmuyor: yalnızca yeni bir dosya olarak kaydedilebilir</translation>
+    </message>
+</context>
+<context>
+    <name>PictureExport</name>
+    <message>
+        <source>The picture of %1 × %2 pixels is too large to export.</source>
+        <translation>%1 × %2 piksellik resim dışa aktarmak için çok büyük.</translation>
+    </message>
+    <message>
+        <source>The picture has no pixels to export.</source>
+        <translation>Resmin dışa aktarılacak pikseli yok.</translation>
     </message>
 </context>
 <context>
@@ -1051,6 +1139,17 @@
     </message>
 </context>
 <context>
+    <name>Resize</name>
+    <message>
+        <source>The size to export at must be at least one pixel.</source>
+        <translation>Dışa aktarma boyutu en az bir piksel olmalı.</translation>
+    </message>
+    <message>
+        <source>A picture of %1 x %2 pixels is too large to export.</source>
+        <translation>%1 x %2 piksellik bir resim dışa aktarmak için çok büyük.</translation>
+    </message>
+</context>
+<context>
     <name>SaveAs</name>
     <message>
         <source>The picture could not be encoded: %1</source>
@@ -1059,6 +1158,34 @@
     <message>
         <source>There is no picture to save</source>
         <translation>Kaydedilecek resim yok</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg *.jpeg)</source>
+        <translation>JPEG Resim Dosyası (*.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>PNG Image File (*.png)</source>
+        <translation>PNG Resim Dosyası (*.png)</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bit Eşlemler (*.bmp)</translation>
+    </message>
+    <message>
+        <source>WebP Image File (*.webp)</source>
+        <translation>WebP Resim Dosyası (*.webp)</translation>
+    </message>
+    <message>
+        <source>AVIF Image File (*.avif)</source>
+        <translation>AVIF Resim Dosyası (*.avif)</translation>
+    </message>
+    <message>
+        <source>JPEG XL Image File (*.jxl)</source>
+        <translation>JPEG XL Resim Dosyası (*.jxl)</translation>
+    </message>
+    <message>
+        <source>TIFF Image File (*.tif *.tiff)</source>
+        <translation>TIFF Resim Dosyası (*.tif *.tiff)</translation>
     </message>
 </context>
 <context>
@@ -2030,6 +2157,57 @@
     </message>
 </context>
 <context>
+    <name>TExportCommands</name>
+    <message>
+        <source>D&amp;ışa Aktar...</source>
+        <translation>D&amp;ışa Aktar...</translation>
+    </message>
+    <message>
+        <source>Topl&amp;u Yeniden Adlandır...</source>
+        <translation>Topl&amp;u Yeniden Adlandır...</translation>
+    </message>
+    <message>
+        <source>The folder “%1” cannot be made.</source>
+        <translation>“%1” klasörü oluşturulamıyor.</translation>
+    </message>
+    <message>
+        <source>Exporting</source>
+        <translation>Dışa aktarılıyor</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Dışa Aktarma</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exported %n file(s) to %1</source>
+        <translation>
+            <numerusform>%n dosya %1 klasörüne dışa aktarıldı</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The export</source>
+        <translation>Dışa aktarma</translation>
+    </message>
+    <message>
+        <source>Renaming</source>
+        <translation>Yeniden adlandırılıyor</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Yeniden Adlandırma</translation>
+    </message>
+    <message numerus="yes">
+        <source>Renamed %n file(s)</source>
+        <translation>
+            <numerusform>%n dosya yeniden adlandırıldı</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The renaming</source>
+        <translation>Yeniden adlandırma</translation>
+    </message>
+</context>
+<context>
     <name>TFileListBox</name>
     <message>
         <source>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</source>
@@ -2258,6 +2436,81 @@
     <message>
         <source>Baskı Ö&amp;nizleme</source>
         <translation>Baskı Ö&amp;nizleme</translation>
+    </message>
+</context>
+<context>
+    <name>TSaveOptionsWidget</name>
+    <message>
+        <source>Lossless</source>
+        <translation>Kayıpsız</translation>
+    </message>
+    <message>
+        <source>Progressive</source>
+        <translation>Aşamalı</translation>
+    </message>
+    <message>
+        <source>Full colour resolution (4:4:4)</source>
+        <translation>Tam renk çözünürlüğü (4:4:4)</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Gri tonlamalı</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> piksel</translation>
+    </message>
+    <message>
+        <source>Keep the aspect</source>
+        <translation>En-boy oranını koru</translation>
+    </message>
+    <message>
+        <source>Keep the EXIF data</source>
+        <translation>EXIF verilerini koru</translation>
+    </message>
+    <message>
+        <source>Remove the location</source>
+        <translation>Konumu Kaldır</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Biçim:</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Kalite:</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s own size</source>
+        <translation>Resmin kendi boyutu</translation>
+    </message>
+    <message>
+        <source>Long edge</source>
+        <translation>Uzun kenar</translation>
+    </message>
+    <message>
+        <source>Percentage</source>
+        <translation>Yüzde</translation>
+    </message>
+    <message>
+        <source>Width × height</source>
+        <translation>Genişlik × yükseklik</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Boyut:</translation>
+    </message>
+    <message>
+        <source>Long edge:</source>
+        <translation>Uzun kenar:</translation>
+    </message>
+    <message>
+        <source>Percentage:</source>
+        <translation>Yüzde:</translation>
+    </message>
+    <message>
+        <source>Width × height:</source>
+        <translation>Genişlik × yükseklik:</translation>
     </message>
 </context>
 <context>

@@ -224,6 +224,12 @@ QByteArray UpdatedExifBlock(const QByteArray& payload, const TExifUpdate& update
                     *it = uint32_t(value);
             }
         }
+        if (update.StripGps) {
+            for (auto it = exif.begin(); it != exif.end();)
+                it = it->groupName() == "GPSInfo" ? exif.erase(it) : std::next(it);
+            if (const auto pointer = exif.findKey(Exiv2::ExifKey("Exif.Image.GPSTag")); pointer != exif.end())
+                exif.erase(pointer);
+        }
         if (update.Thumbnail) {
             Exiv2::ExifThumb thumbnail(exif);
             if (update.Thumbnail->isEmpty())
@@ -239,6 +245,73 @@ QByteArray UpdatedExifBlock(const QByteArray& payload, const TExifUpdate& update
         if (method == Exiv2::wmNonIntrusive && !tiff.isEmpty())
             return block + tiff;
         return block.append(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        RaiseExiv2(error);
+    }
+}
+
+QByteArray ExifBlockOf(const QByteArray& file)
+{
+    Start();
+    try {
+        if (file.size() > MaxMetadataFileBytes || !IsReadFormat(TypeOf(file)))
+            return QByteArray();
+        const TOpenedImage opened = OpenAndRead(file);
+        Exiv2::ExifData& exif = opened.Image->exifData();
+        if (exif.empty())
+            return QByteArray();
+        Exiv2::Blob blob;
+        const Exiv2::ByteOrder order = opened.Image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::bigEndian : opened.Image->byteOrder();
+        Exiv2::ExifParser::encode(blob, order, exif);
+        if (blob.empty())
+            return QByteArray();
+        return QByteArray("Exif\0\0", 6).append(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    } catch (const std::exception&) {
+        return QByteArray();
+    }
+}
+
+int ExifTagCount(const QByteArray& exifBlock)
+{
+    Start();
+    try {
+        const QByteArray tiff = TiffHeaderOn(exifBlock);
+        Exiv2::ExifData exif;
+        if (!tiff.isEmpty())
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
+        return int(exif.count());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+QByteArray WithExifAndProfile(const QByteArray& file, const QByteArray& exifBlock, const QByteArray& iccProfile)
+{
+    Start();
+    if (!CanWriteInFile(file))
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "Metadata cannot be written into a file of this format.")));
+    if (exifBlock.isEmpty() && iccProfile.isEmpty())
+        return file;
+    try {
+        const TOpenedImage opened = OpenAndRead(file, TOpenFor::Writing);
+        Exiv2::Image* image = opened.Image.get();
+        if (!exifBlock.isEmpty()) {
+            const QByteArray tiff = TiffHeaderOn(exifBlock);
+            Exiv2::ExifData exif;
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()), uint32_t(tiff.size()));
+            if (exif.empty())
+                throw EInvalidGraphic(Tr(QT_TRANSLATE_NOOP("Metadata", "The EXIF block of the JPEG file is damaged.")));
+            image->setExifData(exif);
+        }
+        if (!iccProfile.isEmpty()) {
+            Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(iccProfile.constData()), long(iccProfile.size()));
+            image->setIccProfile(profile, false);
+        }
+        const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
+        image->writeMetadata();
+        return WholeContent(image->io());
     } catch (const Exception&) {
         throw;
     } catch (const std::exception& error) {

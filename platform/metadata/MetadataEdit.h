@@ -46,6 +46,8 @@ struct TExifUpdate {
     std::optional<QSize> PixelSize;
     // The JPEG thumbnail of IFD1 in place of the old one; empty removes the thumbnail.
     std::optional<QByteArray> Thumbnail;
+    // Removes where the picture was taken: the GPS directory and its pointer.
+    bool StripGps = false;
 };
 
 // An APP1 payload (from "Exif\0\0" on) with the update, "Exif\0\0" first. Where the update
@@ -54,3 +56,17 @@ struct TExifUpdate {
 // anew. An empty payload gives a new block (big-endian). Raises EInvalidGraphic for a block
 // Exiv2 finds nothing in: saving what it read would throw the camera's block away.
 QByteArray UpdatedExifBlock(const QByteArray& payload, const TExifUpdate& update);
+
+// The EXIF block of a file of any format Exiv2 reads, as an APP1 payload ("Exif\0\0" and the
+// TIFF structure); empty when the file has none or its metadata cannot be read.
+QByteArray ExifBlockOf(const QByteArray& file);
+
+// How many tags an APP1 payload holds (0 for none, or a block that cannot be read): a block
+// left without its thumbnail may hold nothing worth carrying.
+int ExifTagCount(const QByteArray& exifBlock);
+
+// A JPEG, PNG or TIFF file with the EXIF block (an APP1 payload as UpdatedExifBlock gives,
+// empty for none) and the colour profile (empty for none) written in through Exiv2; the pixels'
+// data stays as it is. Raises EInvalidGraphicOperation for another format, EInvalidGraphic when
+// Exiv2 cannot write them, EOutOfMemory.
+QByteArray WithExifAndProfile(const QByteArray& file, const QByteArray& exifBlock, const QByteArray& iccProfile);

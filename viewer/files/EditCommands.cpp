@@ -15,11 +15,13 @@
 #include "files/SafeWrite.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
+#include "metadata/Metadata.h"
 #include "picture/ShownPicture.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -351,7 +353,12 @@ QByteArray TEditCommands::SaveAsBytes(const TSaveAsChoice& choice)
         const std::optional<TEdgePolicy> policy = EdgePolicy(false);
         return policy ? FEditor.ChangedBytes(*policy) : QByteArray();
     }
-    return EncodePicture(FEditor.WholePicture(), choice.Options, FEditor.LoadedJpeg(), FHost.Shown().Metadata().IccProfile);
+    // The metadata comes from the file itself: a JPEG's bytes as loaded, else the file read now.
+    QByteArray source = FEditor.LoadedJpeg();
+    if (QFile file(FHost.Shown().Path()); source.isEmpty() && choice.Options.KeepExif && file.open(QIODevice::ReadOnly)
+        && file.size() <= MaxMetadataFileBytes)
+        source = file.readAll();
+    return EncodePicture(FEditor.WholePicture(), choice.Options, source, FHost.Shown().Metadata().IccProfile);
 }
 
 // Saves the picture as shown into a file the user names; with showSaved, that file is shown

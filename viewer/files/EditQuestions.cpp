@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "files/EditQuestions.h"
 
+#include "files/SaveOptionsWidget.h"
+
 #include "app/Application.h"
 #include "window/Dialogs.h"
 
@@ -35,44 +37,33 @@ QString NamesText(const QStringList& names)
 }
 
 // The JPEG options of a picture saved as a new file.
-bool AskJpegOptions(QWidget* parent, bool jpegSource, TSaveAsChoice& choice)
+// The options of the new file: its format's and its size, and for a JPEG saved from a JPEG
+// whether its compressed data is kept (which takes no other option).
+bool AskSaveOptions(QWidget* parent, bool jpegSource, TSaveAsChoice& choice)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(Tr(QT_TRANSLATE_NOOP("EditQuestions", "JPEG Options")));
-    auto* form = new QFormLayout;
+    dialog.setWindowTitle(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Save Options")));
+    auto* layout = new QVBoxLayout(&dialog);
     auto* keep = new QCheckBox(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Keep the compressed data (no loss)")));
-    auto* quality = new QSpinBox;
-    quality->setRange(1, 100);
-    quality->setValue(choice.Options.Quality);
-    auto* progressive = new QCheckBox(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Progressive")));
-    progressive->setChecked(choice.Options.Progressive);
-    auto* gray = new QCheckBox(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Grayscale")));
-    gray->setChecked(choice.Options.Grayscale);
-    if (jpegSource) {
+    auto* options = new TSaveOptionsWidget(false, QSize());
+    options->SetOptions(choice.Options);
+    const bool keepable = jpegSource && choice.Options.Format == TSaveFormat::Jpeg;
+    if (keepable) {
         keep->setChecked(true);
-        form->addRow(keep);
+        layout->addWidget(keep);
     }
-    form->addRow(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Quality:")), quality);
-    form->addRow(progressive);
-    form->addRow(gray);
-    const auto follow = [=] {
-        for (QWidget* option : { static_cast<QWidget*>(quality), static_cast<QWidget*>(progressive), static_cast<QWidget*>(gray) })
-            option->setEnabled(!keep->isChecked());
-    };
+    layout->addWidget(options);
+    const auto follow = [=] { options->SetFieldsEnabled(!keepable || !keep->isChecked()); };
     QObject::connect(keep, &QCheckBox::toggled, &dialog, follow);
     follow();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addLayout(form);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    choice.KeepCompressed = jpegSource && keep->isChecked();
-    choice.Options.Quality = quality->value();
-    choice.Options.Progressive = progressive->isChecked();
-    choice.Options.Grayscale = gray->isChecked();
+    choice.KeepCompressed = keepable && keep->isChecked();
+    choice.Options = options->Options();
     return true;
 }
 
@@ -278,24 +269,24 @@ std::optional<TSaveAsChoice> TDialogQuestions::AskSaveAs(const QString& suggeste
     QFileDialog dialog(FParent, Tr(QT_TRANSLATE_NOOP("EditQuestions", "Save As")));
     PrepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters { Tr(QT_TRANSLATE_NOOP("EditQuestions", "JPEG Image File (*.jpg *.jpeg)")),
-        Tr(QT_TRANSLATE_NOOP("EditQuestions", "PNG Image File (*.png)")), Tr(QT_TRANSLATE_NOOP("EditQuestions", "Bitmaps (*.bmp)")) };
+    QStringList filters;
+    for (const TSaveFormat format : SaveFormats)
+        filters.append(FilterOf(format));
     dialog.setNameFilters(filters);
+    const auto formatOf = [&](const QString& filter) { return SaveFormats[std::max(0, int(filters.indexOf(filter)))]; };
     const TSaveFormat suggested = SaveFormatOf(suggestedPath).value_or(TSaveFormat::Png);
-    dialog.selectNameFilter(filters[int(suggested)]);
+    dialog.selectNameFilter(FilterOf(suggested));
     dialog.setDefaultSuffix(ExtensionOf(suggested));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-        dialog.setDefaultSuffix(ExtensionOf(static_cast<TSaveFormat>(std::max(0, int(filters.indexOf(filter))))));
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+        [&](const QString& filter) { dialog.setDefaultSuffix(ExtensionOf(formatOf(filter))); });
     dialog.selectFile(suggestedPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     TSaveAsChoice choice;
     choice.Path = dialog.selectedFiles().first();
     choice.Options = defaults;
-    choice.Options.Format = SaveFormatOf(choice.Path).value_or(
-        static_cast<TSaveFormat>(std::max(0, int(filters.indexOf(dialog.selectedNameFilter())))));
-    if (choice.Options.Format == TSaveFormat::Jpeg && !AskJpegOptions(FParent, jpegSource, choice))
+    choice.Options.Format = SaveFormatOf(choice.Path).value_or(formatOf(dialog.selectedNameFilter()));
+    if (!AskSaveOptions(FParent, jpegSource, choice))
         return std::nullopt;
     return choice;
 }

@@ -12,6 +12,8 @@
 #include "culling/FolderKeys.h"
 #include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
+#include "export/ExportCommands.h"
+#include "export/ExportQuestions.h"
 #include "details/DetailsPanel.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
@@ -173,6 +175,7 @@ void TForm1::CreateCapabilities()
     FHelp = std::make_unique<THelpCommands>(*this);
     FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
         QStringLiteral(APP_ID ".desktop"));
+    FExports = std::make_unique<TExportCommands>(*this, FEdits->Editor(), std::make_unique<TDialogExportQuestions>(this));
     FCompare = std::make_unique<TCompareCommands>(*this, *centralWidget(), *static_cast<TAlignLayout*>(centralWidget()->layout()));
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
     connect(FShown.get(), &TShownPicture::Ready, this, [this] { FShown->DecodeAhead(Browse().Neighbours()); });
@@ -185,7 +188,7 @@ void TForm1::CreateMenus()
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
              FEdits.get(), FCrop.get(), FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(),
-             FPrint.get(), FDesktop.get(), FHelp.get(), FCompare.get() }) {
+             FPrint.get(), FDesktop.get(), FExports.get(), FHelp.get(), FCompare.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -437,7 +440,7 @@ void TForm1::ApplySettings(const QSettings& store)
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
              FCrop.get(), FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FDesktop.get(),
-             FCompare.get() })
+             FCompare.get(), FExports.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);

@@ -32,6 +32,7 @@ class TCropCommands;
 class TCullingCommands;
 class TDecodeService;
 class TDesktopCommands;
+class TExportCommands;
 class TDetailsCommands;
 class TEditCommands;
 class TFilterCommands;
@@ -97,6 +98,7 @@ public:
     TFolderKeys& FolderKeys() const { return *FFolderKeys; }
     THelpCommands& Help() const { return *FHelp; }
     TDesktopCommands& Desktop() const { return *FDesktop; }
+    TExportCommands& Exports() const { return *FExports; }
     TViewController* View() const;
     // The placement of the next print and preview, as the preview last chose it.
     TPrintOptions& PrintOptions();
@@ -180,6 +182,7 @@ private:
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
     std::unique_ptr<TDesktopCommands> FDesktop;
+    std::unique_ptr<TExportCommands> FExports;
     std::unique_ptr<TCompareCommands> FCompare;
     TPictureStandIn* FStandIn = nullptr;
     bool FMaximizedBeforeFullScreen = false;

@@ -141,10 +141,10 @@ TEST_F(WindowTest, MenuHasTheTurkishCaptionsAndShortcuts)
     EXPECT_EQ(Form->MainMenu1->actions().first(), Form->File1->menuAction());
     EXPECT_EQ(Form->File1->title(), "&Dosya");
     const QList<QAction*> items = Form->File1->actions();
-    // The designed menu, with the hand-off to the desktop after the open item and the print
-    // preview after the print item.
+    // The designed menu, with the hand-off to the desktop and the export after the open item and
+    // the print preview after the print item.
     EXPECT_EQ(items, QList<QAction*>({ Form->Open1, Form->Menu("file/openWith")->menuAction(), Form->Command("desktop.showInFolder"),
-                         Form->Command("desktop.setWallpaper"), Form->N1, Form->Print1, Form->Command("file.printPreview"),
+                         Form->Command("desktop.setWallpaper"), Form->Command("export.export"), Form->N1, Form->Print1, Form->Command("file.printPreview"),
                          Form->PrinterSetup1, Form->N2, Form->Exit1 }));
     EXPECT_EQ(Form->Open1->text(), QString::fromUtf8("&Aç..."));
     EXPECT_EQ(Form->Open1->shortcut(), QKeySequence(Qt::Key_F3));
