@@ -106,6 +106,15 @@ void TRasterImage::ReadFromStream(TStream& stream)
         throw EOutOfMemory();
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
+    ReadFromBytes(data);
+}
+
+void TRasterImage::ReadFromBytes(const QByteArray& data)
+{
+    if (data.isEmpty())
+        throw EInvalidGraphic(InvalidText());
+    if (data.size() > TBitmap::MaxBytes())
+        throw EOutOfMemory();
     std::shared_ptr<const TRemoteFile> remote;
     QList<QSize> pageSizes;
     TImageInfo info;

@@ -94,6 +94,10 @@ public:
     void SetWidth(int32_t value) override;
     void SetHeight(int32_t value) override;
     void ReadFromStream(TStream& stream) override;
+    // Reads the picture from its file's bytes, which it keeps (shared, not copied), as
+    // ReadFromStream does once it has read them: so a file read on one thread is opened on
+    // another, where its header may take a decoder helper's round trip.
+    void ReadFromBytes(const QByteArray& data);
     void WriteToStream(TStream& stream) override;
     void ReadClipboardData(uint16_t format, THandle data, HPALETTE palette) override;
     // The image shown, as a bitmap.

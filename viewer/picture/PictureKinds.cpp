@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "picture/PictureKinds.h"
 
+#include "Exceptions.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
 #include "Metafile.h"
+#include "Picture.h"
 #include "RasterImage.h"
 #include "SvgImage.h"
 #include "picture/PagedRasterKind.h"
@@ -26,4 +28,20 @@ bool WorthDecodingAhead(const QString& path)
     const std::optional<TGraphicClass> graphicClass = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
     return graphicClass && !graphicClass->Info->InheritsFrom(TMetafile::StaticClassInfo())
         && !graphicClass->Info->InheritsFrom(TSvgImage::StaticClassInfo());
+}
+
+bool OpensOnWorker(const QString& path)
+{
+    const std::optional<TGraphicClass> graphicClass = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
+    return graphicClass && graphicClass->Info->InheritsFrom(TRasterImage::StaticClassInfo());
+}
+
+std::unique_ptr<TGraphic> OpenedFromBytes(const QString& path, const QByteArray& bytes)
+{
+    std::unique_ptr<TGraphic> graphic = TPicture::NewGraphicFor(path);
+    auto* raster = dynamic_cast<TRasterImage*>(graphic.get());
+    if (!raster)
+        throw EInvalidGraphic(QStringLiteral("%1 is not a picture of pages").arg(QFileInfo(path).fileName()));
+    raster->ReadFromBytes(bytes);
+    return graphic;
 }

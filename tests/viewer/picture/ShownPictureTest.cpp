@@ -243,8 +243,8 @@ TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndCo
         Failures = 0;
         Shown.Load(c.File);
         EXPECT_EQ(Shown.State(), c.Loaded);
-        EXPECT_EQ(Shown.FullSize(), c.Size) << "known from the header";
         Settle();
+        EXPECT_EQ(Shown.FullSize(), c.Size) << "known from the header";
         EXPECT_EQ(Shown.State(), c.Settled);
         EXPECT_EQ(Shown.Orientation(), c.Orientation);
         EXPECT_EQ(!Shown.ProfileName().isEmpty(), c.Profile) << Shown.ProfileName().toStdString();
@@ -272,6 +272,7 @@ TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndCo
     WriteText(Path("huge.png"), huge);
     Failures = 0;
     Shown.Load(Path("huge.png"));
+    Settle();
     EXPECT_EQ(Shown.State(), TPictureState::Failed);
     EXPECT_EQ(Shown.Graphic(), nullptr);
     EXPECT_EQ(Shown.Path(), Path("huge.png"));
