@@ -23,7 +23,9 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QString>
 #include <memory>
+#include <utility>
 
 class TRemoteFile;
 
@@ -45,6 +47,8 @@ struct TImageInfo {
     QByteArray IccProfile;               // the embedded colour profile; empty for none (sRGB)
     uint8_t Orientation = 1;             // the EXIF orientation of the stored pixels, 1 to 8
     TMetadata Facts;                     // the file's EXIF, XMP and IPTC, where the format has them
+    QString Format;                      // the reader's name of the format ("png"); empty when it has none
+    QList<std::pair<QString, QString>> Texts; // what the file says of itself (a PNG's text chunks), key and value
     int FirstImage = 0;                  // where image 0 lies among the file's (an icon file's largest)
 };
 
