@@ -77,7 +77,8 @@ public:
 
     // --- What the picture is ---
 
-    // Its metadata, read from the graphic.
+    // Its metadata, read from the graphic: what showing it takes (a JPEG's XMP and IPTC are
+    // left to those that ask for them).
     virtual TPictureMetadata ReadMetadata() const { return {}; }
     // How its stored pixels are turned to stand upright under the display options.
     virtual TOrientation Upright(const TPictureMetadata& metadata, const TDisplayOptions& display) const;

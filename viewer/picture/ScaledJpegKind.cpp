@@ -50,7 +50,9 @@ TScaledJpegKind::TScaledJpegKind(TJPEGImage& jpeg)
 {
 }
 
-TPictureMetadata TScaledJpegKind::ReadMetadata() const { return ReadPictureMetadata(FJpeg); }
+// What the window needs to show it: its XMP and IPTC are read where they are asked for (the
+// details, the sort, the thumbnails).
+TPictureMetadata TScaledJpegKind::ReadMetadata() const { return ReadPictureMetadata(FJpeg, TMetadataReach::ForShowing); }
 
 TOrientation TScaledJpegKind::Upright(const TPictureMetadata& metadata, const TDisplayOptions& display) const
 {
