@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "picture/PictureKinds.h"
 
-#include "Exceptions.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
 #include "Metafile.h"
 #include "Picture.h"
 #include "RasterImage.h"
+#include "Streams.h"
 #include "SvgImage.h"
 #include "picture/PagedRasterKind.h"
 #include "picture/ScaledJpegKind.h"
@@ -39,9 +39,13 @@ bool OpensOnWorker(const QString& path)
 std::unique_ptr<TGraphic> OpenedFromBytes(const QString& path, const QByteArray& bytes)
 {
     std::unique_ptr<TGraphic> graphic = TPicture::NewGraphicFor(path);
-    auto* raster = dynamic_cast<TRasterImage*>(graphic.get());
-    if (!raster)
-        throw EInvalidGraphic(QStringLiteral("%1 is not a picture of pages").arg(QFileInfo(path).fileName()));
-    raster->ReadFromBytes(bytes);
+    if (auto* raster = dynamic_cast<TRasterImage*>(graphic.get())) {
+        raster->ReadFromBytes(bytes);
+    } else {
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+        stream.SetPosition(0);
+        graphic->ReadFromStream(stream);
+    }
     return graphic;
 }
