@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "color/ColorManagement.h"
+#include "thumbnails/PathList.h"
 #include "thumbnails/ThumbnailService.h"
 #include "thumbnails/ThumbnailView.h"
 #include "window/Form1.h"
@@ -77,7 +78,8 @@ TTiming OursFromCold(const QStringList& paths)
     QTemporaryDir cache;
     TThumbnailService service(colors, TThumbnailCache(cache.path()));
     service.SetBudget(qint64(1) << 30);
-    service.SetFiles(paths);
+    const TPathList files(paths);
+    service.SetFiles(files);
     QEventLoop loop;
     QObject::connect(&service, &TThumbnailService::Changed, &loop, [&] {
         if (service.IsIdle())
@@ -134,7 +136,8 @@ const QTemporaryDir* LargeFolder()
         static const TColorManager colors;
         TThumbnailService warm(colors);
         warm.SetBudget(qint64(4) << 30);
-        warm.SetFiles(FilesOf(folder.filePath(QStringLiteral("pictures"))));
+        const TPathList files(FilesOf(folder.filePath(QStringLiteral("pictures"))));
+        warm.SetFiles(files);
         warm.SetVisible(0, LargeFolderCount - 1);
         SpinUntil([&] { return warm.IsIdle(); });
         return true;
@@ -149,7 +152,7 @@ std::unique_ptr<TForm1> BrowsingWindow(const QString& emptyFolder)
     form->resize(1366, 768);
     form->show();
     form->Browse().Navigator().ShowFolder(emptyFolder);
-    QCoreApplication::processEvents();
+    SpinUntil([&] { return !form->FileListBox1->Listing(); });
     return form;
 }
 
@@ -171,7 +174,8 @@ void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
             TThumbnailView& grid = form->Browse().Grid();
             SpinUntil([&] {
                 QCoreApplication::processEvents();
-                return grid.Count() > 0 && AllDone(form->Browse().Thumbnails(), 0, grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8)));
+                return !form->FileListBox1->Listing() && grid.Count() > 0
+                    && AllDone(form->Browse().Thumbnails(), 0, grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8)));
             });
             grid.viewport()->repaint();
             return watch.Elapsed();
@@ -180,6 +184,7 @@ void BM_GridOfTenThousandFirstScreen(benchmark::State& state)
             auto form = BrowsingWindow(empty.path());
             TStopwatch watch;
             form->Browse().Navigator().ShowFolder(pictures);
+            SpinUntil([&] { return !form->FileListBox1->Listing(); });
             form->FileListBox1->viewport()->repaint();
             return watch.Elapsed();
         },
@@ -204,6 +209,7 @@ void BM_GridOfTenThousandScrolled(benchmark::State& state)
         auto form = BrowsingWindow(empty.path());
         TStopwatch listing;
         form->Browse().Navigator().ShowFolder(pictures);
+        SpinUntil([&] { return !form->FileListBox1->Listing(); });
         listings.push_back(listing.Elapsed().Wall * 1000);
         form->Browse().SetGrid(true);
         TThumbnailView& grid = form->Browse().Grid();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window, as a user meets it: from the selection of a photo to the fitted picture painted,
 // against a full-size decode of the same file; the step to the next photo when it was decoded
-// ahead, against the same step with the cache off; how long the window waits to handle input
-// during a long decode; and, with --walk, the resident memory after walking fifty large photos.
+// ahead, against the same step with the cache off; four photos compared, against one of them
+// alone; how long the window waits to handle input during a long decode; and, with --walk, the
+// resident memory after walking fifty large photos.
 
 #include "BenchSupport.h"
 
@@ -16,6 +17,9 @@
 #include "browse/Navigation.h"
 #include "thumbnails/ThumbnailView.h"
 #include "browse/BrowseController.h"
+#include "compare/CompareCommands.h"
+#include "compare/ComparePane.h"
+#include "compare/CompareView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,7 +102,7 @@ public:
     }
     void Select(const char* photo)
     {
-        FForm->Browse().Navigator().ShowFile(FFolder.filePath(photo));
+        FForm->OpenFile(FFolder.filePath(photo));
         Settle();
     }
     bool Has(const char* name) const { return QFileInfo::exists(FFolder.filePath(name)); }
@@ -184,7 +188,7 @@ void BM_SelectToPreview(benchmark::State& state)
         [&] {
             bench.Select(Photos[(state.range(0) + 1) % std::size(Photos)]);
             TStopwatch watch;
-            bench.Form().Browse().Navigator().ShowFile(path);
+            bench.Form().OpenFile(path);
             do
                 QCoreApplication::processEvents();
             while (!shown.Drawing().Preview && !shown.IsReady());
@@ -264,6 +268,63 @@ void BM_NextToPrefetchedPicture(benchmark::State& state)
 }
 BENCHMARK(BM_NextToPrefetchedPicture)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Four copies of a 5120 x 2880 photo compared, from Karşılaştır to the four pictures fitted in
+// their panes and painted, against one of them selected alone and painted fitted (in a folder of
+// the four, after another of them), with the cache off. The four decode on the service's
+// workers side by side; the one alone in two bands.
+void BM_CompareFourFitted(benchmark::State& state)
+{
+    const char* photo = Photos[state.range(0)];
+    if (!PhotoOrSkip(state, photo))
+        return;
+    TViewerBench& bench = Bench();
+    TForm1& form = bench.Form();
+    QTemporaryDir folder;
+    QStringList paths;
+    for (int i = 1; i <= 4; ++i) {
+        paths << folder.filePath(QStringLiteral("%1-%2").arg(i).arg(QString::fromLatin1(photo)));
+        QFile::link(PhotoPath(photo), paths.last());
+    }
+    form.Decoder().Cache().SetBudget(0);
+    form.Browse().Navigator().ShowFile(paths[1]);
+    bench.Settle();
+    TCompareCommands& compare = form.Compare();
+    const auto allShown = [&] {
+        for (int i = 0; i < compare.View().Count(); ++i) {
+            const TShownPicture& shown = compare.View().Pane(i).Model();
+            if (!shown.IsReady() || shown.DecodedSize().isEmpty())
+                return false;
+        }
+        return true;
+    };
+    RunInterleaved(
+        state,
+        [&] {
+            TStopwatch watch;
+            compare.Compare(paths);
+            do
+                QCoreApplication::processEvents();
+            while (!allShown() && (QThread::usleep(100), true));
+            compare.View().repaint();
+            const TTiming timing = watch.Elapsed();
+            compare.Leave();
+            bench.Settle();
+            return timing;
+        },
+        [&] {
+            form.Browse().Navigator().ShowFile(paths[1]);
+            bench.Settle();
+            TStopwatch watch;
+            form.Browse().Navigator().ShowFile(paths[0]);
+            bench.Settle();
+            return watch.Elapsed();
+        },
+        { "four", "one", "ratio" });
+    form.Decoder().Cache().SetBudget(TPictureCache::DefaultBudget);
+    bench.Select(Photos[0]);
+}
+BENCHMARK(BM_CompareFourFitted)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The longest the window's event loop waited during a full-size decode of the photo in natural
 // view: a timer asks every 5 ms, and the longest gap between two of its calls is reported.
 void BM_InputWaitDuringDecode(benchmark::State& state)
@@ -284,7 +345,7 @@ void BM_InputWaitDuringDecode(benchmark::State& state)
             last = clock.elapsed();
         });
         ticker.start(5);
-        bench.Form().Browse().Navigator().ShowFile(QDir::current().filePath(photo));
+        bench.Form().OpenFile(QDir::current().filePath(photo));
         do {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         } while (!TDecodeService::AllIdle() || bench.Form().Shown().DecodedSize().isEmpty());

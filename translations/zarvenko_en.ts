@@ -391,6 +391,37 @@
         <source>The file will no longer be shown as a picture.</source>
         <translation>The file will no longer be shown as a picture.</translation>
     </message>
+    <message>
+        <source>Which files of %1 to copy?</source>
+        <translation>Which files of %1 to copy?</translation>
+    </message>
+    <message>
+        <source>Which files of %1 to move?</source>
+        <translation>Which files of %1 to move?</translation>
+    </message>
+    <message>
+        <source>The photo is kept as a RAW file and a %1 file.</source>
+        <translation>The photo is kept as a RAW file and a %1 file.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them are kept as a RAW file and a %1 file.</source>
+        <translation>
+            <numerusform>%n of them is kept as a RAW file and a %1 file.</numerusform>
+            <numerusform>%n of them are kept as a RAW file and a %1 file.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Her ikisi</source>
+        <translation>Both</translation>
+    </message>
+    <message>
+        <source>Yalnızca RAW</source>
+        <translation>RAW Only</translation>
+    </message>
+    <message>
+        <source>Yalnızca %1</source>
+        <translation>%1 Only</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -517,6 +548,10 @@
     <message>
         <source>the file belongs to another user, in a folder where only its owner may replace it</source>
         <translation>the file belongs to another user, in a folder where only its owner may replace it</translation>
+    </message>
+    <message>
+        <source>two of its files would be named “%1”</source>
+        <translation>two of its files would be named “%1”</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1077,78 @@
     <message>
         <source>Cannot open %1: no such file or folder</source>
         <translation>Cannot open %1: no such file or folder</translation>
+    </message>
+    <message>
+        <source>Alt &amp;Klasörlerle</source>
+        <translation>With Sub&amp;folders</translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing… %n files</source>
+        <translation>
+            <numerusform>Listing… %n file</numerusform>
+            <numerusform>Listing… %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing stopped: %n files listed</source>
+        <translation>
+            <numerusform>Listing stopped: %n file listed</numerusform>
+            <numerusform>Listing stopped: %n files listed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>RAW+JPEG &amp;Birlikte</source>
+        <translation>RAW+&amp;JPEG as One Photo</translation>
+    </message>
+    <message>
+        <source>RA&amp;W/JPEG Değiştir</source>
+        <translation>S&amp;witch RAW/JPEG</translation>
+    </message>
+</context>
+<context>
+    <name>TCompareCommands</name>
+    <message>
+        <source>Karş&amp;ılaştırma</source>
+        <translation>Comparison &amp;Views</translation>
+    </message>
+    <message>
+        <source>Kar&amp;şılaştır</source>
+        <translation>Co&amp;mpare</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Görünüm</source>
+        <translation>&amp;Next View</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Görünüm</source>
+        <translation>&amp;Previous View</translation>
+    </message>
+    <message>
+        <source>&amp;Tümü Gerçek Boyutta</source>
+        <translation>&amp;All at Actual Size</translation>
+    </message>
+    <message>
+        <source>Aynı &amp;Boyutta</source>
+        <translation>Same &amp;Size</translation>
+    </message>
+    <message>
+        <source>Aynı Ö&amp;lçekte</source>
+        <translation>Same S&amp;cale</translation>
+    </message>
+</context>
+<context>
+    <name>TComparePane</name>
+    <message>
+        <source>Rejected</source>
+        <translation>Rejected</translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
     </message>
 </context>
 <context>
@@ -1653,6 +1760,24 @@
     </message>
 </context>
 <context>
+    <name>TFileListBox</name>
+    <message>
+        <source>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</source>
+        <translation>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderReader</name>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>Cannot read the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder %1: %2</source>
+        <translation>Cannot open the folder %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Scale</source>
@@ -1862,6 +1987,10 @@
     <message>
         <source>%p%</source>
         <translation>%p%</translation>
+    </message>
+    <message>
+        <source>One photo with %1</source>
+        <translation>One photo with %1</translation>
     </message>
 </context>
 <context>

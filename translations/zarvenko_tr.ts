@@ -391,6 +391,36 @@
         <source>The file will no longer be shown as a picture.</source>
         <translation>Dosya artık resim olarak gösterilmeyecek.</translation>
     </message>
+    <message>
+        <source>Which files of %1 to copy?</source>
+        <translation>%1 dosyalarından hangileri kopyalansın?</translation>
+    </message>
+    <message>
+        <source>Which files of %1 to move?</source>
+        <translation>%1 dosyalarından hangileri taşınsın?</translation>
+    </message>
+    <message>
+        <source>The photo is kept as a RAW file and a %1 file.</source>
+        <translation>Fotoğraf bir RAW dosyası ve bir %1 dosyası olarak saklanıyor.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them are kept as a RAW file and a %1 file.</source>
+        <translation>
+            <numerusform>Bunlardan %n tanesi bir RAW dosyası ve bir %1 dosyası olarak saklanıyor.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Her ikisi</source>
+        <translation>Her ikisi</translation>
+    </message>
+    <message>
+        <source>Yalnızca RAW</source>
+        <translation>Yalnızca RAW</translation>
+    </message>
+    <message>
+        <source>Yalnızca %1</source>
+        <translation>Yalnızca %1</translation>
+    </message>
 </context>
 <context>
     <name>Files</name>
@@ -517,6 +547,10 @@
     <message>
         <source>the file belongs to another user, in a folder where only its owner may replace it</source>
         <translation>dosya, yalnızca sahibinin değiştirebildiği bir klasörde başka bir kullanıcıya ait</translation>
+    </message>
+    <message>
+        <source>two of its files would be named “%1”</source>
+        <translation>dosyalarından ikisi “%1” adını alırdı</translation>
     </message>
 </context>
 <context>
@@ -1041,6 +1075,76 @@
     <message>
         <source>Cannot open %1: no such file or folder</source>
         <translation>%1 açılamıyor: böyle bir dosya ya da klasör yok</translation>
+    </message>
+    <message>
+        <source>Alt &amp;Klasörlerle</source>
+        <translation>Alt &amp;Klasörlerle</translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing… %n files</source>
+        <translation>
+            <numerusform>Listeleniyor… %n dosya</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing stopped: %n files listed</source>
+        <translation>
+            <numerusform>Listeleme durduruldu: %n dosya listelendi</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>RAW+JPEG &amp;Birlikte</source>
+        <translation>RAW+JPEG &amp;Birlikte</translation>
+    </message>
+    <message>
+        <source>RA&amp;W/JPEG Değiştir</source>
+        <translation>RA&amp;W/JPEG Değiştir</translation>
+    </message>
+</context>
+<context>
+    <name>TCompareCommands</name>
+    <message>
+        <source>Karş&amp;ılaştırma</source>
+        <translation>Karş&amp;ılaştırma</translation>
+    </message>
+    <message>
+        <source>Kar&amp;şılaştır</source>
+        <translation>Kar&amp;şılaştır</translation>
+    </message>
+    <message>
+        <source>&amp;Sonraki Görünüm</source>
+        <translation>&amp;Sonraki Görünüm</translation>
+    </message>
+    <message>
+        <source>Ö&amp;nceki Görünüm</source>
+        <translation>Ö&amp;nceki Görünüm</translation>
+    </message>
+    <message>
+        <source>&amp;Tümü Gerçek Boyutta</source>
+        <translation>&amp;Tümü Gerçek Boyutta</translation>
+    </message>
+    <message>
+        <source>Aynı &amp;Boyutta</source>
+        <translation>Aynı &amp;Boyutta</translation>
+    </message>
+    <message>
+        <source>Aynı Ö&amp;lçekte</source>
+        <translation>Aynı Ö&amp;lçekte</translation>
+    </message>
+</context>
+<context>
+    <name>TComparePane</name>
+    <message>
+        <source>Rejected</source>
+        <translation>Reddedildi</translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%%1</translation>
     </message>
 </context>
 <context>
@@ -1646,6 +1750,24 @@
     </message>
 </context>
 <context>
+    <name>TFileListBox</name>
+    <message>
+        <source>Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders</source>
+        <translation>%2 klasörünün yalnızca ilk %1 dosyası listelendi: bir liste en çok %4 klasörde %3 dosya tutar</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderReader</name>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>%1 klasörü okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder %1: %2</source>
+        <translation>%1 klasörü açılamıyor: %2</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Scale</source>
@@ -1854,6 +1976,10 @@
     <message>
         <source>%p%</source>
         <translation>%%p</translation>
+    </message>
+    <message>
+        <source>One photo with %1</source>
+        <translation>%1 ile tek fotoğraf</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 #include "ViewerFixtures.h"
 
 #include "app/Application.h"
+#include "browse/FolderListing.h"
 #include "JPEGImage.h"
 #include "picture/DecodeService.h"
 #include "window/Form1.h"
@@ -67,7 +68,7 @@ void Settle()
     waited.start();
     for (int round = 0; round < 3; ++round) {
         turn();
-        while (!TDecodeService::AllIdle() && waited.elapsed() < 60000) {
+        while ((!TDecodeService::AllIdle() || !TFolderListing::AllIdle()) && waited.elapsed() < 60000) {
             QThread::msleep(1);
             turn();
         }
@@ -87,9 +88,11 @@ bool WaitFor(const std::function<bool()>& condition)
 
 void ClickFile(TForm1& form, const QString& name)
 {
-    const QList<QListWidgetItem*> found = form.FileListBox1->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    const QRect r = form.FileListBox1->visualItemRect(found.first());
+    ASSERT_TRUE(WaitFor([] { return TFolderListing::AllIdle(); }));
+    const int row = form.FileListBox1->RowOf(name);
+    ASSERT_GE(row, 0) << name.toStdString();
+    form.FileListBox1->scrollTo(form.FileListBox1->model()->index(row, 0));
+    const QRect r = form.FileListBox1->RowRect(row);
     QTest::mouseClick(form.FileListBox1->viewport(), Qt::LeftButton, {}, r.center());
 }
 
@@ -126,6 +129,7 @@ void WindowTest::SetUp()
     Form = std::make_unique<TForm1>();
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(WaitFor([] { return TFolderListing::AllIdle(); }));
     TProgressEvent caption = Form->Image1->OnProgress;
     Form->Image1->OnProgress = [this, caption](TObject* s, TProgressStage stage, uint8_t p, bool redraw, const TRect& r,
                                    const QString& m) {

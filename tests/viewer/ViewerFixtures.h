@@ -40,7 +40,8 @@ TSlice Written(const TCapability& capability)
     return TSlice::Read(store);
 }
 
-// Runs the event loop until pending paints, and the decodes they start, are done.
+// Runs the event loop until pending paints, the decodes they start, and the folders' listings are
+// done.
 void Settle();
 // Runs the event loop until the condition holds, or ten seconds pass; whether it holds.
 bool WaitFor(const std::function<bool()>& condition);

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The program: the application object, its languages and command line, the removal of what
 // saves killed in an earlier run left, the start-up of the JPEG unit and the other picture
-// formats and their decoder helpers before any window, the main window with the user's settings
-// and the message loop, then the shutdown in reverse order.
+// formats and their decoder helpers before any window, the listing of the folder opened, the main
+// window with the user's settings and the message loop, then the shutdown in reverse order.
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Settings.h"
 #include "app/Translations.h"
 #include "browse/BrowseController.h"
+#include "browse/FolderListing.h"
 #include "files/WriteRecord.h"
 #include "HugePages.h"
 #include "ImageFormats.h"
@@ -46,8 +47,10 @@ int main(int argc, char** argv)
     {
         // Started before the window, so that its helpers are ready when the first picture is.
         const TDecoderHelpers helpers(TDecoderHelpers::dhPool);
-        TForm1 form;
         auto settings = std::make_unique<QSettings>(DefaultSettingsFile(), QSettings::IniFormat);
+        // Listed while the window is built: a large folder is ready sooner.
+        TBrowseController::ListAhead(commandLine.Path, *settings);
+        TForm1 form;
         const bool firstRun = TWindowSettings::Read(*settings).Geometry.isEmpty();
         form.ApplySettings(*settings);
         form.SetSettingsStore(std::move(settings));
@@ -56,6 +59,7 @@ int main(int argc, char** argv)
         form.show();
         if (!commandLine.Path.isEmpty())
             form.Browse().OpenPath(commandLine.Path);
+        TFolderListing::DropAhead();
         result = application.exec();
     }
     FreePrinter();

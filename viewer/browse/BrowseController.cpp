@@ -3,7 +3,11 @@
 
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "app/PictureStandIn.h"
+#include "browse/FolderListing.h"
 #include "browse/Navigation.h"
+#include "FileFormats.h"
+#include "Graphic.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
 #include "thumbnails/ThumbnailService.h"
@@ -51,6 +55,7 @@ TBrowseController::TBrowseController(THost& host, TParts parts, std::function<vo
         ListThumbnails();
         FHost.StateChanged();
     };
+    parts.Files.OnListingChanged = [this] { FHost.StateChanged(); };
     parts.Files.OnFilesChanged = [this](const QStringList& paths) {
         Guarded([&] {
             FThumbnails->Refresh(paths);
@@ -67,6 +72,7 @@ TBrowseController::~TBrowseController()
 {
     FParts.Files.OnClick = nullptr;
     FParts.Files.OnListed = nullptr;
+    FParts.Files.OnListingChanged = nullptr;
     FParts.Files.OnFilesChanged = nullptr;
     delete FGrid;
     delete FStrip;
@@ -102,7 +108,57 @@ TCommandRows TBrowseController::Rows()
     rows.Commands.append({ .Id = QStringLiteral("browse.sortDescending"), .Text = tr("&Azalan"),
         .Run = [this] { SetOrder(int(FParts.Files.Order().Key), !FParts.Files.Order().Descending); },
         .Checked = [this] { return FParts.Files.Order().Descending; }, .Places = { { sort, 200 } } });
+    // What the list holds beside its order: the sub-folders' pictures too.
+    rows.Commands.append({ .Id = QStringLiteral("browse.recursive"), .Text = tr("Alt &Klasörlerle"),
+        .Run = [this] { SetRecursive(!FParts.Files.Recursive()); },
+        .Checked = [this] { return FParts.Files.Recursive(); }, .Places = { { sort, 300 } } });
+    rows.Commands.append({ .Id = QStringLiteral("browse.pairRawJpeg"), .Text = tr("RAW+JPEG &Birlikte"),
+        .Run = [this] { SetPairing(!FParts.Files.Pairing()); }, .Checked = [this] { return FParts.Files.Pairing(); },
+        .Places = { { view, 230 }, { menus::Grid, 206 } } });
+    rows.Commands.append({ .Id = QStringLiteral("browse.otherOfPair"), .Text = tr("RA&W/JPEG Değiştir"),
+        .Keys = { Qt::Key_R }, .Run = [this] { ShowOtherOfPair(); }, .Enabled = [this] { return !OtherOfPair().isEmpty(); },
+        .Places = { { view, 231 }, { menus::PictureArea, 702 } } });
     return rows;
+}
+
+void TBrowseController::SetPairing(bool on)
+{
+    FParts.Files.SetPairing(on);
+    FHost.SettingsChanged(*this);
+}
+
+// The other file of the pair the picture shown is one of; empty when it is none, or the grid
+// shows.
+QString TBrowseController::OtherOfPair() const
+{
+    const QString shown = FHost.Shown().Path();
+    if (GridShown() || shown.isEmpty())
+        return QString();
+    return Companions(shown).value(0);
+}
+
+// The other file is opened as any file is: a changed picture asks first.
+void TBrowseController::ShowOtherOfPair()
+{
+    if (const QString other = OtherOfPair(); !other.isEmpty())
+        FHost.OpenFile(other);
+}
+
+QStringList TBrowseController::Companions(const QString& path) const
+{
+    // A file of the folder or, in a recursive list, of a sub-folder: named by its path under it.
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString name = QDir(Folder()).relativeFilePath(file);
+    if (name.startsWith(QLatin1String("../")))
+        return QStringList();
+    const int row = FParts.Files.RowOf(name);
+    if (row < 0)
+        return QStringList();
+    const QString entry = FParts.Files.PathOf(row);
+    const QString companion = FParts.Files.CompanionOf(row);
+    if (companion.isEmpty())
+        return QStringList();
+    return { entry == file ? companion : entry };
 }
 
 // The file list sorts itself; the views and the place in the folder follow its order.
@@ -112,13 +168,19 @@ void TBrowseController::SetOrder(int key, bool descending)
     FHost.SettingsChanged(*this);
 }
 
+void TBrowseController::SetRecursive(bool on)
+{
+    FParts.Files.SetRecursive(on);
+    FHost.SettingsChanged(*this);
+    FHost.StateChanged();
+}
+
 // The views show the file list's entries, in its order, with its selection.
 void TBrowseController::ListThumbnails()
 {
-    const QStringList paths = Files();
-    FThumbnails->SetFiles(paths);
+    FThumbnails->SetFiles(FParts.Files.Files());
     for (TThumbnailView* view : { FGrid, FStrip }) {
-        view->SetFiles(paths);
+        view->FilesChanged();
         view->SetCurrent(FParts.Files.SelectedRow());
     }
 }
@@ -143,6 +205,8 @@ void TBrowseController::SetGrid(bool on, bool showSelection)
         return;
     if (on && FHost.IsFullScreen())
         FHost.SetFullScreen(false);
+    if (on && FHost.StandIn())
+        FHost.StandIn()->Leave();
     FGrid->setVisible(on);
     UpdatePictureArea(FHost.IsFullScreen());
     if (on) {
@@ -169,7 +233,7 @@ void TBrowseController::UpdatePictureArea(bool fullScreen)
 {
     const QWidget* window = &FHost.Window();
     const bool grid = FGrid->isVisibleTo(window);
-    FParts.PictureArea.setVisible(!grid);
+    FParts.PictureArea.setVisible(!grid && !FHost.StandIn());
     FStrip->setVisible(FStripWanted && !grid && !fullScreen);
     FParts.Client.layout()->setGeometry(FParts.Client.contentsRect());
     // A view shown tells the service what it shows; with none, nothing is made.
@@ -180,31 +244,59 @@ void TBrowseController::UpdatePictureArea(bool fullScreen)
 void TBrowseController::ZoomGrid(int direction) { FGrid->StepCellSize(direction); }
 
 // In the grid: the selected file's name and place, its size in bytes, and why it has no thumbnail
-// when it has none.
+// when it has none. A file in a sub-folder is named by its path under the folder; while the
+// folder is listed, the message says how far.
 void TBrowseController::DescribePlace(TStatusInfo& info) const
 {
     if (!GridShown()) {
-        // The place counts only while the list shows the picture's folder and selects it.
-        const bool listed = !info.Path.isEmpty() && FParts.Files.FileName() == info.Path;
+        // The place counts only while the list shows the picture's folder and selects it (or the
+        // pair it is one of).
+        const QStringList companions = info.Path.isEmpty() ? QStringList() : Companions(info.Path);
+        const QString selected = FParts.Files.FileName();
+        const bool listed = !info.Path.isEmpty() && (selected == info.Path || companions.contains(selected));
         info.Position = listed ? FNavigator->Position() : 0;
         info.Count = FNavigator->Count();
-        return;
+        if (listed && selected == info.Path)
+            info.FileName = RelativePath(FParts.Files.SelectedRow());
+        info.Companion = QFileInfo(companions.value(0)).fileName();
+    } else {
+        const int row = FParts.Files.SelectedRow();
+        info = TStatusInfo();
+        info.Count = FNavigator->Count();
+        if (row >= 0) {
+            info.FileName = RelativePath(row);
+            info.Companion = QFileInfo(FParts.Files.CompanionOf(row)).fileName();
+            info.Position = FNavigator->Position();
+            info.FileBytes = QFileInfo(FParts.Files.PathOf(row)).size();
+            const TThumbnailEntry& entry = FThumbnails->Entry(row);
+            if (entry.State == TThumbnailEntry::Failed)
+                info.Message = entry.Error;
+            if (const qsizetype selected = FGrid->Selection().size(); selected > 1)
+                info.Message = tr("%n files selected", nullptr, int(selected));
+        }
     }
-    const int row = FParts.Files.SelectedRow();
-    const QFileInfo file(FParts.Files.PathOf(row));
-    info = TStatusInfo();
-    info.Count = FNavigator->Count();
-    if (row < 0)
-        return;
-    info.FileName = file.fileName();
-    info.Position = FNavigator->Position();
-    info.FileBytes = file.size();
-    const TThumbnailEntry& entry = FThumbnails->Entry(row);
-    if (entry.State == TThumbnailEntry::Failed)
-        info.Message = entry.Error;
-    if (const qsizetype selected = FGrid->Selection().size(); selected > 1)
-        info.Message = tr("%n files selected", nullptr, int(selected));
+    if (FParts.Files.Listing() && info.Message.isEmpty())
+        info.Message = tr("Listing… %n files", nullptr, FParts.Files.ListedCount());
 }
+
+// The entry's name, with its sub-folder before it in a recursive list.
+QString TBrowseController::RelativePath(int row) const
+{
+    const QString folder = FParts.Files.Files().FolderOf(row);
+    return folder.isEmpty() ? FParts.Files.NameOf(row) : folder + u'/' + FParts.Files.NameOf(row);
+}
+
+bool TBrowseController::Listing() const { return FParts.Files.Listing(); }
+
+void TBrowseController::StopListing()
+{
+    if (!Listing())
+        return;
+    FParts.Files.StopListing();
+    TellNotice(tr("Listing stopped: %n files listed", nullptr, FParts.Files.Count()));
+}
+
+void TBrowseController::Forget(const QStringList& paths) { FParts.Files.Forget(paths); }
 
 void TBrowseController::OpenPath(const QString& path)
 {
@@ -224,6 +316,21 @@ void TBrowseController::OpenPath(const QString& path)
             .arg(QDir::toNativeSeparators(path)));
 }
 
+void TBrowseController::ListAhead(const QString& path, const QSettings& store)
+{
+    const QFileInfo target(path);
+    if (path.isEmpty() || !target.exists())
+        return;
+    const TBrowseSettings settings = TBrowseSettings::Read(store);
+    TListingRequest request;
+    request.Folder = QDir::cleanPath(target.isDir() ? target.absoluteFilePath() : target.absolutePath());
+    request.Mask = GraphicFileMask(TGraphic::StaticClassInfo());
+    request.Order = { static_cast<TSortKey>(settings.SortKey), settings.SortDescending };
+    request.Recursive = settings.Recursive;
+    request.Pairing = settings.PairRawJpeg;
+    TFolderListing::StartAhead(std::move(request));
+}
+
 QStringList TBrowseController::Neighbours() const { return FNavigator->Neighbours(); }
 
 QString TBrowseController::Folder() const { return FParts.Files.Directory(); }
@@ -231,13 +338,13 @@ QString TBrowseController::Folder() const { return FParts.Files.Directory(); }
 QStringList TBrowseController::Files() const
 {
     QStringList paths;
-    paths.reserve(FParts.Files.count());
-    for (int row = 0; row < FParts.Files.count(); ++row)
+    paths.reserve(FParts.Files.Count());
+    for (int row = 0; row < FParts.Files.Count(); ++row)
         paths.append(FParts.Files.PathOf(row));
     return paths;
 }
 
-int TBrowseController::Count() const { return FParts.Files.count(); }
+int TBrowseController::Count() const { return FParts.Files.Count(); }
 
 int TBrowseController::SelectedRow() const { return FParts.Files.SelectedRow(); }
 
@@ -270,14 +377,18 @@ TBrowseSettings TBrowseController::Current() const
     s.ThumbnailCellSize = FGrid->CellSize();
     s.SortKey = int(FParts.Files.Order().Key);
     s.SortDescending = FParts.Files.Order().Descending;
+    s.Recursive = FParts.Files.Recursive();
+    s.PairRawJpeg = FParts.Files.Pairing();
     return s;
 }
 
 void TBrowseController::ReadSettings(const QSettings& store)
 {
     const TBrowseSettings s = TBrowseSettings::Read(store);
-    // Sorted before the folder is read.
+    // Sorted, paired and told whether to list the sub-folders before the folder is read.
     FParts.Files.SetOrder({ static_cast<TSortKey>(s.SortKey), s.SortDescending });
+    FParts.Files.SetPairing(s.PairRawJpeg);
+    FParts.Files.SetRecursive(s.Recursive);
     if (!s.Folder.isEmpty())
         FNavigator->ShowFolder(s.Folder);
     FGrid->SetCellSize(s.ThumbnailCellSize);

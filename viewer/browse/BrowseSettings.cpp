@@ -18,6 +18,8 @@ TBrowseSettings TBrowseSettings::Read(const QSettings& store)
     s.ThumbnailCellSize = IntOr(store, "browse/thumbnailCellSize", s.ThumbnailCellSize, 96, 512);
     s.SortKey = IntOr(store, "browse/sortKey", 0, 0, 3);
     s.SortDescending = BoolOr(store, "browse/sortDescending", false);
+    s.Recursive = BoolOr(store, "browse/recursive", false);
+    s.PairRawJpeg = BoolOr(store, "browse/pairRawJpeg", true);
     return s;
 }
 
@@ -29,4 +31,6 @@ void TBrowseSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("browse/thumbnailCellSize"), ThumbnailCellSize);
     store.setValue(QStringLiteral("browse/sortKey"), SortKey);
     store.setValue(QStringLiteral("browse/sortDescending"), SortDescending);
+    store.setValue(QStringLiteral("browse/recursive"), Recursive);
+    store.setValue(QStringLiteral("browse/pairRawJpeg"), PairRawJpeg);
 }

@@ -96,54 +96,78 @@ QDateTime ReadDateTaken(const QString& path)
     return payload.isEmpty() ? QDateTime() : ExifDateTaken(payload);
 }
 
-// The key of a file: its size, or a time in milliseconds since the epoch. The dates taken read
-// or reused go into `dates`, the memory of this sort.
-qint64 TFileSorter::Key(const QFileInfo& file, TSortKey key, QHash<QString, TDated>& dates)
+TFileSorter::TFileSorter(const QLocale& locale)
+    : FNames(locale)
 {
-    if (key == TSortKey::Size)
-        return file.size();
-    const qint64 modified = file.lastModified().toMSecsSinceEpoch();
-    if (key != TSortKey::DateTaken)
-        return modified;
-    const QString path = file.absoluteFilePath();
-    TDated dated = FDates.value(path, TDated { -1, 0, 0 });
-    if (dated.Size != file.size() || dated.Modified != modified) {
-        const QDateTime taken = ReadDateTaken(path);
-        dated = { file.size(), modified, taken.isValid() ? taken.toMSecsSinceEpoch() : modified };
-    }
-    dates.insert(path, dated);
-    return dated.Taken;
 }
 
-void TFileSorter::Sort(QFileInfoList& files, const TFileOrder& order)
+// The sub-folders' ranks: the folder listed first, then path by path, component by component,
+// so that "a/b" comes right after "a", before "a b".
+std::vector<uint32_t> TFileSorter::FolderRanks(const TFileTable& files) const
 {
-    struct TEntry {
-        qint64 Key;
-        QString Name;
-        QFileInfo File;
-    };
-    std::vector<TEntry> entries;
-    entries.reserve(size_t(files.size()));
-    QHash<QString, TDated> dates;
-    for (const QFileInfo& file : files)
-        entries.push_back({ order.Key == TSortKey::Name ? 0 : Key(file, order.Key, dates), file.fileName(), file });
-    if (order.Key == TSortKey::DateTaken)
-        FDates = std::move(dates);
+    const int count = files.FolderCount();
+    std::vector<QStringList> parts(static_cast<size_t>(count));
+    for (int f = 0; f < count; ++f)
+        parts[size_t(f)] = files.FolderName(f).split(u'/', Qt::SkipEmptyParts);
+    std::vector<uint32_t> byPath(static_cast<size_t>(count));
+    for (int f = 0; f < count; ++f)
+        byPath[size_t(f)] = uint32_t(f);
+    std::sort(byPath.begin(), byPath.end(), [&](uint32_t a, uint32_t b) {
+        const QStringList& pa = parts[a];
+        const QStringList& pb = parts[b];
+        for (qsizetype i = 0; i < pa.size() && i < pb.size(); ++i)
+            if (const int order = FNames.Compare(pa[i], pb[i]))
+                return order < 0;
+        return pa.size() < pb.size();
+    });
+    std::vector<uint32_t> ranks(static_cast<size_t>(count));
+    for (size_t r = 0; r < byPath.size(); ++r)
+        ranks[byPath[r]] = uint32_t(r);
+    return ranks;
+}
 
+std::vector<uint32_t> TFileSorter::Sort(const TFileTable& files, const TFileOrder& order) const
+{
+    const int count = files.Count();
+    std::vector<QStringView> names(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        names[size_t(i)] = files.Name(i);
+    const std::vector<uint32_t> nameRanks = FNames.Ranks(names);
+    names = {};
+    // One folder's names in name order: their ranks are their places, each name being once.
+    if (order.Key == TSortKey::Name && files.FolderCount() == 1) {
+        std::vector<uint32_t> sorted(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            sorted[order.Descending ? count - 1 - nameRanks[size_t(i)] : nameRanks[size_t(i)]] = uint32_t(i);
+        return sorted;
+    }
+    const std::vector<uint32_t> folderRanks = FolderRanks(files);
+
+    struct TEntry {
+        int64_t Key;
+        uint64_t Place; // the folder's rank, then the name's
+        uint32_t File;
+    };
+    std::vector<TEntry> entries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const TFileRecord& record = files.Record(i);
+        const int64_t key = order.Key == TSortKey::Size ? record.Size
+            : order.Key == TSortKey::Modified          ? record.Modified
+            : order.Key == TSortKey::DateTaken         ? record.Taken
+                                                       : 0;
+        entries[size_t(i)] = { key, uint64_t(folderRanks[record.Folder]) << 32 | nameRanks[size_t(i)], uint32_t(i) };
+    }
     // Falling reverses the key; ties keep rising name order (see the header).
-    const bool reverseNames = order.Key == TSortKey::Name && order.Descending;
+    const bool reversePlaces = order.Key == TSortKey::Name && order.Descending;
     std::sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
         if (a.Key != b.Key)
             return order.Descending ? a.Key > b.Key : a.Key < b.Key;
-        const int names = FNames.Compare(a.Name, b.Name);
-        return reverseNames ? names > 0 : names < 0;
+        if (a.Place != b.Place)
+            return reversePlaces ? a.Place > b.Place : a.Place < b.Place;
+        return a.File < b.File;
     });
-    for (qsizetype i = 0; i < files.size(); ++i)
-        files[i] = std::move(entries[size_t(i)].File);
-}
-
-void SortFiles(QFileInfoList& files, const TFileOrder& order)
-{
-    TFileSorter sorter;
-    sorter.Sort(files, order);
+    std::vector<uint32_t> sorted(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        sorted[size_t(i)] = entries[size_t(i)].File;
+    return sorted;
 }

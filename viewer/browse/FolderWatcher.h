@@ -12,24 +12,45 @@
 // moved away, and then the watch ends. Without inotify (no handles, no watches left) nothing is
 // watched and nothing is reported.
 //
-// It belongs to the thread that made it, whose event loop reads the events.
+// The watches may also be added on another thread, the one that lists the folder, with AddWatch
+// on a handle the watcher gives (a duplicate of its own, which that thread closes): adding a
+// watch takes as long as the folder has entries cached (some 5 ms for 100,000), which the window
+// does not wait for, and a folder watched before it is read misses no change. Expect() names the
+// folder whose watches are coming; Adopt() takes each as it comes; the events of a watch come
+// before it was adopted are kept till then. A watch nobody adopted (its listing was stopped) is
+// removed at its first event once none is expected.
+//
+// For a recursive listing it watches the folder's sub-folders too, one inotify watch each (the
+// user's limit, fs.inotify.max_user_watches, is 8,192 or more on Debian 12; a sub-folder past it
+// is not watched). Their changes carry the sub-folder's path before the name ("2024/a.jpg"), and
+// sub-folders created, deleted or moved come apart from the files, so that the list can read the
+// tree again.
+//
+// It belongs to the thread that made it, whose event loop reads the events; AddWatch is for any
+// thread.
+
+#include "browse/WatchHandle.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
-// One batch of changes: file names within the watched folder, each once, in name order.
+// One batch of changes: paths of files under the watched folder, each once, in name order.
 struct TFolderChanges {
-    // Names created, deleted, or moved in or out (both names of a rename).
+    // Files created, deleted, or moved in or out (both names of a rename).
     QStringList Listing;
-    // Names written and closed, or whose attributes changed.
+    // Files written and closed, or whose attributes changed.
     QStringList Contents;
+    // Sub-folders created, deleted, or moved in or out.
+    QStringList Folders;
     // Events were lost, or the folder itself went away: anything may have changed.
     bool Everything = false;
 };
@@ -50,22 +71,52 @@ public:
     // Whether the folder is watched: false after a failure, or once the folder went away.
     bool Watching() const { return FWatch >= 0; }
 
+    // The folder whose watches another thread adds, in place of the folder before.
+    void Expect(const QString& folder);
+    // A duplicate of the watcher's handle for AddWatch; none without inotify.
+    TWatchHandle Handle() const;
+    // An inotify handle for a watcher to come, and the watcher taking such a handle (with the
+    // watches and events it holds) in place of its own.
+    static TWatchHandle NewHandle();
+    void UseHandle(TWatchHandle handle);
+    // Any thread: watches the folder (its path in the file system's bytes) on the handle; the
+    // watch, or -1.
+    static int AddWatch(int handle, const QByteArray& path);
+    // A watch added for the expected folder (an empty path) or one of its sub-folders.
+    void Adopt(int watch, const QString& relativePath);
+    // No more watches come: the events of others are dropped from now on.
+    void EndExpecting();
+
 signals:
     void Changed(const TFolderChanges& changes);
 
 private:
     void ReadEvents();
     void Note(uint32_t mask, const QString& name);
+    void NoteInSubFolder(int watch, const QString& folder, uint32_t mask, const QString& name);
     void Report();
+    bool NoteEvent(int watch, uint32_t mask, const QString& name);
+    void StartReport();
     void StopWatch();
+    void StopSubWatches();
 
     int FHandle = -1;
     int FWatch = -1;
+    QHash<int, QString> FSubWatches; // sub-folders' watches, and the paths they watch
     QString FFolder;
     std::unique_ptr<QSocketNotifier> FNotifier;
     QTimer FTimer;
     QElapsedTimer FFirstEvent;
     QSet<QString> FListing;
     QSet<QString> FContents;
+    QSet<QString> FFolders;
     bool FEverything = false;
+    // Events of watches not adopted yet, while watches are expected.
+    struct TEarly {
+        int Watch;
+        uint32_t Mask;
+        QString Name;
+    };
+    bool FExpecting = false;
+    std::vector<TEarly> FEarly;
 };

@@ -14,7 +14,7 @@ TNavigator::TNavigator(TDirectoryListBox& folders, TFileListBox& files)
 
 bool TNavigator::Step(int direction)
 {
-    const int count = FFiles.count();
+    const int count = FFiles.Count();
     if (count == 0)
         return false;
     const int current = FFiles.SelectedRow();
@@ -31,7 +31,7 @@ bool TNavigator::Previous() { return Step(-1); }
 
 int TNavigator::Position() const { return FFiles.SelectedRow() + 1; }
 
-int TNavigator::Count() const { return FFiles.count(); }
+int TNavigator::Count() const { return FFiles.Count(); }
 
 QStringList TNavigator::Neighbours() const
 {
@@ -47,15 +47,11 @@ QStringList TNavigator::Neighbours() const
     return paths;
 }
 
-bool TNavigator::ShowFile(const QString& path)
+void TNavigator::ShowFile(const QString& path)
 {
     const QFileInfo file(path);
     ShowFolder(file.absolutePath());
-    const int row = FFiles.RowOf(file.fileName());
-    if (row < 0 || row == FFiles.SelectedRow())
-        return false;
-    FFiles.SelectRow(row);
-    return true;
+    FFiles.SelectName(file.fileName());
 }
 
 // The folder list moves the drive box and the file list with it.

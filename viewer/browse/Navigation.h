@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Moving through the picture files of the file list, and bringing any file or folder into the
-// drive, folder and file lists. Every move selects an entry as a user would, so that the file
-// list's ordinary selection path shows the picture.
+// drive, folder and file lists. Every move through the list selects an entry as a user would, so
+// that the file list's ordinary selection path shows the picture.
 
 #include <QString>
 #include <QStringList>
@@ -24,9 +24,10 @@ public:
     // The paths of the entries next to the selected one: the next first, then the previous.
     QStringList Neighbours() const;
 
-    // Moves the lists to the file's folder and selects the file. False when the file is not
-    // listed there, or is selected already: then nothing was loaded.
-    bool ShowFile(const QString& path);
+    // Moves the lists to the file's folder and selects the file's entry (a pair's RAW file: its
+    // pair's entry), firing nothing (so that nothing is loaded): at once when it is listed, else
+    // when the folder's listing brings it.
+    void ShowFile(const QString& path);
     // Moves the lists to the folder.
     void ShowFolder(const QString& folder);
 

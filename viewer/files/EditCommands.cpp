@@ -3,17 +3,22 @@
 
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "app/PictureStandIn.h"
 #include "Bitmap.h"
 #include "browse/Browsing.h"
+#include "browse/PhotoPairs.h"
 #include "files/ClipboardData.h"
 #include "files/EditQuestions.h"
 #include "files/FileActions.h"
+#include "files/FileGroups.h"
+#include "files/GroupActions.h"
 #include "files/SafeWrite.h"
 #include "FileFormats.h"
 #include "JPEGImage.h"
 #include "picture/ShownPicture.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -40,6 +45,76 @@ QStringList NamesOf(const QStringList& paths)
     return names;
 }
 
+// The files named: the first of each photo.
+QStringList NamedFiles(const QList<QStringList>& photos)
+{
+    QStringList paths;
+    for (const QStringList& photo : photos)
+        paths.append(photo.first());
+    return paths;
+}
+
+int PairCount(const QList<QStringList>& photos)
+{
+    return int(std::count_if(photos.begin(), photos.end(), [](const QStringList& photo) { return photo.size() > 1; }));
+}
+
+// The kind of a file beside a RAW file, as the questions name it: "JPEG", "HEIF", else its
+// extension.
+QString KindOf(const QString& name)
+{
+    const QString extension = QFileInfo(name).suffix().toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return QStringLiteral("JPEG");
+    if (extension == QLatin1String("heic") || extension == QLatin1String("heif") || extension == QLatin1String("hif"))
+        return QStringLiteral("HEIF");
+    return extension.toUpper();
+}
+
+// The kinds of the files beside the pairs' RAW files: "JPEG", "HEIF", or both ("JPEG/HEIF").
+QString OtherKinds(const QList<QStringList>& photos)
+{
+    QStringList kinds;
+    for (const QStringList& photo : photos)
+        for (const QString& path : photo.size() > 1 ? photo : QStringList())
+            if (const QString name = NameOf(path); !IsRawName(name) && !kinds.contains(KindOf(name)))
+                kinds.append(KindOf(name));
+    return kinds.join(u'/');
+}
+
+// The files the command takes of each photo, with their sidecars.
+QList<QStringList> Groups(const QList<QStringList>& photos, TPairPart part, TSidecars use)
+{
+    QList<QStringList> parts;
+    for (const QStringList& photo : photos)
+        parts.append(PartOfPhoto(photo, part));
+    return WithSidecars(parts, use);
+}
+
+// The first of the names that is taken in the folder, as a path there; empty when none is.
+QString FirstTaken(const QString& folder, const QStringList& names)
+{
+    for (const QString& name : names)
+        if (const QString path = QDir(folder).filePath(name); NameTaken(path))
+            return path;
+    return QString();
+}
+
+// Why the files cannot take the new names, in words that follow "Cannot rename …: "; empty when
+// they can.
+QString RenameProblems(const QString& folder, const QStringList& names, const QStringList& newNames)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (newNames[i] == names[i])
+            continue;
+        if (const QString problem = RenameProblem(folder, newNames[i]); !problem.isEmpty())
+            return problem;
+        if (newNames.indexOf(newNames[i]) != i)
+            return QCoreApplication::translate("Files", "two of its files would be named “%1”").arg(newNames[i]);
+    }
+    return QString();
+}
+
 } // namespace
 
 TEditCommands::TEditCommands(THost& host, std::unique_ptr<TEditQuestions> questions)
@@ -61,9 +136,11 @@ void TEditCommands::SetQuestions(std::unique_ptr<TEditQuestions> questions) { FQ
 TCommandRows TEditCommands::Rows()
 {
     const auto grid = [this] { return FHost.Browsing().GridShown(); };
+    // The changes of a picture are those of the picture area's: none while a view stands in for it.
+    const auto editable = [this, grid] { return !grid() && !FHost.StandIn(); };
     const auto targets = [this] { return !TargetFiles().isEmpty(); };
     const auto current = [this] { return !CurrentFile().isEmpty(); };
-    const auto turnable = [this, grid, targets] { return grid() ? targets() : FEditor.CanTurn(); };
+    const auto turnable = [this, grid, editable, targets] { return grid() ? targets() : editable() && FEditor.CanTurn(); };
     const auto turn = [this](TOrientation to) { return [this, to] { Turn(to); }; };
     const auto places = [](int edit, int picture, int files) {
         QList<TPlace> at { { QStringLiteral("edit"), edit } };
@@ -92,14 +169,14 @@ TCommandRows TEditCommands::Rows()
             .Run = turn(orMirrorVertical), .Enabled = turnable, .Places = places(203, 404, 105) },
         { .Id = QStringLiteral("edit.applyOrientation"), .Text = tr("&EXIF Yönünü Uygula"),
             .Run = [this] { FEditor.ApplyOrientation(); },
-            .Enabled = [this, grid] { return !grid() && FEditor.CanApplyOrientation(); },
+            .Enabled = [this, editable] { return editable() && FEditor.CanApplyOrientation(); },
             .Places = places(204, 0, 0) },
         { .Id = QStringLiteral("edit.save"), .Text = tr("&Kaydet"), .Keys = { Qt::CTRL | Qt::Key_S },
             .Run = [this] { SaveChanges(false); },
-            .Enabled = [this, grid] { return !grid() && FEditor.IsModified(); }, .Places = places(300, 405, 0) },
+            .Enabled = [this, editable] { return editable() && FEditor.IsModified(); }, .Places = places(300, 405, 0) },
         { .Id = QStringLiteral("edit.saveAs"), .Text = tr("&Farklı Kaydet..."),
             .Keys = { Qt::CTRL | Qt::SHIFT | Qt::Key_S }, .Run = [this] { SaveAs(true); },
-            .Enabled = [this, grid] { return !grid() && FEditor.CanTurn(); }, .Places = places(301, 406, 0) },
+            .Enabled = [this, editable] { return editable() && FEditor.CanTurn(); }, .Places = places(301, 406, 0) },
         { .Id = QStringLiteral("edit.saveWithoutAsking"), .Text = tr("Değişiklikleri Sor&madan Kaydet"),
             .Run = [this] {
                 FSettings.SaveWithoutAsking = !FSettings.SaveWithoutAsking;
@@ -145,6 +222,26 @@ TCommandRows TEditCommands::Rows()
 QStringList TEditCommands::TargetFiles() const { return CommandFiles(FHost); }
 
 QString TEditCommands::CurrentFile() const { return CommandFile(FHost); }
+
+QList<QStringList> TEditCommands::Photos(const QStringList& paths) const
+{
+    QList<QStringList> photos;
+    photos.reserve(paths.size());
+    for (const QString& path : paths)
+        photos.append(QStringList { path } + FHost.Browsing().Companions(path));
+    return photos;
+}
+
+std::optional<TPairPart> TEditCommands::AskPart(TPairCommand command, const QList<QStringList>& photos, bool& dontAskAgain)
+{
+    const int pairs = PairCount(photos);
+    if (pairs == 0)
+        return TPairPart::Both;
+    const TPairAnswer answer = FQuestions->AskPairPart(command, NamesOf(NamedFiles(photos)), pairs, OtherKinds(photos), dontAskAgain);
+    if (answer.Cancelled)
+        return std::nullopt;
+    return answer.Part;
+}
 
 void TEditCommands::Changed() { FHost.StateChanged(); }
 
@@ -366,37 +463,54 @@ void TEditCommands::Rename()
     const QString path = CurrentFile();
     if (path.isEmpty())
         return;
+    // The other file of its pair and its sidecars take the new stem with it.
+    const QStringList group = Groups(Photos({ path }), TPairPart::Both, TSidecars::Leave).first();
+    const QStringList names = NamesOf(group);
     QString name = NameOf(path);
+    QStringList newNames;
     QString problem;
     for (;;) {
         const std::optional<QString> answer = FQuestions->AskNewName(name, problem);
         if (!answer || *answer == NameOf(path))
             return;
         name = *answer;
-        problem = RenameProblem(FolderOf(path), name);
+        newNames = RenamedNames(names, name);
+        problem = RenameProblems(FolderOf(path), names, newNames);
         // A picture renamed out of the picture extensions leaves the lists: the user decides,
         // or gives another name.
         if (problem.isEmpty() && (!IsPictureName(NameOf(path)) || IsPictureName(name) || FQuestions->ConfirmNotAPicture(name)))
             break;
     }
-    const QString renamed = RenameFile(path, name);
-    Renamed(path, renamed);
-    FEditor.Record(tr("Rename"), [this, path, renamed] { Renamed(renamed, RenameFile(renamed, NameOf(path))); });
-    SetNotice(tr("Renamed %1 to %2").arg(NameOf(path), NameOf(renamed)));
+    const TFileMoves renamed = RenameGroup(group, newNames);
+    Renamed(renamed);
+    FEditor.Record(tr("Rename"), [this, renamed] {
+        QStringList paths, names;
+        for (const TFileMove& move : renamed) {
+            paths.append(move.To);
+            names.append(NameOf(move.From));
+        }
+        Renamed(RenameGroup(paths, names));
+    });
+    SetNotice(tr("Renamed %1 to %2").arg(NameOf(path), name));
 }
 
-// The picture shown and the list's selection follow a file renamed.
-void TEditCommands::Renamed(const QString& from, const QString& to)
+// The picture shown and the list's selection follow the files renamed.
+void TEditCommands::Renamed(const TFileMoves& moves)
 {
     TShownPicture& shown = FHost.Shown();
-    if (SameFile(shown.Path(), from)) {
-        FEditor.FileMoved(shown.Path(), to);
-        shown.SetPath(to);
-    }
     TBrowsing& files = FHost.Browsing();
-    if (FolderOf(from) != QDir(files.Folder()).absolutePath())
+    QString selected;
+    for (const TFileMove& move : moves) {
+        if (SameFile(shown.Path(), move.From)) {
+            FEditor.FileMoved(shown.Path(), move.To);
+            shown.SetPath(move.To);
+        }
+        if (SameFile(files.SelectedFile(), move.From))
+            selected = NameOf(move.To);
+    }
+    if (moves.empty() || FolderOf(moves.front().From) != QDir(files.Folder()).absolutePath())
         return;
-    files.Refresh(SameFile(files.SelectedFile(), from) ? NameOf(to) : QString());
+    files.Refresh(selected);
 }
 
 void TEditCommands::RememberFolder(const QString& folder)
@@ -412,49 +526,61 @@ void TEditCommands::RememberFolder(const QString& folder)
 
 void TEditCommands::CopyOrMove(bool move)
 {
-    const QStringList paths = TargetFiles();
-    if (paths.isEmpty())
+    const QList<QStringList> photos = Photos(TargetFiles());
+    if (photos.isEmpty())
+        return;
+    bool unused = false;
+    const std::optional<TPairPart> part = AskPart(move ? TPairCommand::Move : TPairCommand::Copy, photos, unused);
+    if (!part)
         return;
     const QString folder = FQuestions->AskFolder(move, FSettings.RecentFolders);
     if (folder.isEmpty())
         return;
     RememberFolder(folder);
     struct TDone {
-        QString From, To;
-        QString Replaced, ReplacedInTrash; // a file that had the name, now in the trash
+        TFileMoves Files;
+        TFileMoves Replaced; // files that had the names, now in the trash
     };
     auto done = std::make_shared<std::vector<TDone>>();
     QStringList errors;
-    const auto put = [&](const QString& path, const QString& name) {
-        return move ? MoveToFolder(path, folder, name) : CopyToFolder(path, folder, name);
-    };
-    for (const QString& path : paths) {
+    const QList<QStringList> groups = Groups(photos, *part, move ? TSidecars::Leave : TSidecars::Copy);
+    for (const QStringList& group : groups) {
         try {
-            TDone step { path, {}, {}, {} };
-            try {
-                step.To = put(path, QString());
-            } catch (const ENameExists& taken) {
-                const bool itself = SameFile(taken.Path(), path);
+            TDone step;
+            QStringList names = NamesOf(group);
+            if (const QString taken = FirstTaken(folder, names); !taken.isEmpty()) {
+                const bool itself = SameFile(QDir(folder).filePath(NameOf(group.first())), group.first());
                 if (itself && move)
                     continue; // it is there already
-                const TNameTakenAnswer answer = FQuestions->AskNameTaken(taken.Path(), paths.size() > 1);
+                const TNameTakenAnswer answer = FQuestions->AskNameTaken(taken, groups.size() > 1);
                 if (answer == TNameTakenAnswer::Cancel)
                     break;
                 if (answer == TNameTakenAnswer::Skip)
                     continue;
                 if (answer == TNameTakenAnswer::Replace && !itself) {
-                    step.Replaced = taken.Path();
-                    step.ReplacedInTrash = MoveToTrash(taken.Path());
-                    step.To = put(path, QString());
+                    QStringList replaced;
+                    for (const QString& name : names)
+                        if (NameTaken(QDir(folder).filePath(name)))
+                            replaced.append(QDir(folder).filePath(name));
+                    step.Replaced = TrashGroup(replaced);
                 } else {
-                    step.To = put(path, FreeName(folder, NameOf(path)));
+                    names = FreeNames(folder, names);
                 }
             }
-            if (move && SameFile(FHost.Shown().Path(), path)) {
-                FEditor.FileMoved(path, step.To);
-                FHost.Shown().SetPath(step.To);
+            try {
+                step.Files = move ? MoveGroup(group, folder, names) : CopyGroup(group, folder, names);
+            } catch (const Exception& e) {
+                // What was replaced comes back: the folder stays as it was.
+                errors.append(e.Message());
+                TakeBack(step.Replaced, RestoreTrashed);
+                continue;
             }
-            done->push_back(step);
+            for (const TFileMove& file : step.Files)
+                if (move && SameFile(FHost.Shown().Path(), file.From)) {
+                    FEditor.FileMoved(file.From, file.To);
+                    FHost.Shown().SetPath(file.To);
+                }
+            done->push_back(std::move(step));
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
@@ -463,14 +589,9 @@ void TEditCommands::CopyOrMove(bool move)
     if (!done->empty()) {
         FEditor.Record(move ? tr("Move to Folder") : tr("Copy to Folder"), [this, done, move] {
             while (!done->empty()) {
-                const TDone& step = done->back();
                 // A copy goes to the trash rather than away for good.
-                if (move)
-                    MoveToFolder(step.To, FolderOf(step.From), NameOf(step.From));
-                else
-                    MoveToTrash(step.To);
-                if (!step.Replaced.isEmpty())
-                    RestoreFromTrash(step.ReplacedInTrash, step.Replaced);
+                TakeBack(done->back().Files, move ? MoveBack : TrashCopy);
+                TakeBack(done->back().Replaced, RestoreTrashed);
                 done->pop_back();
             }
             FHost.Browsing().Refresh();
@@ -483,33 +604,39 @@ void TEditCommands::CopyOrMove(bool move)
 
 void TEditCommands::Trash()
 {
-    const QStringList paths = TargetFiles();
-    if (paths.isEmpty())
+    const QList<QStringList> photos = Photos(TargetFiles());
+    if (photos.isEmpty())
         return;
+    TPairPart part = TPairPart::Both;
     if (FSettings.ConfirmTrash) {
         bool never = false;
-        if (!FQuestions->ConfirmTrash(NamesOf(paths), never))
+        if (PairCount(photos) > 0) {
+            const std::optional<TPairPart> chosen = AskPart(TPairCommand::Trash, photos, never);
+            if (!chosen)
+                return;
+            part = *chosen;
+        } else if (!FQuestions->ConfirmTrash(NamesOf(NamedFiles(photos)), never)) {
             return;
+        }
         if (never) {
             FSettings.ConfirmTrash = false;
             SettingsChanged();
         }
     }
-    auto done = std::make_shared<std::vector<std::pair<QString, QString>>>(); // where it was, where it is
+    auto done = std::make_shared<std::vector<TFileMoves>>();
     QStringList errors, gone;
-    for (const QString& path : paths) {
+    for (const QStringList& group : Groups(photos, part, TSidecars::Leave)) {
         try {
-            done->emplace_back(path, MoveToTrash(path));
-            gone.append(path);
+            done->push_back(TrashGroup(group));
+            gone.append(group);
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
     if (!done->empty()) {
-        FEditor.Record(tr("Move to Trash"), [this, done] {
-            const QString first = done->front().first;
+        FEditor.Record(tr("Move to Trash"), [this, done, first = photos.first().first()] {
             while (!done->empty()) {
-                RestoreFromTrash(done->back().second, done->back().first);
+                TakeBack(done->back(), RestoreTrashed);
                 done->pop_back();
             }
             FHost.Browsing().Refresh();
@@ -525,22 +652,31 @@ void TEditCommands::Trash()
 
 void TEditCommands::Delete()
 {
-    const QStringList paths = TargetFiles();
-    if (paths.isEmpty())
+    const QList<QStringList> photos = Photos(TargetFiles());
+    if (photos.isEmpty())
         return;
-    if (!FQuestions->ConfirmDelete(NamesOf(paths)))
+    TPairPart part = TPairPart::Both;
+    if (PairCount(photos) > 0) {
+        bool unused = false;
+        const std::optional<TPairPart> chosen = AskPart(TPairCommand::Delete, photos, unused);
+        if (!chosen)
+            return;
+        part = *chosen;
+    } else if (!FQuestions->ConfirmDelete(NamesOf(NamedFiles(photos)))) {
         return;
+    }
     QStringList errors, gone;
-    for (const QString& path : paths) {
+    int deleted = 0;
+    for (const QStringList& group : Groups(photos, part, TSidecars::Leave)) {
         try {
-            DeleteForGood(path);
-            gone.append(path);
+            DeleteGroup(group, gone);
+            ++deleted;
         } catch (const Exception& e) {
             errors.append(e.Message());
         }
     }
-    if (!gone.isEmpty())
-        SetNotice(tr("Deleted %n file(s)", nullptr, int(gone.size())));
+    if (deleted > 0)
+        SetNotice(tr("Deleted %n file(s)", nullptr, deleted));
     AfterFilesGone(gone);
     Report(errors);
 }
@@ -552,9 +688,10 @@ void TEditCommands::AfterFilesGone(const QStringList& gone)
     TShownPicture& shown = FHost.Shown();
     TBrowsing& files = FHost.Browsing();
     const bool shownGone = std::any_of(gone.begin(), gone.end(), [&](const QString& path) { return SameFile(path, shown.Path()); });
-    if (shownGone)
+    // The changes are the picture area's picture's, not those of a view standing in for it.
+    if (shownGone && !FHost.StandIn())
         FEditor.Discard();
-    files.Refresh();
+    files.Forget(gone);
     if (shownGone && SameFile(shown.Path(), gone.front()) && !QFileInfo::exists(shown.Path()) && !files.GridShown()
         && files.Count() == 0)
         shown.Clear();

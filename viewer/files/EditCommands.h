@@ -4,21 +4,28 @@
 // clipboard, and the commands on files: renaming, copying and moving to a folder, the trash and
 // deleting for good. They act on the picture shown, and while the grid is shown on the
 // thumbnails selected in it (turning, which then changes the files at once, copying, moving, the
-// trash, deleting) or its current one (renaming, copying the path). Nothing replaces or removes
-// a file the user did not name: a taken name is asked about, and a file replaced goes to the
-// trash. Its rows are the edit menu and parts of the context menus; the window asks it before a
-// changed picture gives way to another. The window's thread.
+// trash, deleting) or its current one (renaming, copying the path). The commands on files take a
+// photo's files together: the other file of its RAW+JPEG pair (asking, but for renaming, whether
+// to take both or one) and its XMP sidecars; a failure leaves a photo's files as they were, and
+// taking back brings them all back. Nothing replaces or removes a file the user did not name: a
+// taken name is asked about, and a file replaced goes to the trash. Its rows are the edit menu
+// and parts of the context menus; the window asks it before a changed picture gives way to
+// another. The window's thread.
 
 #include "app/Capability.h"
 #include "files/EditSettings.h"
+#include "files/FileGroups.h"
+#include "files/GroupActions.h"
 #include "files/PictureEditor.h"
 #include "files/SaveAs.h"
 
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class TEditQuestions;
+enum class TPairCommand : uint8_t;
 class THost;
 struct TSaveAsChoice;
 
@@ -44,6 +51,11 @@ public:
 private:
     QStringList TargetFiles() const;
     QString CurrentFile() const;
+    // Each file named with the files listed as one photo with it, the file named first.
+    QList<QStringList> Photos(const QStringList& paths) const;
+    // Which files of the pairs among the photos the command takes: both when there is no pair,
+    // else as the user answers; none when cancelled.
+    std::optional<TPairPart> AskPart(TPairCommand command, const QList<QStringList>& photos, bool& dontAskAgain);
     void Turn(TOrientation turn);
     void TurnFiles(const QStringList& paths, TOrientation turn);
     bool SaveChanges(bool askNothing);
@@ -53,7 +65,7 @@ private:
     void Copy();
     void Paste();
     void Rename();
-    void Renamed(const QString& from, const QString& to);
+    void Renamed(const TFileMoves& moves);
     void CopyOrMove(bool move);
     void Trash();
     void Delete();

@@ -149,6 +149,48 @@ bool TDialogQuestions::ConfirmDelete(const QStringList& names)
     return box.clickedButton() == remove;
 }
 
+TPairAnswer TDialogQuestions::AskPairPart(TPairCommand command, const QStringList& names, int pairs, const QString& other,
+    bool& dontAskAgain)
+{
+    const QString what = NamesText(names);
+    QString question;
+    switch (command) {
+    case TPairCommand::Trash: question = Tr(QT_TRANSLATE_NOOP("EditQuestions", "Move %1 to the trash?")).arg(what); break;
+    case TPairCommand::Delete:
+        question = Tr(QT_TRANSLATE_NOOP("EditQuestions", "Delete %1 for good? It cannot be brought back.")).arg(what);
+        break;
+    case TPairCommand::Copy: question = Tr(QT_TRANSLATE_NOOP("EditQuestions", "Which files of %1 to copy?")).arg(what); break;
+    case TPairCommand::Move: question = Tr(QT_TRANSLATE_NOOP("EditQuestions", "Which files of %1 to move?")).arg(what); break;
+    }
+    const bool remove = command == TPairCommand::Delete;
+    QMessageBox box(remove ? QMessageBox::Warning : QMessageBox::Question, ApplicationTitle(), question, QMessageBox::NoButton, FParent);
+    box.setInformativeText(names.size() == 1
+            ? Tr(QT_TRANSLATE_NOOP("EditQuestions", "The photo is kept as a RAW file and a %1 file.")).arg(other)
+            : QCoreApplication::translate("EditQuestions", "%n of them are kept as a RAW file and a %1 file.", nullptr, pairs).arg(other));
+    QPushButton* both = box.addButton(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Her ikisi")), remove ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    QPushButton* raw = box.addButton(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Yalnızca RAW")), QMessageBox::ActionRole);
+    QPushButton* rest = box.addButton(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Yalnızca %1")).arg(other), QMessageBox::ActionRole);
+    QPushButton* cancel = box.addButton(Tr(QT_TRANSLATE_NOOP("EditQuestions", "İptal")), QMessageBox::RejectRole);
+    box.setDefaultButton(remove ? cancel : both);
+    QCheckBox* never = nullptr;
+    if (command == TPairCommand::Trash) {
+        never = new QCheckBox(Tr(QT_TRANSLATE_NOOP("EditQuestions", "Do not ask again")));
+        box.setCheckBox(never);
+    }
+    box.exec();
+    TPairAnswer answer;
+    if (box.clickedButton() == both)
+        answer.Part = TPairPart::Both;
+    else if (box.clickedButton() == raw)
+        answer.Part = TPairPart::Raw;
+    else if (box.clickedButton() == rest)
+        answer.Part = TPairPart::Other;
+    else
+        answer.Cancelled = true;
+    dontAskAgain = !answer.Cancelled && never && never->isChecked();
+    return answer;
+}
+
 bool TDialogQuestions::OfferSaveAs(const QString& reason)
 {
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(),

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -29,12 +30,6 @@ QString FolderOf(const QString& path) { return QFileInfo(path).path(); }
 [[noreturn]] void RaiseNotAFile(const QString& path, mode_t mode)
 {
     throw EFileError(QCoreApplication::translate("Files", "Cannot copy “%1”: %2").arg(path, TRegularFile::Refusal(mode)), EINVAL);
-}
-
-bool NameTaken(const QString& path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 QString InFolder(const QString& path, const QString& folder, const QString& name)
@@ -140,11 +135,19 @@ QString NameProblem(const QString& folder, const QString& newName)
 
 } // namespace
 
+bool NameTaken(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
 QString MoveToTrash(const QString& path)
 {
     const char* const text = QT_TRANSLATE_NOOP("Files", "Cannot move “%1” to the trash: %2");
     if (!NameTaken(path))
         Raise(text, path, ENOENT);
+    if (const int error = InjectedFault(TWriteStep::Trash))
+        Raise(text, path, error);
     // Qt 6.4 makes the home trash only in an existing data folder; without one it reports
     // success for a file it moved into "files" under the current folder.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -181,8 +184,11 @@ void DeleteForGood(const QString& path)
 {
     if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
         Raise(QT_TRANSLATE_NOOP("Files", "Cannot delete “%1”: %2"), path, EISDIR);
-    if (::unlink(QFile::encodeName(path).constData()) != 0)
-        Raise(QT_TRANSLATE_NOOP("Files", "Cannot delete “%1”: %2"), path, errno);
+    int error = InjectedFault(TWriteStep::Remove);
+    if (error == 0 && ::unlink(QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0)
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot delete “%1”: %2"), path, error);
     FlushFolder(FolderOf(path));
 }
 
@@ -214,11 +220,13 @@ QString RenameFile(const QString& path, const QString& newName)
     const QString target = file.dir().filePath(newName);
     if (NameTaken(target))
         RaiseNameExists(target);
-    if (RenameNoReplace(QFile::encodeName(path), QFile::encodeName(target)) != 0) {
-        if (errno == EEXIST)
-            RaiseNameExists(target);
-        Raise(QT_TRANSLATE_NOOP("Files", "Cannot rename “%1”: %2"), path, errno);
-    }
+    int error = InjectedFault(TWriteStep::Move);
+    if (error == 0 && RenameNoReplace(QFile::encodeName(path), QFile::encodeName(target)) != 0)
+        error = errno;
+    if (error == EEXIST)
+        RaiseNameExists(target);
+    if (error != 0)
+        Raise(QT_TRANSLATE_NOOP("Files", "Cannot rename “%1”: %2"), path, error);
     FlushFolder(file.path());
     return target;
 }
@@ -232,18 +240,26 @@ QString RenameProblem(const QString& folder, const QString& newName)
     return QString();
 }
 
-QString FreeName(const QString& folder, const QString& name)
+QString FreeName(const QString& folder, const QString& name) { return FreeNames(folder, { name }).first(); }
+
+QStringList FreeNames(const QString& folder, const QStringList& names)
 {
     const QDir dir(folder);
-    if (!NameTaken(dir.filePath(name)))
-        return name;
-    // The extension is what follows the last dot, unless the name starts with it (".hidden").
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const auto free = [&](const QStringList& candidates) {
+        return std::none_of(candidates.begin(), candidates.end(), [&](const QString& name) { return NameTaken(dir.filePath(name)); });
+    };
+    if (names.isEmpty() || free(names))
+        return names;
+    // The extension is what follows the last dot, unless the name starts with it (".hidden"); the
+    // number goes after the first name's stem, which the others start with.
+    const QString& first = names.first();
+    const qsizetype dot = first.lastIndexOf(u'.');
+    const qsizetype stem = dot > 0 ? dot : first.size();
     for (int number = 2;; ++number) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(extension);
-        if (!NameTaken(dir.filePath(candidate)))
-            return candidate;
+        QStringList candidates;
+        for (const QString& name : names)
+            candidates.append(name.left(stem) + QStringLiteral(" (%1)").arg(number) + name.mid(stem));
+        if (free(candidates))
+            return candidates;
     }
 }

@@ -7,6 +7,7 @@
 // thread.
 
 #include <QString>
+#include <QStringList>
 
 // Moves the file to the trash of the freedesktop.org desktops (the home trash, or the trash of
 // the file's own file system) with a record of where it was; its path in the trash.
@@ -29,6 +30,13 @@ QString MoveToFolder(const QString& path, const QString& folder, const QString& 
 // A name for the file in the folder that is not taken: its own, else with " (2)", " (3)" ...
 // before its extension.
 QString FreeName(const QString& folder, const QString& name);
+// Names for files that go into the folder together (a photo's files, which share the first
+// one's stem) that are none of them taken: their own, else each with the same number after the
+// first name's stem, so that "a.jpg", "a.cr2", "a.jpg.xmp" become "a (2).jpg", "a (2).cr2",
+// "a (2).jpg.xmp".
+QStringList FreeNames(const QString& folder, const QStringList& names);
+// Whether a file (or a link, or anything else) has the name.
+bool NameTaken(const QString& path);
 
 // Gives the file a new name in its folder; its new path. The file's own name changes nothing.
 QString RenameFile(const QString& path, const QString& newName);

@@ -21,9 +21,13 @@
 
 namespace {
 
-// The errno of each step's injected fault; 0 for none.
-constexpr int StepCount = int(TWriteStep::Move) + 1;
+// The errno of each step's injected fault, 0 for none; how many calls of the step it lets through
+// first; how many it fails then (0 for every call), and how many it failed.
+constexpr int StepCount = int(TWriteStep::Remove) + 1;
 std::atomic<int> Faults[StepCount] {};
+std::atomic<int> Passes[StepCount] {};
+std::atomic<int> Limits[StepCount] {};
+std::atomic<int> Failed[StepCount] {};
 
 // Hidden and short: a file list skips it, and it fits in the folder whatever the target's name
 // is. A crash between its creation and its rename leaves it behind, named as the program's own.
@@ -148,14 +152,39 @@ void RaiseNameExists(const QString& path)
 }
 
 TWriteFaultGuard::TWriteFaultGuard(TWriteStep step, int error)
-    : FStep(step)
-    , FSaved(Faults[int(step)].exchange(error))
+    : TWriteFaultGuard(step, error, 0, 0)
 {
 }
 
-TWriteFaultGuard::~TWriteFaultGuard() { Faults[int(FStep)] = FSaved; }
+TWriteFaultGuard::TWriteFaultGuard(TWriteStep step, int error, int passes, int failures)
+    : FStep(step)
+    , FSaved(Faults[int(step)].exchange(error))
+    , FSavedPasses(Passes[int(step)].exchange(passes))
+    , FSavedLimit(Limits[int(step)].exchange(failures))
+    , FSavedFailed(Failed[int(step)].exchange(0))
+{
+}
 
-int InjectedFault(TWriteStep step) { return Faults[int(step)]; }
+TWriteFaultGuard::~TWriteFaultGuard()
+{
+    Faults[int(FStep)] = FSaved;
+    Passes[int(FStep)] = FSavedPasses;
+    Limits[int(FStep)] = FSavedLimit;
+    Failed[int(FStep)] = FSavedFailed;
+}
+
+int InjectedFault(TWriteStep step)
+{
+    const int i = int(step);
+    const int error = Faults[i];
+    if (error == 0)
+        return 0;
+    for (int passes = Passes[i]; passes > 0;)
+        if (Passes[i].compare_exchange_weak(passes, passes - 1))
+            return 0;
+    const int limit = Limits[i];
+    return limit == 0 || Failed[i]++ < limit ? error : 0;
+}
 
 QString ErrorReason(int error, const QString& folder)
 {

@@ -78,14 +78,18 @@ enum class TWriteStep {
     Flush,           // fsync of the temporary file
     Close,
     Rename,          // the temporary file onto the target's name
-    Move,            // the rename of a whole file to another folder (files/FileActions.h)
+    Move,            // the rename of a whole file to another folder or name (files/FileActions.h)
+    Trash,           // the move of a file to the trash
+    Remove,          // the removal of a file deleted for good
 };
 
 // Makes the step fail with the errno for its lifetime, then puts back the fault it found (guards
-// of several steps may be alive together). Set only by tests.
+// of several steps may be alive together): every call of the step, or, after letting the first
+// `passes` calls through, the next `failures` calls (every one for 0). Set only by tests.
 class TWriteFaultGuard {
 public:
     TWriteFaultGuard(TWriteStep step, int error);
+    TWriteFaultGuard(TWriteStep step, int error, int passes, int failures);
     ~TWriteFaultGuard();
     TWriteFaultGuard(const TWriteFaultGuard&) = delete;
     TWriteFaultGuard& operator=(const TWriteFaultGuard&) = delete;
@@ -93,9 +97,13 @@ public:
 private:
     TWriteStep FStep;
     int FSaved;
+    int FSavedPasses;
+    int FSavedLimit;
+    int FSavedFailed;
 };
 
-// The errno the step should fail with now, 0 for none: the injected fault, if any.
+// The errno the step should fail with now, 0 for none: the injected fault, if any. Each call
+// counts as one of the step's calls.
 int InjectedFault(TWriteStep step);
 
 // rename(2) that fails with EEXIST where the target name exists.

@@ -100,10 +100,14 @@ QImage ReducedFor(const QImage& image, const TViewGeometry& view, QSize fullSize
 
 } // namespace
 
-TDecodeService::TDecodeService()
+// Four pictures are compared at most; a fifth worker would only wait.
+int TDecodeService::DefaultWorkers() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+
+TDecodeService::TDecodeService(int workers)
 {
     Services().insert(this);
-    FWorker = TWorkerThread("decode", [this] { WorkerLoop(); });
+    for (int i = 0; i < std::max(workers, 1); ++i)
+        FWorkers.emplace_back(i == 0 ? std::string("decode") : "decode " + std::to_string(i + 1), [this] { WorkerLoop(); });
 }
 
 TDecodeService::~TDecodeService()
@@ -111,11 +115,12 @@ TDecodeService::~TDecodeService()
     {
         std::lock_guard lock(FMutex);
         FStopping = true;
-        if (FRunning)
-            FRunning->Cancel = true;
+        for (const TJobRef& job : FRunning)
+            job->Cancel = true;
     }
     FWake.notify_all();
-    FWorker.Join();
+    for (TWorkerThread& worker : FWorkers)
+        worker.Join();
     Services().erase(this);
 }
 
@@ -153,12 +158,16 @@ TDecodeService::TTicket TDecodeService::Decode(TDecodeRequest request, TNoteSink
 std::optional<TDecodeService::TTicket> TDecodeService::TakeOver(const TDecodeKey& key, TSinks& sinks)
 {
     std::lock_guard lock(FMutex);
-    if (!FRunning || FRunning->Kind != TJob::jkDecode || !FRunning->Ahead || FRunning->Cancel || FRunning->Key != key)
+    const auto ahead = std::find_if(FRunning.begin(), FRunning.end(), [&](const TJobRef& job) {
+        return job->Kind == TJob::jkDecode && job->Ahead && !job->Cancel && job->Key == key;
+    });
+    if (ahead == FRunning.end())
         return std::nullopt;
-    FRunning->Ahead = false;
+    const TJobRef job = *ahead;
+    job->Ahead = false;
     CancelAheadLocked();
-    FSinks[FRunning->Ticket] = std::move(sinks);
-    return FRunning->Ticket;
+    FSinks[job->Ticket] = std::move(sinks);
+    return job->Ticket;
 }
 
 TDecodeService::TTicket TDecodeService::Reduce(const QImage& image, QSize size, TImageSink onReduced)
@@ -188,19 +197,26 @@ void TDecodeService::CancelAhead()
 
 void TDecodeService::CancelAheadLocked()
 {
-    if (FRunning && FRunning->Ahead)
-        FRunning->Cancel = true;
+    for (const TJobRef& job : FRunning)
+        if (job->Ahead)
+            job->Cancel = true;
     for (const TJobRef& job : FAhead)
         FSinks.erase(job->Ticket);
     FUnfinished -= static_cast<int>(FAhead.size());
     FAhead.clear();
 }
 
+bool TDecodeService::AheadRunningLocked() const
+{
+    return std::any_of(FRunning.begin(), FRunning.end(), [](const TJobRef& job) { return bool(job->Ahead); });
+}
+
 void TDecodeService::Cancel(TTicket ticket)
 {
     std::lock_guard lock(FMutex);
-    if (FRunning && FRunning->Ticket == ticket)
-        FRunning->Cancel = true;
+    for (const TJobRef& job : FRunning)
+        if (job->Ticket == ticket)
+            job->Cancel = true;
     for (const TJobRef& job : FFront)
         if (job->Ticket == ticket)
             job->Cancel = true;
@@ -235,20 +251,22 @@ void TDecodeService::WorkerLoop()
         Run(job);
         Post(job, std::nullopt);
         std::lock_guard lock(FMutex);
-        FRunning = nullptr;
+        FRunning.erase(std::find(FRunning.begin(), FRunning.end(), job));
     }
 }
 
+// The foreground's next job, else the next one ahead when no other worker decodes ahead.
 TDecodeService::TJobRef TDecodeService::NextJob()
 {
     std::unique_lock lock(FMutex);
-    FWake.wait(lock, [this] { return FStopping || !FFront.empty() || !FAhead.empty(); });
+    FWake.wait(lock, [this] { return FStopping || !FFront.empty() || (!FAhead.empty() && !AheadRunningLocked()); });
     if (FStopping)
         return nullptr;
     std::deque<TJobRef>& queue = FFront.empty() ? FAhead : FFront;
-    FRunning = std::move(queue.front());
+    TJobRef job = std::move(queue.front());
     queue.pop_front();
-    return FRunning;
+    FRunning.push_back(job);
+    return job;
 }
 
 void TDecodeService::Run(const TJobRef& jobRef)

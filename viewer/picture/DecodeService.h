@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Decoding off the window's thread: one worker thread decodes what the window asks for and, when
-// nothing is asked for, pictures ahead of time into the cache. Every picture takes the one path:
-// its kind (PictureKinds.h) settles what is decoded and decodes it.
+// Decoding off the window's thread: worker threads decode what the window asks for and, when
+// nothing is asked for, pictures ahead of time into the cache. There are as many workers as the
+// pictures the window may show at once (up to four, side by side when compared), and no more than
+// the machine has cores. Every picture takes the one path: its kind (PictureKinds.h) settles what
+// is decoded and decodes it.
 //
 // The protocol. What the window queues: decodes and reductions in the foreground queue, decodes
-// in the ahead queue; the worker takes the foreground queue first. A foreground decode cancels the
-// work ahead, since it is what the user waits for, with one exception: a decode ahead of the very
-// picture asked for is taken over and goes on as the foreground decode from where it is. A
-// reduction only goes before the work ahead: it cancels nothing and waits for the job that runs.
+// in the ahead queue; a worker takes the foreground queue first, in order, so that the window's
+// jobs run side by side, one a worker. The work ahead runs one job at a time, on a worker that
+// nothing in the foreground wants. A foreground decode cancels the work ahead, since it is what
+// the user waits for, with one exception: a decode ahead of the very picture asked for is taken
+// over and goes on as the foreground decode from where it is. A reduction only goes before the
+// work ahead: it cancels nothing.
 // What comes back, on the window's thread: a foreground decode's progress notes and, when it asked
 // for one, its preview (made on a thread of its own, and never after the outcome), then exactly
 // one outcome for every job (decoded, failed or cancelled),
@@ -17,9 +21,10 @@
 // sequential picture uses a second thread of its own for a band of it (decoding ahead never
 // does, and the thumbnail workers run at a lower priority).
 //
-// Threads: the service, its sinks and its tickets belong to the window's thread; the worker is its
-// own. A request's graphic is a copy that only the worker touches once queued; a finished
-// picture is immutable. Notes and outcomes travel to the window's thread through a TMailbox.
+// Threads: the service, its sinks and its tickets belong to the window's thread; the workers are
+// their own. A request's graphic is a copy that only the worker running it touches once queued; a
+// finished picture is immutable. Notes and outcomes travel to the window's thread through a
+// TMailbox.
 
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
@@ -38,6 +43,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 enum class TQueue : uint8_t { Foreground, Ahead };
 
@@ -48,7 +54,9 @@ public:
     using TOutcomeSink = std::function<void(TDecodeOutcome&)>;
     using TImageSink = std::function<void(const QImage&)>;
 
-    TDecodeService();
+    // The workers: one a picture the window may show at once, within the machine's cores.
+    static int DefaultWorkers();
+    explicit TDecodeService(int workers = DefaultWorkers());
     ~TDecodeService() override;
     TDecodeService(const TDecodeService&) = delete;
     TDecodeService& operator=(const TDecodeService&) = delete;
@@ -102,6 +110,7 @@ private:
     void PostPreview(const TJobRef& job, TProgressNote note);
     void Receive(TMail mail);
     void CancelAheadLocked();
+    bool AheadRunningLocked() const;
 
     TPictureCache FCache;
     TColorManager FColors;
@@ -113,10 +122,10 @@ private:
     std::condition_variable FWake;
     std::deque<TJobRef> FFront;
     std::deque<TJobRef> FAhead;
-    TJobRef FRunning;
+    std::vector<TJobRef> FRunning;
     int FUnfinished = 0; // queued or running, or ended and not yet delivered
     bool FStopping = false;
 
     TMailbox<TMail> FMailbox { [this](TMail mail) { Receive(std::move(mail)); } };
-    TWorkerThread FWorker;
+    std::vector<TWorkerThread> FWorkers;
 };

@@ -110,6 +110,7 @@ public:
     // screen. A change drops what the cache holds that no longer fits and cancels the decoding
     // ahead; new display options show the picture anew.
     void SetChoice(const TDecodeOptions& choice);
+    const TDecodeOptions& Choice() const { return FChoice; }
     const TDisplayOptions& DisplayOptions() const { return FDisplay; }
     void SetDisplayOptions(const TDisplayOptions& options);
 

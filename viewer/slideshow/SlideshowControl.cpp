@@ -4,6 +4,7 @@
 #include "app/Errors.h"
 #include "app/Host.h"
 #include "app/Messages.h"
+#include "app/PictureStandIn.h"
 #include "browse/Browsing.h"
 #include "picture/DecodeService.h"
 #include "picture/ShownPicture.h"
@@ -97,6 +98,9 @@ void TSlideshowControl::Start()
 {
     if (IsRunning())
         return;
+    // The show runs in the picture area, from the picture a view standing in for it had active.
+    if (TPictureStandIn* standIn = FHost.StandIn())
+        standIn->Leave();
     const TBrowsing& list = FHost.Browsing();
     const QStringList files = list.Files();
     if (files.isEmpty())

@@ -4,13 +4,18 @@
 #include "app/Errors.h"
 #include "Exceptions.h"
 #include "RegularFile.h"
+#include "thumbnails/PathList.h"
 
 #include <QFile>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <sys/stat.h>
 
 namespace {
+
+// The files of a service given none yet.
+const TPathList NoFiles;
 
 // The bytes a thumbnail of the size holds at most.
 qint64 BytesOf(TThumbnailSize size) { return qint64(PixelsOf(size)) * PixelsOf(size) * 4; }
@@ -20,6 +25,7 @@ qint64 BytesOf(TThumbnailSize size) { return qint64(PixelsOf(size)) * PixelsOf(s
 TThumbnailService::TThumbnailService(const TColorManager& colors, TThumbnailCache cache, int workers)
     : FCache(std::move(cache))
     , FMaker(colors)
+    , FFiles(&NoFiles)
 {
     const int count = workers > 0 ? workers : std::max(1, QThread::idealThreadCount());
     // Below the window's thread and the shown picture's decode, which the user waits for.
@@ -39,20 +45,16 @@ TThumbnailService::~TThumbnailService()
         worker.Join();
 }
 
-void TThumbnailService::SetFiles(const QStringList& paths)
+void TThumbnailService::SetFiles(const TFileSequence& files)
 {
-    std::vector<TItem> items(paths.size());
-    QHash<QString, int> indexOf;
-    FMemoryUsed = 0;
-    for (int i = 0; i < paths.size(); ++i) {
-        items[i].Path = paths[i];
-        if (const int old = FIndexOf.value(paths[i], -1); old >= 0)
-            items[i] = std::move(FItems[old]);
-        FMemoryUsed += items[i].Entry.Image.sizeInBytes();
-        indexOf.insert(paths[i], i);
-    }
-    FItems = std::move(items);
-    FIndexOf = std::move(indexOf);
+    FFiles = &files;
+    for (auto item = FItems.begin(); item != FItems.end();)
+        if (FFiles->IndexOf(item.key()) < 0) {
+            FMemoryUsed -= item->Entry.Image.sizeInBytes();
+            item = FItems.erase(item);
+        } else {
+            ++item;
+        }
     // The view tells its new range soon; until then the old one stays, within the new list.
     FLastVisible = std::min(FLastVisible, Count() - 1);
     FFirstVisible = std::min(FFirstVisible, std::max(FLastVisible, 0));
@@ -64,11 +66,13 @@ void TThumbnailService::SetSize(TThumbnailSize size)
     if (size == FSize)
         return;
     FSize = size;
-    for (int i = 0; i < Count(); ++i)
-        Forget(i);
+    const QList<QString> had = FItems.keys();
+    FItems.clear();
+    FMemoryUsed = 0;
     Reorder();
-    for (int i = 0; i < Count(); ++i)
-        emit Changed(i);
+    for (const QString& path : had)
+        if (const int index = FFiles->IndexOf(path); index >= 0)
+            emit Changed(index);
 }
 
 void TThumbnailService::SetVisible(int first, int last)
@@ -86,8 +90,8 @@ void TThumbnailService::Refresh(const QStringList& paths)
 {
     std::vector<int> changed;
     for (const QString& path : paths)
-        if (const int index = FIndexOf.value(path, -1); index >= 0) {
-            Forget(index);
+        if (const int index = FFiles->IndexOf(path); index >= 0) {
+            Forget(path);
             changed.push_back(index);
         }
     Reorder();
@@ -98,7 +102,10 @@ void TThumbnailService::Refresh(const QStringList& paths)
 const TThumbnailEntry& TThumbnailService::Entry(int index) const
 {
     static const TThumbnailEntry none;
-    return index >= 0 && index < Count() ? FItems[index].Entry : none;
+    if (index < 0 || index >= Count() || FItems.isEmpty())
+        return none;
+    const auto item = FItems.constFind(FFiles->PathOf(index));
+    return item == FItems.cend() ? none : item->Entry;
 }
 
 void TThumbnailService::SetBudget(qint64 bytes)
@@ -118,13 +125,13 @@ bool TThumbnailService::IsIdle() const
     return FMailbox.IsEmpty();
 }
 
-// Drops the entry's thumbnail, and the task asked for it: the entry waits to be made again.
-void TThumbnailService::Forget(int index)
+// Drops the file's thumbnail, and the task asked for it: the entry waits to be made again.
+void TThumbnailService::Forget(const QString& path)
 {
-    TItem& item = FItems[index];
-    FMemoryUsed -= item.Entry.Image.sizeInBytes();
-    item.Entry = TThumbnailEntry();
-    item.Serial = 0;
+    if (const auto item = FItems.constFind(path); item != FItems.cend()) {
+        FMemoryUsed -= item->Entry.Image.sizeInBytes();
+        FItems.erase(item);
+    }
 }
 
 // How many thumbnails of the size the budget holds; never fewer than the entries in view.
@@ -158,34 +165,43 @@ std::vector<int> TThumbnailService::PriorityOrder() const
 }
 
 // Queues the entries to make in the order of priority, in place of the queue before, and drops
-// the thumbnails that are no longer among the entries to hold.
+// the thumbnails and failures that are no longer among the entries to hold.
 void TThumbnailService::Reorder()
 {
     const std::vector<int> order = PriorityOrder();
-    std::vector<bool> held(FItems.size(), false);
-    for (int index : order)
-        held[index] = true;
+    QSet<QString> held;
+    held.reserve(qsizetype(order.size()));
     {
         std::lock_guard lock(FMutex);
         // Tasks not started go back to their entries, which wait again.
         for (const TTask& task : FQueue)
-            if (const int index = FIndexOf.value(task.Path, -1); index >= 0 && FItems[index].Serial == task.Serial)
-                FItems[index].Serial = 0;
+            if (const auto item = FItems.find(task.Path); item != FItems.end() && item->Serial == task.Serial)
+                FItems.erase(item);
         FQueue.clear();
         for (int index : order) {
-            TItem& item = FItems[index];
+            const QString path = FFiles->PathOf(index);
+            held.insert(path);
+            TItem& item = FItems[path];
             if (item.Entry.State == TThumbnailEntry::Waiting && item.Serial == 0) {
                 item.Serial = FNextSerial++;
-                FQueue.push_back({ item.Path, FSize, item.Serial });
+                FQueue.push_back({ path, FSize, item.Serial });
             }
         }
     }
     FWork.notify_all();
-    for (int index = 0; index < Count(); ++index)
-        if (!held[index] && FItems[index].Entry.State == TThumbnailEntry::Ready) {
-            Forget(index);
-            emit Changed(index);
+    std::vector<int> dropped;
+    for (auto item = FItems.begin(); item != FItems.end();) {
+        if (held.contains(item.key()) || item->Serial != 0) {
+            ++item;
+            continue;
         }
+        if (item->Entry.State == TThumbnailEntry::Ready)
+            dropped.push_back(FFiles->IndexOf(item.key()));
+        FMemoryUsed -= item->Entry.Image.sizeInBytes();
+        item = FItems.erase(item);
+    }
+    for (int index : dropped)
+        emit Changed(index);
 }
 
 void TThumbnailService::WorkerLoop()
@@ -248,12 +264,11 @@ TThumbnailEntry TThumbnailService::Make(const TTask& task) const
 
 void TThumbnailService::Receive(TResult result)
 {
-    const int index = FIndexOf.value(result.Task.Path, -1);
-    if (index < 0 || FItems[index].Serial != result.Task.Serial)
+    const auto item = FItems.find(result.Task.Path);
+    if (item == FItems.end() || item->Serial != result.Task.Serial)
         return;
-    TItem& item = FItems[index];
-    item.Serial = 0;
-    item.Entry = std::move(result.Entry);
-    FMemoryUsed += item.Entry.Image.sizeInBytes();
-    emit Changed(index);
+    item->Serial = 0;
+    item->Entry = std::move(result.Entry);
+    FMemoryUsed += item->Entry.Image.sizeInBytes();
+    emit Changed(FFiles->IndexOf(result.Task.Path));
 }

@@ -2,13 +2,15 @@
 #pragma once
 // The thumbnails of a folder's pictures, made on worker threads and held for the window.
 //
-// The window gives the files in the order it shows them and tells which of them are in view;
+// The window gives the files in the order it shows them (a TFileSequence it keeps, and tells of
+// again whenever they changed) and tells which of them are in view;
 // the workers take those first, then the ones nearest to them, and the order follows every
 // scroll. A thumbnail comes from the desktop's cache when it holds a valid one; otherwise it is
 // made and stored there (or its failure recorded), so that nothing is made twice, by this
 // program or another. Memory is bounded: the thumbnails kept are those of the entries nearest to
 // the view, as many as the budget holds; the others are read back from the cache when they come
-// near again.
+// near again. Nothing is kept for a file without a thumbnail, a failure or a task: a folder of a
+// million files costs the service as little as one of a hundred.
 //
 // The workers run one a core, at a lower priority than the window's thread and the decode of the
 // shown picture, which the user waits for. They never touch the list: each takes a task (a path,
@@ -18,6 +20,7 @@
 // a file changed since, is dropped.
 
 #include "picture/Mailbox.h"
+#include "thumbnails/FileSequence.h"
 #include "thumbnails/ThumbnailCache.h"
 #include "thumbnails/ThumbnailMaker.h"
 #include "WorkerThread.h"
@@ -51,10 +54,12 @@ public:
     TThumbnailService(const TThumbnailService&) = delete;
     TThumbnailService& operator=(const TThumbnailService&) = delete;
 
-    // The files, in the order shown. The thumbnails of files still listed are kept; work for the
-    // others stops.
-    void SetFiles(const QStringList& paths);
-    int Count() const { return int(FItems.size()); }
+    // The files, in the order shown, read from the sequence, which stays while the service shows
+    // it; given again whenever they changed. The thumbnails of files still listed are kept; work
+    // for the others stops.
+    void SetFiles(const TFileSequence& files);
+    const TFileSequence& Files() const { return *FFiles; }
+    int Count() const { return FFiles->Count(); }
     // The size the thumbnails are made at (their folder in the cache); a change makes them anew.
     void SetSize(TThumbnailSize size);
     TThumbnailSize Size() const { return FSize; }
@@ -87,8 +92,8 @@ private:
         TTask Task;
         TThumbnailEntry Entry;
     };
+    // A file that has a thumbnail, a failure or a task.
     struct TItem {
-        QString Path;
         TThumbnailEntry Entry;
         uint64_t Serial = 0; // of the task asked for; 0 when none is
     };
@@ -99,14 +104,14 @@ private:
     void Reorder();
     std::vector<int> PriorityOrder() const;
     int Capacity() const;
-    void Forget(int index);
+    void Forget(const QString& path);
 
     const TThumbnailCache FCache;
     const TThumbnailMaker FMaker;
 
     // The window's thread only.
-    std::vector<TItem> FItems;
-    QHash<QString, int> FIndexOf;
+    const TFileSequence* FFiles;
+    QHash<QString, TItem> FItems; // by path
     TThumbnailSize FSize = tsLarge;
     int FFirstVisible = 0;
     int FLastVisible = -1;

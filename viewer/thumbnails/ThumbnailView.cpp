@@ -52,26 +52,26 @@ TThumbnailView::TThumbnailView(TThumbnailLayout layout, TThumbnailService& servi
     viewport()->setBackgroundRole(QPalette::Base);
 }
 
-void TThumbnailView::SetFiles(const QStringList& paths)
+void TThumbnailView::FilesChanged()
 {
-    // The cells selected stay selected by name, when the folder is read again.
-    QSet<QString> marked;
-    for (int index : std::as_const(FMarked))
-        marked.insert(FNames.value(index));
-    FNames.clear();
-    FNames.reserve(paths.size());
     FMarked.clear();
-    for (const QString& path : paths) {
-        FNames.append(QFileInfo(path).fileName());
-        if (!marked.isEmpty() && marked.contains(FNames.last()))
-            FMarked.insert(int(FNames.size() - 1));
-    }
+    for (const QString& path : std::as_const(FMarkedPaths))
+        if (const int index = FService.Files().IndexOf(path); index >= 0)
+            FMarked.insert(index);
     FCurrent = std::min(FCurrent, Count() - 1);
     FAnchor = FCurrent;
     FScaled.clear();
     UpdateScrollBars();
     viewport()->update();
     ReportVisible();
+}
+
+// The files of the cells selected, kept for when the files change.
+void TThumbnailView::RememberMarks()
+{
+    FMarkedPaths.clear();
+    for (int index : std::as_const(FMarked))
+        FMarkedPaths.insert(FService.Files().PathOf(index));
 }
 
 void TThumbnailView::SetCurrent(int index)
@@ -83,6 +83,7 @@ void TThumbnailView::SetCurrent(int index)
     FCurrent = FAnchor = index;
     if (!FMarked.isEmpty()) {
         FMarked.clear();
+        FMarkedPaths.clear();
         viewport()->update();
     }
     viewport()->update(CellRect(before));
@@ -282,7 +283,9 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
         // Centred across, and in the grid standing on the name under it.
         const QSize shown = picture.deviceIndependentSize().toSize();
         const int top = IsGrid() ? box.bottom() + 1 - shown.height() : box.center().y() - shown.height() / 2;
-        painter.drawPixmap(QRect(QPoint(box.center().x() - shown.width() / 2, top), shown), picture);
+        const QRect placed(QPoint(box.center().x() - shown.width() / 2, top), shown);
+        painter.drawPixmap(placed, picture);
+        PaintMark(painter, placed, Mark(index), current);
     } else if (entry.State == TThumbnailEntry::Failed) {
         const int side = std::min(48, box.width() / 2);
         BrokenPictureIcon().paint(&painter, QRect(box.center() - QPoint(side / 2, side / 2), QSize(side, side)));
@@ -298,8 +301,33 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
         const QRect text(cell.left() + Pad, box.bottom() + 1, cell.width() - 2 * Pad, cell.bottom() - box.bottom());
         painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
-            fontMetrics().elidedText(FNames[index], Qt::ElideMiddle, text.width()));
+            fontMetrics().elidedText(FService.Files().NameOf(index), Qt::ElideMiddle, text.width()));
     }
+}
+
+// The mark in the picture's top right corner, on a plate of the highlight's colour that reads on
+// any picture.
+void TThumbnailView::PaintMark(QPainter& painter, const QRect& picture, const QString& mark, bool current)
+{
+    if (mark.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.8);
+    else
+        font.setPixelSize(std::max(6, font.pixelSize() * 4 / 5));
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(mark) + 2 * Pad, metrics.height());
+    const QRect plate(QPoint(picture.right() + 1 - size.width() - Pad / 2, picture.top() + Pad / 2), size);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(current ? QPalette::Base : QPalette::Highlight));
+    painter.drawRoundedRect(plate, Pad / 2, Pad / 2);
+    painter.setPen(palette().color(current ? QPalette::Text : QPalette::HighlightedText));
+    painter.drawText(plate, Qt::AlignCenter, mark);
+    painter.restore();
 }
 
 void TThumbnailView::paintEvent(QPaintEvent* event)
@@ -376,6 +404,7 @@ void TThumbnailView::MoveTo(int index, Qt::KeyboardModifiers modifiers)
 
 void TThumbnailView::SelectionChanged()
 {
+    RememberMarks();
     if (OnSelectionChanged)
         OnSelectionChanged();
 }
@@ -500,6 +529,16 @@ bool TThumbnailView::event(QEvent* event)
     return QAbstractScrollArea::event(event);
 }
 
+// The file's name, after its sub-folder in a recursive list, and why it has no picture.
+QString TThumbnailView::TipOf(int index) const
+{
+    const QString folder = FService.Files().FolderOf(index);
+    QString tip = folder.isEmpty() ? FService.Files().NameOf(index) : folder + u'/' + FService.Files().NameOf(index);
+    if (const TThumbnailEntry& entry = FService.Entry(index); entry.State == TThumbnailEntry::Failed)
+        tip += u'\n' + entry.Error;
+    return tip;
+}
+
 bool TThumbnailView::viewportEvent(QEvent* event)
 {
     if (TakesKey(*event)) {
@@ -512,9 +551,7 @@ bool TThumbnailView::viewportEvent(QEvent* event)
         if (index < 0) {
             QToolTip::hideText();
         } else {
-            const TThumbnailEntry& entry = FService.Entry(index);
-            const QString tip = entry.State == TThumbnailEntry::Failed ? FNames[index] + u'\n' + entry.Error : FNames[index];
-            QToolTip::showText(help->globalPos(), tip, viewport(), CellRect(index));
+            QToolTip::showText(help->globalPos(), TipOf(index), viewport(), CellRect(index));
         }
         return true;
     }

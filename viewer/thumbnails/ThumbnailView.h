@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The folder's pictures as thumbnails: a grid that scrolls down, each cell with the file's name
-// under its picture, or a strip of one row that scrolls sideways. The pictures come from a
-// TThumbnailService; a cell shows a placeholder until its picture is ready, and a broken-picture
-// mark, with the reason in its tooltip, when there is none.
+// under its picture, or a strip of one row that scrolls sideways. The files and their pictures
+// come from a TThumbnailService; a cell shows a placeholder until its picture is ready, and a
+// broken-picture mark, with the reason in its tooltip, when there is none. A cell's tooltip names
+// its sub-folder in a recursive list.
 //
 // Cell sizes are in device pixels, so that a thumbnail is drawn one pixel to a pixel on a screen
 // of any scale. The view tells the service which cells are in view while it is visible; the
@@ -29,9 +30,11 @@ public:
 
     TThumbnailView(TThumbnailLayout layout, TThumbnailService& service, QWidget* parent = nullptr);
 
-    // The files shown, in order, as the service has them.
-    void SetFiles(const QStringList& paths);
-    int Count() const { return int(FNames.size()); }
+    // The service's files changed: the cells follow, those selected staying selected by path.
+    void FilesChanged();
+    int Count() const { return FService.Count(); }
+    // The mark the cell shows in a corner of its picture ("RAW"), empty for none.
+    QString Mark(int index) const { return FService.Files().MarkOf(index); }
 
     // The current cell, -1 for none; setting it selects it alone, scrolls it into view and fires
     // nothing.
@@ -89,16 +92,19 @@ private:
     // Ctrl keeping the cells selected (a click toggles the cell).
     void MoveTo(int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void SelectionChanged();
+    void RememberMarks();
+    QString TipOf(int index) const;
     void PaintCell(QPainter& painter, int index);
+    void PaintMark(QPainter& painter, const QRect& picture, const QString& mark, bool current);
     QPixmap ScaledPicture(int index);
     void ThumbnailChanged(int index);
 
     const TThumbnailLayout FLayout;
     TThumbnailService& FService;
-    QStringList FNames;
     int FCurrent = -1;
     int FAnchor = -1;        // where a Shift selection starts
     QSet<int> FMarked;       // cells selected besides the current one
+    QSet<QString> FMarkedPaths; // their files, to find them again when the files change
     int FCellSize = DefaultCellSize;
     QHash<int, QPixmap> FScaled; // the visible cells' pictures at the cell's size
 };

@@ -2,6 +2,7 @@
 #include "view/ViewCommands.h"
 
 #include "app/Host.h"
+#include "app/PictureStandIn.h"
 #include "browse/Browsing.h"
 #include "color/DisplayProfile.h"
 #include "picture/DecodeService.h"
@@ -24,9 +25,9 @@ TViewCommands::TViewCommands(THost& host, QScrollArea& area, TImage& image)
         FHost.StateChanged();
         FHost.SettingsChanged(*this);
     };
-    TDisplayOptions display = host.Shown().DisplayOptions();
+    TDisplayOptions display = image.Model().DisplayOptions();
     display.DisplayProfile = ReadDisplayProfile();
-    host.Shown().SetDisplayOptions(display);
+    image.Model().SetDisplayOptions(display);
     DisplayOptionsChanged();
 }
 
@@ -36,7 +37,8 @@ TCommandRows TViewCommands::Rows()
 {
     const QString view = QStringLiteral("view");
     const QString backdrop = QStringLiteral("view/backdrop");
-    TShownPicture& shown = FHost.Shown();
+    // The picture the commands act on: the one of a view that stands in for the picture area, too.
+    const auto shown = [this]() -> TShownPicture& { return FHost.Shown(); };
     TCommandRows rows;
     rows.Menus = {
         { .Id = view, .Text = tr("&Görünüm"), .Places = { { menus::Bar, 200 } } },
@@ -44,10 +46,10 @@ TCommandRows TViewCommands::Rows()
     };
     rows.Commands = {
         { .Id = QStringLiteral("view.fit"), .Text = tr("&Pencereye Sığdır"), .Keys = { Qt::Key_F },
-            .Run = [this] { FView->Fit(); }, .Checked = [this] { return FView->Mode() == vmFit; },
+            .Run = [this] { Fit(); }, .Checked = [this] { return FHost.StandIn() ? FHost.StandIn()->Fitted() : FView->Mode() == vmFit; },
             .Places = { { view, 100 }, { menus::PictureArea, 100 } } },
         { .Id = QStringLiteral("view.actualSize"), .Text = tr("&Gerçek Boyut"), .Keys = { Qt::CTRL | Qt::Key_0 },
-            .Run = [this] { FView->ActualSize(); }, .Places = { { view, 110 }, { menus::PictureArea, 101 } } },
+            .Run = [this] { ActualSize(); }, .Places = { { view, 110 }, { menus::PictureArea, 101 } } },
         { .Id = QStringLiteral("view.zoomIn"), .Text = tr("&Yakınlaştır"),
             .Keys = { Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal }, .Run = [this] { Zoom(1); },
             .Places = { { view, 120 }, { menus::PictureArea, 102 }, { menus::Grid, 203 } } },
@@ -65,16 +67,16 @@ TCommandRows TViewCommands::Rows()
             .Keys = { Qt::Key_Backspace, Qt::Key_PageUp }, .Run = [this] { FHost.Browsing().Previous(); },
             .Places = { { view, 310 }, { menus::PictureArea, 301 } } },
         { .Id = QStringLiteral("view.nextPage"), .Text = tr("Sonraki Say&fa"),
-            .Keys = { Qt::CTRL | Qt::Key_PageDown }, .Run = [&shown] { shown.SetPage(shown.Page() + 1); },
-            .Enabled = [&shown] { return shown.Page() + 1 < shown.PageCount(); },
+            .Keys = { Qt::CTRL | Qt::Key_PageDown }, .Run = [shown] { shown().SetPage(shown().Page() + 1); },
+            .Enabled = [shown] { return shown().Page() + 1 < shown().PageCount(); },
             .Places = { { view, 320 }, { menus::PictureArea, 302 } } },
         { .Id = QStringLiteral("view.previousPage"), .Text = tr("Ön&ceki Sayfa"),
-            .Keys = { Qt::CTRL | Qt::Key_PageUp }, .Run = [&shown] { shown.SetPage(shown.Page() - 1); },
-            .Enabled = [&shown] { return shown.Page() > 0; },
+            .Keys = { Qt::CTRL | Qt::Key_PageUp }, .Run = [shown] { shown().SetPage(shown().Page() - 1); },
+            .Enabled = [shown] { return shown().Page() > 0; },
             .Places = { { view, 330 }, { menus::PictureArea, 303 } } },
         { .Id = QStringLiteral("view.playPause"), .Text = tr("&Oynat/Duraklat"), .Keys = { Qt::Key_P },
-            .Run = [&shown] { shown.SetPlaying(!shown.Playing()); },
-            .Enabled = [&shown] { return shown.FrameCount() > 1; },
+            .Run = [shown] { shown().SetPlaying(!shown().Playing()); },
+            .Enabled = [shown] { return shown().FrameCount() > 1; },
             .Places = { { view, 340 }, { menus::PictureArea, 304 } } },
         { .Id = QStringLiteral("view.orientation"), .Text = tr("EXIF Yönüne Göre &Döndür"),
             .Run = [this] {
@@ -90,8 +92,9 @@ TCommandRows TViewCommands::Rows()
             .Checked = [this] { return FColorManagement; }, .Places = { { view, 410 } } },
         { .Id = QStringLiteral("view.cancel"), .Text = tr("İpt&al"), .Keys = { Qt::Key_Escape },
             .Run = [this] { Cancel(); },
-            .Enabled = [this, &shown] {
-                return shown.State() == TPictureState::Decoding || FHost.IsFullScreen() || FHost.Browsing().GridShown();
+            .Enabled = [this, shown] {
+                return shown().State() == TPictureState::Decoding || FHost.Browsing().Listing() || FHost.IsFullScreen()
+                    || FHost.Browsing().GridShown() || FHost.StandIn();
             },
             .Places = { { view, 500 } } },
     };
@@ -105,21 +108,46 @@ TCommandRows TViewCommands::Rows()
     return rows;
 }
 
-// In the grid, zooming makes the cells larger or smaller.
+// In the grid, zooming makes the cells larger or smaller; a view that stands in for the picture
+// area zooms its own pictures.
 void TViewCommands::Zoom(int direction)
 {
     if (FHost.Browsing().GridShown())
         FHost.Browsing().ZoomGrid(direction);
+    else if (TPictureStandIn* standIn = FHost.StandIn())
+        standIn->ZoomStep(direction);
     else
         FView->ZoomStep(direction);
 }
 
+void TViewCommands::Fit()
+{
+    if (TPictureStandIn* standIn = FHost.StandIn())
+        standIn->Fit();
+    else
+        FView->Fit();
+}
+
+void TViewCommands::ActualSize()
+{
+    if (TPictureStandIn* standIn = FHost.StandIn())
+        standIn->ActualSize();
+    else
+        FView->ActualSize();
+}
+
+// Esc stops a decode, then the folder's listing, then leaves the grid, a view standing in for the
+// picture area, and full screen, in that order.
 void TViewCommands::Cancel()
 {
     if (FHost.Shown().State() == TPictureState::Decoding)
         FHost.Shown().Cancel();
+    else if (FHost.Browsing().Listing())
+        FHost.Browsing().StopListing();
     else if (FHost.Browsing().GridShown())
         FHost.Browsing().SetGrid(false);
+    else if (TPictureStandIn* standIn = FHost.StandIn())
+        standIn->Leave();
     else if (FHost.IsFullScreen())
         FHost.SetFullScreen(false);
 }
@@ -133,10 +161,10 @@ void TViewCommands::SetBackdrop(TBackdrop backdrop)
 // Turning pictures upright and converting their colours, as the view menu says.
 void TViewCommands::DisplayOptionsChanged()
 {
-    TDisplayOptions options = FHost.Shown().DisplayOptions();
+    TDisplayOptions options = FImage.Model().DisplayOptions();
     options.Orientation = FOrientation;
     options.ColorManagement = FColorManagement;
-    FHost.Shown().SetDisplayOptions(options);
+    FImage.Model().SetDisplayOptions(options);
     FHost.SettingsChanged(*this);
 }
 

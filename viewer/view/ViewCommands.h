@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The view of the picture area as commands: fit, actual size and zoom steps (in the grid, the
-// cells' size), full screen, the next and previous picture, the pages and frames of a picture,
+// cells' size; in a view that stands in for the picture area, its pictures'), full screen, the next and previous picture, the pages and frames of a picture,
 // what shows through transparency, turning pictures upright and converting their colours, and
 // cancelling. Its rows are most of the view menu and the picture area's context menu; its slice of
 // the settings is the view's. It holds the controller of the user's zoom and pan. The window's
@@ -35,6 +35,8 @@ public:
 
 private:
     void Zoom(int direction);
+    void Fit();
+    void ActualSize();
     void Cancel();
     void SetBackdrop(TBackdrop backdrop);
     void DisplayOptionsChanged();

@@ -2,11 +2,14 @@
 #include "window/FileCtrls.h"
 
 #include "app/Application.h"
+#include "app/Messages.h"
+#include "browse/PhotoPairs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QRegularExpression>
+#include <QPainter>
+#include <QSet>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -16,8 +19,6 @@ namespace {
 
 constexpr int LevelRole = Qt::UserRole + 1;
 constexpr int FolderRole = Qt::UserRole + 2;
-// A file entry's size and modification time when it was read, to tell which files changed when
-// the watcher could only say that anything may have.
 constexpr int IndentPerLevel = 7;
 
 // Draws the folder list's entries indented by their depth, at a fixed row height.
@@ -37,6 +38,24 @@ public:
     }
 };
 
+// Draws a file list entry at a fixed row height, with the mark "RAW" at its right end when a RAW
+// file goes with it (the model's companion role).
+class TPhotoDelegate : public TFixedHeightDelegate {
+public:
+    using TFixedHeightDelegate::TFixedHeightDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(TFileListModel::CompanionRole).toBool())
+            return;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        painter->drawText(option.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("RAW"));
+        painter->restore();
+    }
+};
+
 bool NameLess(const QString& a, const QString& b)
 {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
@@ -49,27 +68,6 @@ QString CleanFolder(const QString& folder)
 }
 
 } // namespace
-
-TFileMask::TFileMask(const QString& mask)
-{
-    for (const QString& part : mask.split(u';', Qt::SkipEmptyParts)) {
-        const QString pattern = part.trimmed();
-        // "*.*" means every file, also one without a dot, as on the platform the mask comes from.
-        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
-            FEverything = true;
-        else if (!pattern.isEmpty())
-            FPatterns.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
-                QRegularExpression::CaseInsensitiveOption));
-    }
-}
-
-bool TFileMask::Matches(const QString& fileName) const
-{
-    return FEverything
-        || std::any_of(FPatterns.begin(), FPatterns.end(), [&](const QRegularExpression& re) { return re.match(fileName).hasMatch(); });
-}
-
-bool MatchesMask(const QString& fileName, const QString& mask) { return TFileMask(mask).Matches(fileName); }
 
 QString JoinPath(const QString& folder, const QString& name)
 {
@@ -130,6 +128,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent)
 {
     setItemDelegate(new TFolderDelegate(this));
     setUniformItemSizes(true);
+    FListing.OnBatch = [this](TListingBatch&& batch) { Guarded([&] { AddSubFolders(std::move(batch)); }); };
     SetDirectory(QDir::currentPath());
 }
 
@@ -160,35 +159,50 @@ QString TDirectoryListBox::FolderOf(int row) const
     return entry ? entry->data(FolderRole).toString() : QString();
 }
 
+void TDirectoryListBox::AddEntry(const QIcon& icon, const QString& text, const QString& folder, int level)
+{
+    auto* entry = new QListWidgetItem(icon, text, this);
+    entry->setData(FolderRole, folder);
+    entry->setData(LevelRole, level);
+}
+
+// The path from the root down to the current folder at once; its sub-folders once listed.
 void TDirectoryListBox::ReadDirectory()
 {
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    auto add = [this](const QIcon& icon, const QString& text, const QString& folder, int level) {
-        auto* entry = new QListWidgetItem(icon, text, this);
-        entry->setData(FolderRole, folder);
-        entry->setData(LevelRole, level);
-    };
-
-    // The path from the root down to the current folder.
     const QStringList parts = FDirectory.split(u'/', Qt::SkipEmptyParts);
     QString folder = QStringLiteral("/");
-    add(openIcon, folder, folder, 0);
+    AddEntry(openIcon, folder, folder, 0);
     int level = 0;
     for (const QString& part : parts) {
         folder = JoinPath(folder, part);
-        add(openIcon, part, folder, ++level);
+        AddEntry(openIcon, part, folder, ++level);
     }
-    const int current = count() - 1;
+    setCurrentRow(count() - 1);
+    scrollToItem(item(count() - 1));
 
-    QStringList children = QDir(FDirectory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(children.begin(), children.end(), NameLess);
-    for (const QString& child : children)
-        add(closedIcon, child, JoinPath(FDirectory, child), level + 1);
+    FSubFolders.Clear();
+    TListingRequest request;
+    request.Folder = FDirectory;
+    request.Listed = TListed::SubFolders;
+    FListing.Start(std::move(request));
+}
 
-    setCurrentRow(current);
-    scrollToItem(item(current));
+void TDirectoryListBox::AddSubFolders(TListingBatch&& batch)
+{
+    FSubFolders.Append(std::move(batch.Files));
+    if (batch.End == TListingBatch::eRunning)
+        return;
+    if (batch.End == TListingBatch::eFailed)
+        TellWarning(batch.Error);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const int level = int(FDirectory.count(u'/')) + (FDirectory == QLatin1String("/") ? 0 : 1);
+    for (uint32_t folder : batch.Order) {
+        const QString name = FSubFolders.Name(int(folder)).toString();
+        AddEntry(closedIcon, name, JoinPath(FDirectory, name), level);
+    }
+    FSubFolders.Clear();
 }
 
 void TDirectoryListBox::OpenRow(int row)
@@ -217,14 +231,17 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 }
 
 TFileListBox::TFileListBox(QWidget* parent)
-    : QListWidget(parent)
+    : QListView(parent)
 {
-    SetItemHeight(this, 13);
+    setItemDelegate(new TPhotoDelegate(13, this));
     setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setModel(&FModel);
+    ListWith(std::make_unique<TFolderListing>());
     FDirectory = CleanFolder(QDir::currentPath());
-    FWatcher.SetFolder(FDirectory);
     Update();
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!FReading)
             Click();
     });
@@ -233,22 +250,28 @@ TFileListBox::TFileListBox(QWidget* parent)
     });
 }
 
+TFileListBox::~TFileListBox() { FListing->OnBatch = nullptr; }
+
+void TFileListBox::ListWith(std::unique_ptr<TFolderListing> listing)
+{
+    FListing = std::move(listing);
+    FListing->OnBatch = [this](TListingBatch&& batch) { Guarded([&] { Received(std::move(batch)); }); };
+}
+
 void TFileListBox::SetDirectory(const QString& folder)
 {
     const QString path = CleanFolder(folder);
     if (path == FDirectory)
         return;
     FDirectory = path;
-    FWatcher.SetFolder(FDirectory);
     Update();
 }
 
 void TFileListBox::SetMask(const QString& mask)
 {
-    if (mask == FMask)
+    if (mask == FMask.Text())
         return;
-    FMask = mask;
-    FCompiledMask = TFileMask(mask);
+    FMask = TFileMask(mask);
     Update();
 }
 
@@ -257,193 +280,389 @@ void TFileListBox::SetOrder(const TFileOrder& order)
     if (order == FOrder)
         return;
     FOrder = order;
-    const bool gaveWay = ReadKeepingSelection();
-    if (const int selected = SelectedRow(); selected >= 0)
-        scrollToItem(item(selected));
+    StartListing(TTaking::WhenComplete);
+}
+
+void TFileListBox::SetPairing(bool on)
+{
+    if (on == FPairing)
+        return;
+    FPairing = on;
+    StartListing(TTaking::WhenComplete);
+}
+
+void TFileListBox::SetRecursive(bool on)
+{
+    if (on == FRecursive)
+        return;
+    FRecursive = on;
+    const QString selected = FileName();
+    FWanted = selected.isEmpty() ? QString() : RelativeName(selected);
+    FReading = true;
+    FModel.SetFolder(FDirectory);
+    FReading = false;
+    StartListing(TTaking::AsTheyCome);
     if (OnListed)
         OnListed();
-    if (gaveWay)
-        Click();
 }
 
 void TFileListBox::Update()
 {
     FReading = true;
-    clear();
-    ReadFiles();
-    setCurrentRow(-1);
+    FModel.SetFolder(FDirectory);
     FReading = false;
+    FWanted.clear();
+    StartListing(TTaking::AsTheyCome);
     if (OnListed)
         OnListed();
 }
 
 void TFileListBox::Refresh(const QString& renamedTo)
 {
-    if (renamedTo.isEmpty()) {
-        TFolderChanges changes;
-        changes.Everything = true;
-        FolderChanged(changes);
-        return;
+    if (!renamedTo.isEmpty())
+        FWanted = renamedTo;
+    StartListing(TTaking::WhenComplete);
+}
+
+// A listing in place of the one running. While one taken when complete runs, the entries before
+// stay.
+void TFileListBox::StartListing(TTaking taking)
+{
+    FTaking = taking;
+    FIncoming.Clear();
+    FIncomingOrder.clear();
+    FIncomingPairs.clear();
+    FStale = false;
+    if (taking == TTaking::AsTheyCome)
+        FChanges = TFolderChanges();
+    TListingRequest request;
+    request.Folder = FDirectory;
+    request.Mask = FMask.Text();
+    request.Order = FOrder;
+    request.Recursive = FRecursive;
+    request.Pairing = FPairing;
+    if (FOrder.Key == TSortKey::DateTaken && taking == TTaking::WhenComplete)
+        request.Previous = FModel.Files();
+    // The folder is watched (anew) by the listing's reader before it is read: a folder shown
+    // anew, one whose watch went away, and every folder of a recursive list, new ones among them.
+    if (taking == TTaking::AsTheyCome || FRecursive || !FWatcher.Watching()) {
+        FWatcher.Expect(FDirectory);
+        request.Watch = FWatcher.Handle();
     }
+    // The program's folder may have been listed while the window was built, and watched on a
+    // handle the watcher takes over.
+    if (std::optional<TFolderListing::TTaken> ahead = TFolderListing::TakeAhead(request)) {
+        FWatcher.UseHandle(std::move(ahead->Watcher));
+        FWatcher.Expect(FDirectory);
+        ListWith(std::move(ahead->Listing));
+        for (TListingBatch& batch : ahead->Received)
+            Received(std::move(batch));
+    } else {
+        FListing->Start(std::move(request));
+    }
+    if (OnListingChanged)
+        OnListingChanged();
+}
+
+void TFileListBox::StopListing()
+{
+    if (!FListing->Running())
+        return;
+    FListing->Stop();
+    FWatcher.EndExpecting();
+    FIncoming.Clear();
+    FIncomingOrder.clear();
+    FIncomingPairs.clear();
+    FWanted.clear();
+    if (OnListingChanged)
+        OnListingChanged();
+}
+
+int TFileListBox::ListedCount() const { return FTaking == TTaking::AsTheyCome ? Count() : FIncoming.Count(); }
+
+void TFileListBox::Received(TListingBatch&& batch)
+{
+    const TListingBatch::TEnd end = batch.End;
+    const QString error = batch.Error;
+    const std::vector<std::pair<int, int>> watches = std::move(batch.Watches);
+    const auto adopt = [&](const TFileTable& files) {
+        for (const auto& [watch, folder] : watches)
+            FWatcher.Adopt(watch, files.FolderName(folder));
+    };
+    if (FTaking == TTaking::AsTheyCome) {
+        Grow(std::move(batch));
+        adopt(FModel.Files());
+    } else {
+        FIncoming.Append(std::move(batch.Files));
+        FIncomingOrder = std::move(batch.Order);
+        FIncomingPairs = std::move(batch.Pairs);
+        adopt(FIncoming);
+        if (end != TListingBatch::eRunning)
+            TakeComplete();
+    }
+    if (end != TListingBatch::eRunning)
+        Ended(end, error);
+    if (OnListingChanged)
+        OnListingChanged();
+}
+
+// A batch of a folder shown anew: its entries join the list; the selected entry stays selected,
+// and in view when it was.
+void TFileListBox::Grow(TListingBatch&& batch)
+{
+    const int selected = SelectedRow();
+    const bool selectedInView = RowInView(selected);
     FReading = true;
-    ReadFiles();
-    setCurrentRow(RowOf(renamedTo));
+    FModel.Grow(std::move(batch.Files), std::move(batch.Order), std::move(batch.Pairs));
     FReading = false;
-    if (const int row = SelectedRow(); row >= 0)
-        scrollToItem(item(row));
+    const bool wanted = SelectWanted();
+    if (const int now = SelectedRow(); now >= 0 && (wanted || (selectedInView && now != selected)))
+        ScrollToRow(now);
+    if (batch.End != TListingBatch::eRunning)
+        FModel.Squeeze();
     if (OnListed)
         OnListed();
 }
 
-// Fills the list with the folder's files that match the mask, in the order. The entries there
-// are take the new names, so that the view keeps its scroll position. Fires nothing: the caller
-// sets FReading.
-void TFileListBox::ReadFiles()
+// Selects the entry asked for by name once it is listed, firing nothing; whether it was.
+bool TFileListBox::SelectWanted()
 {
-    QFileInfoList files;
-    // A symbolic link to a named pipe or a device is listed by QDir::Files: only what is a file.
-    for (const QFileInfo& file : QDir(FDirectory).entryInfoList(QDir::Files, QDir::NoSort))
-        if (FCompiledMask.Matches(file.fileName()) && file.isFile())
-            files.append(file);
-    FSorter.Sort(files, FOrder);
-
-    while (count() > files.size())
-        delete takeItem(count() - 1);
-    // Entries kept change their text only where it differs: every change is a signal of the
-    // list's model, which a folder of thousands would feel.
-    for (int row = 0; row < count(); ++row)
-        if (item(row)->text() != files[row].fileName())
-            item(row)->setText(files[row].fileName());
-    QStringList added;
-    for (qsizetype i = count(); i < files.size(); ++i)
-        added.append(files[i].fileName());
-    addItems(added);
-    FStamps.clear();
-    FStamps.reserve(files.size());
-    for (const QFileInfo& file : files)
-        FStamps.insert(file.fileName(), { file.size(), file.lastModified().toMSecsSinceEpoch() });
+    if (FWanted.isEmpty())
+        return false;
+    const int row = FModel.RowOf(FWanted);
+    if (row < 0)
+        return false;
+    FWanted.clear();
+    FReading = true;
+    SetCurrentRow(row);
+    FReading = false;
+    return true;
 }
 
-// Reads the folder again keeping the selected entry by name. When that file went away, the
-// entry that took its place is selected: the first of the entries after it that is still
-// listed, else the last of those before it. Fires nothing; true when the selection gave way to
-// another entry.
-bool TFileListBox::ReadKeepingSelection()
+// A complete listing in place of the entries shown, keeping the selected entry by name. When
+// that file went away, the entry that took its place is selected: the first of the entries after
+// it that is still listed, else the last of those before it; that fires OnClick, after OnListed
+// and OnFilesChanged.
+void TFileListBox::TakeComplete()
 {
     const int selected = SelectedRow();
-    QStringList before;
-    before.reserve(count());
-    for (int r = 0; r < count(); ++r)
-        before.append(item(r)->text());
-
+    const bool selectedInView = RowInView(selected);
     FReading = true;
-    ReadFiles();
-    QHash<QString, int> rows;
-    rows.reserve(count());
-    for (int r = 0; r < count(); ++r)
-        rows.insert(item(r)->text(), r);
-    int row = selected < 0 ? -1 : rows.value(before[selected], -1);
+    TFileListModel::TListing before = FModel.Replace(std::move(FIncoming), std::move(FIncomingOrder), std::move(FIncomingPairs));
+    FIncoming.Clear();
+    FIncomingOrder.clear();
+    FIncomingPairs.clear();
+    const auto nameBefore = [&](int row) { return before.Files.RelativePath(int(before.Order[size_t(row)])); };
+    int row = selected < 0 ? -1 : FModel.RowOf(nameBefore(selected));
     const bool gone = selected >= 0 && row < 0;
-    for (int r = selected + 1; gone && row < 0 && r < before.size(); ++r)
-        row = rows.value(before[r], -1);
+    for (int r = selected + 1; gone && row < 0 && r < int(before.Order.size()); ++r)
+        row = FModel.RowOf(nameBefore(r));
     for (int r = selected - 1; gone && row < 0 && r >= 0; --r)
-        row = rows.value(before[r], -1);
+        row = FModel.RowOf(nameBefore(r));
     // Every neighbour went too: the entry now at its place.
     if (gone && row < 0)
-        row = std::min(selected, count() - 1);
-    if (row >= 0)
-        setCurrentRow(row);
+        row = std::min(selected, Count() - 1);
+    SetCurrentRow(row);
     FReading = false;
-    return gone && row >= 0;
-}
-
-bool TFileListBox::Concerns(const TFolderChanges& changes) const
-{
-    const auto listable = [this](const QString& name) { return !name.startsWith(u'.') && FCompiledMask.Matches(name); };
-    return changes.Everything || std::any_of(changes.Listing.begin(), changes.Listing.end(), listable)
-        || std::any_of(changes.Contents.begin(), changes.Contents.end(), listable);
-}
-
-void TFileListBox::FolderChanged(const TFolderChanges& changes)
-{
-    // The folder went away: watch it again, should it be back already.
-    if (!FWatcher.Watching())
-        FWatcher.SetFolder(FDirectory);
-    if (!Concerns(changes))
-        return;
-
-    const QHash<QString, TStamp> before = FStamps;
-    const int selected = SelectedRow();
-    const bool selectedInView = selected >= 0 && viewport()->rect().intersects(visualItemRect(item(selected)));
-
-    const bool gaveWay = ReadKeepingSelection();
-    if (const int now = SelectedRow(); now >= 0 && (selectedInView || gaveWay))
-        scrollToItem(item(now));
+    const bool renamed = SelectWanted();
+    const bool gaveWay = gone && row >= 0 && !renamed;
+    if (const int now = SelectedRow(); now >= 0 && (selectedInView || gaveWay || renamed))
+        ScrollToRow(now);
     if (OnListed)
         OnListed();
-
-    // A file listed before and after whose name the watcher gave was written, or replaced
-    // under its name. When it could give no names, the stamps tell.
-    const QSet<QString> named = QSet<QString>(changes.Listing.begin(), changes.Listing.end())
-        + QSet<QString>(changes.Contents.begin(), changes.Contents.end());
-    QStringList changed;
-    for (int r = 0; r < count(); ++r) {
-        const QString name = item(r)->text();
-        const auto old = before.constFind(name);
-        if (old != before.cend() && (changes.Everything ? *old != FStamps.value(name) : named.contains(name)))
-            changed.append(PathOf(r));
-    }
+    const QStringList changed = ChangedFiles(before.Files);
+    FChanges = TFolderChanges();
     if (!changed.isEmpty() && OnFilesChanged)
         OnFilesChanged(changed);
     if (gaveWay)
         Click();
 }
 
+// The end of a listing: what kept it from being whole told, and the folder read again when it
+// changed meanwhile.
+void TFileListBox::Ended(TListingBatch::TEnd end, const QString& error)
+{
+    FWanted.clear();
+    FWatcher.EndExpecting();
+    if (end == TListingBatch::eFailed)
+        TellWarning(error);
+    else if (end == TListingBatch::eBounded)
+        TellWarning(tr("Only the first %1 files of %2 are listed: a listing holds at most %3 files in %4 folders")
+                        .arg(QLocale().toString(ListedCount()), QDir::toNativeSeparators(FDirectory),
+                            QLocale().toString(TListingRequest().MaxFiles), QLocale().toString(TListingRequest().MaxFolders)));
+    if (FStale)
+        StartListing(TTaking::WhenComplete);
+}
+
+// The listed files whose contents changed: those the watcher named, listed before and after;
+// when it could give no names, those whose stamps differ, or all of them where no stamp was read.
+QStringList TFileListBox::ChangedFiles(const TFileTable& before) const
+{
+    QStringList changed;
+    if (FChanges.Everything) {
+        QHash<QString, int> old;
+        for (int i = 0; i < before.Count(); ++i)
+            old.insert(before.RelativePath(i), i);
+        // An entry's file, and the RAW file listed as one with it.
+        const auto compare = [&](int file) {
+            const QString name = FModel.Files().RelativePath(file);
+            const auto found = old.constFind(name);
+            if (found == old.cend())
+                return;
+            const TFileRecord& a = before.Record(*found);
+            const TFileRecord& b = FModel.Files().Record(file);
+            const bool stamped = (a.Known & b.Known & TFileRecord::kStamp) != 0;
+            if (!stamped || a.Size != b.Size || a.Modified != b.Modified)
+                changed.append(JoinPath(FDirectory, name));
+        };
+        for (int row = 0; row < Count(); ++row) {
+            compare(int(FModel.FileOf(row)));
+            if (const int raw = FModel.CompanionFile(row); raw >= 0)
+                compare(raw);
+        }
+        return changed;
+    }
+    QSet<QString> named(FChanges.Listing.begin(), FChanges.Listing.end());
+    named.unite(QSet<QString>(FChanges.Contents.begin(), FChanges.Contents.end()));
+    QSet<QString> listedBefore;
+    for (int i = 0; i < before.Count(); ++i)
+        if (const QString name = before.RelativePath(i); named.contains(name))
+            listedBefore.insert(name);
+    for (const QString& name : listedBefore)
+        if (FModel.RowOf(name) >= 0)
+            changed.append(JoinPath(FDirectory, name));
+    changed.sort();
+    return changed;
+}
+
+void TFileListBox::Forget(const QStringList& paths)
+{
+    const int selected = SelectedRow();
+    std::vector<int> rows;
+    int before = 0; // of the selected entry
+    bool selectedGone = false;
+    bool unpaired = false;
+    for (const QString& path : paths) {
+        const QString file = QFileInfo(path).absoluteFilePath();
+        const int row = RowOf(RelativeName(file));
+        if (row < 0)
+            continue;
+        // A pair's RAW file going leaves its JPEG's entry, alone.
+        if (PathOf(row) != file) {
+            unpaired |= CompanionOf(row) == file && FModel.DropCompanion(row);
+            continue;
+        }
+        rows.push_back(row);
+        before += row < selected;
+        selectedGone |= row == selected;
+    }
+    if (rows.empty()) {
+        if (unpaired && OnListed)
+            OnListed();
+        return;
+    }
+    FReading = true;
+    FModel.RemoveRows(rows);
+    // The entry after the selected one is now at its place, or the last one at the end.
+    const int row = selectedGone ? std::min(selected - before, Count() - 1) : selected - before;
+    SetCurrentRow(selected < 0 ? -1 : row);
+    FReading = false;
+    if (OnListed)
+        OnListed();
+    if (selectedGone && row >= 0)
+        Click();
+}
+
+bool TFileListBox::Concerns(const TFolderChanges& changes) const
+{
+    const auto listable = [this](const QString& path) {
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        // A RAW file counts whatever the mask, as the companion of a JPEG.
+        return !name.startsWith(u'.') && (FMask.Matches(name) || (FPairing && IsRawName(name)))
+            && (FRecursive || !path.contains(u'/'));
+    };
+    return changes.Everything || (FRecursive && !changes.Folders.isEmpty())
+        || std::any_of(changes.Listing.begin(), changes.Listing.end(), listable)
+        || std::any_of(changes.Contents.begin(), changes.Contents.end(), listable);
+}
+
+// Changes on disk: the folder is read again, or once more after the listing that runs.
+void TFileListBox::FolderChanged(const TFolderChanges& changes)
+{
+    // The folder itself went away: the listing again watches it anew, should it be back already.
+    if (!Concerns(changes))
+        return;
+    FChanges.Everything |= changes.Everything;
+    FChanges.Listing += changes.Listing;
+    FChanges.Contents += changes.Contents;
+    if (FListing->Running())
+        FStale = true;
+    else
+        StartListing(TTaking::WhenComplete);
+}
+
+QString TFileListBox::RelativeName(const QString& path) const
+{
+    const QString folder = JoinPath(FDirectory, QString());
+    return path.startsWith(folder) ? path.mid(folder.size()) : QString();
+}
+
+bool TFileListBox::RowInView(int row) const
+{
+    return row >= 0 && viewport()->rect().intersects(RowRect(row));
+}
+
+void TFileListBox::ScrollToRow(int row) { scrollTo(FModel.index(row)); }
+
+void TFileListBox::SetCurrentRow(int row)
+{
+    if (row < 0 || row >= Count())
+        selectionModel()->clear();
+    else
+        selectionModel()->setCurrentIndex(FModel.index(row), QItemSelectionModel::ClearAndSelect);
+}
+
 int TFileListBox::SelectedRow() const
 {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TFileListBox::SelectRow(int row)
 {
-    if (row < 0 || row >= count())
+    if (row < 0 || row >= Count())
         return;
-    setCurrentRow(row);
-    scrollToItem(item(row));
+    FWanted.clear();
+    SetCurrentRow(row);
+    ScrollToRow(row);
 }
 
 void TFileListBox::SelectName(const QString& name)
 {
+    const int row = RowOf(name);
+    FWanted = row < 0 && FListing->Running() ? name : QString();
     FReading = true;
-    setCurrentRow(RowOf(name));
+    SetCurrentRow(row);
     FReading = false;
-    if (const int row = SelectedRow(); row >= 0)
-        scrollToItem(item(row));
+    if (row >= 0)
+        ScrollToRow(row);
 }
 
-int TFileListBox::RowOf(const QString& name) const
-{
-    for (int r = 0; r < count(); ++r)
-        if (item(r)->text() == name)
-            return r;
-    return -1;
-}
+int TFileListBox::RowOf(const QString& name) const { return FModel.RowOf(name); }
 
-QString TFileListBox::PathOf(int row) const
-{
-    const QListWidgetItem* entry = item(row);
-    return entry ? JoinPath(FDirectory, entry->text()) : QString();
-}
+QString TFileListBox::PathOf(int row) const { return FModel.PathOf(row); }
 
-QString TFileListBox::FileName() const
-{
-    const int r = SelectedRow();
-    return r < 0 ? QString() : JoinPath(FDirectory, item(r)->text());
-}
+QString TFileListBox::NameOf(int row) const { return FModel.NameOf(row); }
+
+QRect TFileListBox::RowRect(int row) const { return visualRect(FModel.index(row)); }
+
+QString TFileListBox::CompanionOf(int row) const { return FModel.CompanionOf(row); }
+
+QString TFileListBox::FileName() const { return PathOf(SelectedRow()); }
 
 void TFileListBox::Click()
 {
+    FWanted.clear();
     Guarded([this] {
         if (OnClick)
             OnClick(this);
@@ -453,7 +672,7 @@ void TFileListBox::Click()
 void TFileListBox::mousePressEvent(QMouseEvent* event)
 {
     const int before = SelectedRow();
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
     // A click on the entry that is already selected selects it again: that is a choice too.
     const int clicked = indexAt(event->position().toPoint()).row();
     if (event->button() == Qt::LeftButton && clicked >= 0 && clicked == before && SelectedRow() == before)

@@ -2,8 +2,10 @@
 #include "window/Form1.h"
 
 #include "app/Application.h"
+#include "app/PictureStandIn.h"
 #include "browse/BrowseController.h"
 #include "browse/Navigation.h"
+#include "compare/CompareCommands.h"
 #include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
 #include "FileFormats.h"
@@ -60,10 +62,13 @@ TForm1::~TForm1()
     FSettings.WriteAll();
     // The picture's handlers call back into the window; nothing may reach it while it goes.
     qApp->removeEventFilter(this);
+    // The compared pictures go first, and nothing stands in for the picture area any more.
+    FStandIn = nullptr;
+    FCompare.reset();
     Image1->OnProgress = nullptr;
     Image1->OnStateChange = nullptr;
     disconnect(FShown.get(), nullptr, this, nullptr);
-    Shown().SetDecodeService(nullptr);
+    FShown->SetDecodeService(nullptr);
     // The picture area goes before the model it shows. (The capabilities go with the members,
     // before the decode service, whose colour manager the thumbnails use.)
     delete ScrollBox1;
@@ -85,7 +90,7 @@ void TForm1::CreateComponents()
     Image1->SetAutoSize(true);
     FDecoder = new TDecodeService;
     FDecoder->setParent(this);
-    Shown().SetDecodeService(FDecoder);
+    FShown->SetDecodeService(FDecoder);
     ScrollBox1->setWidget(Image1);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -156,8 +161,9 @@ void TForm1::CreateCapabilities()
     FHelp = std::make_unique<THelpCommands>(*this);
     FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
         QStringLiteral(APP_ID ".desktop"));
+    FCompare = std::make_unique<TCompareCommands>(*this, *centralWidget(), *static_cast<TAlignLayout*>(centralWidget()->layout()));
     // Once a picture is shown, its neighbours in the list are decoded ahead, for the same view.
-    connect(FShown.get(), &TShownPicture::Ready, this, [this] { Shown().DecodeAhead(Browse().Neighbours()); });
+    connect(FShown.get(), &TShownPicture::Ready, this, [this] { FShown->DecodeAhead(Browse().Neighbours()); });
 }
 
 // The menus of the rows, the designed file menu first; the keys work while the menu bar is hidden
@@ -166,7 +172,7 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get() }) {
+             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get(), FCompare.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -176,6 +182,7 @@ void TForm1::CreateMenus()
     FMenus->AddContextMenu(menus::PictureArea, *Image1);
     FMenus->AddContextMenu(menus::PictureArea, *ScrollBox1);
     FMenus->AddContextMenu(menus::Grid, FBrowse->Grid());
+    FMenus->AddContextMenu(menus::PictureArea, FCompare->Widget());
     FHelp->SetTable(*FCommands);
     File1 = FMenus->Menu(QStringLiteral("file"));
     Open1 = Command(QStringLiteral("file.open"));
@@ -215,6 +222,20 @@ QMenu* TForm1::Menu(const QString& id) const { return FMenus->Menu(id); }
 
 TBrowsing& TForm1::Browsing() { return *FBrowse; }
 
+TShownPicture& TForm1::Shown() { return FStandIn ? FStandIn->Active() : *FShown; }
+
+void TForm1::SetStandIn(TPictureStandIn* standIn)
+{
+    if (standIn == FStandIn)
+        return;
+    FStandIn = standIn;
+    Browse().UpdatePictureArea(isFullScreen());
+    PictureArea().setFocus();
+    UpdateStatus();
+}
+
+QWidget& TForm1::PictureArea() const { return FStandIn ? FStandIn->Widget() : *ScrollBox1; }
+
 TViewController* TForm1::View() const { return &FViewCommands->View(); }
 
 TPrintOptions& TForm1::PrintOptions() { return FPrint->Options(); }
@@ -234,7 +255,7 @@ void TForm1::SetFullScreen(bool on)
         FMaximizedBeforeFullScreen = isMaximized();
         FViewCommands->EnterFullScreen();
         showFullScreen();
-        ScrollBox1->setFocus();
+        PictureArea().setFocus();
     } else {
         FViewCommands->LeaveFullScreen();
         if (FMaximizedBeforeFullScreen)
@@ -260,7 +281,7 @@ void TForm1::StripClicked(QObject* sender)
 {
     SetJPEGOptions(sender);
     FSettings.Changed(*this);
-    Shown().SetChoice(StripOptions());
+    FShown->SetChoice(StripOptions());
 }
 
 TDecodeOptions TForm1::StripOptions() const
@@ -273,10 +294,14 @@ void TForm1::UpdateStatus()
 {
     if (!FCommands)
         return;
+    // While a view stands in for the picture area, the status bar tells of its active picture;
+    // the changes not saved are the picture area's own.
     TStatusInfo info = PictureStatus(Shown());
-    info.Modified = FEdits->Editor().IsModified();
+    info.Modified = !FStandIn && FEdits->Editor().IsModified();
     Browse().DescribePlace(info);
     StatusLine1->Show(info);
+    if (FStandIn)
+        FStandIn->StateChanged();
     FCommands->UpdateStates();
 }
 
@@ -288,28 +313,34 @@ void TForm1::FormCreate(QObject*)
     FileListBox1->SetMask(GraphicFileMask(TGraphic::StaticClassInfo()));
     Image1->OnProgress = [this](TObject* sender, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r,
                              const QString& msg) { ProgressUpdate(sender, stage, percent, redraw, r, msg); };
-    Shown().SetChoice(StripOptions());
+    FShown->SetChoice(StripOptions());
 }
 
 // A changed picture gives way only once the user saved or dropped the change; otherwise it stays,
-// and so does its entry in the lists.
-void TForm1::LoadPicture(const QString& FileName)
+// and so does its entry in the lists. A view that stands in for the picture area shows the file
+// itself, and the picture area's picture waits. Whether the file was shown.
+bool TForm1::LoadPicture(const QString& FileName)
 {
+    if (FStandIn) {
+        FStandIn->ShowFile(FileName);
+        UpdateStatus();
+        return true;
+    }
     if (!FEdits->MayLeave()) {
-        FileListBox1->SelectName(QFileInfo(Shown().Path()).absolutePath() == QDir(FileListBox1->Directory()).absolutePath()
-                ? QFileInfo(Shown().Path()).fileName()
-                : QString());
+        const QString shown = QDir(FileListBox1->Directory()).relativeFilePath(FShown->Path());
+        FileListBox1->SelectName(shown.startsWith(QLatin1String("../")) ? QString() : shown);
         for (TThumbnailView* view : { &Browse().Grid(), &Browse().Strip() })
             view->SetCurrent(FileListBox1->SelectedRow());
         UpdateStatus();
-        return;
+        return false;
     }
     ShowFile(FileName);
+    return true;
 }
 
 void TForm1::ShowFile(const QString& path)
 {
-    Shown().Load(path);
+    FShown->Load(path);
     SetJPEGOptions(this);
     UpdateStatus();
 }
@@ -348,12 +379,16 @@ void TForm1::Open1Click(QObject*)
 
 void TForm1::OpenFile(const QString& path)
 {
-    // A file opened is shown, in place of the grid.
+    // A file opened is shown, in place of the grid, at once: neither the lists going to its folder
+    // nor the folder's listing hold it up. Its entry is selected once the listing brings it.
     Browse().SetGrid(false, false);
-    // The selection shows the picture; a file the list does not show, or that it has selected
-    // already, is loaded directly.
-    if (!Browse().Navigator().ShowFile(path))
-        LoadPicture(FileListBox1->FileName() == QFileInfo(path).absoluteFilePath() ? FileListBox1->FileName() : path);
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (LoadPicture(file)) {
+        Browse().Navigator().ShowFile(file);
+        // The place in the folder, once the entry is selected (a picture that failed at once
+        // told the status bar before).
+        UpdateStatus();
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -377,8 +412,8 @@ void TForm1::dropEvent(QDropEvent* event)
 // it says that the file changed).
 void TForm1::FilesChangedOnDisk(const QStringList& paths)
 {
-    const QString shown = Shown().Path();
-    if (!Browse().GridShown() && paths.contains(shown) && TFileStamp::Of(shown) != Shown().Stamp()
+    const QString shown = FShown->Path();
+    if (!Browse().GridShown() && paths.contains(shown) && TFileStamp::Of(shown) != FShown->Stamp()
         && !FEdits->Editor().IsModified())
         ShowFile(shown);
 }
@@ -387,7 +422,7 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get(), FDesktop.get() })
+             FSlideshows.get(), FDetails.get(), FDesktop.get(), FCompare.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);
@@ -410,7 +445,7 @@ void TForm1::ReadSettings(const QSettings& store)
     ProgressiveDisplay->SetChecked(s.ProgressiveDisplay);
     IncrementalDisplay->SetChecked(s.IncrementalDisplay);
     Image1->SetIncrementalDisplay(s.IncrementalDisplay);
-    Shown().SetChoice(StripOptions());
+    FShown->SetChoice(StripOptions());
 }
 
 void TForm1::WriteSettings(QSettings& store) const
@@ -439,8 +474,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// F, P, Space and Backspace are the picture area's: elsewhere they go to the control that has the
-// focus, so that typing in a list still searches it (the grid keeps its own keys itself).
+// F, P, R, Z, Space and Backspace are the picture area's (or its stand-in's): elsewhere they go
+// to the control that has the focus, so that typing in a list still searches it (the grid keeps
+// its own keys itself).
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::ShortcutOverride)
@@ -450,10 +486,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     // Space and Backspace step pictures from the file list too; its search takes letters.
     const bool stepKey = key->key() == Qt::Key_Space || key->key() == Qt::Key_Backspace;
-    const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P;
+    const bool letter = key->key() == Qt::Key_F || key->key() == Qt::Key_P || key->key() == Qt::Key_R
+        || key->key() == Qt::Key_Z;
     const bool ambiguous = key->modifiers() == Qt::NoModifier && (letter || (stepKey && focus != FileListBox1));
-    if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != ScrollBox1
-        && !ScrollBox1->isAncestorOf(focus)) {
+    QWidget& area = PictureArea();
+    if (ambiguous && watched == focus && focus->window() == this && !isFullScreen() && focus != &area
+        && !area.isAncestorOf(focus)) {
         event->accept();
         return true;
     }

@@ -27,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QScrollArea;
 class TBrowseController;
+class TCompareCommands;
 class TDecodeService;
 class TDesktopCommands;
 class TDetailsCommands;
@@ -85,6 +86,7 @@ public:
     TEditCommands& Edits() const { return *FEdits; }
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
     TDetailsCommands& Details() const { return *FDetails; }
+    TCompareCommands& Compare() const { return *FCompare; }
     THelpCommands& Help() const { return *FHelp; }
     TDesktopCommands& Desktop() const { return *FDesktop; }
     TViewController* View() const;
@@ -102,7 +104,7 @@ public:
     void SetSettingsStore(std::unique_ptr<QSettings> store);
 
     // THost
-    TShownPicture& Shown() override { return *FShown; }
+    TShownPicture& Shown() override;
     TDecodeService& Decoder() override { return *FDecoder; }
     TBrowsing& Browsing() override;
     // Moves the lists to its folder and selects it, which shows it.
@@ -115,6 +117,8 @@ public:
     void StateChanged() override { UpdateStatus(); }
     void SettingsChanged(const TCapability& capability) override { FSettings.Changed(capability); }
     QMainWindow& Window() override { return *this; }
+    TPictureStandIn* StandIn() override { return FStandIn; }
+    void SetStandIn(TPictureStandIn* standIn) override;
 
     // TCapability: the file menu, and the window's own slice of the settings.
     TCommandRows Rows() override;
@@ -138,7 +142,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void LoadPicture(const QString& FileName);
+    // Whether the picture shown gave way to the file.
+    bool LoadPicture(const QString& FileName);
     void CreateComponents();
     void CreateCapabilities();
     void CreateMenus();
@@ -146,6 +151,8 @@ private:
     TDecodeOptions StripOptions() const;
     void UpdateStatus();
     void FilesChangedOnDisk(const QStringList& paths);
+    // The picture area, or the view that stands in for it.
+    QWidget& PictureArea() const;
 
     // The model of the shown picture outlives the image control that shows it.
     std::unique_ptr<TShownPicture> FShown;
@@ -161,6 +168,8 @@ private:
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
     std::unique_ptr<TDesktopCommands> FDesktop;
+    std::unique_ptr<TCompareCommands> FCompare;
+    TPictureStandIn* FStandIn = nullptr;
     bool FMaximizedBeforeFullScreen = false;
 };
 

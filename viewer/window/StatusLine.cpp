@@ -49,6 +49,7 @@ QString TStatusLine::SizeText(QSize size) { return tr("%1 × %2").arg(size.width
 TStatusLine::TStatusLine(QStatusBar& bar)
     : FBar(bar)
     , FName(new QLabel(&bar))
+    , FPair(new QLabel(&bar))
     , FPosition(new QLabel(&bar))
     , FSize(new QLabel(&bar))
     , FZoom(new QLabel(&bar))
@@ -66,6 +67,8 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     FProgress->setFormat(tr("%p%"));
     FProgress->hide();
     FBar.addWidget(FName, 1);
+    FBar.addWidget(FPair);
+    FPair->hide();
     FBar.addWidget(FMessage, 2);
     for (QWidget* field : { static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
              static_cast<QWidget*>(FPosition), static_cast<QWidget*>(FSize), static_cast<QWidget*>(FSequence),
@@ -103,6 +106,9 @@ QString TStatusLine::ToldText(const QString& path) const
 void TStatusLine::Show(const TStatusInfo& info)
 {
     FName->setText(info.Modified ? tr("%1 (not saved)").arg(info.FileName) : info.FileName);
+    FPair->setText(info.Companion.isEmpty() ? QString() : QStringLiteral("RAW"));
+    FPair->setToolTip(info.Companion.isEmpty() ? QString() : tr("One photo with %1").arg(info.Companion));
+    FPair->setVisible(!info.Companion.isEmpty());
     FPosition->setText(info.Position > 0 ? tr("%1 / %2").arg(info.Position).arg(info.Count) : QString());
     QString size;
     if (!info.FullSize.isEmpty()) {
@@ -131,5 +137,5 @@ void TStatusLine::Show(const TStatusInfo& info)
 TStatusTexts TStatusLine::Texts() const
 {
     return { FName->text(), FPosition->text(), FSize->text(), FZoom->text(), FFileSize->text(), FColour->text(),
-        FMessage->text(), FSequence->text() };
+        FMessage->text(), FSequence->text(), FPair->text() };
 }

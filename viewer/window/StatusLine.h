@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The status bar of the window: the file's name, its place in the folder, the picture's size
+// The status bar of the window: the file's name (marked "RAW" when it is one of a RAW+JPEG
+// pair), its place in the folder, the picture's size
 // and the size it was decoded at, the page or frame shown, the zoom, the file's size, a progress
 // bar while a picture decodes, and why a file could not be shown. What the program tells the
 // user (app/Messages) shows in the message field in place of the picture's own: a notice for a
@@ -23,6 +24,7 @@ class TShownPicture;
 struct TStatusInfo {
     QString Path;         // the file shown; empty for none
     QString FileName;     // the file's name without its folder; empty for no picture
+    QString Companion;    // the other file of the RAW+JPEG pair it is one of; empty for none
     bool Modified = false; // the picture has changes that are not saved
     int Position = 0;     // from 1; 0 when the file is not selected in the list
     int Count = 0;
@@ -49,6 +51,7 @@ struct TStatusTexts {
     QString Colour; // the orientation and the colour profile
     QString Message;
     QString Sequence; // the page or frame shown, of how many
+    QString Pair;     // "RAW" for a file of a RAW+JPEG pair
 };
 
 // What the status bar shows of the picture: its file, its sizes, its decode and why it is not
@@ -73,6 +76,7 @@ private:
 
     QStatusBar& FBar;
     QLabel* FName;
+    QLabel* FPair;
     QLabel* FPosition;
     QLabel* FSize;
     QLabel* FZoom;

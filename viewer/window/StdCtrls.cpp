@@ -4,31 +4,20 @@
 #include "app/Application.h"
 
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 #include <QWidgetItem>
 #include <algorithm>
 #include <limits>
 
-namespace {
+TFixedHeightDelegate::TFixedHeightDelegate(int height, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , FHeight(height)
+{
+}
 
-// Gives every row of a list the same height.
-class TFixedHeightDelegate : public QStyledItemDelegate {
-public:
-    TFixedHeightDelegate(int height, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , FHeight(height)
-    {
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), FHeight);
-    }
-
-private:
-    int FHeight;
-};
-
-} // namespace
+QSize TFixedHeightDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), FHeight);
+}
 
 TAlignLayout::TAlignLayout(QWidget* parent)
     : QLayout(parent)

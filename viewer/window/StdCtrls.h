@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QLayout>
 #include <QList>
+#include <QStyledItemDelegate>
 #include <functional>
 
 using TNotifyHandler = std::function<void(QObject* Sender)>;
@@ -140,6 +141,16 @@ public:
 
 // Gives every row of the list the same height.
 void SetItemHeight(QAbstractItemView* view, int height);
+
+// Gives every row of a list the same height.
+class TFixedHeightDelegate : public QStyledItemDelegate {
+public:
+    TFixedHeightDelegate(int height, QObject* parent);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int FHeight;
+};
 
 // Fonts of the window's design, with the nearest families of a Linux desktop after them.
 QFont DesignFont(const QString& family, int pixelHeight);

@@ -116,6 +116,7 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     Form->Browse().SetStrip(true);
     Form->Browse().Grid().SetCellSize(320);
     Form->Command("view.backdrop.white")->trigger();
+    Form->Command("browse.recursive")->trigger();
     Form->resize(640, 480);
     Form->Details().SetPanel(true);
     Form->Browse().OpenPath(browsed.path());
@@ -145,6 +146,8 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     EXPECT_TRUE(again.Command("details.panel")->isChecked());
     EXPECT_EQ(again.Image1->Backdrop(), bdWhite);
     EXPECT_TRUE(again.Command("view.backdrop.white")->isChecked());
+    EXPECT_TRUE(again.FileListBox1->Recursive());
+    EXPECT_TRUE(again.Command("browse.recursive")->isChecked());
 }
 
 TEST_F(DesktopTest, AMissingDamagedOrStrangeStoreGivesTheDefaults)

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The order of a folder's files: the date taken read from real files tagged by exiftool (and
-// nothing from damaged ones), each key rising and falling with ties in name order, and a sorter
-// that notices a picture rewritten with another date. Natural name order itself is
+// nothing from damaged ones), each key rising and falling with ties in name order whatever order
+// the files come in, and a listing again that reads the dates of the pictures rewritten only. Natural name order itself is
 // NaturalOrderTest's.
 
 #include "JpegFixtures.h"
+#include "ViewerFixtures.h"
 #include "browse/FileOrder.h"
+#include "browse/ListingJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,23 @@ QByteArray ExifPayload(const QList<TEntry>& entries, const QByteArray& tail = {}
     appendIfd({ { ExifIfdPointer, Long, 1, exifIfd } });
     appendIfd(entries);
     return payload + tail;
+}
+
+// A JPEG made in this process, dated by an EXIF block made here: the listing runs threads, whose
+// locks ThreadSanitizer no longer sees in a process that started another program (cjpeg,
+// exiftool).
+QByteArray InProcessJpeg(const char* taken = nullptr)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    WriteJpeg(path, TestPattern(8, 8), TJpegKind::Baseline);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray jpeg = file.readAll();
+    if (!taken)
+        return jpeg;
+    return WithSegments(jpeg, { AppSegment(1, ExifPayload({ { DateTimeOriginal, Ascii, 20, TailOffset } }, QByteArray(taken, 20))) });
 }
 
 QDateTime ReadTaken(const QString& folder, const QByteArray& bytes)
@@ -182,9 +201,9 @@ protected:
             qsizetype Size;
             QDateTime Modified;
         } files[] = {
-            { "img10.jpg", TakenAt(QStringLiteral("2021:03:01 10:00:00")), 3000, Local(2023, 1, 1) },
-            { "img2.jpg", PlainJpeg(), 5000, Local(2022, 1, 1) },
-            { "Img1.jpg", TakenAt(QStringLiteral("2022:01:01 00:00:00")), 3000, Local(2020, 1, 1) },
+            { "img10.jpg", InProcessJpeg("2021:03:01 10:00:00"), 3000, Local(2023, 1, 1) },
+            { "img2.jpg", InProcessJpeg(), 5000, Local(2022, 1, 1) },
+            { "Img1.jpg", InProcessJpeg("2022:01:01 00:00:00"), 3000, Local(2020, 1, 1) },
             { "notes.txt", "notes", 100, Local(2023, 1, 1) },
         };
         for (const auto& f : files) {
@@ -195,15 +214,36 @@ protected:
             SetModified(path, f.Modified);
         }
     }
-    QStringList Sorted(TFileSorter& sorter, const TFileOrder& order, int rotation = 0) const
+    // The folder's files with the keys the order needs, as a listing reads them.
+    TFileTable Listed(const TFileOrder& order, TFileTable previous = TFileTable()) const
     {
-        QFileInfoList files = QDir(Folder.path()).entryInfoList(QDir::Files, QDir::Name);
-        std::rotate(files.begin(), files.begin() + rotation % files.size(), files.end());
-        sorter.Sort(files, order);
+        TListingRequest request;
+        request.Folder = Folder.path();
+        request.Order = order;
+        request.Previous = std::move(previous);
+        TListingJob job(1, std::move(request));
+        TFileTable files;
+        const std::atomic<bool> stop { false };
+        job.Run([&](TListingBatch batch) { files.Append(std::move(batch.Files)); }, stop);
+        return files;
+    }
+    static QStringList Names(const TFileTable& files, const std::vector<uint32_t>& order)
+    {
         QStringList names;
-        for (const QFileInfo& file : files)
-            names << file.fileName();
+        for (uint32_t file : order)
+            names << files.Name(int(file)).toString();
         return names;
+    }
+    // The files sorted from a table that holds them from the rotation's one on.
+    QStringList Sorted(const TFileOrder& order, int rotation = 0) const
+    {
+        const TFileTable listed = Listed(order);
+        TFileTable turned;
+        for (int i = 0; i < listed.Count(); ++i) {
+            const int file = (i + rotation) % listed.Count();
+            turned.Add(listed.Name(file), listed.Record(file));
+        }
+        return Names(turned, TFileSorter().Sort(turned, order));
     }
 
     QTemporaryDir Folder;
@@ -226,23 +266,26 @@ TEST_F(FileOrderTest, EachKeyRisesAndFallsWithTiesInNameOrder)
         { TSortKey::Size, false, { "notes.txt", "Img1.jpg", "img10.jpg", "img2.jpg" } },
         { TSortKey::Size, true, { "img2.jpg", "Img1.jpg", "img10.jpg", "notes.txt" } },
     };
-    TFileSorter sorter;
     for (const auto& c : cases)
         for (int rotation = 0; rotation < 4; ++rotation) {
             SCOPED_TRACE(testing::Message() << int(c.Key) << (c.Descending ? " falling" : " rising") << ", input turned by " << rotation);
-            EXPECT_EQ(Sorted(sorter, { c.Key, c.Descending }, rotation), c.Expected);
+            EXPECT_EQ(Sorted({ c.Key, c.Descending }, rotation), c.Expected);
         }
 }
 
-TEST_F(FileOrderTest, ASorterReadsTheDateOfAPictureRewritten)
+TEST_F(FileOrderTest, AListingAgainReadsTheDatesOfPicturesRewrittenOnly)
 {
-    TFileSorter sorter;
     const TFileOrder byDate { TSortKey::DateTaken, false };
-    ASSERT_EQ(Sorted(sorter, byDate).first(), "img10.jpg");
+    TFileTable first = Listed(byDate);
+    ASSERT_EQ(Names(first, TFileSorter().Sort(first, byDate)).first(), "img10.jpg");
     // img10 now taken last; the same size and a new modification time, as an editor leaves it.
-    const QString path = Folder.filePath("img10.jpg");
-    const QByteArray later = TakenAt(QStringLiteral("2030:01:01 00:00:00"));
-    Save(path, later + QByteArray(3000 - later.size(), '\0'));
-    SetModified(path, Local(2023, 1, 2));
-    EXPECT_EQ(Sorted(sorter, byDate), QStringList({ "Img1.jpg", "img2.jpg", "notes.txt", "img10.jpg" }));
+    const QByteArray later = InProcessJpeg("2030:01:01 00:00:00");
+    Save(Folder.filePath("img10.jpg"), later + QByteArray(3000 - later.size(), '\0'));
+    SetModified(Folder.filePath("img10.jpg"), Local(2023, 1, 2));
+    // Img1 given another date under its old stamp: the date read before stands.
+    const QByteArray earliest = InProcessJpeg("1990:01:01 00:00:00");
+    Save(Folder.filePath("Img1.jpg"), earliest + QByteArray(3000 - earliest.size(), '\0'));
+    SetModified(Folder.filePath("Img1.jpg"), Local(2020, 1, 1));
+    const TFileTable again = Listed(byDate, std::move(first));
+    EXPECT_EQ(Names(again, TFileSorter().Sort(again, byDate)), QStringList({ "Img1.jpg", "img2.jpg", "notes.txt", "img10.jpg" }));
 }

@@ -178,6 +178,22 @@ TEST_F(FolderWatcherTest, AnotherFolderReplacesTheFirst)
     EXPECT_EQ(Batches[0].Listing, QStringList({ "c.jpg" }));
 }
 
+// A watch added by another thread (the listing's) reports what happened before it was adopted.
+TEST_F(FolderWatcherTest, AWatchAddedElsewhereKeepsItsEventsTillAdopted)
+{
+    Watcher.Expect(Folder.path());
+    const TWatchHandle handle = Watcher.Handle();
+    const int watch = TFolderWatcher::AddWatch(handle.Get(), QFile::encodeName(Folder.path()));
+    ASSERT_GE(watch, 0);
+    Write(Path("early.jpg"), "x");
+    WaitPastOneBatch();
+    EXPECT_TRUE(Batches.isEmpty()) << "not adopted yet";
+    Watcher.Adopt(watch, QString());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Batches.isEmpty(); }, 2000));
+    EXPECT_EQ(Batches[0].Listing, QStringList({ "early.jpg" }));
+    EXPECT_TRUE(Watcher.Watching());
+}
+
 TEST(FolderWatcher, WithoutInotifyNothingIsWatched)
 {
 #ifdef __SANITIZE_ADDRESS__

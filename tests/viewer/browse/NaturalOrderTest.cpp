@@ -102,3 +102,27 @@ TEST(NaturalOrder, CollatorsNumericModeFallsShortHere)
         << "10^299 sorts before 9 * 10^298";
     EXPECT_EQ(english.compare(u"img01", u"img1"), 0);
 }
+
+// Ranks give a folder's order at once; they must agree with Compare on every pair, digits against
+// text, long numbers and names equal but for case among them.
+TEST(NaturalOrder, RanksAgreeWithTheComparisonOnEveryPair)
+{
+    const std::vector<QString> names { QStringLiteral("img2.jpg"), QStringLiteral("img10.jpg"), QStringLiteral("IMG2.jpg"),
+        QStringLiteral("Img007"), QStringLiteral("img7"), QStringLiteral("1a"), QStringLiteral("a1"), QStringLiteral("_x"),
+        QStringLiteral("x"), QStringLiteral("x1"), QStringLiteral("x1a"), QStringLiteral("n") + QString(30, u'9'),
+        QStringLiteral("n1") + QString(30, u'0'), QStringLiteral("img\u0663"), QStringLiteral("\u00e9t\u00e9 2.jpg"),
+        QStringLiteral("fleur.jpg"), QStringLiteral("photo 11.jpg"), QStringLiteral("Photo 11 (copy).jpg"),
+        QStringLiteral("img2.jpg"), QString() };
+    const std::vector<QStringView> views(names.begin(), names.end());
+    for (const QLocale& locale : Locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const TNaturalOrder order(locale);
+        const std::vector<uint32_t> ranks = order.Ranks(views);
+        for (size_t a = 0; a < names.size(); ++a)
+            for (size_t b = 0; b < names.size(); ++b) {
+                const int compared = order.Compare(names[a], names[b]);
+                EXPECT_EQ(ranks[a] < ranks[b], compared < 0) << names[a].toStdString() << " / " << names[b].toStdString();
+                EXPECT_EQ(ranks[a] == ranks[b], compared == 0) << names[a].toStdString() << " / " << names[b].toStdString();
+            }
+    }
+}

@@ -45,6 +45,7 @@ public:
     std::deque<bool> Trash;
     bool NeverAskTrash = false;
     std::deque<bool> Delete;
+    std::deque<TPairAnswer> Pairs;
     std::deque<QString> Folders;
     QStringList RecentOffered;
     std::deque<std::optional<QString>> Names;
@@ -76,6 +77,16 @@ public:
     {
         Asked << QStringLiteral("delete ") + names.join(u',');
         return Next(Delete, false);
+    }
+    TPairAnswer AskPairPart(TPairCommand command, const QStringList& names, int pairs, const QString& other,
+        bool& dontAskAgain) override
+    {
+        const char* const commands[] = { "trash", "delete", "copy", "move" };
+        Asked << QStringLiteral("%1 %2: %3 with %4").arg(QString::fromLatin1(commands[int(command)]), names.join(u','))
+                     .arg(pairs)
+                     .arg(other);
+        dontAskAgain = NeverAskTrash;
+        return Next(Pairs, TPairAnswer { .Cancelled = true });
     }
     QString AskFolder(bool move, const QStringList& recentFolders) override
     {
@@ -439,6 +450,181 @@ TEST_F(EditCommandsTest, InTheGridTheCommandsActOnTheThumbnailsSelected)
     EXPECT_EQ(Questions->Asked.value(0).count(u','), 1) << "both named";
     EXPECT_EQ(Trashed().size(), 2);
     EXPECT_TRUE(Form->Browse().GridShown());
+}
+
+namespace {
+
+// A photo kept as a RAW file and a JPEG, with the sidecars of each and of their stem, shown.
+class PairCommandsTest : public EditCommandsTest {
+protected:
+    void SetUp() override
+    {
+        EditCommandsTest::SetUp();
+        WriteJpeg(Folder.filePath(QStringLiteral("IMG.JPG")), TestPattern(32, 24), TJpegKind::Baseline);
+        for (const char* name : { "IMG.CR2", "IMG.JPG.xmp", "IMG.CR2.xmp", "IMG.xmp" })
+            WriteFile(Folder.filePath(QString::fromLatin1(name)), name);
+        Form->FileListBox1->Update();
+        Select(QStringLiteral("IMG.JPG"));
+    }
+    // The folder's entries of the photo named (its stem and a space or a dot).
+    static QStringList PhotoIn(const QString& folder, const QString& stem = QStringLiteral("IMG"))
+    {
+        QStringList names = Entries(folder);
+        names.removeIf([&](const QString& name) {
+            return !name.startsWith(stem + u'.') && !name.startsWith(stem + QStringLiteral(" ("));
+        });
+        return names;
+    }
+    // The bytes of each file are its own name: none was changed.
+    void ExpectWhole(const QString& folder) const
+    {
+        for (const QString& name : PhotoIn(folder)) {
+            if (!name.endsWith(QLatin1String(".JPG"))) {
+                EXPECT_EQ(ReadAll(QDir(folder).filePath(name)), name.toUtf8()) << name.toStdString();
+            }
+        }
+    }
+    bool Paired() const { return !Form->FileListBox1->CompanionOf(Form->FileListBox1->RowOf(QStringLiteral("IMG.JPG"))).isEmpty(); }
+
+    const QStringList All { QStringLiteral("IMG.CR2"), QStringLiteral("IMG.CR2.xmp"), QStringLiteral("IMG.JPG"),
+        QStringLiteral("IMG.JPG.xmp"), QStringLiteral("IMG.xmp") };
+};
+
+} // namespace
+
+// The trash asks which files of the pair go (its confirmation too): both go with every sidecar,
+// or the RAW with its own, the stem's sidecar staying with the JPEG; undo brings back all. A
+// fault at the second file leaves the photo whole, and the error says why.
+TEST_F(PairCommandsTest, TheTrashTakesBothOrOneAndUndoBringsThemBack)
+{
+    Questions->Pairs = { TPairAnswer { .Part = TPairPart::Both } };
+    Trigger(Item("edit.trash"));
+    EXPECT_EQ(Questions->Asked, QStringList { QStringLiteral("trash IMG.JPG: 1 with JPEG") });
+    EXPECT_EQ(Trashed(), All);
+    EXPECT_TRUE(PhotoIn(Folder.path()).isEmpty());
+    EXPECT_NE(Shown(), QStringLiteral("IMG.JPG"));
+    Trigger(Item("edit.undo"));
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    EXPECT_TRUE(Trashed().isEmpty());
+    ExpectWhole(Folder.path());
+    EXPECT_EQ(Shown(), QStringLiteral("IMG.JPG"));
+    EXPECT_TRUE(Paired());
+
+    Questions->Pairs = { TPairAnswer { .Part = TPairPart::Raw } };
+    Trigger(Item("edit.trash"));
+    EXPECT_EQ(Trashed(), (QStringList { QStringLiteral("IMG.CR2"), QStringLiteral("IMG.CR2.xmp") }));
+    EXPECT_EQ(Shown(), QStringLiteral("IMG.JPG"));
+    EXPECT_FALSE(Paired()) << "the JPEG alone";
+    Trigger(Item("edit.undo"));
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    EXPECT_TRUE(Paired());
+
+    Questions->Asked.clear();
+    Questions->Pairs = { TPairAnswer { .Part = TPairPart::Both }, TPairAnswer { .Cancelled = true } };
+    {
+        const TWriteFaultGuard fault(TWriteStep::Trash, EIO, 1, 1);
+        Trigger(Item("edit.trash"));
+    }
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    EXPECT_TRUE(Trashed().isEmpty());
+    ExpectWhole(Folder.path());
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(QLatin1String("IMG.CR2"))) << Errors[0].toStdString();
+    EXPECT_EQ(Shown(), QStringLiteral("IMG.JPG"));
+    EXPECT_FALSE(Item("edit.undo")->isEnabled()) << "nothing to take back";
+    Trigger(Item("edit.trash"));
+    EXPECT_EQ(PhotoIn(Folder.path()), All) << "cancelled";
+
+    // Without the question, both go.
+    Item("edit.confirmTrash")->trigger();
+    Trigger(Item("edit.trash"));
+    EXPECT_EQ(Trashed(), All);
+}
+
+// Deleting asks as its confirmation; the JPEG alone goes with its sidecar, the RAW stays.
+TEST_F(PairCommandsTest, DeletingTakesThePartAnswered)
+{
+    Questions->Pairs = { TPairAnswer { .Cancelled = true }, TPairAnswer { .Part = TPairPart::Other } };
+    Trigger(Item("edit.delete"));
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    Trigger(Item("edit.delete"));
+    EXPECT_EQ(Questions->Asked.value(1), QStringLiteral("delete IMG.JPG: 1 with JPEG"));
+    EXPECT_EQ(PhotoIn(Folder.path()), (QStringList { QStringLiteral("IMG.CR2"), QStringLiteral("IMG.CR2.xmp"), QStringLiteral("IMG.xmp") }));
+    EXPECT_TRUE(Trashed().isEmpty());
+    EXPECT_NE(Shown(), QStringLiteral("IMG.JPG"));
+}
+
+// Copies and moves take the pair and its sidecars: a name taken there gives every file the same
+// new number; a fault at the second file of a move leaves it all in place; undo takes back all.
+TEST_F(PairCommandsTest, CopiesAndMovesTakeThePhotoWhole)
+{
+    QTemporaryDir other;
+    Questions->Pairs = { TPairAnswer { .Part = TPairPart::Both }, TPairAnswer { .Part = TPairPart::Both } };
+    Questions->Folders = { other.path(), other.path() };
+    Trigger(Item("edit.copyToFolder"));
+    EXPECT_EQ(Questions->Asked.value(0), QStringLiteral("copy IMG.JPG: 1 with JPEG"));
+    EXPECT_EQ(PhotoIn(other.path()), All);
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    ExpectWhole(other.path());
+
+    Questions->Taken = { TNameTakenAnswer::KeepBoth };
+    Trigger(Item("edit.copyToFolder"));
+    EXPECT_EQ(Questions->Asked.value(4), QStringLiteral("taken IMG.JPG"));
+    EXPECT_EQ(PhotoIn(other.path(), QStringLiteral("IMG (2)")),
+        (QStringList { QStringLiteral("IMG (2).CR2"), QStringLiteral("IMG (2).CR2.xmp"), QStringLiteral("IMG (2).JPG"),
+            QStringLiteral("IMG (2).JPG.xmp"), QStringLiteral("IMG (2).xmp") }));
+    Trigger(Item("edit.undo"));
+    EXPECT_EQ(Entries(other.path()), All) << "the second copies went to the trash";
+
+    QTemporaryDir target;
+    Questions->Pairs = { TPairAnswer { .Part = TPairPart::Both }, TPairAnswer { .Part = TPairPart::Both } };
+    Questions->Folders = { target.path(), target.path() };
+    {
+        const TWriteFaultGuard fault(TWriteStep::Move, ENOSPC, 1, 1);
+        Trigger(Item("edit.moveToFolder"));
+    }
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    EXPECT_TRUE(Entries(target.path()).isEmpty());
+    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Shown(), QStringLiteral("IMG.JPG"));
+
+    Trigger(Item("edit.moveToFolder"));
+    EXPECT_EQ(Entries(target.path()), All);
+    EXPECT_TRUE(PhotoIn(Folder.path()).isEmpty());
+    Trigger(Item("edit.undo"));
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    EXPECT_TRUE(Entries(target.path()).isEmpty());
+    ExpectWhole(Folder.path());
+}
+
+// Renaming takes the pair and its sidecars without a question, refuses a name one of them cannot
+// take, and is taken back whole, also after a fault in its undo.
+TEST_F(PairCommandsTest, RenamingRenamesThePhotoWhole)
+{
+    WriteFile(Folder.filePath(QStringLiteral("taken.CR2")), "another RAW");
+    Questions->Names = { QStringLiteral("taken.JPG"), QStringLiteral("beach.JPG") };
+    Trigger(Item("edit.rename"));
+    ASSERT_EQ(Questions->Problems.size(), 2);
+    EXPECT_TRUE(Questions->Problems[1].contains(QStringLiteral("“taken.CR2” already exists"))) << Questions->Problems[1].toStdString();
+    EXPECT_TRUE(PhotoIn(Folder.path()).isEmpty());
+    EXPECT_EQ(PhotoIn(Folder.path(), QStringLiteral("beach")),
+        (QStringList { QStringLiteral("beach.CR2"), QStringLiteral("beach.CR2.xmp"), QStringLiteral("beach.JPG"),
+            QStringLiteral("beach.JPG.xmp"), QStringLiteral("beach.xmp") }));
+    EXPECT_EQ(Shown(), QStringLiteral("beach.JPG"));
+    EXPECT_EQ(Selected(), QStringLiteral("beach.JPG"));
+    EXPECT_EQ(Form->FileListBox1->CompanionOf(Form->FileListBox1->SelectedRow()), Folder.filePath(QStringLiteral("beach.CR2")));
+
+    {
+        const TWriteFaultGuard fault(TWriteStep::Move, EIO, 2, 1);
+        Trigger(Item("edit.undo"));
+    }
+    EXPECT_EQ(PhotoIn(Folder.path(), QStringLiteral("beach")).size(), 5) << "a failed undo leaves the rename whole";
+    EXPECT_EQ(Errors.size(), 1);
+    Trigger(Item("edit.undo"));
+    EXPECT_EQ(PhotoIn(Folder.path()), All);
+    ExpectWhole(Folder.path());
+    EXPECT_EQ(Shown(), QStringLiteral("IMG.JPG"));
+    EXPECT_EQ(Selected(), QStringLiteral("IMG.JPG"));
 }
 
 TEST_F(EditCommandsTest, APastedPictureIsShownUnsavedAndSavedAsANewFile)

@@ -3,6 +3,8 @@
 
 #include "picture/DecodeService.h"
 #include "picture/PictureKinds.h"
+#include "RasterImage.h"
+#include "Streams.h"
 #include "ViewerFixtures.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,9 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -33,6 +38,105 @@ private:
     std::atomic<uint32_t> FNow { 100000 };
     TickSourceGuard FGuard;
 };
+
+// A gate that decodes wait at until the test opens it, counting them.
+class TGate {
+public:
+    int Waiting() const
+    {
+        std::lock_guard lock(FMutex);
+        return FWaiting;
+    }
+    int Passed() const
+    {
+        std::lock_guard lock(FMutex);
+        return FPassed;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FOpen = true;
+        }
+        FChanged.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock lock(FMutex);
+        ++FWaiting;
+        FChanged.wait(lock, [this] { return FOpen; });
+        --FWaiting;
+        ++FPassed;
+    }
+    // Opens the gate when it goes, so that no decode waits for ever after a failure.
+    struct TOpener {
+        TGate& Gate;
+        ~TOpener() { Gate.Open(); }
+    };
+
+private:
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    int FWaiting = 0;
+    int FPassed = 0;
+    bool FOpen = false;
+};
+
+// A picture of a format of its own, 4 x 4, whose decode passes the gate first.
+class TGatedImage : public TRasterImage {
+    DECLARE_CLASS_INFO()
+public:
+    explicit TGatedImage(TGate& gate)
+        : FGate(gate)
+    {
+    }
+
+protected:
+    TImageInfo ReadInfo(const QByteArray&) const override
+    {
+        TImageInfo info;
+        info.Size = QSize(4, 4);
+        return info;
+    }
+    std::unique_ptr<TFrameReader> NewReader(const QByteArray&, const TImageInfo&) const override
+    {
+        struct TReader : TFrameReader {
+            TGate& Gate;
+            explicit TReader(TGate& gate)
+                : Gate(gate)
+            {
+            }
+            TImageFrame Read(int) override
+            {
+                Gate.Pass();
+                QImage image(4, 4, QImage::Format_RGB32);
+                image.fill(Qt::gray);
+                return { image, 0, {} };
+            }
+        };
+        return std::make_unique<TReader>(FGate);
+    }
+    QString InvalidText() const override { return QStringLiteral("Gated image is not valid"); }
+
+private:
+    TGate& FGate;
+};
+
+DEFINE_CLASS_INFO(TGatedImage, TRasterImage)
+
+// A request for the window to decode a picture that waits at the gate.
+TDecodeRequest Gated(TGate& gate)
+{
+    TDecodeRequest request;
+    auto picture = std::make_unique<TGatedImage>(gate);
+    TMemoryStream bytes;
+    bytes.SetSize(4);
+    std::memcpy(bytes.Memory(), "gate", 4);
+    picture->ReadFromStream(bytes);
+    request.Graphic = std::move(picture);
+    request.Metadata = TPictureMetadata {};
+    return request;
+}
 
 // What reached the window's thread, as words: "start", "running", "end", then the outcome.
 struct TArrivals {
@@ -117,13 +221,19 @@ TEST_F(DecodeServiceTest, EachJobIsHeardAsItsProtocolSays)
             { "start", "running", "cancelled" }, 0 },
         { "a cancel before the job runs: cancelled without a decode",
             [](DecodeServiceTest& t, TArrivals& a) {
-                SlowClock slow;
-                t.Service.Decode(t.ForWindow("large.jpg"), nullptr, nullptr);
+                // Every worker held at a gate, so that the job waits however slow the machine.
+                TGate gate;
+                const TGate::TOpener opener { gate };
+                const int workers = TDecodeService::DefaultWorkers();
+                for (int i = 0; i < workers; ++i)
+                    t.Service.Decode(Gated(gate), nullptr, nullptr);
+                ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == workers; }));
                 const auto ticket = t.Service.Decode(t.ForWindow("small.jpg"), a.Notes(), a.Ends());
                 t.Service.Cancel(ticket);
+                gate.Open();
                 ASSERT_TRUE(WaitFor([&] { return t.Service.IsIdle(); }));
             },
-            { "cancelled" }, 1 },
+            { "cancelled" }, 0 },
         { "an abandoned job: nothing arrives",
             [](DecodeServiceTest& t, TArrivals& a) {
                 t.Service.Abandon(t.Service.Decode(t.ForWindow("small.jpg"), a.Notes(), a.Ends()));
@@ -173,6 +283,29 @@ TEST_F(DecodeServiceTest, EachJobIsHeardAsItsProtocolSays)
             EXPECT_EQ(arrivals.Outcome.Error != nullptr, arrivals.Outcome.Result == TDecodeResult::Failed);
         }
     }
+}
+
+// Pictures compared side by side decode side by side: the window's decodes each hold a worker of
+// their own at once, and the one queued after the workers are taken waits for one.
+TEST_F(DecodeServiceTest, TheWindowsDecodesRunSideBySideOneAWorker)
+{
+    constexpr int Workers = 3;
+    TGate gate;
+    TDecodeService service(Workers);
+    const TGate::TOpener opener { gate };
+    std::vector<TArrivals> arrivals(Workers + 1);
+    for (TArrivals& a : arrivals)
+        service.Decode(Gated(gate), a.Notes(), a.Ends());
+    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == Workers; }));
+    QCoreApplication::processEvents();
+    for (const TArrivals& a : arrivals)
+        EXPECT_EQ(a.Outcomes, 0);
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return service.IsIdle(); }));
+    QCoreApplication::processEvents();
+    for (const TArrivals& a : arrivals)
+        EXPECT_EQ(a.Events, QStringList { QStringLiteral("decoded") });
+    EXPECT_EQ(gate.Passed(), Workers + 1);
 }
 
 TEST_F(DecodeServiceTest, WorkAheadSkipsWhatIsCachedAndAReductionGivesTheSizeAsked)

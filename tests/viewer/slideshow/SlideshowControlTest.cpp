@@ -38,7 +38,7 @@ protected:
 TEST_F(SlideshowWindowTest, RunsThroughTheFolderFromCacheSkippingWhatIsNoPictureUntilEsc)
 {
     QStringList files;
-    for (int row = 0; row < Form->FileListBox1->count(); ++row)
+    for (int row = 0; row < Form->FileListBox1->Count(); ++row)
         files << Form->FileListBox1->PathOf(row);
     Select("baseline.jpg");
     const int start = int(files.indexOf(Form->Shown().Path()));

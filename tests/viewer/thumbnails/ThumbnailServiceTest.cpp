@@ -3,6 +3,7 @@
 // it holds them, within a memory budget, made again when a file changes.
 
 #include "color/ColorManagement.h"
+#include "thumbnails/PathList.h"
 #include "thumbnails/ThumbnailService.h"
 #include "TestSetup.h"
 #include "ViewerFixtures.h"
@@ -51,7 +52,8 @@ TEST_F(ThumbnailServiceTest, MakesTheEntriesInViewFirstThenTheirNeighboursAndNot
     const QStringList paths = WritePictures(30);
     auto service = Service(1);
     QSignalSpy changed(service.get(), &TThumbnailService::Changed);
-    service->SetFiles(paths);
+    const TPathList files(paths);
+    service->SetFiles(files);
     QCoreApplication::processEvents();
     EXPECT_TRUE(service->IsIdle()) << "nothing in view, nothing made";
 
@@ -81,7 +83,8 @@ TEST_F(ThumbnailServiceTest, AThumbnailInTheCacheIsTakenWithoutDecodingAndAChang
     ASSERT_TRUE(source);
     ASSERT_TRUE(cache.Store(*source, tsLarge, SolidPicture(64, 48, Qt::green), {}));
     auto service = Service(2);
-    service->SetFiles(paths);
+    const TPathList files(paths);
+    service->SetFiles(files);
     service->SetVisible(0, 0);
     ASSERT_TRUE(Idle(*service));
     ASSERT_EQ(service->Entry(0).State, TThumbnailEntry::Ready);
@@ -108,7 +111,8 @@ TEST_F(ThumbnailServiceTest, ABrokenFileFailsWithItsReasonOnceAndIsNotTriedAgain
     paths << Pictures.filePath("broken.jpg") << Pictures.filePath("gone.jpg");
     WriteText(paths[1], QByteArray("\xff\xd8\xff\xe0 not a JPEG after all", 26));
     auto service = Service(2);
-    service->SetFiles(paths);
+    const TPathList files(paths);
+    service->SetFiles(files);
     service->SetVisible(0, 2);
     ASSERT_TRUE(Idle(*service));
     EXPECT_EQ(service->Entry(0).State, TThumbnailEntry::Ready);
@@ -123,7 +127,7 @@ TEST_F(ThumbnailServiceTest, ABrokenFileFailsWithItsReasonOnceAndIsNotTriedAgain
 
     // A second visit reads the record: the same reason, without trying the file again.
     auto again = Service(1);
-    again->SetFiles(paths);
+    again->SetFiles(files);
     again->SetVisible(0, 2);
     ASSERT_TRUE(Idle(*again));
     EXPECT_EQ(again->Entry(1).State, TThumbnailEntry::Failed);
@@ -140,7 +144,8 @@ TEST_F(ThumbnailServiceTest, NoWorkerWaitsForANamedPipe)
                        R"(<rect width="8" height="8" fill="blue"/><image width="8" height="8" xlink:href=")"
             + pipe.Path().toUtf8() + R"("/></svg>)");
     auto service = Service(2);
-    service->SetFiles({ pipe.Path(), drawing });
+    const TPathList files({ pipe.Path(), drawing });
+    service->SetFiles(files);
     service->SetVisible(0, 1);
     ASSERT_TRUE(Idle(*service));
     EXPECT_EQ(service->Entry(0).State, TThumbnailEntry::Failed);
@@ -158,7 +163,8 @@ TEST_F(ThumbnailServiceTest, MemoryStaysWithinTheBudgetWhereverTheViewIs)
     const qint64 budget = 8 * 128 * 128 * 4;
     service->SetBudget(budget);
     service->SetSize(tsNormal);
-    service->SetFiles(paths);
+    const TPathList files(paths);
+    service->SetFiles(files);
     const struct {
         int First, Last;
     } views[] = { { 0, 3 }, { 20, 23 }, { 10, 11 } };
@@ -180,7 +186,8 @@ TEST_F(ThumbnailServiceTest, AnotherListKeepsTheThumbnailsOfFilesStillListedAndD
 {
     const QStringList paths = WritePictures(6);
     auto service = Service(2);
-    service->SetFiles(paths);
+    const TPathList files(paths);
+    service->SetFiles(files);
     service->SetVisible(0, 5);
     ASSERT_TRUE(Idle(*service));
     const qint64 each = service->Entry(0).Image.sizeInBytes();
@@ -188,7 +195,8 @@ TEST_F(ThumbnailServiceTest, AnotherListKeepsTheThumbnailsOfFilesStillListedAndD
     // The list sorted the other way, with two files gone and a new one.
     QStringList other { paths[5], paths[3], Pictures.filePath("new.jpg"), paths[0] };
     WriteJpeg(other[2], SolidPicture(32, 24, Qt::blue), TJpegKind::Baseline);
-    service->SetFiles(other);
+    const TPathList reordered(other);
+    service->SetFiles(reordered);
     EXPECT_EQ(service->Count(), 4);
     EXPECT_EQ(service->Entry(0).State, TThumbnailEntry::Ready);
     EXPECT_EQ(service->Entry(2).State, TThumbnailEntry::Waiting);

@@ -51,7 +51,7 @@ TEST_F(ThumbnailWindowTest, TheGridShowsTheFolderMovesTheSelectionAndShowsThePic
     EXPECT_FALSE(Form->ScrollBox1->isVisible()) << "the grid takes the picture's place";
     EXPECT_TRUE(Form->Command("browse.grid")->isChecked());
     EXPECT_TRUE(Form->Browse().Grid().hasFocus());
-    EXPECT_EQ(Form->Browse().Grid().Count(), Form->FileListBox1->count());
+    EXPECT_EQ(Form->Browse().Grid().Count(), Form->FileListBox1->Count());
     EXPECT_EQ(Form->Browse().Grid().Current(), RowOf("baseline.jpg"));
     ASSERT_TRUE(WaitFor([&] { return AllMade(); }));
     EXPECT_EQ(Form->Browse().Thumbnails().Entry(RowOf("PHOTO.JPG")).State, TThumbnailEntry::Ready);
@@ -66,9 +66,9 @@ TEST_F(ThumbnailWindowTest, TheGridShowsTheFolderMovesTheSelectionAndShowsThePic
     Press(&Form->Browse().Grid(), Qt::Key_Right);
     EXPECT_EQ(Form->FileListBox1->SelectedRow(), 1);
     Press(&Form->Browse().Grid(), Qt::Key_End);
-    EXPECT_EQ(Form->FileListBox1->SelectedRow(), Form->FileListBox1->count() - 1);
+    EXPECT_EQ(Form->FileListBox1->SelectedRow(), Form->FileListBox1->Count() - 1);
     Press(&Form->Browse().Grid(), Qt::Key_PageUp);
-    EXPECT_LT(Form->FileListBox1->SelectedRow(), Form->FileListBox1->count() - 1);
+    EXPECT_LT(Form->FileListBox1->SelectedRow(), Form->FileListBox1->Count() - 1);
     EXPECT_EQ(Decodes, decodes);
     EXPECT_EQ(ShownName(), "baseline.jpg");
     EXPECT_TRUE(Errors.isEmpty()) << "a broken file passed over in the grid shows no error box";
@@ -173,14 +173,14 @@ TEST_F(ThumbnailWindowTest, TheListsAndThePictureFollowTheChosenOrderAndTheFolde
     Form->Command("browse.sortBySize")->trigger();
     Form->Command("browse.sortDescending")->trigger();
     Settle();
-    EXPECT_EQ(Form->FileListBox1->item(0)->text(), "PHOTO.JPG");
+    EXPECT_EQ(Form->FileListBox1->NameOf(0), "PHOTO.JPG");
     EXPECT_EQ(Selected(), "baseline.jpg") << "the selection stays";
     EXPECT_EQ(Form->Browse().Strip().Current(), Form->FileListBox1->SelectedRow());
     EXPECT_EQ(Written<TBrowseSettings>(Form->Browse()).SortKey, int(TSortKey::Size));
     EXPECT_TRUE(Written<TBrowseSettings>(Form->Browse()).SortDescending);
 
     // A file added appears in the list and the views.
-    const int count = Form->FileListBox1->count();
+    const int count = Form->FileListBox1->Count();
     WriteJpeg(Folder.filePath("added.jpg"), SolidPicture(30, 20, Qt::blue), TJpegKind::Baseline);
     ASSERT_TRUE(WaitFor([&] { return Form->Browse().Strip().Count() == count + 1; }));
     EXPECT_NE(Form->FileListBox1->RowOf("added.jpg"), -1);

@@ -33,6 +33,7 @@ protected:
         WriteJpeg(Folder.filePath("b-tall.jpg"), TestPattern(600, 1600), TJpegKind::Progressive);
         WriteJpeg(Folder.filePath("c-wide.jpg"), TestPattern(1600, 1000), TJpegKind::Baseline);
         Form->FileListBox1->Update();
+        Settle();
     }
     TViewController& View() { return *Form->View(); }
     TStatusTexts Status() const { return Form->StatusLine1->Texts(); }
@@ -146,7 +147,7 @@ TEST_F(ViewWindowTest, DraggingThePicturePansIt)
 TEST_F(ViewWindowTest, NextAndPreviousStopAtTheEndsOfTheList)
 {
     // a-wide, b-tall, baseline, c-wide, fake, gone, large, PHOTO, picture.bmp, progressive
-    const int count = Form->FileListBox1->count();
+    const int count = Form->FileListBox1->Count();
     ClickFile(*Form, "a-wide.jpg");
     Settle();
     Form->Command("view.previous")->trigger();
@@ -195,7 +196,7 @@ TEST_F(ViewWindowTest, AmbiguousKeysActInThePictureAreaOnlyAndTheMenuAlways)
 TEST_F(ViewWindowTest, TheStatusBarSaysWhatIsShownAndWhyNot)
 {
     Select("a-wide.jpg");
-    const int count = Form->FileListBox1->count();
+    const int count = Form->FileListBox1->Count();
     TStatusTexts status = Status();
     EXPECT_EQ(status.Name, "a-wide.jpg");
     EXPECT_EQ(status.Position, QStringLiteral("1 / %1").arg(count));

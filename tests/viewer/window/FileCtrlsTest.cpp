@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "TestSetup.h"
 #include "ViewerFixtures.h"
+#include "browse/FakeFolders.h"
 #include "window/Dialogs.h"
 #include "window/FileCtrls.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -31,12 +34,16 @@ protected:
         List.SetMask(PictureMask);
         List.OnClick = [this](QObject*) { Clicks << List.FileName(); };
         List.show();
+        WaitListed();
     }
-    QStringList Names() const
+    // The listing runs on another thread; its batches come through the event loop.
+    void WaitListed() { ASSERT_TRUE(QTest::qWaitFor([this] { return !List.Listing(); }, 5000)); }
+    QStringList Names()
     {
+        WaitListed();
         QStringList names;
-        for (int i = 0; i < List.count(); ++i)
-            names << List.item(i)->text();
+        for (int i = 0; i < List.Count(); ++i)
+            names << List.NameOf(i);
         return names;
     }
 
@@ -62,10 +69,16 @@ TEST(FileCtrls, MaskPatternsMatchInAnyLetterCase)
         { "jpg", "*.jpg", false },
         { "anything", "*.*", true },
         { "a.png", "", false },
+        { ".jpg", "*.jpg", true },
+        { "ARCHIVE.TAR.GZ", "*.tar.gz", true },
+        { "archive.gz", "*.tar.gz", false },
+        { "IMG_0001.JPG", "img_*.jpg", true },
+        { "DSC_0001.JPG", "img_*.jpg", false },
+        { "caf\xc3\xa9.\xc3\x89T\xc3\x89", "*.\xc3\xa9t\xc3\xa9", true }, // letters beyond ASCII
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Name << " with " << c.Mask);
-        EXPECT_EQ(MatchesMask(QString::fromLatin1(c.Name), QString::fromLatin1(c.Mask)), c.Matches);
+        EXPECT_EQ(MatchesMask(QString::fromUtf8(c.Name), QString::fromUtf8(c.Mask)), c.Matches);
     }
 }
 
@@ -99,14 +112,15 @@ TEST_F(FileListTest, ListsTheNormalFilesThatMatchTheMaskSortedByName)
     EXPECT_EQ(Names(), QStringList({ "h.png" }));
     QTemporaryDir empty;
     List.SetDirectory(empty.path());
-    EXPECT_EQ(List.count(), 0);
+    WaitListed();
+    EXPECT_EQ(List.Count(), 0);
     EXPECT_TRUE(Clicks.isEmpty());
 }
 
 TEST_F(FileListTest, EverySelectionByTheUserFiresWithTheFullPath)
 {
     EXPECT_EQ(List.FileName(), "");
-    const QRect second = List.visualItemRect(List.item(1));
+    const QRect second = List.RowRect(1);
     QTest::mouseClick(List.viewport(), Qt::LeftButton, {}, second.center());
     QTest::keyClick(&List, Qt::Key_Down);
     QTest::keyClick(&List, Qt::Key_Up);
@@ -118,11 +132,12 @@ TEST_F(FileListTest, EverySelectionByTheUserFiresWithTheFullPath)
 
 TEST_F(FileListTest, ChangingFolderOrMaskEmptiesTheSelectionSilently)
 {
-    List.setCurrentRow(2);
+    List.SelectRow(2);
     Clicks.clear();
     List.SetMask(QStringLiteral("*.jpg"));
     EXPECT_EQ(List.FileName(), "");
-    List.setCurrentRow(0);
+    WaitListed();
+    List.SelectRow(0);
     Clicks.clear();
     List.SetDirectory(Folder.filePath("alpha"));
     EXPECT_EQ(List.FileName(), "");
@@ -135,6 +150,7 @@ TEST_F(FileListTest, FolderListShowsThePathThenTheSubfoldersAndOpensOnEnterOrDou
     folders.SetFileList(&List);
     folders.SetDirectory(Folder.path());
     folders.show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TFolderListing::AllIdle(); }, 5000));
 
     const QStringList parts = QDir::cleanPath(Folder.path()).split(u'/', Qt::SkipEmptyParts);
     QStringList expected { "/" };
@@ -150,13 +166,15 @@ TEST_F(FileListTest, FolderListShowsThePathThenTheSubfoldersAndOpensOnEnterOrDou
     QTest::keyClick(&folders, Qt::Key_Return);
     EXPECT_EQ(folders.Directory(), Folder.filePath("sub.jpg"));
     EXPECT_EQ(List.Directory(), Folder.filePath("sub.jpg"));
-    EXPECT_EQ(List.count(), 0);
+    WaitListed();
+    EXPECT_EQ(List.Count(), 0);
 
     // A double-click on an entry of the path goes back up.
     const QRect up = folders.visualItemRect(folders.item(parts.size()));
     QTest::mouseDClick(folders.viewport(), Qt::LeftButton, {}, up.center());
     EXPECT_EQ(folders.Directory(), QDir::cleanPath(Folder.path()));
-    EXPECT_EQ(List.count(), 7);
+    WaitListed();
+    EXPECT_EQ(List.Count(), 7);
     EXPECT_TRUE(Clicks.isEmpty());
 }
 
@@ -241,6 +259,7 @@ TEST_F(WatchedListTest, FilesComingAndGoingKeepTheSelectedEntry)
 TEST_F(WatchedListTest, TheFolderIsWatchedWhereverTheListGoes)
 {
     List.SetDirectory(Folder.filePath("alpha"));
+    WaitListed();
     Events.clear();
     WriteText(Folder.filePath("alpha/new.jpg"), "x");
     ASSERT_TRUE(WaitForListing());
@@ -280,11 +299,66 @@ TEST_F(WatchedListTest, TheOrderSortsAnewKeepingTheSelection)
     const TFileOrder newestFirst { TSortKey::Modified, true };
     List.SetOrder(newestFirst);
     EXPECT_EQ(List.Order(), newestFirst);
+    ASSERT_TRUE(WaitForListing());
     EXPECT_EQ(Names(), QStringList({ "e.ico", "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "f.EMF", "g.wmf" }));
     EXPECT_EQ(List.FileName(), Folder.filePath("d.bmp"));
     EXPECT_EQ(Events, QStringList({ "listed" }));
     List.SetOrder(newestFirst);
     EXPECT_EQ(Events, QStringList({ "listed" })) << "the same order again changes nothing";
+}
+
+// A RAW file and the JPEG beside it are one entry, the JPEG's, found by either name; the RAW
+// rewritten is named as changed, and removed leaves the JPEG alone and selected. Without pairing
+// the RAW is an entry of its own where the mask takes it.
+TEST_F(WatchedListTest, ARawAndItsJpegAreOneEntry)
+{
+    Select("b.JPG");
+    WriteText(Folder.filePath("b.CR2"), "raw");
+    WriteText(Folder.filePath("z.NEF"), "a RAW alone, which the mask leaves out");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf" }));
+    const int row = List.RowOf("b.JPG");
+    EXPECT_EQ(List.CompanionOf(row), Folder.filePath("b.CR2"));
+    EXPECT_EQ(List.RowOf("b.CR2"), row);
+    EXPECT_EQ(List.CompanionOf(List.RowOf("a.jpg")), QString());
+    EXPECT_EQ(List.FileName(), Folder.filePath("b.JPG"));
+    // The entry sorts as its JPEG: the larger RAW does not put it first.
+    Events.clear();
+    List.SetOrder({ TSortKey::Size, true });
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names().value(0), QStringLiteral("a.jpg"));
+    Events.clear();
+    List.SetOrder(TFileOrder());
+    ASSERT_TRUE(WaitForListing());
+
+    Events.clear();
+    WriteText(Folder.filePath("b.CR2"), "rewritten");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Events.size() >= 2; }, 2000));
+    EXPECT_EQ(Events, QStringList({ "listed", "changed b.CR2" }));
+
+    Events.clear();
+    ASSERT_TRUE(QFile::remove(Folder.filePath("b.CR2")));
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(List.CompanionOf(row), QString());
+    EXPECT_EQ(List.FileName(), Folder.filePath("b.JPG"));
+    EXPECT_EQ(Events, QStringList({ "listed" }));
+
+    Events.clear();
+    WriteText(Folder.filePath("b.CR2"), "raw");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(List.CompanionOf(row), Folder.filePath("b.CR2"));
+    Events.clear();
+    List.SetPairing(false);
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(List.CompanionOf(row), QString());
+    EXPECT_EQ(List.RowOf("b.CR2"), -1) << "the mask leaves it out";
+    List.SetMask(PictureMask + QStringLiteral(";*.cr2;*.nef"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !List.Listing(); }, 2000));
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.CR2", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf", "z.NEF" }));
+    Events.clear();
+    List.SetPairing(true);
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf", "z.NEF" }));
 }
 
 TEST_F(WatchedListTest, ChangesKeepTheScrollPosition)
@@ -294,7 +368,8 @@ TEST_F(WatchedListTest, ChangesKeepTheScrollPosition)
         WriteText(many.filePath(QStringLiteral("p%1.jpg").arg(i)), "x");
     List.resize(120, 100);
     List.SetDirectory(many.path());
-    List.scrollToItem(List.item(30), QAbstractItemView::PositionAtTop);
+    WaitListed();
+    List.scrollTo(List.model()->index(30, 0), QAbstractItemView::PositionAtTop);
     List.SelectRow(32);
     Events.clear();
     const int scrolled = List.verticalScrollBar()->value();
@@ -342,3 +417,166 @@ INSTANTIATE_TEST_SUITE_P(FileCtrls, SelectedFileGoneTest,
         TGivingWay { "renamed away", "C.Jpeg", { "C.Jpeg" }, "C.txt", { "listed", "click d.bmp" } },
         TGivingWay { "everything", "d.bmp", { "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf" }, nullptr, { "listed" } }),
     [](const testing::TestParamInfo<TGivingWay>& info) { return QString::fromLatin1(info.param.Case).replace(u' ', u'_').toStdString(); });
+
+namespace {
+
+// The file list over a file system the test holds back: it gives the folder's entries only as
+// the test lets them through.
+class HeldListTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Names that come in an order the list's is not: each batch moves the rows.
+        Folders.AddFiles("/held", { "z.jpg", "y.jpg", "x.jpg", "b.jpg", "a.jpg", "notes.txt" });
+        List.SetMask(QStringLiteral("*.jpg"));
+        List.OnClick = [this](QObject*) { Clicks << List.FileName(); };
+        List.OnListingChanged = [this] { ++ListingChanges; };
+        List.SetDirectory(QStringLiteral("/held"));
+        List.show();
+    }
+    // Lets entries through and waits until the list shows so many.
+    bool Give(int entries, int shown)
+    {
+        Folders.Allow(entries);
+        return QTest::qWaitFor([&] { return List.Count() >= shown; }, 5000);
+    }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int i = 0; i < List.Count(); ++i)
+            names << List.NameOf(i);
+        return names;
+    }
+
+    TFakeFolders Folders;
+    DirectoryOpenerGuard Guard { Folders.Opener() };
+    TFileListBox List { nullptr };
+    QStringList Clicks;
+    int ListingChanges = 0;
+};
+
+} // namespace
+
+TEST_F(HeldListTest, AFileSystemThatHangsLeavesTheListAnsweringUntilStopped)
+{
+    ASSERT_TRUE(List.Listing());
+    // The window's thread goes on: a timer fires while the listing waits for the file system.
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 1000));
+    EXPECT_TRUE(List.Listing());
+    EXPECT_EQ(List.Count(), 0);
+
+    const int changes = ListingChanges;
+    List.StopListing();
+    EXPECT_FALSE(List.Listing());
+    EXPECT_GT(ListingChanges, changes);
+    // The file system answers at last: the stopped listing's entries come to nothing.
+    Folders.Open();
+    QTest::qWait(TListingJob::FirstBatchTime * 3);
+    EXPECT_EQ(List.Count(), 0);
+    EXPECT_TRUE(Clicks.isEmpty());
+}
+
+TEST_F(HeldListTest, EntriesComingInBatchesKeepTheSelectedOne)
+{
+    ASSERT_TRUE(Give(2, 2));
+    ASSERT_EQ(Names(), QStringList({ "y.jpg", "z.jpg" }));
+    List.SelectRow(0);
+    ASSERT_EQ(Clicks, QStringList({ "/held/y.jpg" }));
+    Folders.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !List.Listing(); }, 5000));
+    EXPECT_EQ(Names(), QStringList({ "a.jpg", "b.jpg", "x.jpg", "y.jpg", "z.jpg" }));
+    EXPECT_EQ(List.FileName(), "/held/y.jpg");
+    EXPECT_EQ(List.SelectedRow(), 3);
+    EXPECT_EQ(Clicks.size(), 1) << "the selection moved with its file, by no one's choice";
+}
+
+TEST_F(HeldListTest, AnEntryAskedForBeforeItCameIsSelectedWhenItComes)
+{
+    List.SelectName(QStringLiteral("b.jpg"));
+    EXPECT_EQ(List.FileName(), "");
+    ASSERT_TRUE(Give(3, 3));
+    EXPECT_EQ(List.FileName(), "");
+    ASSERT_TRUE(Give(1, 4));
+    EXPECT_EQ(List.FileName(), "/held/b.jpg");
+    EXPECT_TRUE(Clicks.isEmpty()) << "asked for by the program, not chosen by the user";
+}
+
+// The folder is watched before it is read: a file made after it was read, while its listing was
+// not done, comes all the same.
+TEST(FileList, AFileMadeWhileItsFolderIsListedComes)
+{
+    QTemporaryDir folder;
+    WriteText(folder.filePath("a.jpg"), "x");
+    TFakeFolders gate;
+    const DirectoryOpenerGuard guard(gate.HoldingTheEnd(OpenDirectory));
+    TFileListBox list(nullptr);
+    list.SetDirectory(folder.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Waiting() > 0; }, 5000));
+    WriteText(folder.filePath("b.jpg"), "x");
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.RowOf("b.jpg") >= 0; }, 5000));
+    EXPECT_EQ(list.Count(), 2);
+}
+
+// The program's folder listed before the window: the list takes that listing over, and its watch,
+// without reading the folder again.
+TEST(FileList, TakesOverTheListingStartedAheadAndItsWatch)
+{
+    QTemporaryDir folder;
+    WriteText(folder.filePath("a.jpg"), "x");
+    const QByteArray path = QFile::encodeName(QDir(folder.path()).absolutePath());
+    std::atomic<int> opened { 0 };
+    const DirectoryOpenerGuard guard([&](const QByteArray& opening) {
+        if (opening == path)
+            ++opened;
+        return OpenDirectory(opening);
+    });
+    TListingRequest request;
+    request.Folder = QDir(folder.path()).absolutePath();
+    request.Pairing = true; // as the list pairs unless told
+    TFolderListing::StartAhead(std::move(request));
+    TFileListBox list(nullptr);
+    list.SetDirectory(folder.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.Listing(); }, 5000));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(opened, 1);
+    WriteText(folder.filePath("b.jpg"), "x");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.RowOf("b.jpg") >= 0; }, 3000));
+    TFolderListing::DropAhead();
+}
+
+TEST_F(FileListTest, ARecursiveListFollowsSubFoldersAddedAndRemoved)
+{
+    QDir root(Folder.path());
+    ASSERT_TRUE(root.mkpath("alpha/deep"));
+    WriteText(root.filePath("alpha/deep/in deep.jpg"), "x");
+    WriteText(root.filePath("Beta/in beta.bmp"), "x");
+    List.SelectRow(List.RowOf("d.bmp"));
+    Clicks.clear();
+    List.SetRecursive(true);
+    const QStringList top { "a.jpg", "b.JPG", "C.Jpeg", "d.bmp", "e.ico", "f.EMF", "g.wmf" };
+    EXPECT_EQ(Names(), top + QStringList({ "in deep.jpg", "in beta.bmp" }));
+    EXPECT_EQ(List.FileName(), Folder.filePath("d.bmp")) << "the selection stays";
+    const int deep = List.RowOf("alpha/deep/in deep.jpg");
+    ASSERT_GE(deep, 0);
+    EXPECT_EQ(List.PathOf(deep), Folder.filePath("alpha/deep/in deep.jpg"));
+    EXPECT_EQ(List.model()->index(deep, 0).data(Qt::ToolTipRole).toString(), "alpha/deep");
+
+    // A folder made under a watched one, and a file put in it afterwards, and a folder removed.
+    ASSERT_TRUE(root.mkpath("alpha/new"));
+    WriteText(root.filePath("alpha/new/fresh.jpg"), "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List.RowOf("alpha/new/fresh.jpg") >= 0; }, 3000));
+    QTest::qWait(100);
+    WriteText(root.filePath("alpha/new/later.jpg"), "x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List.RowOf("alpha/new/later.jpg") >= 0; }, 3000));
+    ASSERT_TRUE(QDir(root.filePath("alpha")).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Names().contains("in deep.jpg"); }, 3000));
+    EXPECT_EQ(Names(), top + QStringList({ "in beta.bmp" }));
+    EXPECT_EQ(List.FileName(), Folder.filePath("d.bmp"));
+    EXPECT_TRUE(Clicks.isEmpty());
+
+    List.SetRecursive(false);
+    EXPECT_EQ(Names(), top);
+}

@@ -5,6 +5,9 @@
 #include "Gdi.h"
 #include "JPEGImage.h"
 #include "ViewerFixtures.h"
+#include "browse/BrowseController.h"
+#include "browse/FakeFolders.h"
+#include "picture/DecodeService.h"
 #include "view/ViewCommands.h"
 #include "view/ViewController.h"
 #include "window/Form1.h"
@@ -104,8 +107,8 @@ TEST_F(WindowTest, StartsWithTheDesignedLayoutAndNoPicture)
     EXPECT_EQ(Form->FileListBox1->Mask(), Mask);
     EXPECT_EQ(Form->FileListBox1->Directory(), QDir::cleanPath(Folder.path()));
     QStringList files;
-    for (int i = 0; i < Form->FileListBox1->count(); ++i)
-        files << Form->FileListBox1->item(i)->text();
+    for (int i = 0; i < Form->FileListBox1->Count(); ++i)
+        files << Form->FileListBox1->NameOf(i);
     EXPECT_EQ(files, QStringList({ "baseline.jpg", "fake.jpg", "gone.jpg", "large.jpeg", "PHOTO.JPG", "picture.bmp",
                          "progressive.jpg" }));
 
@@ -350,6 +353,49 @@ TEST_F(WindowTest, OpenDialogStartsInTheBrowsedFolderAndMovesTheListsToTheChosen
     Form->Open1->trigger();
     EXPECT_EQ(Form->Image1->size(), QSize(24, 16));
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+// The photo first: its folder's listing waits for a file system that does not answer, the
+// photo does not; the status bar tells of the listing, Esc stops it.
+TEST_F(WindowTest, APhotoInAFolderOnAHungFileSystemShowsAtOnceAndEscStopsTheListing)
+{
+    QTemporaryDir other;
+    WriteJpeg(other.filePath("far.jpg"), TestPattern(24, 16), TJpegKind::Baseline);
+    TFakeFolders hung; // lets no entry through
+    hung.AddFiles(QFile::encodeName(QDir(other.path()).absolutePath()), { "far.jpg" });
+    const DirectoryOpenerGuard guard(hung.Opener());
+    Form->OpenFile(other.filePath("far.jpg"));
+    ASSERT_TRUE(WaitFor([&] { return Jpeg() && TDecodeService::AllIdle() && Form->Image1->size() == QSize(24, 16); }));
+    EXPECT_TRUE(Form->Browse().Listing());
+    EXPECT_EQ(Form->StatusLine1->Texts().Message, QString::fromUtf8("Listing… 0 files"));
+    EXPECT_TRUE(Form->Command("view.cancel")->isEnabled());
+
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Form->Browse().Listing());
+    EXPECT_EQ(Form->StatusLine1->Texts().Message, "Listing stopped: 0 files listed");
+    EXPECT_EQ(Form->Image1->size(), QSize(24, 16)) << "the photo stays";
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(WindowTest, WithSubFoldersTheListHoldsTheirPicturesNamedByTheirFolder)
+{
+    ASSERT_TRUE(QDir(Folder.path()).mkpath("2024/May"));
+    WriteJpeg(Folder.filePath("2024/May/inner.jpg"), TestPattern(30, 20), TJpegKind::Baseline);
+    QAction* recursive = Form->Command("browse.recursive");
+    EXPECT_EQ(recursive->text(), QString::fromUtf8("Alt &Klasörlerle"));
+    EXPECT_EQ(Form->Menu("view/sort")->actions().last(), recursive);
+    recursive->trigger();
+    Settle();
+    EXPECT_TRUE(recursive->isChecked());
+    EXPECT_EQ(Form->FileListBox1->Count(), 8);
+    Select("2024/May/inner.jpg");
+    ASSERT_NE(Jpeg(), nullptr);
+    EXPECT_EQ(Form->Image1->size(), QSize(30, 20));
+    EXPECT_EQ(Form->StatusLine1->Texts().Name, "2024/May/inner.jpg");
+    EXPECT_EQ(Form->StatusLine1->Texts().Position, "8 / 8");
+    recursive->trigger();
+    Settle();
+    EXPECT_EQ(Form->FileListBox1->Count(), 7);
 }
 
 TEST_F(WindowTest, TheSplitterResizesTheFolderAndFileLists)
