@@ -138,6 +138,18 @@ void TRasterImage::ReadFromBytes(const QByteArray& data)
     NotifyChange(this);
 }
 
+void ReadGraphicFromBytes(TGraphic& graphic, const QByteArray& bytes)
+{
+    if (auto* raster = dynamic_cast<TRasterImage*>(&graphic)) {
+        raster->ReadFromBytes(bytes);
+        return;
+    }
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    graphic.ReadFromStream(stream);
+}
+
 void TRasterImage::WriteToStream(TStream& stream) { stream.WriteBuffer(FData.constData(), FData.size()); }
 
 void TRasterImage::ReadClipboardData(uint16_t, THandle, HPALETTE) { throw EInvalidGraphic(SUnknownClipboardFormat()); }

@@ -134,6 +134,10 @@ private:
     QImage FImage; // the image at FIndex, once drawn
 };
 
+// Reads a graphic of any class from a file's bytes: a raster picture keeps them as they are
+// (ReadFromBytes), any other reads them through a stream.
+void ReadGraphicFromBytes(TGraphic& graphic, const QByteArray& bytes);
+
 // The decoded image in 8 bits a sample as TImageFrame describes it: deeper formats (16-bit and
 // floating-point samples) are rounded to the nearest 8-bit value. A null image when there is no
 // memory for it.

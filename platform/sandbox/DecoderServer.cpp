@@ -51,16 +51,8 @@ TGraphic& Opened(TSession& session, uint64_t id, const QString& className, const
         throw EWire();
     const QByteArray bytes = ReadSealedBytes(fds.front().Get(), qsizetype(std::min<int64_t>(TBitmap::MaxBytes(), MaxBodyBytes * 64)));
     std::unique_ptr<TGraphic> graphic = NewGraphic(className);
-    // A raster picture keeps the bytes read as they are; the others read them from a stream,
-    // which copies them twice more.
-    if (auto* raster = dynamic_cast<TRasterImage*>(graphic.get())) {
-        raster->ReadFromBytes(bytes);
-    } else {
-        TMemoryStream stream;
-        stream.WriteBuffer(bytes.constData(), bytes.size());
-        stream.SetPosition(0);
-        graphic->ReadFromStream(stream);
-    }
+    // A raster picture keeps the bytes read as they are, with no stream to copy them twice more.
+    ReadGraphicFromBytes(*graphic, bytes);
     session.Id = id;
     session.ClassName = className;
     session.Graphic = std::move(graphic);

@@ -333,6 +333,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         outcome.Result = TDecodeResult::Cancelled;
         return;
     }
+    picture->Facts = kind->ReadAllFacts();
     if (kind->KeepsGraphic())
         picture->Graphic = std::move(graphic);
     if (!outcome.Error) {

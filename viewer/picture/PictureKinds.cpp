@@ -6,7 +6,6 @@
 #include "Metafile.h"
 #include "Picture.h"
 #include "RasterImage.h"
-#include "Streams.h"
 #include "SvgImage.h"
 #include "picture/PagedRasterKind.h"
 #include "picture/ScaledJpegKind.h"
@@ -39,13 +38,6 @@ bool OpensOnWorker(const QString& path)
 std::unique_ptr<TGraphic> OpenedFromBytes(const QString& path, const QByteArray& bytes)
 {
     std::unique_ptr<TGraphic> graphic = TPicture::NewGraphicFor(path);
-    if (auto* raster = dynamic_cast<TRasterImage*>(graphic.get())) {
-        raster->ReadFromBytes(bytes);
-    } else {
-        TMemoryStream stream;
-        stream.WriteBuffer(bytes.constData(), bytes.size());
-        stream.SetPosition(0);
-        graphic->ReadFromStream(stream);
-    }
+    ReadGraphicFromBytes(*graphic, bytes);
     return graphic;
 }

@@ -555,6 +555,9 @@ void TShownPicture::Request(int eighths)
 void TShownPicture::Accept(const TDecodedPictureRef& picture)
 {
     FTrack.Result = picture;
+    // The facts the window's reading of the picture left out, read whole with the decode.
+    if (picture->Facts)
+        FMetadata.Facts = *picture->Facts;
     FKind->Adopt(*picture);
 }
 

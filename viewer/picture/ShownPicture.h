@@ -94,6 +94,8 @@ public:
     // The file's name, or the name of a picture that is in no file.
     QString Name() const;
     qint64 FileBytes() const { return FFileBytes; }
+    // What showing the picture takes, read when it is loaded; a JPEG's XMP and IPTC (its rating,
+    // label and texts) come with its first decode, read on the service's worker.
     const TPictureMetadata& Metadata() const { return FMetadata; }
     TPictureState State() const { return FState; }
     // The percentage of the decode running, as its last event told.
