@@ -64,17 +64,21 @@ TJPEGColorModel ColorModelOf(J_COLOR_SPACE space)
 
 // The header with the APP1, APP2 and APP13 segments kept, then the metadata and the ICC
 // profile. Raises EJPEG for a header the library refuses.
-void ReadHeader(TCodec& codec, const uint8_t* data, size_t size, TPictureMetadata& metadata)
+void ReadHeader(TCodec& codec, const uint8_t* data, size_t size, TPictureMetadata& metadata, TMetadataReach reach)
 {
     jpeg_decompress_struct& d = codec.Decompressor();
     InLibrary(codec.Error(), [&] {
         jpeg_mem_src(&d, data, static_cast<unsigned long>(size));
         jpeg_save_markers(&d, ExifMarker, MaxMarkerLength);
         jpeg_save_markers(&d, IccMarker, MaxMarkerLength);
-        jpeg_save_markers(&d, IptcMarker, MaxMarkerLength);
+        if (reach == TMetadataReach::Everything)
+            jpeg_save_markers(&d, IptcMarker, MaxMarkerLength);
         jpeg_read_header(&d, TRUE);
     });
-    metadata.Facts = ReadMetadata(MetadataBlocks(d));
+    TMetadataBlocks blocks = MetadataBlocks(d);
+    if (reach == TMetadataReach::ForShowing)
+        blocks.Xmp.clear();
+    metadata.Facts = ReadMetadata(blocks);
     metadata.Orientation = metadata.Facts.Orientation;
     metadata.ColorModel = ColorModelOf(d.jpeg_color_space);
     metadata.AdobeInverted = (metadata.ColorModel == cmCMYK || metadata.ColorModel == cmYCCK) && d.saw_Adobe_marker;
@@ -90,14 +94,14 @@ void ReadHeader(TCodec& codec, const uint8_t* data, size_t size, TPictureMetadat
 
 } // namespace
 
-TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size)
+TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size, TMetadataReach reach)
 {
     TPictureMetadata metadata;
     if (!data || size == 0)
         return metadata;
     try {
         TCodec codec(ckDecompress, nullptr);
-        ReadHeader(codec, data, size, metadata);
+        ReadHeader(codec, data, size, metadata, reach);
     } catch (...) {
         // A header the library refuses, or no memory: the defaults.
         metadata = {};
@@ -105,13 +109,13 @@ TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size)
     return metadata;
 }
 
-TPictureMetadata ReadPictureMetadata(const TJPEGImage& image)
+TPictureMetadata ReadPictureMetadata(const TJPEGImage& image, TMetadataReach reach)
 {
     const TJPEGData* shared = image.SharedData();
     if (!shared || !shared->CompressedStream)
         return {};
     TMemoryStream& stream = *shared->CompressedStream;
-    return ReadPictureMetadata(stream.Memory(), static_cast<size_t>(stream.Size()));
+    return ReadPictureMetadata(stream.Memory(), static_cast<size_t>(stream.Size()), reach);
 }
 
 QByteArray ReadExifThumbnail(const uint8_t* data, size_t size)

@@ -32,11 +32,18 @@ struct TPictureMetadata {
     TMetadata Facts;
 };
 
+// How much of the metadata is read: everything, or what showing the picture takes (the
+// orientation, the profile, the colour model and the EXIF block with its thumbnail), which leaves
+// out the XMP packet and the IPTC datasets. Parsing an XMP packet costs several times what the
+// rest of the header does (3 ms of a photo editor's history, measured), on the window's thread
+// when a picture is opened, and holds the lock that every thread's XMP takes.
+enum class TMetadataReach : uint8_t { Everything, ForShowing };
+
 // Never raises: what cannot be read takes its default.
-TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size);
+TPictureMetadata ReadPictureMetadata(const uint8_t* data, size_t size, TMetadataReach reach = TMetadataReach::Everything);
 // The image's compressed bytes read in place: neither the stream's position nor its bytes move.
 // Empty metadata for an image without compressed data.
-TPictureMetadata ReadPictureMetadata(const TJPEGImage& image);
+TPictureMetadata ReadPictureMetadata(const TJPEGImage& image, TMetadataReach reach = TMetadataReach::Everything);
 
 // The small JPEG picture that a camera stores in the EXIF block (the thumbnail of IFD1), its
 // bytes as stored (ReadPictureMetadata's Facts.ExifThumbnail); empty when there is none, the

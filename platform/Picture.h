@@ -34,6 +34,9 @@ public:
     // A new graphic of the class registered for the file's extension, read from the file, as
     // LoadFromFile reads it; for loading outside a picture (on another thread, say).
     static std::unique_ptr<TGraphic> LoadGraphic(const QString& fileName);
+    // A new, empty graphic of the class registered for the file's extension; EInvalidGraphic
+    // for an extension of none.
+    static std::unique_ptr<TGraphic> NewGraphicFor(const QString& fileName);
 
     // Registration of graphic classes with the one registry of the program.
     static void RegisterFileFormat(const QString& extension, const QString& description, const TGraphicClass& graphicClass);
@@ -44,7 +47,6 @@ private:
     void Changed(TObject* sender);
     void Install(std::unique_ptr<TGraphic> graphic);
     void RouteProgress(TGraphic& graphic);
-    static std::unique_ptr<TGraphic> NewGraphicFor(const QString& fileName);
 
     std::unique_ptr<TGraphic> FGraphic;
 };

@@ -185,6 +185,9 @@ TImageInfo TQtImage::ReadInfo(const QByteArray& data) const
     info.Orientation = OrientationOfTransformation(reader.transformation());
     // An animation's frames together count against the limit; pages one at a time.
     CheckPixels(info.Size, info.Sequence == isAnimation ? count : 1, DecodedBytesPerPixel(reader));
+    info.Format = QString::fromLatin1(reader.format());
+    for (const QString& key : reader.textKeys())
+        info.Texts.append({ key, reader.text(key) });
     ReadMetadata(data, info);
     return info;
 }

@@ -106,6 +106,15 @@ void TRasterImage::ReadFromStream(TStream& stream)
         throw EOutOfMemory();
     QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
     stream.ReadBuffer(data.data(), count);
+    ReadFromBytes(data);
+}
+
+void TRasterImage::ReadFromBytes(const QByteArray& data)
+{
+    if (data.isEmpty())
+        throw EInvalidGraphic(InvalidText());
+    if (data.size() > TBitmap::MaxBytes())
+        throw EOutOfMemory();
     std::shared_ptr<const TRemoteFile> remote;
     QList<QSize> pageSizes;
     TImageInfo info;
@@ -127,6 +136,18 @@ void TRasterImage::ReadFromStream(TStream& stream)
     FSize = FInfo.Size;
     FImage = QImage();
     NotifyChange(this);
+}
+
+void ReadGraphicFromBytes(TGraphic& graphic, const QByteArray& bytes)
+{
+    if (auto* raster = dynamic_cast<TRasterImage*>(&graphic)) {
+        raster->ReadFromBytes(bytes);
+        return;
+    }
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.constData(), bytes.size());
+    stream.SetPosition(0);
+    graphic.ReadFromStream(stream);
 }
 
 void TRasterImage::WriteToStream(TStream& stream) { stream.WriteBuffer(FData.constData(), FData.size()); }

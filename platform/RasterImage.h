@@ -23,7 +23,9 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QString>
 #include <memory>
+#include <utility>
 
 class TRemoteFile;
 
@@ -45,6 +47,8 @@ struct TImageInfo {
     QByteArray IccProfile;               // the embedded colour profile; empty for none (sRGB)
     uint8_t Orientation = 1;             // the EXIF orientation of the stored pixels, 1 to 8
     TMetadata Facts;                     // the file's EXIF, XMP and IPTC, where the format has them
+    QString Format;                      // the reader's name of the format ("png"); empty when it has none
+    QList<std::pair<QString, QString>> Texts; // what the file says of itself (a PNG's text chunks), key and value
     int FirstImage = 0;                  // where image 0 lies among the file's (an icon file's largest)
 };
 
@@ -94,6 +98,10 @@ public:
     void SetWidth(int32_t value) override;
     void SetHeight(int32_t value) override;
     void ReadFromStream(TStream& stream) override;
+    // Reads the picture from its file's bytes, which it keeps (shared, not copied), as
+    // ReadFromStream does once it has read them: so a file read on one thread is opened on
+    // another, where its header may take a decoder helper's round trip.
+    void ReadFromBytes(const QByteArray& data);
     void WriteToStream(TStream& stream) override;
     void ReadClipboardData(uint16_t format, THandle data, HPALETTE palette) override;
     // The image shown, as a bitmap.
@@ -125,6 +133,10 @@ private:
     QSize FSize;
     QImage FImage; // the image at FIndex, once drawn
 };
+
+// Reads a graphic of any class from a file's bytes: a raster picture keeps them as they are
+// (ReadFromBytes), any other reads them through a stream.
+void ReadGraphicFromBytes(TGraphic& graphic, const QByteArray& bytes);
 
 // The decoded image in 8 bits a sample as TImageFrame describes it: deeper formats (16-bit and
 // floating-point samples) are rounded to the nearest 8-bit value. A null image when there is no

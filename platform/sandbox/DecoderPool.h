@@ -58,8 +58,8 @@ struct TDecoderPoolSettings {
     // For a RAW file's development, which sends its progress as it goes: a large sensor's
     // takes seconds on a fast machine.
     std::chrono::milliseconds DevelopTimeout { 120000 };
-    // For a header, which may be read on the window's thread: a picture opened there waits
-    // at most this long.
+    // For a header (of a RAW file, a drawing), which may be read on the window's thread: a
+    // picture opened there waits at most this long.
     std::chrono::milliseconds HeaderTimeout { 5000 };
     std::chrono::milliseconds StartTimeout { 20000 }; // for a helper to start and seal itself
     // How much a helper's address space may grow: the largest bitmap twice (the decoded

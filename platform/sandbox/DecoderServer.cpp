@@ -57,11 +57,9 @@ TGraphic& Opened(TSession& session, uint64_t id, const QString& className, const
         session.Map = std::make_unique<TSealedMap>(fds.front().Get(), limit);
         raw->LoadBytes(session.Map->Bytes());
     } else {
-        const QByteArray bytes = ReadSealedBytes(fds.front().Get(), limit);
-        TMemoryStream stream;
-        stream.WriteBuffer(bytes.constData(), bytes.size());
-        stream.SetPosition(0);
-        graphic->ReadFromStream(stream);
+        // A raster picture keeps the bytes read as they are, with no stream to copy them twice
+        // more.
+        ReadGraphicFromBytes(*graphic, ReadSealedBytes(fds.front().Get(), limit));
     }
     session.Id = id;
     session.ClassName = className;

@@ -8,6 +8,8 @@
 #include "JpegFixtures.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <thread>
@@ -234,6 +236,38 @@ TEST(JPEGMetadata, ColorModelAndAdobeInversion)
         EXPECT_EQ(metadata.ColorModel, c.Model);
         EXPECT_EQ(metadata.AdobeInverted, c.Inverted);
     }
+}
+
+// What showing a picture takes is read whole at either reach; the XMP packet and the IPTC
+// datasets only when everything is asked for.
+TEST(JPEGMetadata, ReadForShowingLeavesOutTheXmpAndIptc)
+{
+    const QByteArray tagged = WithExiftool(Cjpeg(TestPicture(320, 240)),
+        { "-Orientation#=6", "-Make=Zarvenko", "-ISO=200", "-XMP-xmp:Rating=4", "-XMP-dc:Title=Galata", "-IPTC:Keywords=tower" });
+    QTemporaryDir folder;
+    QFile small(folder.filePath(QStringLiteral("small.jpg")));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(Cjpeg(TestPicture(32, 24)));
+    small.close();
+    const QByteArray jpeg = WithExiftool(tagged, { QStringLiteral("-ThumbnailImage<=") + small.fileName() });
+    ASSERT_FALSE(jpeg.isEmpty());
+    const auto data = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    const TPictureMetadata all = ReadPictureMetadata(data, size_t(jpeg.size()));
+    const TPictureMetadata shown = ReadPictureMetadata(data, size_t(jpeg.size()), TMetadataReach::ForShowing);
+    for (const TPictureMetadata* m : { &all, &shown }) {
+        EXPECT_EQ(m->Orientation, 6);
+        EXPECT_EQ(m->Facts.Exif.Make, QStringLiteral("Zarvenko"));
+        EXPECT_EQ(m->Facts.Exif.Iso, 200);
+        EXPECT_EQ(m->ColorModel, all.ColorModel);
+        EXPECT_EQ(m->Facts.ExifThumbnail, all.Facts.ExifThumbnail);
+    }
+    EXPECT_FALSE(all.Facts.ExifThumbnail.isEmpty());
+    EXPECT_EQ(all.Facts.Rating, 4);
+    EXPECT_EQ(all.Facts.Title, QStringLiteral("Galata"));
+    EXPECT_EQ(all.Facts.Keywords, QStringList { QStringLiteral("tower") });
+    EXPECT_FALSE(shown.Facts.Rating);
+    EXPECT_FALSE(shown.Facts.HasXmp);
+    EXPECT_FALSE(shown.Facts.HasIptc);
 }
 
 TEST(JPEGMetadata, UnreadableHeadersGiveTheDefaults)

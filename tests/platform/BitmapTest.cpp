@@ -316,7 +316,7 @@ TEST(Bitmap, ReadsTheBmpFormatsAsTheirPixelFormats)
     const QList<QRgb> palette = { qRgb(0, 0, 0), qRgb(200, 100, 50), qRgb(0, 128, 255) };
     struct Case {
         const char* Name;
-        BmpSpec Spec;
+        BmpLayout Layout;
         TPixelFormat Format;
         std::vector<QRgb> Expected;
     };
@@ -338,7 +338,7 @@ TEST(Bitmap, ReadsTheBmpFormatsAsTheirPixelFormats)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TBitmap bitmap;
-        ASSERT_NO_THROW(LoadBmp(bitmap, MakeBmp(c.Spec)));
+        ASSERT_NO_THROW(LoadBmp(bitmap, MakeBmp(c.Layout)));
         EXPECT_EQ(bitmap.PixelFormat(), c.Format);
         EXPECT_EQ(bitmap.Image().format(), ImageFormatOf(c.Format));
         ASSERT_EQ(bitmap.Width(), 2);

@@ -241,11 +241,14 @@ void TDetailsPanel::Refresh()
         return;
     const QString path = FShown.Path();
     const TFileStamp& stamp = FShown.Stamp();
-    if (path != FPath || stamp.Modified != FStampModified || stamp.Size != FStampSize) {
+    // Read again for another file, or when the file's picture came (opened off the window's
+    // thread, it brings the facts of its format).
+    if (path != FPath || stamp.Modified != FStampModified || stamp.Size != FStampSize || FShown.Graphic() != FGraphic) {
         FPath = path;
         FStampModified = stamp.Modified;
         FStampSize = stamp.Size;
-        FDetails = path.isEmpty() ? TPictureDetails {} : ReadPictureDetails(path);
+        FGraphic = FShown.Graphic();
+        FDetails = path.isEmpty() ? TPictureDetails {} : ReadPictureDetails(path, FShown.Graphic());
         FOwnHistogramPath.clear();
     }
     QList<TDetailGroup> groups;

@@ -101,6 +101,7 @@ private:
     QString FPath;
     qint64 FStampModified = 0;
     qint64 FStampSize = -1;
+    const void* FGraphic = nullptr; // the picture the details were read with
     TPictureDetails FDetails;
     QList<TDetailGroup> FGroups;
     QWidget* FFields = nullptr;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "details/PictureDetails.h"
 
+#include "Exceptions.h"
 #include "Picture.h"
+#include "RasterImage.h"
+#include "RegularFile.h"
 #include "RawExtensions.h"
 
 #include "color/ColorManagement.h"
@@ -11,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -177,7 +180,7 @@ void AddExifGroup(QList<TDetailGroup>& groups, const TExifFacts& e)
 
 } // namespace
 
-TPictureDetails ReadPictureDetails(const QString& path)
+TPictureDetails ReadPictureDetails(const QString& path, const TGraphic* graphic)
 {
     TPictureDetails details;
     details.Path = path;
@@ -186,10 +189,17 @@ TPictureDetails ReadPictureDetails(const QString& path)
         return details;
     details.Bytes = info.size();
     details.Modified = info.lastModified();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<TRegularFile> regular;
+    try {
+        regular.emplace(path);
+    } catch (const Exception&) {
+        return details;
+    }
+    QFile file;
+    if (!file.open(regular->Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return details;
     // Mapped, not read: the walk over the scans touches each byte once.
+    details.Bytes = regular->Size();
     const uchar* data = details.Bytes > 0 ? file.map(0, details.Bytes) : nullptr;
     const auto size = static_cast<size_t>(details.Bytes);
     if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
@@ -201,26 +211,32 @@ TPictureDetails ReadPictureDetails(const QString& path)
         details.ProfileDescription = TColorManager::ProfileName(metadata.IccProfile);
         return details;
     }
-    if (data && details.Bytes <= MaxMetadataFileBytes)
-        details.Exif = ReadMetadata(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))).Exif;
-    file.close();
-    // A camera RAW file's own facts come from LibRaw (in a decoder helper while they run); no
-    // other reader is shown the file.
+    // A camera RAW file's own facts come from LibRaw (in a decoder helper while they run).
     if (IsRawExtension(info.suffix())) {
+        if (data && details.Bytes <= MaxMetadataFileBytes)
+            details.Exif = ReadMetadata(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))).Exif;
+        file.close();
         details.Format = QStringLiteral("RAW (%1)").arg(info.suffix().toUpper());
         try {
-            const std::unique_ptr<TGraphic> graphic = TPicture::LoadGraphic(path);
-            if (const auto* raw = dynamic_cast<const TRawImage*>(graphic.get()))
+            std::unique_ptr<TGraphic> loaded;
+            if (!dynamic_cast<const TRawImage*>(graphic)) {
+                loaded = TPicture::LoadGraphic(path);
+                graphic = loaded.get();
+            }
+            if (const auto* raw = dynamic_cast<const TRawImage*>(graphic))
                 details.Raw = raw->Facts();
         } catch (const std::exception&) {
             // What cannot be read shows as missing facts; the picture itself says why.
         }
         return details;
     }
-    QImageReader reader(path);
-    details.Format = QString::fromLatin1(reader.format());
-    for (const QString& key : reader.textKeys())
-        details.Texts.append({ key, reader.text(key) });
+    // Another format's file is never parsed here: its facts are what its graphic read of its
+    // header, through a decoder helper while they run.
+    if (const auto* raster = dynamic_cast<const TRasterImage*>(graphic)) {
+        details.Exif = raster->Info().Facts.Exif;
+        details.Format = raster->Info().Format;
+        details.Texts = raster->Info().Texts;
+    }
     return details;
 }
 

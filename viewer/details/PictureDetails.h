@@ -2,13 +2,14 @@
 #pragma once
 // The facts of a picture file for the details panel: the file, the picture as shown, a JPEG's
 // structure, the EXIF facts of any format the metadata unit reads, and the texts other formats
-// carry; and the same as groups of
-// labelled, translated values. Reading takes the file's bytes once, on the calling thread; any
-// thread (the texts are translated in the thread's language: the window's thread).
+// carry; and the same as groups of labelled, translated values. Reading takes a JPEG's bytes
+// once, on the calling thread; any thread (the texts are translated in the thread's language:
+// the window's thread).
 
 #include "color/Orientation.h"
 #include "details/JpegStructure.h"
 #include "RawImage.h"
+#include "Graphic.h"
 #include "metadata/Metadata.h"
 
 #include <QDateTime>
@@ -33,7 +34,12 @@ struct TPictureDetails {
 };
 
 
-TPictureDetails ReadPictureDetails(const QString& path);
+// The facts of the file at the path, opened only when it is a regular file. A JPEG's structure
+// and EXIF are read here, by our own code; a camera RAW file's through LibRaw (in a decoder
+// helper while they run); any other format's file is not parsed in this process: its facts,
+// format name and texts are those its graphic (`graphic`, the picture of the file as loaded)
+// read of its header, none without one.
+TPictureDetails ReadPictureDetails(const QString& path, const TGraphic* graphic = nullptr);
 
 // What the window shows of the picture, for the picture group.
 struct TShownFacts {

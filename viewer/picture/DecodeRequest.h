@@ -22,6 +22,10 @@ struct TDecodeRequest {
     // decoded at the key's page); or none, and the picture file is loaded on the worker from the
     // key's path, its options taken from the key and its scale chosen there for the view.
     std::unique_ptr<TGraphic> Graphic;
+    // Without a graphic: the file's bytes as the window read them, when it leaves the opening of
+    // the picture to the worker (OpensOnWorker in PictureKinds.h); empty, and the worker reads
+    // the file itself.
+    QByteArray FileBytes;
     TDecodeKey Key;
     // The picture's metadata when the window has read it already; read on the worker otherwise.
     std::optional<TPictureMetadata> Metadata;
@@ -58,4 +62,7 @@ struct TDecodeOutcome {
     std::exception_ptr Error; // why it failed
     // The decode's end event, when it raised one.
     std::optional<TProgressNote> End;
+    // The graphic the worker read itself (from the request's file bytes, or from the file), for
+    // the window to install: there once its header was read, also when its decode then failed.
+    std::shared_ptr<const TGraphic> Opened;
 };

@@ -299,8 +299,14 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     TDecodeRequest& request = job.Request;
     TDecodeOutcome& outcome = job.Outcome;
     const bool loadedHere = !request.Graphic;
-    std::unique_ptr<TGraphic> graphic = loadedHere ? TPicture::LoadGraphic(request.Key.Path) : std::move(request.Graphic);
+    const bool opensHere = loadedHere && !request.FileBytes.isEmpty();
+    std::unique_ptr<TGraphic> graphic = !loadedHere ? std::move(request.Graphic)
+        : opensHere ? OpenedFromBytes(request.Key.Path, std::exchange(request.FileBytes, {}))
+                    : TPicture::LoadGraphic(request.Key.Path);
     const std::unique_ptr<TPictureKind> kind = PictureKindOf(*graphic);
+    // The window waits for the graphic it left to the worker to open, whatever its decode gives.
+    if (opensHere)
+        outcome.Opened = kind->CopyToDecode(kind->OwnEighths());
     kind->SetPage(request.Key.Options.Page);
     const TPictureMetadata metadata = request.Metadata ? *request.Metadata : kind->ReadMetadata();
     const QSize fullSize = OrientedSize(kind->StoredSize(), kind->Upright(metadata, request.Key.Display));
@@ -327,6 +333,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
         outcome.Result = TDecodeResult::Cancelled;
         return;
     }
+    picture->Facts = kind->ReadAllFacts();
     if (kind->KeepsGraphic())
         picture->Graphic = std::move(graphic);
     if (!outcome.Error) {

@@ -11,6 +11,7 @@
 #include "picture/DecodeOptions.h"
 #include "Graphic.h"
 #include "JPEGMessages.h"
+#include "metadata/Metadata.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // Identifies a file's content as far as the file system tells: a file changed on disk since
 // has another stamp.
@@ -63,6 +65,9 @@ struct TDecodedPicture {
     bool PaletteModified = false;
     TJPEGWarnings Warnings; // what the library warned of while decoding Bitmap
     THistogram Histogram;  // of Bitmap's colours, or of Display's for another format
+    // The file's EXIF, XMP and IPTC read whole by the decode, where the window's reading of the
+    // picture left part of them out (a JPEG's XMP and IPTC); none otherwise.
+    std::optional<TMetadata> Facts;
 
     qint64 Bytes() const;
 };

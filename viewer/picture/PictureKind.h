@@ -29,6 +29,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class TColorManager;
 class TGraphic;
@@ -79,8 +80,12 @@ public:
 
     // --- What the picture is ---
 
-    // Its metadata, read from the graphic.
+    // Its metadata, read from the graphic: what showing it takes (a JPEG's XMP and IPTC are
+    // left to the decode, ReadAllFacts).
     virtual TPictureMetadata ReadMetadata() const { return {}; }
+    // The facts of its file read whole, where ReadMetadata left part of them out; none when it
+    // read them all. On the worker, with the decode, so that the window never parses them.
+    virtual std::optional<TMetadata> ReadAllFacts() const { return std::nullopt; }
     // How its stored pixels are turned to stand upright under the display options.
     virtual TOrientation Upright(const TPictureMetadata& metadata, const TDisplayOptions& display) const;
     // Its size at full scale, as stored.

@@ -4,6 +4,7 @@
 #include "FileFormats.h"
 #include "JPEGImage.h"
 #include "Metafile.h"
+#include "Picture.h"
 #include "RasterImage.h"
 #include "RawImage.h"
 #include "SvgImage.h"
@@ -30,4 +31,17 @@ bool WorthDecodingAhead(const QString& path)
     const std::optional<TGraphicClass> graphicClass = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
     return graphicClass && !graphicClass->Info->InheritsFrom(TMetafile::StaticClassInfo())
         && !graphicClass->Info->InheritsFrom(TSvgImage::StaticClassInfo());
+}
+
+bool OpensOnWorker(const QString& path)
+{
+    const std::optional<TGraphicClass> graphicClass = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
+    return graphicClass && graphicClass->Info->InheritsFrom(TRasterImage::StaticClassInfo());
+}
+
+std::unique_ptr<TGraphic> OpenedFromBytes(const QString& path, const QByteArray& bytes)
+{
+    std::unique_ptr<TGraphic> graphic = TPicture::NewGraphicFor(path);
+    ReadGraphicFromBytes(*graphic, bytes);
+    return graphic;
 }

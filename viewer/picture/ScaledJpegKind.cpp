@@ -50,7 +50,11 @@ TScaledJpegKind::TScaledJpegKind(TJPEGImage& jpeg)
 {
 }
 
-TPictureMetadata TScaledJpegKind::ReadMetadata() const { return ReadPictureMetadata(FJpeg); }
+// What the window needs to show it: its XMP and IPTC (the rating, the label, the texts) come
+// with the decode, read on the worker.
+TPictureMetadata TScaledJpegKind::ReadMetadata() const { return ReadPictureMetadata(FJpeg, TMetadataReach::ForShowing); }
+
+std::optional<TMetadata> TScaledJpegKind::ReadAllFacts() const { return ReadPictureMetadata(FJpeg).Facts; }
 
 TOrientation TScaledJpegKind::Upright(const TPictureMetadata& metadata, const TDisplayOptions& display) const
 {

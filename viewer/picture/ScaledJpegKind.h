@@ -21,6 +21,7 @@ public:
     explicit TScaledJpegKind(TJPEGImage& jpeg);
 
     TPictureMetadata ReadMetadata() const override;
+    std::optional<TMetadata> ReadAllFacts() const override;
     TOrientation Upright(const TPictureMetadata& metadata, const TDisplayOptions& display) const override;
     QSize StoredSize() const override;
     TDecodeOptions Options() const override;

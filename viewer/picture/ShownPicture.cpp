@@ -5,6 +5,8 @@
 #include "Exceptions.h"
 #include "JPEGImage.h"
 #include "Metafile.h"
+#include "Bitmap.h"
+#include "Streams.h"
 #include "PixelMemory.h"
 #include "RasterImage.h"
 #include "SvgImage.h"
@@ -62,6 +64,7 @@ void TShownPicture::SetDecodeService(TDecodeService* service)
 {
     if (service == FService)
         return;
+    AbandonOpening();
     ResetTrack();
     FService = service;
 }
@@ -71,16 +74,20 @@ void TShownPicture::SetDecodeService(TDecodeService* service)
 void TShownPicture::Load(const QString& path)
 {
     FError.clear();
+    AbandonOpening();
     const TFileStamp stamp = TFileStamp::Of(path);
     try {
-        // A bitmap or icon decoded ahead is shown as it was loaded then, without reading the file
-        // again.
+        // A picture decoded ahead is shown as it was loaded then, without reading the file again.
         const TDecodedPictureRef ahead
             = FService && stamp.IsValid() ? FService->Cache().Find({ path, stamp, TDecodeOptions {}, FDisplay }) : nullptr;
-        if (ahead && ahead->Graphic)
+        if (ahead && ahead->Graphic) {
             FPicture.AssignGraphic(ahead->Graphic.get());
-        else
+        } else if (FService && OpensOnWorker(path)) {
+            OpenOnWorker(path, stamp);
+            return;
+        } else {
             FPicture.LoadFromFile(path);
+        }
     } catch (const Exception& e) {
         // A file that cannot be read keeps the picture shown; the error box will say why.
         if (!dynamic_cast<const EInvalidGraphic*>(&e) && !dynamic_cast<const EOutOfMemory*>(&e)) {
@@ -105,9 +112,69 @@ void TShownPicture::Load(const QString& path)
     AnnounceIfReady();
 }
 
+// The file's bytes are read here, as any file is; its header and first page come back together
+// from the service's worker, and the graphic is installed then (Opened). Until then the picture
+// has its path and no graphic, and is Loading.
+void TShownPicture::OpenOnWorker(const QString& path, const TFileStamp& stamp)
+{
+    QByteArray bytes;
+    {
+        TFileStream stream(path, fmOpenRead);
+        // The file's bytes are held whole: a file larger than the bitmap limit is refused as the
+        // graphic refuses it.
+        if (stream.Size() > TBitmap::MaxBytes())
+            throw EOutOfMemory();
+        bytes.resize(qsizetype(stream.Size()));
+        stream.ReadBuffer(bytes.data(), stream.Size());
+    }
+    FPicture.SetGraphic(nullptr);
+    FPath = path;
+    FStamp = stamp;
+    FFileBytes = bytes.size();
+    FUnsavedName.clear();
+    TDecodeRequest request;
+    request.FileBytes = std::move(bytes);
+    request.Key = { path, stamp, TDecodeOptions {}, FDisplay };
+    request.View = FView;
+    request.View.FinestDenominator = 1;
+    FOpening = FService->Decode(
+        std::move(request), [](const TProgressNote&) {}, [this](TDecodeOutcome& outcome) { Opened(outcome); });
+    FState = TPictureState::Loading;
+    emit Changed();
+}
+
+void TShownPicture::AbandonOpening()
+{
+    if (FService && FOpening)
+        FService->Abandon(FOpening);
+    FOpening = 0;
+}
+
+// The outcome of a picture opened on the worker: no graphic when its header could not be read
+// (the picture failed, as a file refused at loading fails); else the graphic, installed, and its
+// first page's decode taken as any decode's outcome.
+void TShownPicture::Opened(TDecodeOutcome& outcome)
+{
+    FOpening = 0;
+    // A decode ahead of the file that was taken over read the graphic for the cache.
+    const TGraphic* graphic = outcome.Opened ? outcome.Opened.get() : outcome.Picture ? outcome.Picture->Graphic.get() : nullptr;
+    if (!graphic) {
+        FState = outcome.Result == TDecodeResult::Cancelled ? TPictureState::Cancelled : TPictureState::Failed;
+        FError = outcome.Error ? DescribedMessage(outcome.Error) : QString();
+        emit Changed();
+        return;
+    }
+    FPicture.AssignGraphic(graphic);
+    // Decoded for display options that have changed since: the picture is decoded anew.
+    if (!FKind || outcome.Key != TDecodeKey { FPath, FStamp, FKind->Options(), FDisplay })
+        return;
+    Ended(outcome);
+}
+
 void TShownPicture::ShowUnsaved(std::unique_ptr<TGraphic> graphic, const QString& name)
 {
     FError.clear();
+    AbandonOpening();
     FPicture.SetGraphic(std::move(graphic));
     FPath.clear();
     FStamp = {};
@@ -128,6 +195,7 @@ QString TShownPicture::Name() const { return FPath.isEmpty() ? FUnsavedName : QF
 
 void TShownPicture::Clear()
 {
+    AbandonOpening();
     FPicture.SetGraphic(nullptr);
     FUnsavedName.clear();
     FPath.clear();
@@ -147,6 +215,9 @@ void TShownPicture::ReportError(const QString& message)
 void TShownPicture::PictureChanged()
 {
     TGraphic* graphic = FPicture.Graphic();
+    // Any graphic installed takes the place of a picture being opened.
+    if (graphic)
+        AbandonOpening();
     if (graphic != FTrack.Graphic) {
         FKind = graphic ? PictureKindOf(*graphic) : nullptr;
         FMetadata = FKind ? FKind->ReadMetadata() : TPictureMetadata {};
@@ -185,7 +256,9 @@ void TShownPicture::ResetTrack()
     FPercent = 0;
     FReadyAnnounced = false;
     const bool decodes = IsDecoded();
-    FState = !FTrack.Graphic ? TPictureState::Empty : decodes ? TPictureState::Loading : TPictureState::Shown;
+    FState = !FTrack.Graphic ? (FOpening ? TPictureState::Loading : TPictureState::Empty)
+        : decodes            ? TPictureState::Loading
+                             : TPictureState::Shown;
     if (started && FPicture.OnProgress)
         FPicture.OnProgress(&FPicture, prEnding, 0, false, TRect {}, QString());
 }
@@ -454,7 +527,7 @@ TPictureDrawing TShownPicture::UnturnedDrawing() const
 
 bool TShownPicture::IsReady() const
 {
-    if (FWorkPending || FTrack.Ticket || FReduction.Ticket)
+    if (FWorkPending || FOpening || FTrack.Ticket || FReduction.Ticket)
         return false;
     return !NeedsDecode() && !NeedsReduction();
 }
@@ -575,6 +648,9 @@ void TShownPicture::Request(int eighths)
 void TShownPicture::Accept(const TDecodedPictureRef& picture)
 {
     FTrack.Result = picture;
+    // The facts the window's reading of the picture left out, read whole with the decode.
+    if (picture->Facts)
+        FMetadata.Facts = *picture->Facts;
     FKind->Adopt(*picture);
 }
 
@@ -684,6 +760,8 @@ void TShownPicture::Cancel()
 {
     if (FService && FTrack.Ticket)
         FService->Cancel(FTrack.Ticket);
+    if (FService && FOpening)
+        FService->Cancel(FOpening);
 }
 
 // --- The whole picture, for printing ---

@@ -77,7 +77,10 @@ public:
     // Loads the picture file, from the cache when it was decoded ahead. A file that is no
     // picture of its kind (EInvalidGraphic), or a picture refused from its header for its size
     // (EOutOfMemory), leaves no picture and the state Failed; a file that cannot be read keeps
-    // the picture shown before, says why in Error() and raises again.
+    // the picture shown before, says why in Error() and raises again. With a decode service, a
+    // picture whose header a decoder helper reads (OpensOnWorker) is read here and opened on
+    // the service's worker: it stays Loading, without a graphic, until its header and first page
+    // come back together, and a header refused fails it then.
     void Load(const QString& path);
     // Shows a picture that is in no file (one pasted), under a name for the status line.
     void ShowUnsaved(std::unique_ptr<TGraphic> graphic, const QString& name);
@@ -93,6 +96,8 @@ public:
     // The file's name, or the name of a picture that is in no file.
     QString Name() const;
     qint64 FileBytes() const { return FFileBytes; }
+    // What showing the picture takes, read when it is loaded; a JPEG's XMP and IPTC (its rating,
+    // label and texts) come with its first decode, read on the service's worker.
     const TPictureMetadata& Metadata() const { return FMetadata; }
     TPictureState State() const { return FState; }
     // The percentage of the decode running, as its last event told.
@@ -237,6 +242,9 @@ private:
         QSize AskedSize;
     };
 
+    void OpenOnWorker(const QString& path, const TFileStamp& stamp);
+    void AbandonOpening();
+    void Opened(TDecodeOutcome& outcome);
     void PictureChanged();
     void ResetTrack();
     void SetState(TPictureState state);
@@ -266,6 +274,8 @@ private:
     // The kind of the picture's graphic; none without a graphic.
     std::unique_ptr<TPictureKind> FKind;
     TDecodeService* FService = nullptr;
+    // The decode that opens the picture on the service's worker, while it runs.
+    TDecodeService::TTicket FOpening = 0;
     QString FPath;
     TFileStamp FStamp;
     qint64 FFileBytes = -1;

@@ -11,12 +11,16 @@
 #include "RasterImage.h"
 #include "SvgImage.h"
 #include "TestSetup.h"
+#include "sandbox/DecoderMessages_p.h"
 #include "sandbox/DecoderPool.h"
 
 #include <QColorSpace>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
+#include <functional>
+#include <limits>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -177,6 +181,162 @@ TEST(DecoderPool, EveryFormatDecodesAsInThisProcess)
     };
     for (const auto& c : cases)
         ExpectSameDecode(QString::fromLatin1(c.Extension), c.Path);
+}
+
+// What a picture's header says beyond its pixels, as a helper read it and as this process reads
+// it: the metadata unit's facts, the format's name and the file's own texts.
+void ExpectSameFacts(const TImageInfo& remote, const TImageInfo& local)
+{
+    const TMetadata& r = remote.Facts;
+    const TMetadata& l = local.Facts;
+    EXPECT_EQ(r.Error, l.Error);
+    EXPECT_EQ(r.Orientation, l.Orientation);
+    EXPECT_EQ(r.HasOrientation, l.HasOrientation);
+    EXPECT_EQ(r.Exif.Present, l.Exif.Present);
+    EXPECT_EQ(r.Exif.Make, l.Exif.Make);
+    EXPECT_EQ(r.Exif.Model, l.Exif.Model);
+    EXPECT_EQ(r.Exif.Lens, l.Exif.Lens);
+    EXPECT_EQ(r.Exif.ExposureTime, l.Exif.ExposureTime);
+    EXPECT_EQ(r.Exif.FNumber, l.Exif.FNumber);
+    EXPECT_EQ(r.Exif.Iso, l.Exif.Iso);
+    EXPECT_EQ(r.Exif.FocalLength, l.Exif.FocalLength);
+    EXPECT_EQ(r.Exif.Flash, l.Exif.Flash);
+    EXPECT_EQ(r.Exif.ExposureBias, l.Exif.ExposureBias);
+    EXPECT_EQ(r.Exif.DateTaken, l.Exif.DateTaken);
+    EXPECT_EQ(r.Exif.DateTaken.offsetFromUtc(), l.Exif.DateTaken.offsetFromUtc());
+    ASSERT_EQ(r.Exif.Gps.has_value(), l.Exif.Gps.has_value());
+    if (l.Exif.Gps) {
+        EXPECT_EQ(r.Exif.Gps->Latitude, l.Exif.Gps->Latitude);
+        EXPECT_EQ(r.Exif.Gps->Longitude, l.Exif.Gps->Longitude);
+        EXPECT_EQ(r.Exif.Gps->Altitude, l.Exif.Gps->Altitude);
+    }
+    EXPECT_EQ(r.Exif.Artist, l.Exif.Artist);
+    EXPECT_EQ(r.Exif.UserComment, l.Exif.UserComment);
+    EXPECT_EQ(r.Exif.XResolution, l.Exif.XResolution);
+    EXPECT_EQ(r.ExifThumbnail, l.ExifThumbnail);
+    EXPECT_EQ(r.Rating, l.Rating);
+    EXPECT_EQ(r.Label, l.Label);
+    EXPECT_EQ(r.LabelText, l.LabelText);
+    EXPECT_EQ(r.Keywords, l.Keywords);
+    EXPECT_EQ(r.Title, l.Title);
+    EXPECT_EQ(r.Caption, l.Caption);
+    EXPECT_EQ(r.Creator, l.Creator);
+    EXPECT_EQ(r.Rights, l.Rights);
+    EXPECT_EQ(r.HasXmp, l.HasXmp);
+    EXPECT_EQ(r.HasIptc, l.HasIptc);
+    EXPECT_EQ(remote.Format, local.Format);
+    EXPECT_EQ(remote.Texts, local.Texts);
+}
+
+TEST(DecoderPool, TheFactsOfEveryFormatCrossAsReadInThisProcess)
+{
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("plain.png"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 90, 160));
+    QImageWriter writer(plain);
+    writer.setText(QStringLiteral("Author"), QStringLiteral("Ayşe"));
+    writer.setText(QStringLiteral("Comment"), QStringLiteral("Köprüden kule"));
+    ASSERT_TRUE(writer.write(picture));
+    const struct {
+        const char* Name;
+        const char* Program;
+        QStringList Arguments;
+    } formats[] = {
+        { "facts.png", "/usr/bin/convert", { "%in", "%out" } },
+        { "facts.tif", "/usr/bin/convert", { "%in", "%out" } },
+        { "facts.webp", "cwebp", { "-quiet", "%in", "-o", "%out" } },
+        { "facts.heic", "heif-enc", { "-q", "50", "%in", "-o", "%out" } },
+        { "facts.avif", "avifenc", { "-s", "10", "%in", "%out" } },
+        { "facts.jxl", "cjxl", { "%in", "%out", "--quiet" } },
+    };
+    const QStringList tags = { "-Make=Zarvenko", "-Model=TZ-1", "-LensModel=50mm F1.8", "-Orientation#=6",
+        "-DateTimeOriginal=2024:05:01 14:03:00", "-OffsetTimeOriginal=+03:00", "-ExposureTime=1/250", "-FNumber=2.8",
+        "-ISO=400", "-GPSLatitude=41.0086", "-GPSLatitudeRef=N", "-GPSLongitude=28.9784", "-GPSLongitudeRef=W",
+        "-GPSAltitude=35", "-Artist=Ayşe", "-XMP-xmp:Rating=4", "-XMP-xmp:Label=Purple", "-XMP-dc:Title=Galata",
+        "-XMP-dc:Description=The tower from the bridge", "-XMP-dc:Subject=tower", "-XMP-dc:Subject=sea",
+        "-XMP-dc:Creator=Ayşe Yılmaz" };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.Name);
+        const QString path = folder.filePath(QString::fromLatin1(f.Name));
+        QStringList arguments = f.Arguments;
+        arguments.replaceInStrings(QStringLiteral("%in"), plain);
+        arguments.replaceInStrings(QStringLiteral("%out"), path);
+        QString output;
+        ASSERT_TRUE(RunTool(QString::fromLatin1(f.Program), arguments, &output)) << output.toStdString();
+        ASSERT_TRUE(RunTool(QStringLiteral("exiftool"), QStringList { "-q", "-m", "-overwrite_original" } + tags + QStringList { path }, &output))
+            << output.toStdString();
+        const QString extension = QFileInfo(path).suffix();
+        std::unique_ptr<TGraphic> local;
+        {
+            const ImageFormatsGuard formats;
+            local = LoadFile(extension, path);
+        }
+        const PoolGuard guard;
+        const std::unique_ptr<TGraphic> remote = LoadFile(extension, path);
+        const TImageInfo& info = dynamic_cast<const TRasterImage&>(*remote).Info();
+        EXPECT_EQ(info.Facts.Exif.Make, QStringLiteral("Zarvenko"));
+        EXPECT_EQ(info.Facts.Rating, 4);
+        ExpectSameFacts(info, dynamic_cast<const TRasterImage&>(*local).Info());
+    }
+}
+
+// A helper's header is as hostile as the file it read: facts out of their range, or a message
+// cut short, are refused as a reply that is not valid.
+TEST(DecoderPool, FactsOutOfTheirRangeAreRefused)
+{
+    TImageInfo info;
+    info.Size = QSize(4, 4);
+    info.Facts.Orientation = 3;
+    info.Facts.HasOrientation = true;
+    info.Facts.Exif.Present = true;
+    info.Facts.Exif.Make = QStringLiteral("Zarvenko");
+    info.Facts.Exif.WhiteBalance = 1;
+    info.Facts.Exif.DateTaken = QDateTime(QDate(2024, 5, 1), QTime(14, 3));
+    info.Facts.Exif.Gps = TGpsPosition { -41.5, 28.25, -3.5 };
+    info.Facts.ExifThumbnail = QByteArray("\xFF\xD8\xFF thumbnail");
+    info.Facts.Rating = RejectedRating;
+    info.Facts.Label = TColorLabel::Other;
+    info.Facts.LabelText = QStringLiteral("Teal");
+    info.Facts.Keywords = { QStringLiteral("tower"), QStringLiteral("sea") };
+    info.Format = QStringLiteral("png");
+    info.Texts = { { QStringLiteral("Author"), QStringLiteral("Ayşe") } };
+    const auto written = [](const TImageInfo& i) {
+        sandbox::TWireWriter writer;
+        sandbox::WriteInfo(writer, i);
+        return writer.Data();
+    };
+    {
+        sandbox::TWireReader reader(written(info));
+        const TImageInfo read = sandbox::ReadInfo(reader);
+        reader.End();
+        ExpectSameFacts(read, info);
+        EXPECT_EQ(read.Facts.Exif.WhiteBalance, 1);
+        EXPECT_EQ(read.Facts.Exif.DateTaken.timeSpec(), Qt::LocalTime);
+    }
+    const struct {
+        const char* Name;
+        std::function<void(TImageInfo&)> Spoil;
+    } cases[] = {
+        { "rating", [](TImageInfo& i) { i.Facts.Rating = 6; } },
+        { "label", [](TImageInfo& i) { i.Facts.Label = TColorLabel(200); } },
+        { "orientation", [](TImageInfo& i) { i.Facts.Orientation = 9; } },
+        { "latitude", [](TImageInfo& i) { i.Facts.Exif.Gps->Latitude = 91; } },
+        { "altitude", [](TImageInfo& i) { i.Facts.Exif.Gps->Altitude = std::numeric_limits<double>::quiet_NaN(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImageInfo spoilt = info;
+        c.Spoil(spoilt);
+        sandbox::TWireReader reader(written(spoilt));
+        EXPECT_THROW(sandbox::ReadInfo(reader), sandbox::EWire);
+    }
+    const QByteArray whole = written(info);
+    for (const qsizetype cut : { qsizetype(1), qsizetype(4), whole.size() / 2 }) {
+        SCOPED_TRACE(cut);
+        sandbox::TWireReader reader(whole.left(whole.size() - cut));
+        EXPECT_THROW(sandbox::ReadInfo(reader), sandbox::EWire);
+    }
 }
 
 // A drawing drawn by a helper at the size it is painted at, against the same drawing played here.

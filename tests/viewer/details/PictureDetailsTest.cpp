@@ -5,14 +5,18 @@
 
 #include "DetailsFixtures.h"
 #include "DngWriter.h"
+#include "FormatFixtures.h"
 #include "JpegFixtures.h"
 #include "TestSetup.h"
 #include "details/PictureDetails.h"
+#include "Picture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -136,7 +140,8 @@ TEST(PictureDetails, EmptyGroupsAreLeftOutAndOtherFormatsShowTheirTexts)
     QImageWriter writer(png);
     writer.setText(QStringLiteral("Author"), QStringLiteral("Ayşe"));
     ASSERT_TRUE(writer.write(TestPicture(8, 8)));
-    const QList<TDetailGroup> groups = DetailGroups(ReadPictureDetails(png), { QSize(8, 8), QSize(8, 8), 1, orNormal, false });
+    const std::unique_ptr<TGraphic> graphic = TPicture::LoadGraphic(png);
+    const QList<TDetailGroup> groups = DetailGroups(ReadPictureDetails(png, graphic.get()), { QSize(8, 8), QSize(8, 8), 1, orNormal, false });
     EXPECT_EQ(TitlesOf(groups), QStringList({ "File", "Picture", "Embedded texts" }));
     EXPECT_EQ(ValueOf(groups, QStringLiteral("Author")), QStringLiteral("Ayşe"));
     EXPECT_EQ(ValueOf(groups, QStringLiteral("Format")), QStringLiteral("PNG"));
@@ -144,6 +149,39 @@ TEST(PictureDetails, EmptyGroupsAreLeftOutAndOtherFormatsShowTheirTexts)
     EXPECT_TRUE(ValueOf(groups, QStringLiteral("Orientation")).isEmpty());
 
     EXPECT_EQ(TitlesOf(DetailGroups(ReadPictureDetails(folder.filePath("missing.jpg")), {})), QStringList({ "File" }));
+}
+
+// Another format's file is not parsed here: its EXIF, name and texts are what its picture read
+// of its header (in a decoder helper while they run); a file that is no regular file is not
+// opened at all.
+TEST(PictureDetails, AnotherFormatsFactsComeFromItsPictureAndOnlyRegularFilesOpen)
+{
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("tagged.png"));
+    QImageWriter writer(png);
+    writer.setText(QStringLiteral("Author"), QStringLiteral("Ayşe"));
+    ASSERT_TRUE(writer.write(TestPicture(8, 8)));
+    ASSERT_TRUE(RunTool(QStringLiteral("exiftool"), { "-q", "-overwrite_original", "-Make=Zarvenko", "-ISO=200", png }));
+
+    const TPictureDetails unread = ReadPictureDetails(png);
+    EXPECT_FALSE(unread.Exif.Present);
+    EXPECT_TRUE(unread.Format.isEmpty());
+    EXPECT_TRUE(unread.Texts.isEmpty());
+    EXPECT_EQ(unread.Bytes, QFileInfo(png).size());
+
+    const std::unique_ptr<TGraphic> graphic = TPicture::LoadGraphic(png);
+    const TPictureDetails details = ReadPictureDetails(png, graphic.get());
+    EXPECT_TRUE(details.Exif.Present);
+    EXPECT_EQ(details.Exif.Make, QStringLiteral("Zarvenko"));
+    EXPECT_EQ(details.Exif.Iso, 200);
+    EXPECT_EQ(details.Format, QStringLiteral("png"));
+    EXPECT_TRUE(details.Texts.contains(std::pair { QStringLiteral("Author"), QStringLiteral("Ayşe") }));
+
+    const QString pipe = folder.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const TPictureDetails refused = ReadPictureDetails(pipe);
+    EXPECT_FALSE(refused.IsJpeg);
+    EXPECT_FALSE(refused.Exif.Present);
 }
 
 TEST(PictureDetails, DensityFromJfifThenExifElse96)

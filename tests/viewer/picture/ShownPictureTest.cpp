@@ -203,6 +203,26 @@ const QString Convert = QStringLiteral("/usr/bin/convert");
 
 } // namespace
 
+// A JPEG's orientation and EXIF are read as it loads, what showing it takes; its XMP (the
+// rating, the label, the texts) comes with its decode, from the worker, also from the cache.
+TEST_F(ShownPictureTest, AJpegsXmpComesWithItsDecode)
+{
+    WriteText(Path("rated.jpg"), WithExiftool(Cjpeg(TestPicture(64, 48)),
+                                     { "-Orientation#=6", "-Make=Zarvenko", "-XMP-xmp:Rating=4", "-XMP-xmp:Label=Green" }));
+    for (const char* pass : { "decoded", "from the cache" }) {
+        SCOPED_TRACE(pass);
+        Shown.Load(Path("rated.jpg"));
+        EXPECT_EQ(Shown.Metadata().Orientation, 6);
+        EXPECT_EQ(Shown.Metadata().Facts.Exif.Make, QStringLiteral("Zarvenko"));
+        Settle();
+        ASSERT_EQ(Shown.State(), TPictureState::Shown);
+        EXPECT_EQ(Shown.Metadata().Facts.Rating, 4);
+        EXPECT_EQ(Shown.Metadata().Facts.Label, TColorLabel::Green);
+        EXPECT_EQ(Shown.Metadata().Orientation, 6);
+        Shown.Clear();
+    }
+}
+
 TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndColoured)
 {
     const QString photo = PhotoPng();
@@ -243,8 +263,8 @@ TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndCo
         Failures = 0;
         Shown.Load(c.File);
         EXPECT_EQ(Shown.State(), c.Loaded);
-        EXPECT_EQ(Shown.FullSize(), c.Size) << "known from the header";
         Settle();
+        EXPECT_EQ(Shown.FullSize(), c.Size) << "known from the header";
         EXPECT_EQ(Shown.State(), c.Settled);
         EXPECT_EQ(Shown.Orientation(), c.Orientation);
         EXPECT_EQ(!Shown.ProfileName().isEmpty(), c.Profile) << Shown.ProfileName().toStdString();
@@ -272,6 +292,7 @@ TEST_F(ShownPictureTest, PicturesOfOtherFormatsAreDecodedOnTheServiceTurnedAndCo
     WriteText(Path("huge.png"), huge);
     Failures = 0;
     Shown.Load(Path("huge.png"));
+    Settle();
     EXPECT_EQ(Shown.State(), TPictureState::Failed);
     EXPECT_EQ(Shown.Graphic(), nullptr);
     EXPECT_EQ(Shown.Path(), Path("huge.png"));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The decoder helpers under the shown picture and its decode service: a decoder that crashes or
-// hangs leaves the window's thread answering, the picture failed with the reason, and the next
-// picture shown; the picture shown through the helpers is the picture shown without them.
+// hangs, over the pixels or over the header, leaves the window's thread answering, the picture
+// failed with the reason, and the next picture shown; the picture shown through the helpers is
+// the picture shown without them.
 
 #include "FormatFixtures.h"
 #include "HostileFormat.h"
@@ -9,11 +10,14 @@
 #include "ViewerFixtures.h"
 #include "picture/ShownPicture.h"
 #include "sandbox/DecoderHelpers.h"
+#include "window/Form1.h"
+#include "window/StatusLine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -38,6 +42,7 @@ protected:
         TDecoderPoolSettings settings;
         settings.Program = QStringLiteral(TEST_DECODER_PROGRAM);
         settings.Timeout = 2s;
+        settings.HeaderTimeout = 1s;
         return settings;
     }
     void SetUp() override
@@ -63,30 +68,115 @@ protected:
     TShownPicture Shown;
 };
 
+// Counts the turns of the window's loop while it lives: a timer of 10 ms keeps firing.
+class TLoopTicks {
+public:
+    TLoopTicks()
+    {
+        QObject::connect(&FTicker, &QTimer::timeout, [this] { ++FTicks; });
+        FTicker.start(10);
+        FClock.start();
+    }
+    // Whether the loop turned at least a quarter of the times it could have.
+    testing::AssertionResult Answered() const
+    {
+        if (FTicks >= FClock.elapsed() / 10 / 4)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the loop was held for " << FClock.elapsed() << " ms";
+    }
+
+private:
+    QTimer FTicker;
+    QElapsedTimer FClock;
+    qint64 FTicks = 0;
+};
+
 TEST_F(DecoderHelpersTest, AHostileDecoderLeavesTheWindowAnsweringAndTheNextPictureShows)
 {
     const QString next = Picture("next.zhostile", "solid");
     for (const char* command : { "crash", "hang" }) {
         SCOPED_TRACE(command);
         Shown.Load(Picture("hostile.zhostile", command));
-        // The window's loop turns all the while: a timer of 10 ms keeps firing.
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(10);
-        QElapsedTimer clock;
-        clock.start();
-        WaitFor([this] { return Shown.State() == TPictureState::Failed; });
-        ticker.stop();
+        {
+            const TLoopTicks ticks;
+            WaitFor([this] { return Shown.State() == TPictureState::Failed; });
+            EXPECT_TRUE(ticks.Answered());
+        }
         EXPECT_EQ(Shown.State(), TPictureState::Failed);
         EXPECT_TRUE(Shown.Error().startsWith(QStringLiteral("The picture could not be decoded safely: "))) << Shown.Error().toStdString();
-        EXPECT_GE(ticks, clock.elapsed() / 10 / 4) << "the loop was held for " << clock.elapsed() << " ms";
 
         Shown.Load(next);
         WaitFor([this] { return Shown.State() == TPictureState::Shown && Service.IsIdle(); });
         ASSERT_EQ(Shown.State(), TPictureState::Shown);
         EXPECT_EQ(Shown.Drawing().Image.pixel(1, 1), QColor(Qt::red).rgb());
     }
+}
+
+TEST_F(DecoderHelpersTest, AHeaderIsReadOffTheWindowsThread)
+{
+    // Another decode can be shown at once: none waits for this header on the window's thread.
+    Shown.Load(Picture("header.zhostile", "hang in the header"));
+    EXPECT_EQ(Shown.State(), TPictureState::Loading);
+    EXPECT_EQ(Shown.Graphic(), nullptr);
+    EXPECT_FALSE(Shown.IsReady());
+    TLoopTicks ticks;
+    WaitFor([this] { return Shown.State() == TPictureState::Failed; });
+    EXPECT_TRUE(ticks.Answered());
+    EXPECT_TRUE(Shown.Error().startsWith(QStringLiteral("The picture could not be decoded safely: "))) << Shown.Error().toStdString();
+    EXPECT_EQ(Shown.Graphic(), nullptr);
+
+    // A picture loaded over one being opened takes its place; the opening's outcome is dropped.
+    Shown.Load(Picture("slow.zhostile", "hang in the header"));
+    const QString next = Picture("next.zhostile", "solid");
+    Shown.Load(next);
+    WaitFor([this] { return Shown.State() == TPictureState::Shown && Service.IsIdle(); });
+    EXPECT_EQ(Shown.Path(), next);
+    ASSERT_EQ(Shown.State(), TPictureState::Shown);
+    EXPECT_EQ(Shown.FullSize(), QSize(4, 4));
+    EXPECT_EQ(Shown.Drawing().Image.pixel(1, 1), QColor(Qt::red).rgb());
+}
+
+// The window with the helpers started: a helper that hangs over the header of the picture the
+// user selects leaves the window answering, the status bar says why, and the next file shows.
+class DecoderHelpersWindowTest : public WindowTest {
+protected:
+    DecoderHelpersWindowTest()
+        : Helpers(TDecoderHelpers::dhPool, Settings())
+    {
+        THostileImage::Register();
+    }
+    ~DecoderHelpersWindowTest() override { THostileImage::Unregister(); }
+    static TDecoderPoolSettings Settings()
+    {
+        TDecoderPoolSettings settings;
+        settings.Program = QStringLiteral(TEST_DECODER_PROGRAM);
+        settings.HeaderTimeout = 1s;
+        return settings;
+    }
+    void SetUp() override
+    {
+        WriteText(Folder.filePath("header.zhostile"), "ZHOSTILE hang in the header");
+        WindowTest::SetUp();
+    }
+
+    TDecoderHelpers Helpers;
+};
+
+TEST_F(DecoderHelpersWindowTest, AHelperThatHangsOverAHeaderLeavesTheWindowAnswering)
+{
+    TShownPicture& shown = Form->Shown();
+    ClickFile(*Form, "header.zhostile");
+    EXPECT_EQ(shown.State(), TPictureState::Loading);
+    TLoopTicks ticks;
+    WaitFor([&] { return shown.State() == TPictureState::Failed; });
+    EXPECT_TRUE(ticks.Answered());
+    Settle();
+    EXPECT_TRUE(Form->StatusLine1->Texts().Message.startsWith(QStringLiteral("The picture could not be decoded safely: ")))
+        << Form->StatusLine1->Texts().Message.toStdString();
+
+    Select("baseline.jpg");
+    EXPECT_EQ(shown.State(), TPictureState::Shown);
+    EXPECT_EQ(shown.FullSize(), QSize(64, 48));
 }
 
 TEST_F(DecoderHelpersTest, APictureShowsAsWithoutThem)
