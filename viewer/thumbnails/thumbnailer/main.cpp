@@ -123,5 +123,10 @@ int main(int argc, char** argv)
     }
     ImageFormatsShutdown();
     JPEGUnitShutdown();
-    return result;
+    // The thumbnail is written and its file closed, the decoding child gone: the process ends
+    // here. The application object's teardown would start the font configuration only to let it
+    // go, a third of the program's time on a small picture.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(result);
 }
