@@ -2,7 +2,8 @@
 // Thumbnails: making the large thumbnails of a folder of photos from a cold cache, against
 // gdk-pixbuf-thumbnailer run on each file in turn (what the GNOME desktop does); and a folder of
 // 10,000 pictures with a warm cache, opened in the grid and scrolled through, against listing
-// that folder in the file list.
+// that folder in the file list; and the desktop thumbnailer, one call a picture as file managers
+// run it, against gdk-pixbuf-thumbnailer.
 
 #include "BenchSupport.h"
 
@@ -241,6 +242,44 @@ void BM_GridOfTenThousandScrolled(benchmark::State& state)
     state.counters["ratio"] = Median(stalls) / Median(listings);
 }
 BENCHMARK(BM_GridOfTenThousandScrolled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- The desktop thumbnailer, one call ---
+
+// The picture of the size: 0 a small JPEG (320 x 200, made here), 1 a photo of 2560 x 1600.
+QString ThumbnailerInput(int64_t size)
+{
+    static QTemporaryDir folder;
+    if (size != 0)
+        return PhotoPath(Photos[2]);
+    const QString small = folder.filePath(QStringLiteral("small.jpg"));
+    if (!QFile::exists(small))
+        QImage(PhotoPath(Photos[2])).scaled(320, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(small, "JPEG", 85);
+    return small;
+}
+
+TTiming OneCall(const QString& program, const QString& input)
+{
+    QTemporaryDir out;
+    QProcess process;
+    TStopwatch watch;
+    process.start(program, { QStringLiteral("-s"), QStringLiteral("256"), input, out.filePath(QStringLiteral("t.png")) });
+    process.waitForFinished(-1);
+    return watch.Elapsed();
+}
+
+void BM_ThumbnailerACall(benchmark::State& state)
+{
+    const QString input = ThumbnailerInput(state.range(0));
+    if (!QFile::exists(input) || QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer")).isEmpty()) {
+        state.SkipWithError("no photo, or no gdk-pixbuf-thumbnailer (package libgdk-pixbuf2.0-bin)");
+        return;
+    }
+    state.SetLabel(state.range(0) == 0 ? "small JPEG" : "2560 x 1600 JPEG");
+    RunInterleaved(
+        state, [&] { return OneCall(QStringLiteral(ZARVENKO_THUMBNAILER), input); },
+        [&] { return OneCall(QStringLiteral("gdk-pixbuf-thumbnailer"), input); }, { "ours", "gdk_pixbuf", "ratio" });
+}
+BENCHMARK(BM_ThumbnailerACall)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
