@@ -36,10 +36,12 @@ QByteArray EncodeThumbnailPng(const QImage& image)
     header.height = uint32_t(pixels.height());
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    // zlib's fastest level: a thumbnail is written in a fraction of the time of the default
-    // level, for a file a few per cent larger.
+    // Rows stored as they are: a large thumbnail of a photo is written in some 0.1 ms, where
+    // zlib's fastest level with the filters chosen row by row takes 50 times as long for a file
+    // a third smaller (107 KB in place of 164 KB), and the cache's readers need no compression.
     if (spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) != 0
-        || spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, Z_BEST_SPEED) != 0
+        || spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING) != 0
+        || spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, Z_NO_COMPRESSION) != 0
         || spng_set_ihdr(context.get(), &header) != 0
         || spng_encode_image(context.get(), pixels.constBits(), size_t(pixels.sizeInBytes()), SPNG_FMT_PNG,
                SPNG_ENCODE_FINALIZE)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// A thumbnail as a PNG file's bytes: 8-bit RGBA, not interlaced, at zlib's fastest level, with
-// no text chunk. Written by libspng, which needs no image plugin loaded and spends its time in
-// zlib alone. Any thread.
+// A thumbnail as a PNG file's bytes: 8-bit RGBA, not interlaced, with no text chunk, its rows
+// neither filtered nor compressed (zlib's stored blocks). Written by libspng, which needs no image
+// plugin loaded. Any thread.
 
 #include <QByteArray>
 #include <QImage>
