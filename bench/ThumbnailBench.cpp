@@ -81,14 +81,11 @@ TTiming OursFromCold(const QStringList& paths)
     service.SetBudget(qint64(1) << 30);
     const TPathList files(paths);
     service.SetFiles(files);
-    QEventLoop loop;
-    QObject::connect(&service, &TThumbnailService::Changed, &loop, [&] {
-        if (service.IsIdle())
-            loop.quit();
-    });
     TStopwatch watch;
     service.SetVisible(0, int(paths.size()) - 1);
-    loop.exec();
+    // Waited for in turns of the loop, not at each thumbnail taken: the worker that posted the
+    // last one may not yet count itself done when it arrives.
+    SpinUntil([&] { return service.IsIdle(); });
     return watch.Elapsed();
 }
 
