@@ -73,11 +73,12 @@ QStringList FilesOf(const QString& folder)
     return paths;
 }
 
-TTiming OursFromCold(const QStringList& paths)
+// On the workers given, 0 for one a core.
+TTiming OursFromCold(const QStringList& paths, int workers)
 {
     static const TColorManager colors;
     QTemporaryDir cache;
-    TThumbnailService service(colors, TThumbnailCache(cache.path()));
+    TThumbnailService service(colors, TThumbnailCache(cache.path()), workers);
     service.SetBudget(qint64(1) << 30);
     const TPathList files(paths);
     service.SetFiles(files);
@@ -111,10 +112,11 @@ void BM_LargeThumbnailsFromCold(benchmark::State& state)
     }
     const QStringList paths = FilesOf(folder->path());
     RunInterleaved(
-        state, [&] { return OursFromCold(paths); }, [&] { return GdkPixbufOneByOne(paths); },
+        state, [&] { return OursFromCold(paths, int(state.range(0))); }, [&] { return GdkPixbufOneByOne(paths); },
         { "ours", "gdk_pixbuf", "ratio" });
 }
-BENCHMARK(BM_LargeThumbnailsFromCold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// On one worker, three, and one a core.
+BENCHMARK(BM_LargeThumbnailsFromCold)->Arg(1)->Arg(3)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- A folder of 10,000 pictures, warm ---
 
