@@ -33,7 +33,11 @@ TMetadataChange ChangeOf(uint8_t mode)
     TMetadataChange change;
     change.Rating = std::min((mode >> 3) & 7, 6) - 1;
     change.Label = labels[mode >> 6];
-    change.Orientation = uint8_t(1 + mode % 8);
+    change.Picked = (mode & 1) != 0;
+    // A purple label goes without an orientation, so that the writers of formats that keep it
+    // out of their metadata (a JPEG XL's codestream) are reached too.
+    if (change.Label != TColorLabel::Purple)
+        change.Orientation = uint8_t(1 + mode % 8);
     return change;
 }
 
@@ -43,6 +47,7 @@ void RequireWritten(const TMetadata& m, const TMetadataChange& change)
         return; // Exiv2 may write what it cannot read again; that is a refusal, not a loss
     Require(m.Rating == change.Rating, "the rating written reads back");
     Require(m.Label == *change.Label, "the label written reads back");
+    Require(m.Picked == *change.Picked, "the pick flag written reads back");
 }
 
 } // namespace
@@ -66,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RequireSound(ReadMetadata(TMetadataBlocks { bytes, {}, {} }));
             if (write) {
                 TExifUpdate update;
-                update.Orientation = change.Orientation;
+                update.Orientation = change.Orientation.value_or(1);
                 update.Thumbnail = QByteArray();
                 const TMetadata again = ReadMetadata(TMetadataBlocks { UpdatedExifBlock(bytes, update), {}, {} });
-                Require(!again.Error.isEmpty() || again.Orientation == *change.Orientation, "the orientation written reads back");
+                Require(!again.Error.isEmpty() || again.Orientation == *update.Orientation, "the orientation written reads back");
             }
             break;
         }

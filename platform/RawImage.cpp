@@ -76,8 +76,9 @@ TRawPreview TRawImage::Preview() const
     // against the file's size, and the JPEG class checks what it holds.
     if (FFacts.PreviewFormat == rpJpeg && FFacts.PreviewOffset >= 0 && FFacts.PreviewLength > 0
         && FFacts.PreviewOffset <= FData.size() - FFacts.PreviewLength) {
+        // A copy: the file's bytes may be a mapping that the preview outlives.
         TRawPreview preview;
-        preview.Jpeg = FData.mid(qsizetype(FFacts.PreviewOffset), qsizetype(FFacts.PreviewLength));
+        preview.Jpeg = QByteArray(FData.constData() + FFacts.PreviewOffset, qsizetype(FFacts.PreviewLength));
         return preview;
     }
     if (FRemote)
@@ -142,18 +143,30 @@ void TRawImage::ReadFromStream(TStream& stream)
     // The file's bytes are held whole: a file larger than the bitmap limit is refused as well.
     if (count > TBitmap::MaxBytes())
         throw EOutOfMemory();
-    QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
-    stream.ReadBuffer(data.data(), count);
-    std::shared_ptr<const TRemoteFile> remote;
-    TRawFacts facts;
-    if (TDecoderPool::Running()) {
-        remote = TRemoteFile::Of(data);
-        facts = OpenRemote(*remote, ClassName()).Raw;
-    } else {
-        facts = rawfile::ReadFacts(data);
+    if (!TDecoderPool::Running()) {
+        QByteArray data(static_cast<qsizetype>(count), Qt::Uninitialized);
+        stream.ReadBuffer(data.data(), count);
+        LoadBytes(data);
+        return;
     }
-    FData = data;
+    // The file goes straight into the memfd the helpers read, which this process maps for its
+    // own reading (the preview's bytes are cut from it): one copy of a file of sensor data.
+    std::shared_ptr<const TRemoteFile> remote = TRemoteFile::Read(stream, count);
+    TRawFacts facts = OpenRemote(*remote, ClassName()).Raw;
+    FData = remote->Bytes();
     FRemote = std::move(remote);
+    FFacts = std::move(facts);
+    FDrawn = QImage();
+    NotifyChange(this);
+}
+
+void TRawImage::LoadBytes(const QByteArray& data)
+{
+    if (data.isEmpty())
+        throw EInvalidGraphic(Format(SRawError(), { SRawEmptyFile() }));
+    TRawFacts facts = rawfile::ReadFacts(data);
+    FData = data;
+    FRemote = nullptr;
     FFacts = std::move(facts);
     FDrawn = QImage();
     NotifyChange(this);

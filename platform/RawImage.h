@@ -16,6 +16,8 @@
 //
 // While the decoder helpers run (sandbox/DecoderPool.h), LibRaw reads the file only in a
 // helper process: the facts, the preview's bytes and the developed pixels come back from it.
+// The file is then read straight into the helpers' sealed memfd, which the image maps read-only
+// as its bytes; a JPEG preview that lies in the file as it is gets cut from them here.
 //
 // Threads: an object belongs to one thread at a time. Preview and Develop only read what
 // ReadFromStream set, and copies (CopyFrom) share the file's bytes, so a copy develops on
@@ -89,6 +91,8 @@ public:
     void SetWidth(int32_t value) override;
     void SetHeight(int32_t value) override;
     void ReadFromStream(TStream& stream) override;
+    // Takes the file's bytes as they are, as ReadFromStream would read them.
+    void LoadBytes(const QByteArray& data);
     // The file's bytes, unchanged.
     void WriteToStream(TStream& stream) override;
     void ReadClipboardData(uint16_t format, THandle data, HPALETTE palette) override;

@@ -234,6 +234,20 @@
     </message>
 </context>
 <context>
+    <name>CullingQuestions</name>
+    <message numerus="yes">
+        <source>Move the %n rejected photo(s) of this folder to the trash?</source>
+        <translation>
+            <numerusform>Move the %n rejected photo of this folder to the trash?</numerusform>
+            <numerusform>Move the %n rejected photos of this folder to the trash?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Move to Trash</translation>
+    </message>
+</context>
+<context>
     <name>EditQuestions</name>
     <message>
         <source>%1 files</source>
@@ -741,6 +755,48 @@
     </message>
 </context>
 <context>
+    <name>Marks</name>
+    <message>
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>another label</source>
+        <translation>another label</translation>
+    </message>
+    <message>
+        <source>rejected</source>
+        <translation>rejected</translation>
+    </message>
+    <message>
+        <source>picked</source>
+        <translation>picked</translation>
+    </message>
+</context>
+<context>
+    <name>MarksFile</name>
+    <message>
+        <source>%1 cannot be removed.</source>
+        <translation>%1 cannot be removed.</translation>
+    </message>
+</context>
+<context>
     <name>Metadata</name>
     <message>
         <source>The metadata cannot be read: %1</source>
@@ -786,20 +842,28 @@
         <source>The metadata cannot be written into this file without changing more of it.</source>
         <translation>The metadata cannot be written into this file without changing more of it.</translation>
     </message>
+    <message>
+        <source>The boxes of the JPEG XL file are damaged.</source>
+        <translation>The boxes of the JPEG XL file are damaged.</translation>
+    </message>
+    <message>
+        <source>The XMP packet is too large.</source>
+        <translation>The XMP packet is too large.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of this JPEG XL file cannot be rewritten in place.</source>
+        <translation>The XMP packet of this JPEG XL file cannot be rewritten in place.</translation>
+    </message>
+    <message>
+        <source>The orientation of a JPEG XL picture lies in its codestream.</source>
+        <translation>The orientation of a JPEG XL picture lies in its codestream.</translation>
+    </message>
 </context>
 <context>
     <name>MetadataSave</name>
     <message>
-        <source>%1 is no file that can be read.</source>
-        <translation>%1 is no file that can be read.</translation>
-    </message>
-    <message>
         <source>%1 is too large for its metadata to be changed.</source>
         <translation>%1 is too large for its metadata to be changed.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read: %2</source>
-        <translation>%1 cannot be read: %2</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1168,10 @@
         <source>RA&amp;W/JPEG Değiştir</source>
         <translation>S&amp;witch RAW/JPEG</translation>
     </message>
+    <message>
+        <source>&amp;Yıldıza Göre</source>
+        <translation>&amp;Rating</translation>
+    </message>
 </context>
 <context>
     <name>TCompareCommands</name>
@@ -1149,6 +1217,145 @@
     <message>
         <source>%1%</source>
         <translation>%1%</translation>
+    </message>
+</context>
+<context>
+    <name>TCullingCommands</name>
+    <message>
+        <source>Culling</source>
+        <translation>Culling</translation>
+    </message>
+    <message>
+        <source>Rejected</source>
+        <translation>Rejected</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Rating</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Picked</source>
+        <translation>Picked</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>The marks of the folder are still being read; try again in a moment.</source>
+        <translation>The marks of the folder are still being read; try again in a moment.</translation>
+    </message>
+    <message>
+        <source>No photo of the folder is rejected</source>
+        <translation>No photo of the folder is rejected</translation>
+    </message>
+    <message>
+        <source>De&amp;recelendir</source>
+        <translation>&amp;Rate</translation>
+    </message>
+    <message>
+        <source>Yan &amp;Dosya Adı</source>
+        <translation>&amp;Sidecar Name</translation>
+    </message>
+    <message>
+        <source>&amp;0 Yıldız</source>
+        <translation>&amp;0 Stars</translation>
+    </message>
+    <message>
+        <source>&amp;1 Yıldız</source>
+        <translation>&amp;1 Star</translation>
+    </message>
+    <message>
+        <source>&amp;2 Yıldız</source>
+        <translation>&amp;2 Stars</translation>
+    </message>
+    <message>
+        <source>&amp;3 Yıldız</source>
+        <translation>&amp;3 Stars</translation>
+    </message>
+    <message>
+        <source>&amp;4 Yıldız</source>
+        <translation>&amp;4 Stars</translation>
+    </message>
+    <message>
+        <source>&amp;5 Yıldız</source>
+        <translation>&amp;5 Stars</translation>
+    </message>
+    <message>
+        <source>Kırmı&amp;zı</source>
+        <translation>Re&amp;d</translation>
+    </message>
+    <message>
+        <source>S&amp;arı</source>
+        <translation>&amp;Yellow</translation>
+    </message>
+    <message>
+        <source>&amp;Yeşil</source>
+        <translation>&amp;Green</translation>
+    </message>
+    <message>
+        <source>&amp;Mavi</source>
+        <translation>&amp;Blue</translation>
+    </message>
+    <message>
+        <source>M&amp;or</source>
+        <translation>&amp;Purple</translation>
+    </message>
+    <message>
+        <source>&amp;Etiketsiz</source>
+        <translation>&amp;No Label</translation>
+    </message>
+    <message>
+        <source>&amp;Seç</source>
+        <translation>Pic&amp;k</translation>
+    </message>
+    <message>
+        <source>Pick</source>
+        <translation>Pick</translation>
+    </message>
+    <message>
+        <source>&amp;Reddet</source>
+        <translation>Re&amp;ject</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>Derecelendirince Sonrakine &amp;Geç</source>
+        <translation>Next Photo &amp;After Marking</translation>
+    </message>
+    <message>
+        <source>Dosyanın &amp;İçine Yaz</source>
+        <translation>Write &amp;Into the File</translation>
+    </message>
+    <message>
+        <source>Marks go into JPEG, PNG, TIFF, WebP and JPEG XL files themselves; other files take a sidecar</source>
+        <translation>Marks go into JPEG, PNG, TIFF, WebP and JPEG XL files themselves; other files take a sidecar</translation>
+    </message>
+    <message>
+        <source>&amp;ad.xmp</source>
+        <translation>&amp;name.xmp</translation>
+    </message>
+    <message>
+        <source>ad.&amp;uzantı.xmp</source>
+        <translation>name.&amp;ext.xmp</translation>
+    </message>
+    <message>
+        <source>Reddedilenleri Çöpe &amp;Taşı</source>
+        <translation>Move Rejected to &amp;Trash</translation>
     </message>
 </context>
 <context>
@@ -1767,6 +1974,122 @@
     </message>
 </context>
 <context>
+    <name>TFilterBar</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Picks only</source>
+        <translation>Picks only</translation>
+    </message>
+    <message>
+        <source>Any rating</source>
+        <translation>Any rating</translation>
+    </message>
+    <message>
+        <source>%1 or more</source>
+        <translation>%1 or more</translation>
+    </message>
+    <message>
+        <source>Any label</source>
+        <translation>Any label</translation>
+    </message>
+    <message>
+        <source>No label</source>
+        <translation>No label</translation>
+    </message>
+    <message>
+        <source>Rejects shown</source>
+        <translation>Rejects shown</translation>
+    </message>
+    <message>
+        <source>Rejects hidden</source>
+        <translation>Rejects hidden</translation>
+    </message>
+    <message>
+        <source>Rejects only</source>
+        <translation>Rejects only</translation>
+    </message>
+    <message>
+        <source>Name contains</source>
+        <translation>Name contains</translation>
+    </message>
+    <message>
+        <source>Filter:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>TFilterCommands</name>
+    <message>
+        <source>Süzgeç &amp;Çubuğu</source>
+        <translation>&amp;Filter Bar</translation>
+    </message>
+    <message>
+        <source>Süzgeci &amp;Boşalt</source>
+        <translation>&amp;Clear Filter</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderKeys</name>
+    <message>
+        <source>The folder of Shift+%1 is not there: %2</source>
+        <translation>The folder of Shift+%1 is not there: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Klasör Tuşları</source>
+        <translation>F&amp;older Keys</translation>
+    </message>
+    <message>
+        <source>Klasörleri &amp;Ata...</source>
+        <translation>&amp;Assign Folders...</translation>
+    </message>
+    <message>
+        <source>Kopyalamak Yerine &amp;Taşı</source>
+        <translation>&amp;Move Instead of Copying</translation>
+    </message>
+    <message>
+        <source>Klasör &amp;%1</source>
+        <translation>Folder &amp;%1</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderKeysDialog</name>
+    <message>
+        <source>Folder Keys</source>
+        <translation>Folder Keys</translation>
+    </message>
+    <message>
+        <source>The key copies or moves the photo shown, or those selected, into its folder.</source>
+        <translation>The key copies or moves the photo shown, or those selected, into its folder.</translation>
+    </message>
+    <message>
+        <source>No folder</source>
+        <translation>No folder</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Folder of Shift+%1</source>
+        <translation>Folder of Shift+%1</translation>
+    </message>
+</context>
+<context>
     <name>TFolderReader</name>
     <message>
         <source>Cannot read the folder %1: %2</source>
@@ -1992,6 +2315,10 @@
         <source>One photo with %1</source>
         <translation>One photo with %1</translation>
     </message>
+    <message>
+        <source>%1 (embedded preview %2)</source>
+        <translation>%1 (embedded preview %2)</translation>
+    </message>
 </context>
 <context>
     <name>TThumbnailService</name>
@@ -2088,6 +2415,14 @@
     <message>
         <source>&amp;Beyaz</source>
         <translation>&amp;White</translation>
+    </message>
+    <message>
+        <source>&amp;Ham Görüntüyü Geliştir</source>
+        <translation>&amp;Develop Raw Image</translation>
+    </message>
+    <message>
+        <source>Ham Görüntüleri Her Zaman Gel&amp;iştir</source>
+        <translation>Always Develop Ra&amp;w Images</translation>
     </message>
 </context>
 <context>

@@ -234,6 +234,19 @@
     </message>
 </context>
 <context>
+    <name>CullingQuestions</name>
+    <message numerus="yes">
+        <source>Move the %n rejected photo(s) of this folder to the trash?</source>
+        <translation>
+            <numerusform>Bu klasördeki %n reddedilen fotoğraf çöpe taşınsın mı?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>Çöpe Taşı</translation>
+    </message>
+</context>
+<context>
     <name>EditQuestions</name>
     <message>
         <source>%1 files</source>
@@ -740,6 +753,48 @@
     </message>
 </context>
 <context>
+    <name>Marks</name>
+    <message>
+        <source>Red</source>
+        <translation>Kırmızı</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Sarı</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Yeşil</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Mavi</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Mor</translation>
+    </message>
+    <message>
+        <source>another label</source>
+        <translation>başka bir etiket</translation>
+    </message>
+    <message>
+        <source>rejected</source>
+        <translation>reddedildi</translation>
+    </message>
+    <message>
+        <source>picked</source>
+        <translation>seçildi</translation>
+    </message>
+</context>
+<context>
+    <name>MarksFile</name>
+    <message>
+        <source>%1 cannot be removed.</source>
+        <translation>%1 kaldırılamıyor.</translation>
+    </message>
+</context>
+<context>
     <name>Metadata</name>
     <message>
         <source>The metadata cannot be read: %1</source>
@@ -785,20 +840,28 @@
         <source>The metadata cannot be written into this file without changing more of it.</source>
         <translation>Üst veriler bu dosyaya, dosyanın başka yerleri değişmeden yazılamıyor.</translation>
     </message>
+    <message>
+        <source>The boxes of the JPEG XL file are damaged.</source>
+        <translation>JPEG XL dosyasının kutuları bozuk.</translation>
+    </message>
+    <message>
+        <source>The XMP packet is too large.</source>
+        <translation>XMP paketi çok büyük.</translation>
+    </message>
+    <message>
+        <source>The XMP packet of this JPEG XL file cannot be rewritten in place.</source>
+        <translation>Bu JPEG XL dosyasının XMP paketi yerinde yeniden yazılamıyor.</translation>
+    </message>
+    <message>
+        <source>The orientation of a JPEG XL picture lies in its codestream.</source>
+        <translation>Bir JPEG XL resminin yönü kod akışında saklanır.</translation>
+    </message>
 </context>
 <context>
     <name>MetadataSave</name>
     <message>
-        <source>%1 is no file that can be read.</source>
-        <translation>%1 okunabilen bir dosya değil.</translation>
-    </message>
-    <message>
         <source>%1 is too large for its metadata to be changed.</source>
         <translation>%1, üst verileri değiştirilemeyecek kadar büyük.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read: %2</source>
-        <translation>%1 okunamıyor: %2</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1163,10 @@
         <source>RA&amp;W/JPEG Değiştir</source>
         <translation>RA&amp;W/JPEG Değiştir</translation>
     </message>
+    <message>
+        <source>&amp;Yıldıza Göre</source>
+        <translation>&amp;Yıldıza Göre</translation>
+    </message>
 </context>
 <context>
     <name>TCompareCommands</name>
@@ -1145,6 +1212,145 @@
     <message>
         <source>%1%</source>
         <translation>%%1</translation>
+    </message>
+</context>
+<context>
+    <name>TCullingCommands</name>
+    <message>
+        <source>Culling</source>
+        <translation>Ayıklama</translation>
+    </message>
+    <message>
+        <source>Rejected</source>
+        <translation>Reddedildi</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Yok</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Derecelendirme</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Etiket</translation>
+    </message>
+    <message>
+        <source>Picked</source>
+        <translation>Seçildi</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Evet</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Hayır</translation>
+    </message>
+    <message>
+        <source>The marks of the folder are still being read; try again in a moment.</source>
+        <translation>Klasörün işaretleri hâlâ okunuyor; birazdan yeniden deneyin.</translation>
+    </message>
+    <message>
+        <source>No photo of the folder is rejected</source>
+        <translation>Klasörde reddedilen fotoğraf yok</translation>
+    </message>
+    <message>
+        <source>De&amp;recelendir</source>
+        <translation>De&amp;recelendir</translation>
+    </message>
+    <message>
+        <source>Yan &amp;Dosya Adı</source>
+        <translation>Yan &amp;Dosya Adı</translation>
+    </message>
+    <message>
+        <source>&amp;0 Yıldız</source>
+        <translation>&amp;0 Yıldız</translation>
+    </message>
+    <message>
+        <source>&amp;1 Yıldız</source>
+        <translation>&amp;1 Yıldız</translation>
+    </message>
+    <message>
+        <source>&amp;2 Yıldız</source>
+        <translation>&amp;2 Yıldız</translation>
+    </message>
+    <message>
+        <source>&amp;3 Yıldız</source>
+        <translation>&amp;3 Yıldız</translation>
+    </message>
+    <message>
+        <source>&amp;4 Yıldız</source>
+        <translation>&amp;4 Yıldız</translation>
+    </message>
+    <message>
+        <source>&amp;5 Yıldız</source>
+        <translation>&amp;5 Yıldız</translation>
+    </message>
+    <message>
+        <source>Kırmı&amp;zı</source>
+        <translation>Kırmı&amp;zı</translation>
+    </message>
+    <message>
+        <source>S&amp;arı</source>
+        <translation>S&amp;arı</translation>
+    </message>
+    <message>
+        <source>&amp;Yeşil</source>
+        <translation>&amp;Yeşil</translation>
+    </message>
+    <message>
+        <source>&amp;Mavi</source>
+        <translation>&amp;Mavi</translation>
+    </message>
+    <message>
+        <source>M&amp;or</source>
+        <translation>M&amp;or</translation>
+    </message>
+    <message>
+        <source>&amp;Etiketsiz</source>
+        <translation>&amp;Etiketsiz</translation>
+    </message>
+    <message>
+        <source>&amp;Seç</source>
+        <translation>&amp;Seç</translation>
+    </message>
+    <message>
+        <source>Pick</source>
+        <translation>Seçme</translation>
+    </message>
+    <message>
+        <source>&amp;Reddet</source>
+        <translation>&amp;Reddet</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Reddetme</translation>
+    </message>
+    <message>
+        <source>Derecelendirince Sonrakine &amp;Geç</source>
+        <translation>Derecelendirince Sonrakine &amp;Geç</translation>
+    </message>
+    <message>
+        <source>Dosyanın &amp;İçine Yaz</source>
+        <translation>Dosyanın &amp;İçine Yaz</translation>
+    </message>
+    <message>
+        <source>Marks go into JPEG, PNG, TIFF, WebP and JPEG XL files themselves; other files take a sidecar</source>
+        <translation>İşaretler JPEG, PNG, TIFF, WebP ve JPEG XL dosyalarının kendisine yazılır; diğer dosyalar yan dosya alır</translation>
+    </message>
+    <message>
+        <source>&amp;ad.xmp</source>
+        <translation>&amp;ad.xmp</translation>
+    </message>
+    <message>
+        <source>ad.&amp;uzantı.xmp</source>
+        <translation>ad.&amp;uzantı.xmp</translation>
+    </message>
+    <message>
+        <source>Reddedilenleri Çöpe &amp;Taşı</source>
+        <translation>Reddedilenleri Çöpe &amp;Taşı</translation>
     </message>
 </context>
 <context>
@@ -1757,6 +1963,122 @@
     </message>
 </context>
 <context>
+    <name>TFilterBar</name>
+    <message>
+        <source>Filter</source>
+        <translation>Süzgeç</translation>
+    </message>
+    <message>
+        <source>Picks only</source>
+        <translation>Yalnız seçilenler</translation>
+    </message>
+    <message>
+        <source>Any rating</source>
+        <translation>Her derece</translation>
+    </message>
+    <message>
+        <source>%1 or more</source>
+        <translation>%1 ve üstü</translation>
+    </message>
+    <message>
+        <source>Any label</source>
+        <translation>Her etiket</translation>
+    </message>
+    <message>
+        <source>No label</source>
+        <translation>Etiketsiz</translation>
+    </message>
+    <message>
+        <source>Rejects shown</source>
+        <translation>Reddedilenler görünür</translation>
+    </message>
+    <message>
+        <source>Rejects hidden</source>
+        <translation>Reddedilenler gizli</translation>
+    </message>
+    <message>
+        <source>Rejects only</source>
+        <translation>Yalnız reddedilenler</translation>
+    </message>
+    <message>
+        <source>Name contains</source>
+        <translation>Adında geçen</translation>
+    </message>
+    <message>
+        <source>Filter:</source>
+        <translation>Süzgeç:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Temizle</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>TFilterCommands</name>
+    <message>
+        <source>Süzgeç &amp;Çubuğu</source>
+        <translation>Süzgeç &amp;Çubuğu</translation>
+    </message>
+    <message>
+        <source>Süzgeci &amp;Boşalt</source>
+        <translation>Süzgeci &amp;Boşalt</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderKeys</name>
+    <message>
+        <source>The folder of Shift+%1 is not there: %2</source>
+        <translation>Shift+%1 klasörü yok: %2</translation>
+    </message>
+    <message>
+        <source>&amp;Klasör Tuşları</source>
+        <translation>&amp;Klasör Tuşları</translation>
+    </message>
+    <message>
+        <source>Klasörleri &amp;Ata...</source>
+        <translation>Klasörleri &amp;Ata...</translation>
+    </message>
+    <message>
+        <source>Kopyalamak Yerine &amp;Taşı</source>
+        <translation>Kopyalamak Yerine &amp;Taşı</translation>
+    </message>
+    <message>
+        <source>Klasör &amp;%1</source>
+        <translation>Klasör &amp;%1</translation>
+    </message>
+</context>
+<context>
+    <name>TFolderKeysDialog</name>
+    <message>
+        <source>Folder Keys</source>
+        <translation>Klasör Tuşları</translation>
+    </message>
+    <message>
+        <source>The key copies or moves the photo shown, or those selected, into its folder.</source>
+        <translation>Tuş, gösterilen ya da seçilen fotoğrafları klasörüne kopyalar veya taşır.</translation>
+    </message>
+    <message>
+        <source>No folder</source>
+        <translation>Klasör yok</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Seç...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Temizle</translation>
+    </message>
+    <message>
+        <source>Folder of Shift+%1</source>
+        <translation>Shift+%1 klasörü</translation>
+    </message>
+</context>
+<context>
     <name>TFolderReader</name>
     <message>
         <source>Cannot read the folder %1: %2</source>
@@ -1981,6 +2303,10 @@
         <source>One photo with %1</source>
         <translation>%1 ile tek fotoğraf</translation>
     </message>
+    <message>
+        <source>%1 (embedded preview %2)</source>
+        <translation>%1 (gömülü önizleme %2)</translation>
+    </message>
 </context>
 <context>
     <name>TThumbnailService</name>
@@ -2077,6 +2403,14 @@
     <message>
         <source>&amp;Beyaz</source>
         <translation>&amp;Beyaz</translation>
+    </message>
+    <message>
+        <source>&amp;Ham Görüntüyü Geliştir</source>
+        <translation>&amp;Ham Görüntüyü Geliştir</translation>
+    </message>
+    <message>
+        <source>Ham Görüntüleri Her Zaman Gel&amp;iştir</source>
+        <translation>Ham Görüntüleri Her Zaman Gel&amp;iştir</translation>
     </message>
 </context>
 <context>

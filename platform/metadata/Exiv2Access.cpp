@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "metadata/Exiv2Access_p.h"
 
+#include "metadata/Metadata.h"
+
 #include <QCoreApplication>
 #include <cstring>
 
@@ -41,6 +43,7 @@ void Start()
         Exiv2::enableBMFF(true);
         const std::lock_guard<std::recursive_mutex> lock(XmpMutex());
         Exiv2::XmpParser::initialize(LockXmp, &XmpMutex());
+        Exiv2::XmpProperties::registerNs(ProgramXmpNamespace, ProgramXmpPrefix);
     });
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Not API: what the reading and the writing of metadata share about Exiv2 — its start (the XMP
-// toolkit initialised once, with its lock; the formats behind ISO base media files enabled;
-// its messages silenced), the mutex that every use of the XMP toolkit holds, the formats whose
+// toolkit initialised once, with its lock and the program's own namespace; the formats behind
+// ISO base media files enabled; its messages silenced), the mutex that every use of the XMP toolkit holds, the formats whose
 // files are given to it, and the texts of what fails. Any thread (see metadata/Metadata.h).
 
 #include <QByteArray>
@@ -16,6 +16,9 @@ namespace MetadataAccess {
 
 // Starts Exiv2 on the first call; every later call returns at once. Thread-safe.
 void Start();
+
+// Exiv2's key of the pick flag, in the program's namespace (registered by Start).
+inline constexpr char PickedKey[] = "Xmp.zarvenko.Picked";
 
 // Held by whoever parses or serialises XMP, the toolkit's own lock function included.
 std::recursive_mutex& XmpMutex();

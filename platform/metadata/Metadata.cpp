@@ -271,6 +271,8 @@ void ApplyXmp(TMetadata& m, const Exiv2::XmpData& xmp)
         m.LabelText = label;
         m.Label = LabelOf(label);
     }
+    if (const auto picked = xmp.findKey(Exiv2::XmpKey(PickedKey)); picked != xmp.end())
+        m.Picked = QString::fromStdString(picked->toString()).trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
     if (const QStringList keywords = XmpList(xmp, "Xmp.dc.subject"); !keywords.isEmpty())
         m.Keywords = keywords;
     const std::pair<QString*, const char*> texts[] = { { &m.Title, "Xmp.dc.title" }, { &m.Caption, "Xmp.dc.description" },

@@ -81,6 +81,11 @@ enum class TColorLabel : uint8_t { None, Red, Yellow, Green, Blue, Purple, Other
 // The rating of a rejected picture, as culling programs write it into xmp:Rating.
 constexpr int RejectedRating = -1;
 
+// The namespace of the program's own XMP values (the pick flag, zarvenko:Picked), with its
+// prefix: XMP has no property of its own for a photo picked as a keeper.
+inline constexpr char ProgramXmpNamespace[] = "http://zarvenko.github.io/xmp/1.0/";
+inline constexpr char ProgramXmpPrefix[] = "zarvenko";
+
 struct TMetadata {
     // The EXIF orientation of the stored pixels, 1 to 8; 1 when there is none or it is out of
     // range.
@@ -93,6 +98,7 @@ struct TMetadata {
     std::optional<int> Rating;
     TColorLabel Label = TColorLabel::None;
     QString LabelText; // xmp:Label as written
+    bool Picked = false; // zarvenko:Picked: chosen as a keeper
     // XMP's Dublin Core values, else the IPTC datasets of the same meaning.
     QStringList Keywords; // dc:subject, IPTC Keywords
     QString Title;        // dc:title, IPTC Object Name
@@ -126,7 +132,7 @@ struct TMetadataBlocks {
 };
 TMetadata ReadMetadata(const TMetadataBlocks& blocks);
 
-// The values an XMP sidecar holds (rating, label, keywords, texts, orientation where it gives
+// The values an XMP sidecar holds (rating, label, pick, keywords, texts, orientation where it gives
 // tiff:Orientation) in place of the picture's own; a packet that cannot be read sets Error.
 void ApplySidecar(TMetadata& metadata, const QByteArray& packet);
 

@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "metadata/Exiv2Access_p.h"
+#include "metadata/JxlBoxes_p.h"
 
 #include <QList>
 #include <new>
@@ -37,6 +38,13 @@ void ApplyToXmp(Exiv2::XmpData& xmp, const TMetadataChange& change)
             xmp.erase(it);
         if (*change.Label != TColorLabel::None)
             xmp["Xmp.xmp.Label"] = ColorLabelName(*change.Label).toStdString();
+    }
+    if (change.Picked) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(PickedKey));
+        if (it != xmp.end())
+            xmp.erase(it);
+        if (*change.Picked)
+            xmp[PickedKey] = "True";
     }
 }
 
@@ -85,11 +93,13 @@ void CheckWritten(const QByteArray& before, const QByteArray& after, int type, c
     if (type == Exiv2::ImageType::jpeg) {
         const std::optional<TJpegParts> old = JpegParts(before);
         sound = old && old == JpegParts(after);
+    } else if (IsJxl(before)) {
+        sound = JxlCodestream(after) == JxlCodestream(before) && !JxlCodestream(before).isEmpty();
     }
     if (sound) {
         const TMetadata m = ReadMetadata(after);
         sound = m.Error.isEmpty() && (!change.Rating || m.Rating == change.Rating) && (!change.Label || m.Label == *change.Label)
-            && (!change.Orientation || m.Orientation == *change.Orientation);
+            && (!change.Orientation || m.Orientation == *change.Orientation) && (!change.Picked || m.Picked == *change.Picked);
     }
     if (!sound)
         throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "The metadata cannot be written into this file without changing more of it.")));
@@ -115,10 +125,20 @@ bool CanWriteInFile(const QByteArray& file)
 {
     Start();
     try {
-        return file.size() <= MaxMetadataFileBytes && IsWrittenFormat(TypeOf(file));
+        return file.size() <= MaxMetadataFileBytes && (IsJxl(file) || IsWrittenFormat(TypeOf(file)));
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// A JPEG XL file's XMP rewritten in its own box: the packet changed as a sidecar's is.
+static QByteArray JxlWithChange(const QByteArray& file, const TMetadataChange& change)
+{
+    if (change.Orientation)
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "The orientation of a JPEG XL picture lies in its codestream.")));
+    const QByteArray written = JxlWithXmpPacket(file, SidecarWithChange(JxlXmpPacket(file), change));
+    CheckWritten(file, written, Exiv2::ImageType::none, change);
+    return written;
 }
 
 QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& change)
@@ -127,6 +147,8 @@ QByteArray WithMetadataChange(const QByteArray& file, const TMetadataChange& cha
     CheckChange(change);
     if (!CanWriteInFile(file))
         throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("Metadata", "Metadata cannot be written into a file of this format.")));
+    if (IsJxl(file))
+        return JxlWithChange(file, change);
     try {
         const TOpenedImage opened = OpenAndRead(file, TOpenFor::Writing);
         Exiv2::Image* image = opened.Image.get();

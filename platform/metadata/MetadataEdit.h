@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Writing metadata back through Exiv2: a rating, a colour label and an orientation set in a
-// file's own XMP and EXIF (the new file's bytes: a JPEG's compressed data, and every segment
-// that is no metadata, stay byte for byte), or in an XMP sidecar's packet, which keeps every
-// other value it held; and a JPEG's EXIF block brought in line with pixels that were turned
+// Writing metadata back through Exiv2: a rating, a colour label, the pick flag and an orientation
+// set in a file's own XMP and EXIF (the new file's bytes: a JPEG's compressed data, and every
+// segment that is no metadata, stay byte for byte; a JPEG XL's codestream too, its "xml " box
+// written by this unit), or in an XMP sidecar's packet, which keeps every other value it held; and a JPEG's EXIF block brought in line with pixels that were turned
 // without loss. Pure functions of bytes: the caller writes the result safely. Any thread (see
 // metadata/Metadata.h for Exiv2's start and its XMP lock).
 
@@ -19,10 +19,12 @@ struct TMetadataChange {
     std::optional<int> Rating;          // xmp:Rating: RejectedRating (-1), 0 (not rated) to 5
     std::optional<TColorLabel> Label;   // xmp:Label by its name; None removes it (Other is refused)
     std::optional<uint8_t> Orientation; // 1 to 8: the EXIF orientation (and tiff:Orientation in XMP)
+    std::optional<bool> Picked;         // zarvenko:Picked; false removes it
 };
 
 // Whether the change can be written into the file itself: its format is one Exiv2 writes (JPEG,
-// PNG, TIFF and the RAW files built on it, WebP). Others take a sidecar.
+// PNG, TIFF and the RAW files built on it, WebP), or JPEG XL, whose XMP alone is written (an
+// orientation lies in its codestream: that change is refused). Others take a sidecar.
 bool CanWriteInFile(const QByteArray& file);
 
 // The file with the change, read back before it is given: it must hold the change, and a JPEG

@@ -7,6 +7,7 @@
 #include "sandbox/PixelTransfer_p.h"
 
 #include "Bitmap.h"
+#include "Streams.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <limits>
+#include <sys/mman.h>
 
 using namespace sandbox;
 
@@ -203,7 +206,30 @@ TRemoteFile::TRemoteFile(int fd, uint64_t id)
 {
 }
 
-TRemoteFile::~TRemoteFile() { TFd(FFd).Reset(); }
+TRemoteFile::~TRemoteFile()
+{
+    if (FMap)
+        munmap(const_cast<char*>(FMap), size_t(FSize));
+    TFd(FFd).Reset();
+}
+
+std::shared_ptr<const TRemoteFile> TRemoteFile::Read(TStream& stream, int64_t count)
+{
+    if (count <= 0 || count > std::numeric_limits<qsizetype>::max())
+        throw EOutOfMemory();
+    TFd fd = SealedPieces(qsizetype(count), "picture", [&stream](char* buffer, qsizetype n) { stream.ReadBuffer(buffer, n); });
+    if (!fd.IsValid())
+        throw EOutOfMemory();
+    void* map = mmap(nullptr, size_t(count), PROT_READ, MAP_SHARED, fd.Get(), 0);
+    if (map == MAP_FAILED)
+        throw EOutOfMemory();
+    std::shared_ptr<TRemoteFile> file(new TRemoteFile(fd.Release(), NextFileId++));
+    file->FMap = static_cast<const char*>(map);
+    file->FSize = qsizetype(count);
+    return file;
+}
+
+QByteArray TRemoteFile::Bytes() const { return FMap ? QByteArray::fromRawData(FMap, FSize) : QByteArray(); }
 
 std::shared_ptr<const TRemoteFile> TRemoteFile::Of(const QByteArray& data)
 {

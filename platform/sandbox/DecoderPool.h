@@ -38,6 +38,7 @@
 namespace sandbox {
 class THelper;
 }
+class TStream;
 
 // A decode that a helper could not finish safely: it crashed, hung or passed its limits.
 class ESandboxFailure : public EInvalidGraphic {
@@ -132,14 +133,23 @@ class TRemoteFile {
 public:
     // Raises EOutOfMemory when there is no memory for it.
     static std::shared_ptr<const TRemoteFile> Of(const QByteArray& data);
+    // The next `count` bytes of the stream, read into the memfd without a copy of them all in
+    // this process, and mapped read-only for it (Bytes). Raises what the stream raises, or
+    // EOutOfMemory.
+    static std::shared_ptr<const TRemoteFile> Read(TStream& stream, int64_t count);
     ~TRemoteFile();
     int Fd() const { return FFd; }
     uint64_t Id() const { return FId; }
+    // The bytes of a file made by Read, valid while this object lives (the array does not own
+    // them); empty for one made by Of.
+    QByteArray Bytes() const;
 
 private:
     TRemoteFile(int fd, uint64_t id);
     int FFd;
     uint64_t FId;
+    const char* FMap = nullptr;
+    qsizetype FSize = 0;
 };
 
 // What a helper read of a picture's header.

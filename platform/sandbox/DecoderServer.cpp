@@ -28,6 +28,7 @@ namespace {
 
 // The picture last opened, kept for the next request about it.
 struct TSession {
+    std::unique_ptr<TSealedMap> Map; // a RAW file's bytes, which its graphic reads in place
     uint64_t Id = 0;
     QString ClassName;
     std::unique_ptr<TGraphic> Graphic;
@@ -49,12 +50,19 @@ TGraphic& Opened(TSession& session, uint64_t id, const QString& className, const
     session = TSession();
     if (fds.empty())
         throw EWire();
-    const QByteArray bytes = ReadSealedBytes(fds.front().Get(), qsizetype(std::min<int64_t>(TBitmap::MaxBytes(), MaxBodyBytes * 64)));
+    const qsizetype limit = qsizetype(std::min<int64_t>(TBitmap::MaxBytes(), MaxBodyBytes * 64));
     std::unique_ptr<TGraphic> graphic = NewGraphic(className);
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.constData(), bytes.size());
-    stream.SetPosition(0);
-    graphic->ReadFromStream(stream);
+    if (auto* raw = dynamic_cast<TRawImage*>(graphic.get())) {
+        // A RAW file, mostly sensor data, is read where it lies, not copied three times.
+        session.Map = std::make_unique<TSealedMap>(fds.front().Get(), limit);
+        raw->LoadBytes(session.Map->Bytes());
+    } else {
+        const QByteArray bytes = ReadSealedBytes(fds.front().Get(), limit);
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+        stream.SetPosition(0);
+        graphic->ReadFromStream(stream);
+    }
     session.Id = id;
     session.ClassName = className;
     session.Graphic = std::move(graphic);

@@ -117,14 +117,61 @@ TFd SealedBytes(const char* data, qsizetype size, const char* name)
     return fd;
 }
 
-QByteArray ReadSealedBytes(int fd, qsizetype limit)
+TFd SealedPieces(qsizetype size, const char* name, const std::function<void(char* buffer, qsizetype count)>& fill)
+{
+    // A piece stays in the processor's cache between its read and its write.
+    constexpr qsizetype PieceBytes = qsizetype(1) << 20;
+    TFd fd(memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd.IsValid())
+        return TFd();
+    QByteArray piece(std::min(size, PieceBytes), Qt::Uninitialized);
+    for (qsizetype done = 0; done < size;) {
+        const qsizetype count = std::min(size - done, PieceBytes);
+        fill(piece.data(), count);
+        if (!WriteAll(fd.Get(), piece.constData(), count))
+            return TFd();
+        done += count;
+    }
+    if (fcntl(fd.Get(), F_ADD_SEALS, RequiredSeals | F_SEAL_SEAL) != 0)
+        return TFd();
+    return fd;
+}
+
+namespace {
+
+// The size of a memfd sealed against writing, shrinking and growing, of at most `limit` bytes.
+qsizetype SealedSize(int fd, qsizetype limit)
 {
     struct stat status {};
     const int seals = fcntl(fd, F_GET_SEALS);
     if (seals < 0 || (seals & RequiredSeals) != RequiredSeals || fstat(fd, &status) != 0 || status.st_size < 0
         || status.st_size > limit)
         throw EWire();
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    return qsizetype(status.st_size);
+}
+
+} // namespace
+
+TSealedMap::TSealedMap(int fd, qsizetype limit)
+    : FSize(SealedSize(fd, limit))
+{
+    if (FSize == 0)
+        return;
+    void* map = mmap(nullptr, size_t(FSize), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        throw EWire();
+    FData = static_cast<const char*>(map);
+}
+
+TSealedMap::~TSealedMap()
+{
+    if (FData)
+        munmap(const_cast<char*>(FData), size_t(FSize));
+}
+
+QByteArray ReadSealedBytes(int fd, qsizetype limit)
+{
+    QByteArray bytes(SealedSize(fd, limit), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t got = pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));

@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -130,8 +131,28 @@ bool WriteAll(int fd, const char* data, qsizetype size);
 // A sealed memfd holding the bytes: no one can change, grow or shrink it once made. An invalid
 // descriptor when the system cannot make one.
 TFd SealedBytes(const char* data, qsizetype size, const char* name);
+// The same, of `size` bytes that `fill` gives piece by piece into the buffer (at most `count`
+// bytes a call, in order), so that a file read into it is never held whole in this process
+// first. Whatever `fill` raises goes on, the memfd closed.
+TFd SealedPieces(qsizetype size, const char* name, const std::function<void(char* buffer, qsizetype count)>& fill);
 // The bytes of a sealed memfd of at most `limit` bytes; raises EWire when it is not sealed
 // against writing, shrinking and growing, or is larger.
 QByteArray ReadSealedBytes(int fd, qsizetype limit);
+
+// A sealed memfd, checked as ReadSealedBytes checks it, mapped read-only: its bytes without a
+// copy, while the map lives.
+class TSealedMap {
+public:
+    TSealedMap(int fd, qsizetype limit);
+    ~TSealedMap();
+    TSealedMap(const TSealedMap&) = delete;
+    TSealedMap& operator=(const TSealedMap&) = delete;
+    // The array does not own them.
+    QByteArray Bytes() const { return QByteArray::fromRawData(FData, FSize); }
+
+private:
+    const char* FData = nullptr;
+    qsizetype FSize = 0;
+};
 
 } // namespace sandbox

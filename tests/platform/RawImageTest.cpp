@@ -11,6 +11,7 @@
 #include "PlatformGuards.h"
 #include "RawImage.h"
 #include "TestSetup.h"
+#include "Streams.h"
 #include "sandbox/DecoderPool.h"
 
 #include <QDir>
@@ -288,6 +289,18 @@ TEST(RawImage, DecodesInAHelperAsInThisProcess)
     EXPECT_EQ(remote->Facts().PreviewSize, local->Facts().PreviewSize);
     EXPECT_EQ(remote->Facts().Model, local->Facts().Model);
     EXPECT_EQ(remote->Preview().Jpeg, file.Preview);
+    {
+        // The bytes mapped from the helpers' file outlive the image they were read for in its
+        // copies, and are written back as read.
+        std::unique_ptr<TRawImage> original = LoadRaw(bytes);
+        TDngImage copy;
+        copy.CopyFrom(original.get());
+        original.reset();
+        EXPECT_EQ(copy.Preview().Jpeg, file.Preview);
+        TMemoryStream written;
+        copy.WriteToStream(written);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written.Memory()), qsizetype(written.Size())), bytes);
+    }
     std::vector<int> seen;
     EXPECT_EQ(remote->Develop(rdFull, [&](int percent) {
         seen.push_back(percent);

@@ -2,6 +2,7 @@
 #include "HostFixtures.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 TFakeHost::TFakeHost(const QString& folder)
@@ -56,8 +57,25 @@ void TFakeHost::Refresh(const QString& renamedTo)
 {
     const QString selected = renamedTo.isEmpty() ? FItems.value(FSelected).Name : renamedTo;
     FItems = PairPhotos(QDir(FFolder).entryList(QDir::Files, QDir::Name));
+    if (FStep) {
+        QStringList names;
+        QHash<QString, TPhotoItem> byName;
+        for (const TPhotoItem& item : std::as_const(FItems)) {
+            names.append(item.Name);
+            byName.insert(item.Name, item);
+        }
+        FItems.clear();
+        for (const QString& name : FStep(names, TFileOrder()))
+            FItems.append(byName.value(name));
+    }
     const int at = RowOf(selected);
     FSelected = at >= 0 ? at : std::min(FSelected, int(FItems.size()) - 1);
+}
+
+void TFakeHost::SetListStep(TListStep step)
+{
+    FStep = std::move(step);
+    Refresh();
 }
 
 bool TFakeHost::Next()

@@ -2,8 +2,8 @@
 #pragma once
 // A host of capabilities without the window, for testing a capability alone: a shown picture
 // with a decode service of its own, a folder's files in a list of its own (by name, RAW+JPEG
-// pairs as one item), a grid that is a list of paths, and a count of what the capability told
-// the host.
+// pairs as one item, through the list's step), a grid that is a list of paths, and a count of
+// what the capability told the host.
 
 #include "app/Host.h"
 #include "app/PictureStandIn.h"
@@ -56,6 +56,13 @@ public:
     void RefreshThumbnails(const QStringList&) override {}
     bool Next() override;
     bool Previous() override;
+    void SetListStep(TListStep step) override;
+    void Relist() override { Refresh(); }
+    void SetCellMarks(TCellMarks marks) override { CellMarks = std::move(marks); }
+    void UpdateCells() override { ++CellUpdates; }
+
+    TCellMarks CellMarks;
+    int CellUpdates = 0;
     bool Listing() const override { return false; }
     void StopListing() override {}
     void Forget(const QStringList&) override { Refresh(); }
@@ -66,6 +73,7 @@ private:
     QString FFolder;
     QList<TPhotoItem> FItems;
     int FSelected = -1;
+    TListStep FStep;
     TDecodeService FDecoder;
     TShownPicture FShown;
     QMainWindow FWindow;

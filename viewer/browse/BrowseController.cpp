@@ -98,8 +98,9 @@ TCommandRows TBrowseController::Rows()
             .Places = { { view, 210 }, { menus::PictureArea, 701 }, { menus::Grid, 202 } } },
     };
     const char* const keys[] = { QT_TR_NOOP("&Ada Göre"), QT_TR_NOOP("&Çekim Tarihine Göre"),
-        QT_TR_NOOP("&Değişiklik Tarihine Göre"), QT_TR_NOOP("&Boyuta Göre") };
-    const char* const ids[] = { "browse.sortByName", "browse.sortByDateTaken", "browse.sortByModified", "browse.sortBySize" };
+        QT_TR_NOOP("&Değişiklik Tarihine Göre"), QT_TR_NOOP("&Boyuta Göre"), QT_TR_NOOP("&Yıldıza Göre") };
+    const char* const ids[] = { "browse.sortByName", "browse.sortByDateTaken", "browse.sortByModified", "browse.sortBySize",
+        "browse.sortByRating" };
     for (int key = 0; key < int(std::size(keys)); ++key)
         rows.Commands.append({ .Id = QString::fromLatin1(ids[key]), .Text = tr(keys[key]),
             .Run = [this, key] { SetOrder(key, FParts.Files.Order().Descending); },
@@ -367,6 +368,23 @@ void TBrowseController::RefreshThumbnails(const QStringList& paths) { FThumbnail
 bool TBrowseController::Next() { return FNavigator->Next(); }
 
 bool TBrowseController::Previous() { return FNavigator->Previous(); }
+
+void TBrowseController::SetListStep(TListStep step) { FParts.Files.SetListStep(std::move(step)); }
+
+void TBrowseController::Relist() { FParts.Files.Relist(); }
+
+void TBrowseController::SetCellMarks(TCellMarks marks)
+{
+    for (TThumbnailView* view : { FGrid, FStrip })
+        view->CellMarks = [this, marks](int index) { return marks(FParts.Files.PathOf(index)); };
+    UpdateCells();
+}
+
+void TBrowseController::UpdateCells()
+{
+    for (TThumbnailView* view : { FGrid, FStrip })
+        view->viewport()->update();
+}
 
 TBrowseSettings TBrowseController::Current() const
 {

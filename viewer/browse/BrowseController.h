@@ -82,6 +82,10 @@ public:
     void RefreshThumbnails(const QStringList& paths) override;
     bool Next() override;
     bool Previous() override;
+    void SetListStep(TListStep step) override;
+    void Relist() override;
+    void SetCellMarks(TCellMarks marks) override;
+    void UpdateCells() override;
     bool Listing() const override;
     void StopListing() override;
     void Forget(const QStringList& paths) override;

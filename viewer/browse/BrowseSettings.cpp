@@ -2,6 +2,7 @@
 #include "browse/BrowseSettings.h"
 
 #include "app/Settings.h"
+#include "browse/FileOrder.h"
 
 #include <QSettings>
 
@@ -16,7 +17,7 @@ TBrowseSettings TBrowseSettings::Read(const QSettings& store)
     s.ThumbnailGrid = BoolOr(store, "browse/thumbnailGrid", false);
     s.ThumbnailStrip = BoolOr(store, "browse/thumbnailStrip", false);
     s.ThumbnailCellSize = IntOr(store, "browse/thumbnailCellSize", s.ThumbnailCellSize, 96, 512);
-    s.SortKey = IntOr(store, "browse/sortKey", 0, 0, 3);
+    s.SortKey = IntOr(store, "browse/sortKey", 0, 0, int(TSortKey::Rating));
     s.SortDescending = BoolOr(store, "browse/sortDescending", false);
     s.Recursive = BoolOr(store, "browse/recursive", false);
     s.PairRawJpeg = BoolOr(store, "browse/pairRawJpeg", true);

@@ -2,10 +2,15 @@
 #pragma once
 // The folder's files as the window shows them, for the capabilities that act on them: the list
 // in its order, the one selected, the grid of thumbnails and its selection, the files listed as
-// one photo. TBrowseController gives it in the window. The window's thread.
+// one photo, the step the files pass before they are listed (the filter) and what the cells show
+// of each file's marks. TBrowseController gives it in the window. The window's thread.
+
+#include "browse/ListFilter.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class TBrowsing {
 public:
@@ -45,4 +50,14 @@ public:
     // The files went away (moved, trashed, deleted by the program): their entries go at once,
     // and the selected one, when it was one of them, gives way to its neighbour.
     virtual void Forget(const QStringList& paths) = 0;
+    // The step the folder's files pass before the lists, the grid and the strip show them; they
+    // are listed anew at once.
+    virtual void SetListStep(TListStep step) = 0;
+    // Lists the files read anew through the step, without reading the folder again.
+    virtual void Relist() = 0;
+    // What the grid's and the strip's cells show of each file besides its picture (none while
+    // its marks are not known), and the cells shown anew.
+    using TCellMarks = std::function<std::optional<TMarks>(const QString& path)>;
+    virtual void SetCellMarks(TCellMarks marks) = 0;
+    virtual void UpdateCells() = 0;
 };

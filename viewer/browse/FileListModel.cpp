@@ -141,6 +141,8 @@ TFileListModel::TListing TFileListModel::Replace(TFileTable&& files, std::vector
 
 void TFileListModel::RemoveRows(std::vector<int> rows) { DropRows(std::move(rows), Out); }
 
+bool TFileListModel::Removed(uint32_t file) const { return file < FRowOf.size() && FRowOf[file] == Out; }
+
 // Drops the rows, their files' rows marked: out for good, or out of this order only.
 void TFileListModel::DropRows(std::vector<int> rows, uint32_t mark)
 {

@@ -79,6 +79,9 @@ public:
     int CompanionFile(int row) const;
     QString CompanionOf(int row) const;
     const TFileTable& Files() const { return FFiles; }
+    const TPairs& Pairs() const { return FPairs; }
+    // Whether the file was removed from the list for good (RemoveRows).
+    bool Removed(uint32_t file) const;
 
     // Bytes held for the files, their names among them, for the memory figures.
     qint64 MemoryUsed() const;

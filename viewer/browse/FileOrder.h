@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The order of a folder's files as the user chooses it: by natural name order, by the date a
-// picture was taken, by modification time or by size, rising or falling.
+// picture was taken, by modification time, by size or by rating, rising or falling. Files are
+// sorted by rating after they are listed (browse/ListFilter.h), which knows their marks: here
+// they keep rising name order.
 //
 // Files that tie on the key (the same date, the same size) keep natural name order, rising in
 // both directions: falling reverses the key only, so a group of files of one date reads the same
 // whichever way the list runs, and a sort is the same at every run.
 //
 // The date taken is EXIF DateTimeOriginal, read from a JPEG's APP1 segment and nothing more of
-// the file, through the metadata unit (metadata/Metadata.h); a file without one counts by its modification time. Plain functions and a sorter
+// the file (browse/JpegHead.h), through the metadata unit (metadata/Metadata.h); a file without
+// one counts by its modification time. Plain functions and a sorter
 // object without widgets; a sorter belongs to one thread (its name order holds a QCollator).
 // Sorting ranks the names first (TNaturalOrder::Ranks), then orders the files on integers alone:
 // 100,000 names in some 30 milliseconds.
@@ -21,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-enum class TSortKey : uint8_t { Name, DateTaken, Modified, Size };
+enum class TSortKey : uint8_t { Name, DateTaken, Modified, Size, Rating };
 
 struct TFileOrder {
     TSortKey Key = TSortKey::Name;

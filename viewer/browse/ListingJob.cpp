@@ -33,6 +33,12 @@ struct TListingJob::TInbox {
         std::lock_guard lock(Mutex);
         return Ended;
     }
+    // Whether the reading ended by then.
+    bool EndsBy(std::chrono::steady_clock::time_point until)
+    {
+        std::unique_lock lock(Mutex);
+        return Done.wait_until(lock, until, [this] { return Ended; });
+    }
 };
 
 namespace {
@@ -41,6 +47,8 @@ namespace {
 constexpr std::chrono::milliseconds StopLook(10);
 // How long a job that stops gives its reader to see it, before leaving it to end alone.
 constexpr std::chrono::milliseconds ReaderGrace(50);
+// How long the program's end waits for readers left behind, all together.
+constexpr std::chrono::milliseconds ExitGrace(250);
 
 QByteArray Joined(const QByteArray& folder, QByteArrayView name)
 {
@@ -65,13 +73,14 @@ public:
         });
         FReaders.push_back({ std::move(thread), std::move(inbox) });
     }
-    // At the program's end, those done are joined; the others, held by a file system still,
-    // end with the process.
+    // At the program's end, those done are joined, and those that end within a moment (a file
+    // system that just let go); the others, held by a file system still, end with the process.
     void JoinEnded()
     {
         std::lock_guard lock(FMutex);
+        const auto until = std::chrono::steady_clock::now() + ExitGrace;
         for (TLeft& left : FReaders)
-            if (left.Inbox->HasEnded())
+            if (left.Inbox->EndsBy(until))
                 left.Thread->Join();
     }
     static TAbandonedReaders& Instance()

@@ -40,6 +40,7 @@ TComparePane::TComparePane(TDecodeService& service, const TShownPicture& choices
     FModel.SetDecodeService(&service);
     FModel.SetChoice(choices.Choice());
     FModel.SetDisplayOptions(choices.DisplayOptions());
+    FModel.SetAlwaysDevelop(choices.AlwaysDevelop());
     FImage = new TImage(FArea, FModel);
     FArea->setWidget(FImage);
     FArea->setWidgetResizable(false);
@@ -103,6 +104,7 @@ void TComparePane::FollowChoices()
 {
     if (!(FModel.DisplayOptions() == FChoices.DisplayOptions()))
         FModel.SetDisplayOptions(FChoices.DisplayOptions());
+    FModel.SetAlwaysDevelop(FChoices.AlwaysDevelop());
     if (!(FModel.Choice() == FChoices.Choice())) {
         FModel.SetChoice(FChoices.Choice());
         ApplyChoices();

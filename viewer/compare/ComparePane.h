@@ -32,7 +32,8 @@ public:
     void Load(const QString& path);
     // The file the pane was asked to show.
     QString Path() const { return FPath; }
-    // Takes the picture area's decode and display options when they changed.
+    // Takes the picture area's decode and display options, and whether RAW files are always
+    // developed, when they changed.
     void FollowChoices();
 
     bool IsActive() const { return FActive; }

@@ -259,6 +259,8 @@ void TDetailsPanel::Refresh()
             facts.Orientation = OrientationOf(FShown.Metadata().Orientation);
         }
         groups = DetailGroups(FDetails, facts);
+        if (FMoreGroups)
+            groups += FMoreGroups(path);
     }
     if (Flattened(groups) != Flattened(FGroups)) {
         FGroups = std::move(groups);

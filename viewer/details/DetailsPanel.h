@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The details panel: a dock beside the picture with the facts of the shown file in groups (file,
-// picture, JPEG, EXIF, a format's own texts) and the histogram of the shown picture, red, green,
-// blue and luminance, linear or logarithmic. Values are selectable and copyable; a long value is
+// picture, JPEG, EXIF, a format's own texts, and those other capabilities add: its marks) and the
+// histogram of the shown picture, red, green, blue and luminance, linear or logarithmic. Values are selectable and copyable; a long value is
 // elided and shows whole in its tooltip; a position opens the desktop's map handler.
 //
 // The window's thread. It reads a file's details when a new file is shown while the panel is
@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QFormLayout;
@@ -76,6 +77,8 @@ public:
     void SetLogarithmic(bool on);
     // Reads the facts again when another file is shown, and the shown facts and histogram.
     void Refresh();
+    // Groups that other capabilities add for the file shown (its marks), after the file's own.
+    void SetMoreGroups(std::function<QList<TDetailGroup>(const QString& path)> groups) { FMoreGroups = std::move(groups); }
     // Wide enough for the labels and most values, whatever the values' lengths.
     QSize sizeHint() const override { return { 280, QDockWidget::sizeHint().height() }; }
 
@@ -94,6 +97,7 @@ private:
     void UpdateHistogram();
 
     TShownPicture& FShown;
+    std::function<QList<TDetailGroup>(const QString& path)> FMoreGroups;
     QString FPath;
     qint64 FStampModified = 0;
     qint64 FStampSize = -1;

@@ -537,13 +537,25 @@ void TEditCommands::CopyOrMove(bool move)
     if (folder.isEmpty())
         return;
     RememberFolder(folder);
+    PutPhotos(photos, *part, folder, move);
+}
+
+void TEditCommands::PutInFolder(const QStringList& paths, const QString& folder, bool move)
+{
+    const QList<QStringList> photos = Photos(paths);
+    if (!photos.isEmpty())
+        PutPhotos(photos, TPairPart::Both, folder, move);
+}
+
+void TEditCommands::PutPhotos(const QList<QStringList>& photos, TPairPart part, const QString& folder, bool move)
+{
     struct TDone {
         TFileMoves Files;
         TFileMoves Replaced; // files that had the names, now in the trash
     };
     auto done = std::make_shared<std::vector<TDone>>();
     QStringList errors;
-    const QList<QStringList> groups = Groups(photos, *part, move ? TSidecars::Leave : TSidecars::Copy);
+    const QList<QStringList> groups = Groups(photos, part, move ? TSidecars::Leave : TSidecars::Copy);
     for (const QStringList& group : groups) {
         try {
             TDone step;
@@ -623,6 +635,18 @@ void TEditCommands::Trash()
             SettingsChanged();
         }
     }
+    TrashPhotos(photos, part);
+}
+
+void TEditCommands::TrashFiles(const QStringList& paths)
+{
+    const QList<QStringList> photos = Photos(paths);
+    if (!photos.isEmpty())
+        TrashPhotos(photos, TPairPart::Both);
+}
+
+void TEditCommands::TrashPhotos(const QList<QStringList>& photos, TPairPart part)
+{
     auto done = std::make_shared<std::vector<TFileMoves>>();
     QStringList errors, gone;
     for (const QStringList& group : Groups(photos, part, TSidecars::Leave)) {

@@ -42,6 +42,13 @@ public:
     // Whether the picture shown may give way to another, or the window close: it has no change,
     // or the user saved it or dropped the change.
     bool MayLeave();
+    // Copies or moves the photos' files (a pair's both, their sidecars) into the folder, as one
+    // step of undo: a name taken there is asked about. For other capabilities' commands (the
+    // folder keys).
+    void PutInFolder(const QStringList& paths, const QString& folder, bool move);
+    // Moves the photos' files to the trash, as one step of undo, without a question (the caller
+    // asked); the picture shown, when it went, gives way to its neighbour.
+    void TrashFiles(const QStringList& paths);
 
     TCommandRows Rows() override;
     void ReadSettings(const QSettings& store) override;
@@ -67,7 +74,9 @@ private:
     void Rename();
     void Renamed(const TFileMoves& moves);
     void CopyOrMove(bool move);
+    void PutPhotos(const QList<QStringList>& photos, TPairPart part, const QString& folder, bool move);
     void Trash();
+    void TrashPhotos(const QList<QStringList>& photos, TPairPart part);
     void Delete();
     void Undo();
     void AfterFilesGone(const QStringList& gone);

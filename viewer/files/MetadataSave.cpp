@@ -2,51 +2,65 @@
 #include "files/MetadataSave.h"
 
 #include "files/SafeWrite.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("MetadataSave", text); }
 
-// The whole file, refused before it is read when it is no regular file (a FIFO would block the
-// read) or larger than the metadata unit takes.
-QByteArray ReadWhole(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("MetadataSave", "%1 is no file that can be read.")).arg(path));
-    if (info.size() > MaxMetadataFileBytes)
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("MetadataSave", "%1 is too large for its metadata to be changed.")).arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("MetadataSave", "%1 cannot be read: %2")).arg(path, file.errorString()));
-    QByteArray bytes = file.read(MaxMetadataFileBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxMetadataFileBytes)
-        throw EFileError(Tr(QT_TRANSLATE_NOOP("MetadataSave", "%1 cannot be read: %2")).arg(path, file.errorString()));
-    return bytes;
-}
-
-// The sidecar that exists, the one that keeps the extension first; else where a new one goes.
-QString SidecarOf(const QString& path)
-{
-    const QStringList names = SidecarPaths(path);
-    for (const QString& name : names)
-        if (QFileInfo::exists(name))
-            return name;
-    return names.first();
-}
-
 } // namespace
 
-QString SaveMetadataChange(const QString& path, const TMetadataChange& change, TMetadataPlace place)
+QByteArray ReadFileForMetadata(const QString& path)
+{
+    try {
+        const TRegularFile file(path);
+        if (file.Size() > MaxMetadataFileBytes)
+            throw EFileError(Tr(QT_TRANSLATE_NOOP("MetadataSave", "%1 is too large for its metadata to be changed.")).arg(path));
+        return file.ReadAll(MaxMetadataFileBytes);
+    } catch (const EFileError&) {
+        throw;
+    } catch (const Exception& error) {
+        throw EFileError(error.Message());
+    }
+}
+
+QString SidecarPath(const QString& picturePath, TSidecarNaming naming)
+{
+    return SidecarPaths(picturePath).value(naming == TSidecarNaming::FullName ? 0 : 1);
+}
+
+QString ExistingSidecar(const QString& picturePath, TSidecarNaming naming)
+{
+    const TSidecarNaming other = naming == TSidecarNaming::FullName ? TSidecarNaming::BaseName : TSidecarNaming::FullName;
+    for (const TSidecarNaming name : { naming, other })
+        if (const QString path = SidecarPath(picturePath, name); QFileInfo::exists(path))
+            return path;
+    return QString();
+}
+
+QStringList ExistingSidecars(const QString& picturePath)
+{
+    QStringList sidecars = SidecarPaths(picturePath);
+    sidecars.removeIf([](const QString& path) { return !QFileInfo(path).isFile(); });
+    return sidecars;
+}
+
+QString SidecarNameFor(const QString& sidecar, const QString& picturePath, const QString& newPictureName)
+{
+    if (sidecar == SidecarPath(picturePath, TSidecarNaming::FullName))
+        return newPictureName + QStringLiteral(".xmp");
+    return QFileInfo(newPictureName).completeBaseName() + QStringLiteral(".xmp");
+}
+
+QString SaveMetadataChange(const QString& path, const TMetadataChange& change, TMetadataPlace place, TSidecarNaming naming)
 {
     if (place == TMetadataPlace::InFile) {
         // The stamp before the read: a file changed after it is refused by the write.
         const TFileStamp stamp = TFileStamp::Of(path);
-        const QByteArray file = ReadWhole(path);
+        const QByteArray file = ReadFileForMetadata(path);
         if (CanWriteInFile(file)) {
             QByteArray written;
             try {
@@ -60,12 +74,13 @@ QString SaveMetadataChange(const QString& path, const TMetadataChange& change, T
             }
         }
     }
-    const QString sidecar = SidecarOf(path);
+    const QString sidecar = SidecarPath(path, naming);
     if (!QFileInfo::exists(sidecar)) {
-        WriteNewFileSafely(sidecar, SidecarWithChange(QByteArray(), change));
+        const QString other = ExistingSidecar(path, naming);
+        WriteNewFileSafely(sidecar, SidecarWithChange(other.isEmpty() ? QByteArray() : ReadFileForMetadata(other), change));
         return sidecar;
     }
     const TFileStamp stamp = TFileStamp::Of(sidecar);
-    ReplaceFileSafely(sidecar, SidecarWithChange(ReadWhole(sidecar), change), &stamp);
+    ReplaceFileSafely(sidecar, SidecarWithChange(ReadFileForMetadata(sidecar), change), &stamp);
     return sidecar;
 }

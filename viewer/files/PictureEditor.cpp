@@ -8,9 +8,12 @@
 #include "JPEGMetadata.h"
 #include "picture/ShownPicture.h"
 #include "RasterImage.h"
+#include "RawImage.h"
+#include "metadata/MetadataEdit.h"
 #include "RegularFile.h"
 #include "Streams.h"
 #include "color/ShownImage.h"
+#include "FileFormats.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -68,6 +71,31 @@ QByteArray TurnedBitmap(const TBitmap& bitmap, TOrientation turn)
 }
 
 bool IsBitmapFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0; }
+
+// A camera RAW file whose pictures stand as `target` says: the orientation tag written by the
+// metadata unit into the container, the sensor's data as it was. Refused for a container it
+// does not write.
+QByteArray TurnedRaw(const QByteArray& file, const QString& path, TOrientation target)
+{
+    if (!CanWriteInFile(file))
+        throw EInvalidGraphicOperation(
+            Tr(QT_TRANSLATE_NOOP("PictureEditor", "“%1” cannot be turned in its own format")).arg(QFileInfo(path).fileName()));
+    TMetadataChange change;
+    change.Orientation = uint8_t(target.Exif());
+    return WithMetadataChange(file, change);
+}
+
+// The RAW's orientation as LibRaw reads it from the file's bytes.
+TOrientation RawOrientation(const QByteArray& file, const QString& path)
+{
+    const std::optional<TGraphicClass> graphicClass = TFileFormatsList::Instance().FindExtension(QFileInfo(path).suffix());
+    std::unique_ptr<TGraphic> graphic = graphicClass->Create();
+    TMemoryStream stream;
+    stream.WriteBuffer(file.constData(), file.size());
+    stream.SetPosition(0);
+    graphic->ReadFromStream(stream);
+    return OrientationOf(dynamic_cast<const TRawImage&>(*graphic).Facts().Orientation);
+}
 
 // The picture of a gray JPEG in all its 256 levels, as libjpeg-turbo decodes it (the image's
 // own decoder reduces gray to the 236 levels of its palette, for the window); a null image for
@@ -128,6 +156,8 @@ TFileBackup TurnFile(const QString& path, TOrientation turn)
         const auto* data = reinterpret_cast<const uint8_t*>(backup.Bytes.constData());
         const TOrientation stored = OrientationOf(ReadPictureMetadata(data, size_t(backup.Bytes.size())).Orientation);
         turned = TurnedJpeg(backup.Bytes, stored, stored.Then(turn), false, TEdgePolicy::TagOnly).Jpeg;
+    } else if (IsRawExtension(QFileInfo(path).suffix())) {
+        turned = TurnedRaw(backup.Bytes, path, RawOrientation(backup.Bytes, path).Then(turn));
     } else if (IsBitmapFile(path)) {
         TMemoryStream stream;
         stream.WriteBuffer(backup.Bytes.constData(), backup.Bytes.size());
@@ -169,6 +199,8 @@ void TPictureEditor::Follow()
         emit Changed();
 }
 
+bool TPictureEditor::IsRaw() const { return dynamic_cast<const TRawImage*>(FShown.Graphic()) != nullptr; }
+
 bool TPictureEditor::IsJpeg() const
 {
     const TJPEGImage* jpeg = FShown.Jpeg();
@@ -181,7 +213,7 @@ bool TPictureEditor::CanTurn() const
     const TGraphic* graphic = FShown.Graphic();
     if (const auto* raster = dynamic_cast<const TRasterImage*>(graphic))
         return raster->Info().Count == 1;
-    return graphic && (IsJpeg() || !RasterImageOf(*graphic).isNull());
+    return graphic && (IsJpeg() || IsRaw() || !RasterImageOf(*graphic).isNull());
 }
 
 void TPictureEditor::Turn(TOrientation turn)
@@ -219,7 +251,7 @@ bool TPictureEditor::CanSave() const
     const TGraphic* graphic = FShown.Graphic();
     if (!IsModified() || FShown.Path().isEmpty() || !graphic)
         return false;
-    if (IsJpeg())
+    if (IsJpeg() || IsRaw())
         return true;
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
     return bitmap && IsBitmapFile(FShown.Path()) && !bitmap->Image().hasAlphaChannel();
@@ -258,6 +290,8 @@ QByteArray TPictureEditor::ChangedBytes(TEdgePolicy policy) const
                 "The picture's sides are not whole blocks: it cannot be turned without trimming its edges")));
         return result.Jpeg;
     }
+    if (IsRaw())
+        return TurnedRaw(ReadFile(), FShown.Path(), FShown.Orientation());
     const auto* bitmap = dynamic_cast<const TBitmap*>(FShown.Graphic());
     if (!bitmap)
         throw EInvalidGraphicOperation(
@@ -281,6 +315,8 @@ QImage TPictureEditor::WholePicture() const
     const TGraphic* graphic = FShown.Graphic();
     if (const auto* raster = dynamic_cast<const TRasterImage*>(graphic))
         return OrientedImage(raster->DecodeImage(raster->ImageIndex()).Image, FShown.Orientation());
+    if (const auto* raw = dynamic_cast<const TRawImage*>(graphic))
+        return OrientedImage(raw->Develop(rdFull), FShown.Orientation());
     return graphic ? FShown.AsShown(RasterImageOf(*graphic)) : QImage();
 }
 

@@ -7,7 +7,8 @@
 // changes when the user saves. A JPEG is saved without decoding it: TurboJPEG moves the
 // compressed blocks, and when its sides are not whole blocks the turn is written as the EXIF
 // orientation alone, or the partial edge blocks are trimmed, as the user chooses; a bitmap is
-// saved with its pixels turned. Every save goes through a temporary file renamed over the old
+// saved with its pixels turned; a camera RAW file gets the orientation tag of its container
+// (written by the metadata unit), never a change of its sensor's data. Every save goes through a temporary file renamed over the old
 // one, after the file's stamp is checked, so that the file on disk is always whole.
 //
 // The history holds the changes of the picture shown (taken back also after a save: the file's
@@ -44,7 +45,7 @@ struct TFileBackup {
 
 // Turns the picture of a file as the user turns a thumbnail (the picture as it shows upright),
 // without loss where the format allows: a JPEG losslessly (its tag alone when the blocks cannot
-// move whole), a bitmap's pixels. What to write back to take it back. Raises EFileError and its
+// move whole), a camera RAW file by its orientation tag, a bitmap's pixels. What to write back to take it back. Raises EFileError and its
 // kind for a file that cannot be read or written (the file unchanged), EInvalidGraphic for one
 // that cannot be turned.
 TFileBackup TurnFile(const QString& path, TOrientation turn);
@@ -131,6 +132,7 @@ private:
     QByteArray ReadFile() const;
     void LoadAnew(const QString& path);
     bool IsJpeg() const;
+    bool IsRaw() const;
 
     TShownPicture& FShown;
     std::function<void(const QString& path)> FLoader;

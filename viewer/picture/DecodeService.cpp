@@ -306,7 +306,7 @@ void TDecodeService::RunDecode(const TJobRef& jobRef)
     const QSize fullSize = OrientedSize(kind->StoredSize(), kind->Upright(metadata, request.Key.Display));
     TDecodeKey key = request.Key;
     if (loadedHere)
-        key.Options = kind->ChooseOptions(key.Options, request.View.Eighths(fullSize), metadata);
+        key.Options = kind->ChooseOptions(key.Options, kind->EighthsFor(request.View, fullSize, metadata), metadata);
     {
         std::lock_guard lock(FMutex);
         job.Key = key;

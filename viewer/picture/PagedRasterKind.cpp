@@ -47,8 +47,5 @@ TDecodeResult TPagedRasterKind::Decode(TDecodeWork& work, TDecodedPicture& pictu
     const TShownImage shown = ShownFrameOf(FRaster.DecodeImage(FRaster.ImageIndex()), work.Metadata(), work.Key().Display, work.Colors());
     if (work.CancelFlag())
         return TDecodeResult::Cancelled;
-    picture.Display = shown.Image;
-    picture.Orientation = shown.Orientation;
-    picture.ProfileName = shown.ProfileName;
-    return TDecodeResult::Decoded;
+    return ShowDecoded(work, picture, shown);
 }

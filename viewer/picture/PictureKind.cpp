@@ -11,6 +11,16 @@ void TPictureKind::SetPage(int) { }
 
 int TPictureKind::EighthsToDecode(int, const TPictureMetadata&) const { return OwnEighths(); }
 
+int TPictureKind::EighthsFor(const TViewGeometry& view, QSize fullSize, const TPictureMetadata& metadata) const
+{
+    return EighthsToDecode(view.Eighths(fullSize), metadata);
+}
+
+bool TPictureKind::Covers(int decoded, int wanted, TViewMode mode) const
+{
+    return mode == vmNatural ? decoded == wanted : decoded >= wanted;
+}
+
 TDecodeOptions TPictureKind::OptionsAt(int) const { return Options(); }
 
 std::unique_ptr<TGraphic> TPictureKind::CopyToDecode(int) const
@@ -35,5 +45,16 @@ std::unique_ptr<TAnimator> TPictureKind::NewAnimator(const TPictureMetadata&, co
 QImage TPictureKind::OwnImage() const { return RasterImageOf(FGraphic); }
 
 QSize TPictureKind::OwnSize(TOrientation turn) const { return OrientedSize(StoredSize(), turn); }
+
+TDecodeResult ShowDecoded(TDecodeWork& work, TDecodedPicture& picture, const TShownImage& shown, std::exception_ptr error)
+{
+    picture.Display = shown.Image;
+    picture.Orientation = shown.Orientation;
+    picture.ProfileName = shown.ProfileName;
+    if (!error)
+        return TDecodeResult::Decoded;
+    work.Fail(std::move(error));
+    return TDecodeResult::Failed;
+}
 
 TDecodeOptions TPictureKind::ChooseOptions(const TDecodeOptions&, int, const TPictureMetadata&) { return Options(); }

@@ -11,7 +11,9 @@
 // - a picture read a page or a frame at a time by a library (PNG, HEIF, ...), decoded a page at a
 //   time, an animation played from its first frame (PagedRasterKind.h);
 // - a picture shown as loaded, drawn by its graphic: a metafile or an SVG drawing at any size, a
-//   bitmap or an icon as its pixels (SelfDrawnKind.h).
+//   bitmap or an icon as its pixels (SelfDrawnKind.h);
+// - a camera RAW file, shown from its embedded preview and developed when the view needs more
+//   (RawKind.h).
 //
 // PictureKinds.h chooses the kind of a graphic. A kind belongs to the thread of its graphic: the
 // window's thread for the picture shown, the service's worker for the copy it decodes. The graphic
@@ -101,6 +103,12 @@ public:
     int OwnEighths() const { return 8 / FinestDenominator(); }
     // The eighths to decode at for a view that needs `eighths`.
     virtual int EighthsToDecode(int eighths, const TPictureMetadata& metadata) const;
+    // The eighths to decode at for the view of the picture of this full size (upright, with the
+    // user's turn): by default those the view needs, as EighthsToDecode settles them.
+    virtual int EighthsFor(const TViewGeometry& view, QSize fullSize, const TPictureMetadata& metadata) const;
+    // Whether a decode at `decoded` eighths serves a view that wants `wanted`: in natural view
+    // the very scale, in the others that scale or a finer one.
+    virtual bool Covers(int decoded, int wanted, TViewMode mode) const;
     // The options of a decode at the eighths.
     virtual TDecodeOptions OptionsAt(int eighths) const;
     // Whether the graphic holds a whole decode of its own, which only needs turning and colouring.
@@ -109,6 +117,20 @@ public:
     virtual std::unique_ptr<TGraphic> CopyToDecode(int eighths) const;
     // Takes a decode of the service as what is shown.
     virtual void Adopt(const TDecodedPicture& picture);
+    // Nothing adopted is shown any more (the display options changed): the picture starts over.
+    virtual void Forget() { }
+    // When the decode shows a stand-in for the picture (a RAW's embedded preview), the stand-in's
+    // size as stored; empty otherwise.
+    virtual QSize StandInSize(const TDecodedPicture&) const { return QSize(); }
+    // A picture shown from a stand-in can be made from its own data (a RAW developed from its
+    // sensor's): whether it can be now, and asking for it (false: nothing changes). The setting
+    // that makes it so for every picture of the kind.
+    virtual bool CanDevelop() const { return false; }
+    virtual bool Develop() { return false; }
+    virtual void SetAlwaysDevelop(bool) { }
+    // A decode for the view was cancelled: whether what is shown stays (the kind then asks for no
+    // finer decode until asked again); else nothing is shown until the picture is loaded again.
+    virtual bool KeepsShownOnCancel() { return false; }
     // The player of its frames, from the first; none for a picture of one frame.
     virtual std::unique_ptr<TAnimator> NewAnimator(const TPictureMetadata& metadata, const TDisplayOptions& display,
         const TColorManager& colors, TAnimator::TScheduler scheduler) const;
@@ -122,8 +144,8 @@ public:
     // --- Decoding it on the worker ---
 
     // The options of a decode of a file loaded on the worker, which takes the options asked for
-    // and the scale its view needs, `viewEighths`.
-    virtual TDecodeOptions ChooseOptions(const TDecodeOptions& asked, int viewEighths, const TPictureMetadata& metadata);
+    // and the eighths EighthsFor settled for its view.
+    virtual TDecodeOptions ChooseOptions(const TDecodeOptions& asked, int eighths, const TPictureMetadata& metadata);
     // Decodes the graphic into the picture, turned and coloured for the display: Decoded, or
     // Failed after work.Fail, or Cancelled (nothing of it is kept). Raises when nothing of the
     // picture could be decoded.
@@ -135,3 +157,7 @@ public:
 private:
     TGraphic& FGraphic;
 };
+
+// Takes what is shown as the decoded picture; a decode that failed after it decoded part of the
+// picture (`error`) goes to the work as failed. Decoded or Failed, for a kind's Decode to return.
+TDecodeResult ShowDecoded(TDecodeWork& work, TDecodedPicture& picture, const TShownImage& shown, std::exception_ptr error = nullptr);

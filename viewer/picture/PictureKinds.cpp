@@ -5,8 +5,10 @@
 #include "JPEGImage.h"
 #include "Metafile.h"
 #include "RasterImage.h"
+#include "RawImage.h"
 #include "SvgImage.h"
 #include "picture/PagedRasterKind.h"
+#include "picture/RawKind.h"
 #include "picture/ScaledJpegKind.h"
 #include "picture/SelfDrawnKind.h"
 
@@ -18,6 +20,8 @@ std::unique_ptr<TPictureKind> PictureKindOf(TGraphic& graphic)
         return std::make_unique<TScaledJpegKind>(*jpeg);
     if (auto* raster = dynamic_cast<TRasterImage*>(&graphic))
         return std::make_unique<TPagedRasterKind>(*raster);
+    if (auto* raw = dynamic_cast<TRawImage*>(&graphic))
+        return std::make_unique<TRawKind>(*raw);
     return std::make_unique<TSelfDrawnKind>(graphic);
 }
 

@@ -99,9 +99,9 @@ bool TScaledJpegKind::NeedsDecodeHere() const { return !FJpeg.CachedBitmap(); }
 
 void TScaledJpegKind::DecodeHere() { FJpeg.DecodedBitmap(); }
 
-TDecodeOptions TScaledJpegKind::ChooseOptions(const TDecodeOptions& asked, int viewEighths, const TPictureMetadata& metadata)
+TDecodeOptions TScaledJpegKind::ChooseOptions(const TDecodeOptions& asked, int eighths, const TPictureMetadata&)
 {
-    const TDecodeOptions options = asked.AtEighths(EighthsToDecode(viewEighths, metadata));
+    const TDecodeOptions options = asked.AtEighths(eighths);
     options.ApplyTo(FJpeg);
     return options;
 }
@@ -125,14 +125,7 @@ TDecodeResult TScaledJpegKind::Decode(TDecodeWork& work, TDecodedPicture& pictur
     if (work.CancelFlag())
         return TDecodeResult::Cancelled;
     picture.PaletteModified = FJpeg.PaletteModified();
-    const TShownImage shown = ShownImageOf(FJpeg, *picture.Bitmap, work.Metadata(), work.Key().Display, work.Colors());
-    picture.Display = shown.Image;
-    picture.Orientation = shown.Orientation;
-    picture.ProfileName = shown.ProfileName;
-    if (!error)
-        return TDecodeResult::Decoded;
-    work.Fail(error);
-    return TDecodeResult::Failed;
+    return ShowDecoded(work, picture, ShownImageOf(FJpeg, *picture.Bitmap, work.Metadata(), work.Key().Display, work.Colors()), error);
 }
 
 // The image decoded at the eighths (its own cached bitmap when it has one at its own scale); the

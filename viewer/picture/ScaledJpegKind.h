@@ -42,8 +42,8 @@ public:
     bool NeedsDecodeHere() const override;
     void DecodeHere() override;
 
-    // The options asked for at the eighths the view needs, given to the image.
-    TDecodeOptions ChooseOptions(const TDecodeOptions& asked, int viewEighths, const TPictureMetadata& metadata) override;
+    // The options asked for at the eighths settled for the view, given to the image.
+    TDecodeOptions ChooseOptions(const TDecodeOptions& asked, int eighths, const TPictureMetadata& metadata) override;
     TDecodeResult Decode(TDecodeWork& work, TDecodedPicture& picture) override;
     bool KeepsGraphic() const override { return false; }
 

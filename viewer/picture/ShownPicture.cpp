@@ -148,6 +148,8 @@ void TShownPicture::PictureChanged()
     if (graphic != FTrack.Graphic) {
         FKind = graphic ? PictureKindOf(*graphic) : nullptr;
         FMetadata = FKind ? FKind->ReadMetadata() : TPictureMetadata {};
+        if (FKind)
+            FKind->SetAlwaysDevelop(FAlwaysDevelop);
         FTurn = orNormal;
         FTurned = {};
     }
@@ -172,6 +174,7 @@ void TShownPicture::ResetTrack()
     FTrack = TTrack {};
     FTrack.Graphic = FPicture.Graphic();
     if (FKind) {
+        FKind->Forget();
         FTrack.Options = FKind->Options();
         FTrack.Orientation = FKind->Upright(FMetadata, FDisplay);
     }
@@ -278,6 +281,36 @@ QString TShownPicture::Warning() const
     return tr("Damaged file: %1").arg(JPEGMessageText(FTrack.Result->Warnings.First));
 }
 
+QSize TShownPicture::StandInSize() const
+{
+    if (!FKind || !FTrack.Result || FState == TPictureState::Cancelled)
+        return QSize();
+    const QSize stored = FKind->StandInSize(*FTrack.Result);
+    return stored.isEmpty() ? QSize() : OrientedSize(stored, Orientation());
+}
+
+bool TShownPicture::CanDevelop() const { return FKind && FKind->CanDevelop(); }
+
+void TShownPicture::Develop()
+{
+    if (!FKind || !FKind->Develop())
+        return;
+    Prepare();
+    emit Changed();
+}
+
+void TShownPicture::SetAlwaysDevelop(bool on)
+{
+    if (on == FAlwaysDevelop)
+        return;
+    FAlwaysDevelop = on;
+    if (FKind) {
+        FKind->SetAlwaysDevelop(on);
+        Prepare();
+    }
+    emit Changed();
+}
+
 QString TShownPicture::ProfileName() const { return FTrack.Result ? FTrack.Result->ProfileName : QString(); }
 
 // The image that shows the whole picture now, at whatever resolution it was decoded.
@@ -378,7 +411,7 @@ bool TShownPicture::NeedsDecode() const
     if (FTrack.Ticket)
         return FTrack.TicketEighths < wanted;
     const TDecodedPictureRef& result = FTrack.Result;
-    return !(result && (FView.Mode == vmNatural ? result->Eighths == wanted : result->Eighths >= wanted));
+    return !(result && FKind->Covers(result->Eighths, wanted, FView.Mode));
 }
 
 // Whether the picture is drawn larger than the shown size and no reduction of it is there or
@@ -445,7 +478,7 @@ void TShownPicture::Work()
 
 int TShownPicture::OwnEighths() const { return FKind ? FKind->OwnEighths() : 8; }
 
-int TShownPicture::ViewEighths() const { return FKind->EighthsToDecode(EffectiveView().Eighths(FullSize()), FMetadata); }
+int TShownPicture::ViewEighths() const { return FKind->EighthsFor(EffectiveView(), FullSize(), FMetadata); }
 
 // The one way a decode is asked for: from the cache when it holds one for the key, else from the
 // service, on a copy of the graphic that the kind makes for it.
@@ -534,7 +567,8 @@ void TShownPicture::Ended(TDecodeOutcome& outcome)
     TGraphic& graphic = FKind->Graphic();
     switch (outcome.Result) {
     case TDecodeResult::Cancelled:
-        FState = TPictureState::Cancelled;
+        // A cancelled development of a RAW leaves its preview shown.
+        FState = FTrack.Result && FKind->KeepsShownOnCancel() ? TPictureState::Shown : TPictureState::Cancelled;
         break;
     case TDecodeResult::Failed:
     case TDecodeResult::Decoded:

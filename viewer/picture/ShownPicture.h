@@ -6,7 +6,8 @@
 // picture's kind (PictureKinds.h) says what showing it takes: a JPEG is decoded by the decode
 // service at the scale the view needs; a picture of another format read a page at a time (PNG,
 // HEIF, ...) is decoded by the service whole, a page at a time, and an animation plays once its
-// first frame is shown; others are shown as loaded. What is decoded comes turned and coloured for
+// first frame is shown; a camera RAW file shows its embedded preview, decoded as a JPEG is, until
+// the view needs its development; others are shown as loaded. What is decoded comes turned and coloured for
 // the display, and is reduced with area averaging to the shown size. One path asks for a decode
 // and one takes its outcome, whatever the kind.
 //
@@ -164,6 +165,16 @@ public:
     // profile converted from (empty for none), as shown now.
     TOrientation Orientation() const { return FTrack.Orientation.Then(FTurn); }
     QString ProfileName() const;
+    // The size of the stand-in shown for the picture (a RAW's embedded preview), upright; empty
+    // when the picture itself is shown.
+    QSize StandInSize() const;
+    // A picture shown from a stand-in made from its own data (a RAW developed from its sensor's
+    // data, on the service's worker, the stand-in staying until it is done): whether it can be,
+    // asking for it, and the setting that does it for every such picture.
+    bool CanDevelop() const;
+    void Develop();
+    void SetAlwaysDevelop(bool on);
+    bool AlwaysDevelop() const { return FAlwaysDevelop; }
     // The JPEG's decode shown now, with its histogram; none before it comes.
     TDecodedPictureRef Decoded() const { return FTrack.Result; }
     // What to draw for the view; a null image for none (a metafile draws itself).
@@ -262,6 +273,7 @@ private:
     std::unique_ptr<TAnimator> FAnimator;
     TAnimator::TScheduler FScheduler;
     bool FIncremental = false;
+    bool FAlwaysDevelop = false;
     bool FWorkPending = false;
     bool FReadyAnnounced = false;
 };

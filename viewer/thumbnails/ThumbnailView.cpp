@@ -23,6 +23,18 @@ constexpr int CellSteps[] = { 96, 128, 160, 192, 256, 320, 384, 448, 512 };
 // The strip's cells are the smallest.
 constexpr int StripCellSize = TThumbnailView::MinCellSize;
 
+QColor LabelColor(TColorLabel label)
+{
+    switch (label) {
+    case TColorLabel::Red: return QColor(0xE5, 0x39, 0x35);
+    case TColorLabel::Yellow: return QColor(0xFD, 0xD8, 0x35);
+    case TColorLabel::Green: return QColor(0x43, 0xA0, 0x47);
+    case TColorLabel::Blue: return QColor(0x1E, 0x88, 0xE5);
+    case TColorLabel::Purple: return QColor(0x8E, 0x24, 0xAA);
+    default: return QColor(0x9E, 0x9E, 0x9E);
+    }
+}
+
 QIcon BrokenPictureIcon()
 {
     return QIcon::fromTheme(QStringLiteral("image-missing"),
@@ -278,14 +290,15 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
     }
     const QRect box(cell.left() + Pad, cell.top() + Pad, PictureSide(), PictureSide());
     const TThumbnailEntry& entry = FService.Entry(index);
+    QRect drawn = box;
     if (entry.State == TThumbnailEntry::Ready) {
         const QPixmap picture = ScaledPicture(index);
         // Centred across, and in the grid standing on the name under it.
         const QSize shown = picture.deviceIndependentSize().toSize();
         const int top = IsGrid() ? box.bottom() + 1 - shown.height() : box.center().y() - shown.height() / 2;
-        const QRect placed(QPoint(box.center().x() - shown.width() / 2, top), shown);
-        painter.drawPixmap(placed, picture);
-        PaintMark(painter, placed, Mark(index), current);
+        drawn = QRect(QPoint(box.center().x() - shown.width() / 2, top), shown);
+        painter.drawPixmap(drawn, picture);
+        PaintMark(painter, drawn, Mark(index), current);
     } else if (entry.State == TThumbnailEntry::Failed) {
         const int side = std::min(48, box.width() / 2);
         BrokenPictureIcon().paint(&painter, QRect(box.center() - QPoint(side / 2, side / 2), QSize(side, side)));
@@ -297,12 +310,63 @@ void TThumbnailView::PaintCell(QPainter& painter, int index)
         painter.setBrush(shade);
         painter.drawRoundedRect(box.adjusted(box.width() / 8, box.height() / 8, -box.width() / 8, -box.height() / 8), Pad, Pad);
     }
+    if (const std::optional<TMarks> marks = CellMarks ? CellMarks(index) : std::nullopt; marks && *marks != TMarks())
+        PaintMarks(painter, drawn, *marks);
     if (IsGrid()) {
         const QRect text(cell.left() + Pad, box.bottom() + 1, cell.width() - 2 * Pad, cell.bottom() - box.bottom());
         painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
             fontMetrics().elidedText(FService.Files().NameOf(index), Qt::ElideMiddle, text.width()));
     }
+}
+
+// The marks over the picture: a rejected one dimmed and crossed, the pick at its top-left corner,
+// the colour label at its top-right, the stars along its foot.
+void TThumbnailView::PaintMarks(QPainter& painter, const QRect& picture, const TMarks& marks) const
+{
+    const int badge = std::clamp(picture.width() / 7, 12, 22);
+    painter.save();
+    QFont font = painter.font();
+    font.setPixelSize(badge * 3 / 4);
+    font.setBold(true);
+    painter.setFont(font);
+    const QRect topLeft(picture.left() + 3, picture.top() + 3, badge, badge);
+    if (marks.Rejected()) {
+        QColor dim = palette().color(QPalette::Base);
+        dim.setAlpha(150);
+        painter.fillRect(picture, dim);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xC6, 0x28, 0x28));
+        painter.drawEllipse(topLeft);
+        painter.setPen(Qt::white);
+        painter.drawText(topLeft, Qt::AlignCenter, QStringLiteral("\u2715"));
+    } else if (marks.Picked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2E, 0x7D, 0x32));
+        painter.drawEllipse(topLeft);
+        painter.setPen(Qt::white);
+        painter.drawText(topLeft, Qt::AlignCenter, QStringLiteral("\u2713"));
+    }
+    if (marks.Label != TColorLabel::None) {
+        // At the foot, right: the top right corner holds the mark of a RAW+JPEG pair.
+        const int side = badge * 2 / 3;
+        const QRect dot(picture.right() - 3 - side, picture.bottom() - 3 - side, side, side);
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(LabelColor(marks.Label));
+        painter.drawEllipse(dot);
+    }
+    if (marks.Rating > 0) {
+        const QString stars(marks.Rating, QChar(0x2605));
+        const QFontMetrics metrics(font);
+        const QRect band(picture.left() + 3, picture.bottom() - 3 - metrics.height(), metrics.horizontalAdvance(stars) + 6,
+            metrics.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 140));
+        painter.drawRoundedRect(band, 3, 3);
+        painter.setPen(QColor(0xFF, 0xC1, 0x07));
+        painter.drawText(band, Qt::AlignCenter, stars);
+    }
+    painter.restore();
 }
 
 // The mark in the picture's top right corner, on a plate of the highlight's colour that reads on

@@ -4,12 +4,14 @@
 // under its picture, or a strip of one row that scrolls sideways. The files and their pictures
 // come from a TThumbnailService; a cell shows a placeholder until its picture is ready, and a
 // broken-picture mark, with the reason in its tooltip, when there is none. A cell's tooltip names
-// its sub-folder in a recursive list.
+// its sub-folder in a recursive list. Over the picture a cell shows the file's marks: its stars,
+// its colour label, a pick, and a rejected picture dimmed and crossed.
 //
 // Cell sizes are in device pixels, so that a thumbnail is drawn one pixel to a pixel on a screen
 // of any scale. The view tells the service which cells are in view while it is visible; the
 // grid's cell size chooses the size the thumbnails are made at.
 
+#include "culling/Marks.h"
 #include "thumbnails/ThumbnailService.h"
 
 #include <QAbstractScrollArea>
@@ -18,6 +20,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 enum class TThumbnailLayout : uint8_t { Grid, Strip };
 
@@ -65,6 +68,8 @@ public:
     std::function<void(int index)> OnActivated;
     // The user changed the cell size.
     std::function<void()> OnCellSizeChanged;
+    // The marks the cell of the index shows; none for none.
+    std::function<std::optional<TMarks>(int index)> CellMarks;
 
 protected:
     bool event(QEvent* event) override;
@@ -95,6 +100,7 @@ private:
     void RememberMarks();
     QString TipOf(int index) const;
     void PaintCell(QPainter& painter, int index);
+    void PaintMarks(QPainter& painter, const QRect& picture, const TMarks& marks) const;
     void PaintMark(QPainter& painter, const QRect& picture, const QString& mark, bool current);
     QPixmap ScaledPicture(int index);
     void ThumbnailChanged(int index);

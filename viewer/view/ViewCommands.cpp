@@ -90,6 +90,15 @@ TCommandRows TViewCommands::Rows()
                 DisplayOptionsChanged();
             },
             .Checked = [this] { return FColorManagement; }, .Places = { { view, 410 } } },
+        { .Id = QStringLiteral("view.develop"), .Text = tr("&Ham Görüntüyü Geliştir"), .Keys = { Qt::CTRL | Qt::Key_G },
+            .Run = [shown] { shown().Develop(); }, .Enabled = [shown] { return shown().CanDevelop(); },
+            .Places = { { view, 420 }, { menus::PictureArea, 401 } } },
+        { .Id = QStringLiteral("view.alwaysDevelop"), .Text = tr("Ham Görüntüleri Her Zaman Gel&iştir"),
+            .Run = [this] {
+                FImage.Model().SetAlwaysDevelop(!FImage.Model().AlwaysDevelop());
+                FHost.SettingsChanged(*this);
+            },
+            .Checked = [this] { return FImage.Model().AlwaysDevelop(); }, .Places = { { view, 430 } } },
         { .Id = QStringLiteral("view.cancel"), .Text = tr("İpt&al"), .Keys = { Qt::Key_Escape },
             .Run = [this] { Cancel(); },
             .Enabled = [this, shown] {
@@ -202,6 +211,7 @@ TViewSettings TViewCommands::Current() const
     s.ColorManagement = FColorManagement;
     s.CacheMiB = int(FHost.Decoder().Cache().Budget() >> 20);
     s.Backdrop = FImage.Backdrop();
+    s.AlwaysDevelop = FImage.Model().AlwaysDevelop();
     return s;
 }
 
@@ -212,6 +222,7 @@ void TViewCommands::ReadSettings(const QSettings& store)
     FColorManagement = s.ColorManagement;
     DisplayOptionsChanged();
     FImage.SetBackdrop(s.Backdrop);
+    FImage.Model().SetAlwaysDevelop(s.AlwaysDevelop);
     FHost.Decoder().Cache().SetBudget(qint64(s.CacheMiB) << 20);
     FView->SetMode(s.ViewMode, s.Zoom);
 }

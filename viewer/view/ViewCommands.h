@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The view of the picture area as commands: fit, actual size and zoom steps (in the grid, the
-// cells' size; in a view that stands in for the picture area, its pictures'), full screen, the next and previous picture, the pages and frames of a picture,
-// what shows through transparency, turning pictures upright and converting their colours, and
+// cells' size; in a view that stands in for the picture area, its pictures'), full screen, the next
+// and previous picture, the pages and frames of a picture, what shows through transparency,
+// turning pictures upright and converting their colours, developing camera RAW files, and
 // cancelling. Its rows are most of the view menu and the picture area's context menu; its slice of
 // the settings is the view's. It holds the controller of the user's zoom and pan. The window's
 // thread.

@@ -18,6 +18,7 @@ TViewSettings TViewSettings::Read(const QSettings& store)
     s.ColorManagement = BoolOr(store, "view/colorManagement", true);
     s.CacheMiB = IntOr(store, "view/cacheMiB", s.CacheMiB, 0, MaxCacheMiB);
     s.Backdrop = static_cast<TBackdrop>(IntOr(store, "view/backdrop", bdCheckerboard, bdCheckerboard, bdWhite));
+    s.AlwaysDevelop = BoolOr(store, "view/alwaysDevelop", false);
     return s;
 }
 
@@ -29,4 +30,5 @@ void TViewSettings::Write(QSettings& store) const
     store.setValue(QStringLiteral("view/colorManagement"), ColorManagement);
     store.setValue(QStringLiteral("view/cacheMiB"), CacheMiB);
     store.setValue(QStringLiteral("view/backdrop"), int(Backdrop));
+    store.setValue(QStringLiteral("view/alwaysDevelop"), AlwaysDevelop);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The view's slice of the settings: how the picture is fitted or zoomed, turned and coloured,
-// what shows through transparency, and the memory for pictures decoded ahead. Plain values; any
+// what shows through transparency, whether camera RAW files are always developed, and the memory for pictures decoded ahead. Plain values; any
 // thread.
 
 #include "view/Backdrop.h"
@@ -16,6 +16,7 @@ struct TViewSettings {
     bool ColorManagement = true; // convert embedded colour profiles for the display
     int CacheMiB = 512;          // memory for pictures decoded ahead; 0 turns it off
     TBackdrop Backdrop = bdCheckerboard;
+    bool AlwaysDevelop = false;  // camera RAW files developed, not shown from their embedded preview
 
     static constexpr int MaxCacheMiB = 16 << 10;
 

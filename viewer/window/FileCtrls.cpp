@@ -413,15 +413,65 @@ void TFileListBox::Grow(TListingBatch&& batch)
     const int selected = SelectedRow();
     const bool selectedInView = RowInView(selected);
     FReading = true;
+    FListedOrder = batch.Order;
     FModel.Grow(std::move(batch.Files), std::move(batch.Order), std::move(batch.Pairs));
     FReading = false;
     const bool wanted = SelectWanted();
     if (const int now = SelectedRow(); now >= 0 && (wanted || (selectedInView && now != selected)))
         ScrollToRow(now);
-    if (batch.End != TListingBatch::eRunning)
+    if (batch.End != TListingBatch::eRunning) {
         FModel.Squeeze();
+        if (FListStep) {
+            ListAnew();
+            return;
+        }
+    }
     if (OnListed)
         OnListed();
+}
+
+void TFileListBox::SetListStep(TListStep step)
+{
+    FListStep = std::move(step);
+    Relist();
+}
+
+void TFileListBox::Relist()
+{
+    if (!FListing->Running())
+        ListAnew();
+}
+
+// The files listed, but those removed since, shown anew through the step.
+void TFileListBox::ListAnew()
+{
+    std::vector<uint32_t> listed;
+    listed.reserve(FListedOrder.size());
+    for (uint32_t file : FListedOrder)
+        if (!FModel.Removed(file))
+            listed.push_back(file);
+    TakeListing(TFileTable(FModel.Files()), std::move(listed), TFileListModel::TPairs(FModel.Pairs()), false);
+}
+
+// The files of a listing the step keeps, in the order it gives; all of them without a step.
+std::vector<uint32_t> TFileListBox::Stepped(const TFileTable& files, const std::vector<uint32_t>& listed) const
+{
+    if (!FListStep)
+        return listed;
+    QStringList names;
+    names.reserve(qsizetype(listed.size()));
+    QHash<QString, uint32_t> numbers;
+    numbers.reserve(qsizetype(listed.size()));
+    for (uint32_t file : listed) {
+        names.append(files.RelativePath(int(file)));
+        numbers.insert(names.last(), file);
+    }
+    std::vector<uint32_t> kept;
+    kept.reserve(listed.size());
+    for (const QString& name : FListStep(names, FOrder))
+        if (const auto found = numbers.constFind(name); found != numbers.cend())
+            kept.push_back(*found);
+    return kept;
 }
 
 // Selects the entry asked for by name once it is listed, firing nothing; whether it was.
@@ -445,13 +495,22 @@ bool TFileListBox::SelectWanted()
 // and OnFilesChanged.
 void TFileListBox::TakeComplete()
 {
-    const int selected = SelectedRow();
-    const bool selectedInView = RowInView(selected);
-    FReading = true;
-    TFileListModel::TListing before = FModel.Replace(std::move(FIncoming), std::move(FIncomingOrder), std::move(FIncomingPairs));
+    TakeListing(std::move(FIncoming), std::move(FIncomingOrder), std::move(FIncomingPairs), true);
     FIncoming.Clear();
     FIncomingOrder.clear();
     FIncomingPairs.clear();
+}
+
+// A listing in place of the entries shown, through the step, as TakeComplete says; one read from
+// disk names the files whose contents changed, one listed anew from what was read does not.
+void TFileListBox::TakeListing(TFileTable&& files, std::vector<uint32_t>&& listed, TFileListModel::TPairs&& pairs, bool fromDisk)
+{
+    const int selected = SelectedRow();
+    const bool selectedInView = RowInView(selected);
+    FReading = true;
+    std::vector<uint32_t> order = Stepped(files, listed);
+    FListedOrder = std::move(listed);
+    TFileListModel::TListing before = FModel.Replace(std::move(files), std::move(order), std::move(pairs));
     const auto nameBefore = [&](int row) { return before.Files.RelativePath(int(before.Order[size_t(row)])); };
     int row = selected < 0 ? -1 : FModel.RowOf(nameBefore(selected));
     const bool gone = selected >= 0 && row < 0;
@@ -470,10 +529,12 @@ void TFileListBox::TakeComplete()
         ScrollToRow(now);
     if (OnListed)
         OnListed();
-    const QStringList changed = ChangedFiles(before.Files);
-    FChanges = TFolderChanges();
-    if (!changed.isEmpty() && OnFilesChanged)
-        OnFilesChanged(changed);
+    if (fromDisk) {
+        const QStringList changed = ChangedFiles(before.Files);
+        FChanges = TFolderChanges();
+        if (!changed.isEmpty() && OnFilesChanged)
+            OnFilesChanged(changed);
+    }
     if (gaveWay)
         Click();
 }

@@ -9,6 +9,7 @@
 #include "browse/FileOrder.h"
 #include "browse/FolderListing.h"
 #include "browse/FolderWatcher.h"
+#include "browse/ListFilter.h"
 #include "window/StdCtrls.h"
 
 #include <QComboBox>
@@ -92,6 +93,11 @@ private:
 // Entries are rows of a model over one compact table (browse/FileListModel): no item or string is
 // kept for a file. An entry's name is its file's name; in a recursive list its tooltip names its
 // sub-folder, and the names RowOf and SelectName take are paths under the folder ("2024/a.jpg").
+//
+// The files listed pass a step before they are shown (the filter, browse/ListFilter.h), which
+// keeps the ones to show in the order to show them; a selected entry the step leaves out gives
+// way as a file gone does. While a folder shown anew is listed its entries come as they are read;
+// the step takes them once the listing is complete.
 class TFileListBox : public QListView {
 public:
     explicit TFileListBox(QWidget* parent);
@@ -104,6 +110,12 @@ public:
     // Sorts the list anew, keeping the selected entry selected (without firing OnClick) and in
     // view; fires OnListed.
     void SetOrder(const TFileOrder& order);
+    // The step the files listed pass before they are shown; none shows them all. Lists anew.
+    void SetListStep(TListStep step);
+    // Shows the files last listed anew through the step, without reading the folder: the
+    // selection stays, or gives way as when its file went (OnListed, then OnClick). Nothing while
+    // the folder is listed: the step takes the listing when it is complete.
+    void Relist();
     bool Recursive() const { return FRecursive; }
     // Lists the sub-folders' files too, or no more; the selected entry stays selected.
     void SetRecursive(bool on);
@@ -170,7 +182,9 @@ private:
     void SetCurrentRow(int row);
     bool RowInView(int row) const;
     void ScrollToRow(int row);
-    void Relist();
+    void ListAnew();
+    void TakeListing(TFileTable&& files, std::vector<uint32_t>&& listed, TFileListModel::TPairs&& pairs, bool fromDisk);
+    std::vector<uint32_t> Stepped(const TFileTable& files, const std::vector<uint32_t>& listed) const;
     void FolderChanged(const TFolderChanges& changes);
     bool Concerns(const TFolderChanges& changes) const;
     QStringList ChangedFiles(const TFileTable& before) const;
@@ -185,6 +199,8 @@ private:
     void ListWith(std::unique_ptr<TFolderListing> listing);
 
     TFileListModel FModel;
+    TListStep FListStep;
+    std::vector<uint32_t> FListedOrder; // the model's files in the listing's order, before the step
     std::unique_ptr<TFolderListing> FListing; // the listing of this folder, or the one started ahead
     TTaking FTaking = TTaking::AsTheyCome;
     TFileTable FIncoming;                 // a listing taken when complete, so far

@@ -6,8 +6,13 @@
 #include "browse/BrowseController.h"
 #include "browse/Navigation.h"
 #include "compare/CompareCommands.h"
+#include "culling/CullingCommands.h"
+#include "culling/CullingQuestions.h"
+#include "culling/FilterCommands.h"
+#include "culling/FolderKeys.h"
 #include "desktop/DesktopCommands.h"
 #include "details/DetailsCommands.h"
+#include "details/DetailsPanel.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
 #include "files/EditQuestions.h"
@@ -157,6 +162,11 @@ void TForm1::CreateCapabilities()
     FEdits = std::make_unique<TEditCommands>(*this, std::make_unique<TDialogQuestions>(this));
     FSlideshows = std::make_unique<TSlideshowControl>(*this);
     FDetails = std::make_unique<TDetailsCommands>(*this);
+    FCulling = std::make_unique<TCullingCommands>(*this, *FEdits, std::make_unique<TCullingDialogs>(this));
+    FDetails->Panel().SetMoreGroups([this](const QString& path) { return FCulling->Details(path); });
+    connect(FCulling.get(), &TCullingCommands::MarksChanged, &FDetails->Panel(), &TDetailsPanel::Refresh);
+    FFilters = std::make_unique<TFilterCommands>(*this, *FCulling);
+    FFolderKeys = std::make_unique<TFolderKeys>(*this, *FEdits, *FCulling);
     FPrint = std::make_unique<TPrintCommands>(*this);
     FHelp = std::make_unique<THelpCommands>(*this);
     FDesktop = std::make_unique<TDesktopCommands>(*this, [] { return QDBusConnection::sessionBus(); },
@@ -172,7 +182,8 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FPrint.get(), FDesktop.get(), FHelp.get(), FCompare.get() }) {
+             FEdits.get(), FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FPrint.get(),
+             FDesktop.get(), FHelp.get(), FCompare.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -299,6 +310,7 @@ void TForm1::UpdateStatus()
     TStatusInfo info = PictureStatus(Shown());
     info.Modified = !FStandIn && FEdits->Editor().IsModified();
     Browse().DescribePlace(info);
+    FCulling->Describe(info);
     StatusLine1->Show(info);
     if (FStandIn)
         FStandIn->StateChanged();
@@ -422,7 +434,7 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get(), FDesktop.get(), FCompare.get() })
+             FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FDesktop.get(), FCompare.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);

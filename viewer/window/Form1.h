@@ -28,10 +28,13 @@ class QMenuBar;
 class QScrollArea;
 class TBrowseController;
 class TCompareCommands;
+class TCullingCommands;
 class TDecodeService;
 class TDesktopCommands;
 class TDetailsCommands;
 class TEditCommands;
+class TFilterCommands;
+class TFolderKeys;
 class THelpCommands;
 class TMenus;
 class TPrintCommands;
@@ -87,6 +90,9 @@ public:
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
     TDetailsCommands& Details() const { return *FDetails; }
     TCompareCommands& Compare() const { return *FCompare; }
+    TCullingCommands& Culling() const { return *FCulling; }
+    TFilterCommands& Filters() const { return *FFilters; }
+    TFolderKeys& FolderKeys() const { return *FFolderKeys; }
     THelpCommands& Help() const { return *FHelp; }
     TDesktopCommands& Desktop() const { return *FDesktop; }
     TViewController* View() const;
@@ -165,6 +171,9 @@ private:
     std::unique_ptr<TEditCommands> FEdits;
     std::unique_ptr<TSlideshowControl> FSlideshows;
     std::unique_ptr<TDetailsCommands> FDetails;
+    std::unique_ptr<TCullingCommands> FCulling;
+    std::unique_ptr<TFilterCommands> FFilters;
+    std::unique_ptr<TFolderKeys> FFolderKeys;
     std::unique_ptr<TPrintCommands> FPrint;
     std::unique_ptr<THelpCommands> FHelp;
     std::unique_ptr<TDesktopCommands> FDesktop;

@@ -27,6 +27,7 @@ TStatusInfo PictureStatus(const TShownPicture& shown)
         info.Profile = shown.ProfileName();
         info.FullSize = shown.FullSize();
         info.DecodedSize = shown.DecodedSize();
+        info.PreviewSize = shown.StandInSize();
         // A cancelled decode shows nothing, so there is no zoom to tell.
         info.Zoom = state == TPictureState::Cancelled ? 0 : shown.ShownScale();
         info.FileBytes = shown.FileBytes();
@@ -50,6 +51,7 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     : FBar(bar)
     , FName(new QLabel(&bar))
     , FPair(new QLabel(&bar))
+    , FMarks(new QLabel(&bar))
     , FPosition(new QLabel(&bar))
     , FSize(new QLabel(&bar))
     , FZoom(new QLabel(&bar))
@@ -70,7 +72,7 @@ TStatusLine::TStatusLine(QStatusBar& bar)
     FBar.addWidget(FPair);
     FPair->hide();
     FBar.addWidget(FMessage, 2);
-    for (QWidget* field : { static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
+    for (QWidget* field : { static_cast<QWidget*>(FMarks), static_cast<QWidget*>(FProgress), static_cast<QWidget*>(FColour),
              static_cast<QWidget*>(FPosition), static_cast<QWidget*>(FSize), static_cast<QWidget*>(FSequence),
              static_cast<QWidget*>(FZoom),
              static_cast<QWidget*>(FFileSize) })
@@ -106,6 +108,8 @@ QString TStatusLine::ToldText(const QString& path) const
 void TStatusLine::Show(const TStatusInfo& info)
 {
     FName->setText(info.Modified ? tr("%1 (not saved)").arg(info.FileName) : info.FileName);
+    FMarks->setText(info.Marks);
+    FMarks->setVisible(!info.Marks.isEmpty());
     FPair->setText(info.Companion.isEmpty() ? QString() : QStringLiteral("RAW"));
     FPair->setToolTip(info.Companion.isEmpty() ? QString() : tr("One photo with %1").arg(info.Companion));
     FPair->setVisible(!info.Companion.isEmpty());
@@ -113,7 +117,9 @@ void TStatusLine::Show(const TStatusInfo& info)
     QString size;
     if (!info.FullSize.isEmpty()) {
         size = SizeText(info.FullSize);
-        if (!info.DecodedSize.isEmpty() && info.DecodedSize != info.FullSize)
+        if (!info.PreviewSize.isEmpty())
+            size = tr("%1 (embedded preview %2)").arg(size, SizeText(info.PreviewSize));
+        else if (!info.DecodedSize.isEmpty() && info.DecodedSize != info.FullSize)
             size = tr("%1 (decoded %2)").arg(size, SizeText(info.DecodedSize));
     }
     FSize->setText(size);
@@ -137,5 +143,5 @@ void TStatusLine::Show(const TStatusInfo& info)
 TStatusTexts TStatusLine::Texts() const
 {
     return { FName->text(), FPosition->text(), FSize->text(), FZoom->text(), FFileSize->text(), FColour->text(),
-        FMessage->text(), FSequence->text(), FPair->text() };
+        FMessage->text(), FSequence->text(), FPair->text(), FMarks->text() };
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The status bar of the window: the file's name (marked "RAW" when it is one of a RAW+JPEG
-// pair), its place in the folder, the picture's size
+// pair), its marks, its place in the folder, the picture's size
 // and the size it was decoded at, the page or frame shown, the zoom, the file's size, a progress
 // bar while a picture decodes, and why a file could not be shown. What the program tells the
 // user (app/Messages) shows in the message field in place of the picture's own: a notice for a
@@ -26,10 +26,12 @@ struct TStatusInfo {
     QString FileName;     // the file's name without its folder; empty for no picture
     QString Companion;    // the other file of the RAW+JPEG pair it is one of; empty for none
     bool Modified = false; // the picture has changes that are not saved
+    QString Marks;        // its rating, label and pick, in words; empty for none
     int Position = 0;     // from 1; 0 when the file is not selected in the list
     int Count = 0;
     QSize FullSize;       // the picture's size
     QSize DecodedSize;    // the bitmap drawn; empty when nothing is decoded yet
+    QSize PreviewSize;    // the embedded preview shown in the picture's place (a RAW's); empty for none
     double Zoom = 0;      // device pixels per picture pixel; 0 for none
     TOrientation Orientation = orNormal; // how the picture was turned upright
     QString Profile;      // the colour profile it was converted from
@@ -52,6 +54,7 @@ struct TStatusTexts {
     QString Message;
     QString Sequence; // the page or frame shown, of how many
     QString Pair;     // "RAW" for a file of a RAW+JPEG pair
+    QString Marks;
 };
 
 // What the status bar shows of the picture: its file, its sizes, its decode and why it is not
@@ -77,6 +80,7 @@ private:
     QStatusBar& FBar;
     QLabel* FName;
     QLabel* FPair;
+    QLabel* FMarks;
     QLabel* FPosition;
     QLabel* FSize;
     QLabel* FZoom;

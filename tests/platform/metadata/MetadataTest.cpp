@@ -196,17 +196,22 @@ TEST_F(MetadataTest, AChangeWrittenIntoTheFileReadsBackInExiftool)
         TMetadataChange Change;
         const char* Label;
     } formats[] = {
-        { "rated.jpg", "/usr/bin/convert", { "%in", "%out" }, { 5, TColorLabel::Red, 8 }, "Red" },
-        { "rejected.jpg", "/usr/bin/convert", { "%in", "%out" }, { RejectedRating, TColorLabel::None, 3 }, nullptr },
-        { "rated.png", "/usr/bin/convert", { "%in", "%out" }, { 2, TColorLabel::Yellow, 6 }, "Yellow" },
-        { "rated.tif", "/usr/bin/convert", { "%in", "%out" }, { 1, TColorLabel::Blue, 5 }, "Blue" },
-        { "rated.webp", "cwebp", { "-quiet", "%in", "-o", "%out" }, { 3, TColorLabel::Green, 7 }, "Green" },
+        { "rated.jpg", "/usr/bin/convert", { "%in", "%out" }, { 5, TColorLabel::Red, 8, true }, "Red" },
+        { "rejected.jpg", "/usr/bin/convert", { "%in", "%out" }, { RejectedRating, TColorLabel::None, 3, false }, nullptr },
+        { "rated.png", "/usr/bin/convert", { "%in", "%out" }, { 2, TColorLabel::Yellow, 6, true }, "Yellow" },
+        { "rated.tif", "/usr/bin/convert", { "%in", "%out" }, { 1, TColorLabel::Blue, 5, {} }, "Blue" },
+        { "rated.webp", "cwebp", { "-quiet", "%in", "-o", "%out" }, { 3, TColorLabel::Green, 7, true }, "Green" },
+        // Its XMP in its own box; the orientation lies in the codestream, which stays as it is.
+        { "rated.jxl", "cjxl", { "%in", "%out", "--quiet" }, { 4, TColorLabel::Green, {}, true }, "Green" },
     };
     for (const auto& f : formats) {
         SCOPED_TRACE(f.Name);
         const QString path = MadeAs(QString::fromLatin1(f.Name), QString::fromLatin1(f.Program), f.Arguments);
-        // What the file had before: another label to be removed or replaced, other tags to keep.
+        // What the file had before: another label to be removed or replaced, a pick flag to be
+        // taken back, other tags to keep.
         Tag(path, { "-Make=Zarvenko", "-Orientation#=2", "-XMP-xmp:Label=Purple", "-XMP-dc:Title=Galata" });
+        if (f.Change.Picked == false)
+            WriteBytes(path, WithMetadataChange(ReadBytes(path), { {}, {}, {}, true }));
         const QByteArray before = ReadBytes(path);
         ASSERT_TRUE(CanWriteInFile(before));
         const QByteArray after = WithMetadataChange(before, f.Change);
@@ -215,28 +220,48 @@ TEST_F(MetadataTest, AChangeWrittenIntoTheFileReadsBackInExiftool)
         const QJsonObject t = ExiftoolTags(path);
         EXPECT_EQ(t["XMP:Rating"].toInt(), *f.Change.Rating);
         EXPECT_EQ(Text(t, "XMP:Label"), f.Label ? QString::fromLatin1(f.Label) : QString());
-        EXPECT_EQ(t["EXIF:Orientation"].toInt(), *f.Change.Orientation);
+        EXPECT_EQ(t.contains("XMP:Picked"), f.Change.Picked == true);
+        EXPECT_EQ(t["XMP:Picked"].toBool(), f.Change.Picked == true);
+        EXPECT_EQ(t["EXIF:Orientation"].toInt(), f.Change.Orientation.value_or(2));
         EXPECT_EQ(Text(t, "EXIF:Make"), QStringLiteral("Zarvenko"));
         EXPECT_EQ(Text(t, "XMP:Title"), QStringLiteral("Galata"));
         const TMetadata m = ReadMetadata(after);
         EXPECT_EQ(m.Rating, f.Change.Rating);
         EXPECT_EQ(m.Label, *f.Change.Label);
-        EXPECT_EQ(m.Orientation, *f.Change.Orientation);
+        EXPECT_EQ(m.Picked, f.Change.Picked.value_or(false));
+        EXPECT_EQ(m.Orientation, f.Change.Orientation.value_or(2));
         if (QString::fromLatin1(f.Name).endsWith(QStringLiteral(".jpg"))) {
             EXPECT_EQ(CompressedData(after), CompressedData(before)) << "the compressed data stays byte for byte";
         }
     }
+    // A bare JPEG XL codestream is wrapped in the container, the codestream byte for byte inside.
+    const QString bare = MadeAs(QStringLiteral("bare.jxl"), QStringLiteral("cjxl"), { "%in", "%out", "--quiet" });
+    const QByteArray codestream = ReadBytes(bare);
+    ASSERT_TRUE(codestream.startsWith("\xFF\x0A"));
+    WriteBytes(bare, WithMetadataChange(codestream, { 5, TColorLabel::Red, {}, {} }));
+    EXPECT_EQ(ExiftoolTags(bare)["XMP:Rating"].toInt(), 5);
+    EXPECT_TRUE(ReadBytes(bare).endsWith(codestream));
+    EXPECT_TRUE(ReadBytes(bare).contains(QByteArray("jxlc") + codestream));
+    {
+        const ImageFormatsGuard registry;
+        const std::unique_ptr<TGraphic> graphic = LoadFile(QStringLiteral("jxl"), bare);
+        ASSERT_TRUE(graphic);
+        EXPECT_EQ(graphic->Width(), 64);
+    }
+    EXPECT_THROW(WithMetadataChange(codestream, { 1, {}, 6, {} }), EInvalidGraphicOperation) << "the codestream's orientation";
+    // A container whose box claims more than the file holds.
+    EXPECT_THROW(WithMetadataChange(QByteArray("\0\0\0\x0CJXL \r\n\x87\n\0\0\1\0xml ", 20), { 1, {}, {}, {} }), EInvalidGraphic);
     // HEIF is read, not written: its change goes into a sidecar.
     const QString heic = MadeAs(QStringLiteral("photo.heic"), QStringLiteral("heif-enc"), { "-q", "50", "%in", "-o", "%out" });
     EXPECT_FALSE(CanWriteInFile(ReadBytes(heic)));
-    EXPECT_THROW(WithMetadataChange(ReadBytes(heic), { 1, {}, {} }), EInvalidGraphicOperation);
-    EXPECT_THROW(WithMetadataChange(ReadBytes(Path("rated.jpg")), { 6, {}, {} }), EInvalidGraphicOperation) << "no sixth star";
-    EXPECT_THROW(WithMetadataChange(QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6), { 1, {}, {} }), EInvalidGraphic);
+    EXPECT_THROW(WithMetadataChange(ReadBytes(heic), { 1, {}, {}, {} }), EInvalidGraphicOperation);
+    EXPECT_THROW(WithMetadataChange(ReadBytes(Path("rated.jpg")), { 6, {}, {}, {} }), EInvalidGraphicOperation) << "no sixth star";
+    EXPECT_THROW(WithMetadataChange(QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6), { 1, {}, {}, {} }), EInvalidGraphic);
     // Stray bytes between two segments, which Exiv2's writer would drop: refused, not lost.
     QByteArray stray = ReadBytes(Path("rejected.jpg"));
     ASSERT_EQ(stray.mid(2, 2), QByteArray("\xFF\xE0", 2));
     stray.insert(4 + (uchar(stray[4]) << 8 | uchar(stray[5])), QByteArray("\x21\xDB", 2));
-    EXPECT_THROW(WithMetadataChange(stray, { 1, {}, {} }), EInvalidGraphicOperation);
+    EXPECT_THROW(WithMetadataChange(stray, { 1, {}, {}, {} }), EInvalidGraphicOperation);
 }
 
 TEST_F(MetadataTest, SidecarsOfBothNamesAndOneWhoseOtherValuesStay)
@@ -245,11 +270,12 @@ TEST_F(MetadataTest, SidecarsOfBothNamesAndOneWhoseOtherValuesStay)
 
     // A new sidecar, as exiftool reads it.
     const QString fresh = Path(QStringLiteral("fresh.xmp"));
-    WriteBytes(fresh, SidecarWithChange(QByteArray(), { RejectedRating, TColorLabel::Green, 6 }));
+    WriteBytes(fresh, SidecarWithChange(QByteArray(), { RejectedRating, TColorLabel::Green, 6, true }));
     QJsonObject t = ExiftoolTags(fresh);
     EXPECT_EQ(t["XMP:Rating"].toInt(), RejectedRating);
     EXPECT_EQ(Text(t, "XMP:Label"), QStringLiteral("Green"));
     EXPECT_EQ(t["XMP:Orientation"].toInt(), 6);
+    EXPECT_TRUE(t["XMP:Picked"].toBool());
 
     // One another program wrote, with values of its own and of a namespace Exiv2 does not know.
     const QString other = Path(QStringLiteral("other.xmp"));
@@ -259,7 +285,7 @@ TEST_F(MetadataTest, SidecarsOfBothNamesAndOneWhoseOtherValuesStay)
 <dc:subject><rdf:Bag><rdf:li>tower</rdf:li><rdf:li>sea</rdf:li></rdf:Bag></dc:subject>
 </rdf:Description></rdf:RDF></x:xmpmeta>)"));
     const QJsonObject before = ExiftoolTags(other);
-    WriteBytes(other, SidecarWithChange(ReadBytes(other), { 5, TColorLabel::Red, {} }));
+    WriteBytes(other, SidecarWithChange(ReadBytes(other), { 5, TColorLabel::Red, {}, {} }));
     t = ExiftoolTags(other);
     EXPECT_EQ(t["XMP:Rating"].toInt(), 5);
     EXPECT_EQ(Text(t, "XMP:Label"), QStringLiteral("Red"));
@@ -277,7 +303,7 @@ TEST_F(MetadataTest, SidecarsOfBothNamesAndOneWhoseOtherValuesStay)
     EXPECT_EQ(m.Error, QString());
     ApplySidecar(m, "<x:xmpmeta><unclosed");
     EXPECT_FALSE(m.Error.isEmpty());
-    EXPECT_THROW(SidecarWithChange("<x:xmpmeta><unclosed", { 1, {}, {} }), EInvalidGraphic);
+    EXPECT_THROW(SidecarWithChange("<x:xmpmeta><unclosed", { 1, {}, {}, {} }), EInvalidGraphic);
 }
 
 // Every file of the RAW corpus: the stripped camera containers give their make and model as
@@ -372,7 +398,7 @@ TEST(Metadata, PacketsReadOnManyThreadsAtOnceEachGiveTheirOwn)
             const int rating = t % 6;
             for (int i = 0; i < 50; ++i)
                 if (ReadMetadata(TMetadataBlocks { {}, packet(rating), {} }).Rating != rating
-                    || SidecarWithChange(packet(rating), { {}, TColorLabel::Blue, {} }).isEmpty())
+                    || SidecarWithChange(packet(rating), { {}, TColorLabel::Blue, {}, {} }).isEmpty())
                     ++wrong[size_t(t)];
         });
     for (std::thread& thread : threads)

@@ -200,13 +200,13 @@ TEST_F(WindowTest, EveryMenuItemIsARowOfTheTableAndEveryRowIsWhereItSays)
     EXPECT_GT(items, 50);
     // The sections of a menu are apart; one of choices shows as choices.
     const QList<QAction*> sort = Form->Menu(QStringLiteral("view/sort"))->actions();
-    ASSERT_EQ(sort.size(), 8);
-    EXPECT_TRUE(sort[4]->isSeparator());
-    EXPECT_TRUE(sort[6]->isSeparator());
+    ASSERT_EQ(sort.size(), 9);
+    EXPECT_TRUE(sort[5]->isSeparator());
+    EXPECT_TRUE(sort[7]->isSeparator());
     EXPECT_TRUE(sort[0]->actionGroup() && sort[0]->actionGroup()->isExclusive());
-    EXPECT_EQ(sort[0]->actionGroup(), sort[3]->actionGroup());
-    EXPECT_EQ(sort[5]->actionGroup(), nullptr);
-    EXPECT_EQ(sort[7]->actionGroup(), nullptr);
+    EXPECT_EQ(sort[0]->actionGroup(), sort[4]->actionGroup());
+    EXPECT_EQ(sort[6]->actionGroup(), nullptr);
+    EXPECT_EQ(sort[8]->actionGroup(), nullptr);
 }
 
 // F1 lists every command with its keys, finds them by any part of their text or keys; Ctrl+P
@@ -238,7 +238,7 @@ TEST_F(WindowTest, TheHelpMenuListsEveryCommandAndTellsOfTheProgram)
         SCOPED_TRACE(s.Search);
         shortcuts->Search().setText(QString::fromUtf8(s.Search));
         if (QString::fromUtf8(s.Search) == QString::fromUtf8("sıra"))
-            EXPECT_EQ(shortcuts->Shown().size(), 6) << "the order's five commands and the sub-folders";
+            EXPECT_EQ(shortcuts->Shown().size(), 7) << "the order's six commands and the sub-folders";
         else
             EXPECT_EQ(shortcuts->Shown(), s.Found);
     }

@@ -116,6 +116,7 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     Form->Browse().SetStrip(true);
     Form->Browse().Grid().SetCellSize(320);
     Form->Command("view.backdrop.white")->trigger();
+    Form->Command("view.alwaysDevelop")->trigger();
     Form->Command("browse.recursive")->trigger();
     Form->resize(640, 480);
     Form->Details().SetPanel(true);
@@ -138,6 +139,7 @@ TEST_F(DesktopTest, ChoicesWrittenAreReadBackInANewWindow)
     EXPECT_TRUE(again.IncrementalDisplay->Checked());
     EXPECT_EQ(again.Panel1->width(), 200);
     EXPECT_EQ(again.View()->Mode(), vmZoom);
+    EXPECT_TRUE(again.Shown().AlwaysDevelop());
     EXPECT_EQ(again.FileListBox1->Directory(), QDir(browsed.path()).absolutePath());
     EXPECT_EQ(again.size(), QSize(640, 480));
     EXPECT_TRUE(again.Browse().GridShown()) << "the folder was opened as thumbnails";

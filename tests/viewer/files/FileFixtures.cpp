@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -31,6 +34,23 @@ int ModeOf(const QString& path)
     struct stat status {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
     return status.st_mode & 07777;
+}
+
+QJsonObject ExiftoolTags(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), { QStringLiteral("-j"), QStringLiteral("-n"), QStringLiteral("-G"), path });
+    EXPECT_TRUE(process.waitForStarted() && process.waitForFinished(60000)) << "exiftool (package libimage-exiftool-perl)";
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).array().at(0).toObject();
+}
+
+void TagInPlace(const QString& path, const QStringList& tags)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"),
+        QStringList { QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("-overwrite_original") } + tags + QStringList { path });
+    ASSERT_TRUE(process.waitForStarted() && process.waitForFinished(60000)) << "exiftool (package libimage-exiftool-perl)";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
 EnvironmentGuard::EnvironmentGuard(const char* name, const QByteArray& value)

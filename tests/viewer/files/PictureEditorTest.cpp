@@ -5,6 +5,9 @@
 
 #include "files/PictureEditor.h"
 #include "Bitmap.h"
+#include "DngWriter.h"
+#include "RawImage.h"
+#include "Streams.h"
 #include "color/Orientation.h"
 #include "Exceptions.h"
 #include "FileFixtures.h"
@@ -289,4 +292,42 @@ TEST_F(PictureEditorTest, FilesTurnedInPlaceAreWrittenBackWhole)
     WriteFile(text, "words");
     EXPECT_THROW(TurnFile(text, orRotate90), EInvalidGraphicOperation);
     EXPECT_EQ(ReadAll(text), "words");
+}
+
+// A RAW is turned by the orientation tag of its container, never its sensor's data.
+TEST_F(PictureEditorTest, ARawIsTurnedByItsOrientationTag)
+{
+    TDngFile dng;
+    dng.Preview = CameraJpeg(QuarterPicture(QSize(32, 24)));
+    const QByteArray before = DngBytes(dng);
+    const auto facts = [](const QByteArray& bytes) {
+        TDngImage raw;
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+        stream.SetPosition(0);
+        raw.ReadFromStream(stream);
+        return std::pair { raw.Facts().Orientation, raw.Develop(rdFull) };
+    };
+    const QImage developed = facts(before).second;
+
+    const QString path = Folder.filePath(QStringLiteral("camera.dng"));
+    WriteFile(path, before);
+    Shown.Load(path);
+    ASSERT_TRUE(Editor.CanTurn());
+    Editor.Turn(orRotate90);
+    ASSERT_TRUE(Editor.CanSave());
+    Editor.Save();
+    EXPECT_EQ(facts(ReadAll(path)).first, int(orRotate90));
+    EXPECT_EQ(facts(ReadAll(path)).second, developed) << "the sensor's data as it was";
+    EXPECT_EQ(Shown.Metadata().Orientation, int(orRotate90)) << "shown anew from the saved file";
+    Editor.Undo();
+    EXPECT_EQ(ReadAll(path), before);
+
+    // The grid's turn of a file, twice, and the last taken back.
+    TurnFile(path, orRotate90);
+    const QByteArray once = ReadAll(path);
+    const TFileBackup second = TurnFile(path, orRotate90);
+    EXPECT_EQ(facts(ReadAll(path)).first, int(orRotate180));
+    RestoreFile(second);
+    EXPECT_EQ(ReadAll(path), once);
 }

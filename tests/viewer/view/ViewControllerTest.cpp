@@ -271,10 +271,11 @@ TEST_F(ViewWindowTest, TheLeftPanelWidensByDraggingItsEdge)
 TEST_F(ViewWindowTest, TheViewMenuFollowsTheFileMenu)
 {
     const QList<QAction*> menus = Form->MainMenu1->actions();
-    ASSERT_EQ(menus.size(), 4);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[1], Form->Menu("view")->menuAction());
     EXPECT_EQ(menus[2], Form->Menu("edit")->menuAction());
-    EXPECT_EQ(menus[3], Form->Menu("help")->menuAction()) << "help comes last";
+    EXPECT_EQ(menus[3], Form->Menu("culling")->menuAction());
+    EXPECT_EQ(menus[4], Form->Menu("help")->menuAction()) << "help comes last";
     EXPECT_EQ(Form->Menu("view")->title(), QString::fromUtf8("&Görünüm"));
     const struct {
         QAction* Item;

@@ -256,6 +256,35 @@ TEST_F(WatchedListTest, FilesComingAndGoingKeepTheSelectedEntry)
     EXPECT_EQ(Events, QStringList({ "listed" })) << "the shown picture stays: no click";
 }
 
+// The step (the filter) shows what it keeps in its order; listing anew through it reads no
+// folder, a selected entry it leaves out gives way as a file gone does, and a file the program
+// took away does not come back.
+TEST_F(WatchedListTest, TheStepShowsWhatItKeepsAndListsAnewWithoutTheFolder)
+{
+    QStringList hidden { QStringLiteral("b.JPG") };
+    int steps = 0;
+    List.SetListStep([&](const QStringList& names, const TFileOrder&) {
+        ++steps;
+        QStringList kept;
+        for (const QString& name : names)
+            if (!hidden.contains(name))
+                kept.prepend(name);
+        return kept;
+    });
+    EXPECT_EQ(Names(), QStringList({ "g.wmf", "f.EMF", "e.ico", "d.bmp", "C.Jpeg", "a.jpg" }));
+    Select("d.bmp");
+    hidden << QStringLiteral("d.bmp");
+    List.Relist();
+    EXPECT_FALSE(List.Listing()) << "no folder read";
+    EXPECT_EQ(Names(), QStringList({ "g.wmf", "f.EMF", "e.ico", "C.Jpeg", "a.jpg" }));
+    EXPECT_EQ(Events, QStringList({ "listed", "click C.Jpeg" }));
+    List.Forget({ Folder.filePath("g.wmf") });
+    hidden.clear();
+    List.Relist();
+    EXPECT_EQ(Names(), QStringList({ "f.EMF", "e.ico", "d.bmp", "C.Jpeg", "b.JPG", "a.jpg" }));
+    EXPECT_EQ(steps, 3);
+}
+
 TEST_F(WatchedListTest, TheFolderIsWatchedWhereverTheListGoes)
 {
     List.SetDirectory(Folder.filePath("alpha"));
