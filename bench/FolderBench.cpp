@@ -134,15 +134,20 @@ bool Painted(TForm1& form)
 }
 
 // The grid's first screen: full of cells (or the folder listed), each with its thumbnail. A large
-// folder's first screen comes from its first batch, before the folder is listed.
+// folder's first screen comes from its first batch, before the folder is listed. The screen is
+// full when a cell lies beyond it; the cells are centred across, so that a point near its corner
+// may fall between them.
 bool FirstScreenDone(TForm1& form)
 {
     TThumbnailView& grid = form.Browse().Grid();
-    const int last = grid.IndexAt(grid.viewport()->rect().bottomRight() - QPoint(8, 8));
-    const bool full = last >= 0 && last < grid.Count();
+    const int height = grid.viewport()->height();
+    int last = -1;
+    while (last + 1 < grid.Count() && grid.CellRect(last + 1).top() < height)
+        ++last;
+    const bool full = last + 1 < grid.Count();
     if (grid.Count() == 0 || (!full && form.FileListBox1->Listing()))
         return false;
-    for (int i = 0; i <= std::min(last, grid.Count() - 1); ++i)
+    for (int i = 0; i <= last; ++i)
         if (form.Browse().Thumbnails().Entry(i).State == TThumbnailEntry::Waiting)
             return false;
     return true;

@@ -2,7 +2,8 @@
 // Thumbnails: making the large thumbnails of a folder of photos from a cold cache, against
 // gdk-pixbuf-thumbnailer run on each file in turn (what the GNOME desktop does); and a folder of
 // 10,000 pictures with a warm cache, opened in the grid and scrolled through, against listing
-// that folder in the file list.
+// that folder in the file list; and the desktop thumbnailer, one call a picture as file managers
+// run it, against gdk-pixbuf-thumbnailer.
 
 #include "BenchSupport.h"
 
@@ -72,22 +73,20 @@ QStringList FilesOf(const QString& folder)
     return paths;
 }
 
-TTiming OursFromCold(const QStringList& paths)
+// On the workers given, 0 for one a core.
+TTiming OursFromCold(const QStringList& paths, int workers)
 {
     static const TColorManager colors;
     QTemporaryDir cache;
-    TThumbnailService service(colors, TThumbnailCache(cache.path()));
+    TThumbnailService service(colors, TThumbnailCache(cache.path()), workers);
     service.SetBudget(qint64(1) << 30);
     const TPathList files(paths);
     service.SetFiles(files);
-    QEventLoop loop;
-    QObject::connect(&service, &TThumbnailService::Changed, &loop, [&] {
-        if (service.IsIdle())
-            loop.quit();
-    });
     TStopwatch watch;
     service.SetVisible(0, int(paths.size()) - 1);
-    loop.exec();
+    // Waited for in turns of the loop, not at each thumbnail taken: the worker that posted the
+    // last one may not yet count itself done when it arrives.
+    SpinUntil([&] { return service.IsIdle(); });
     return watch.Elapsed();
 }
 
@@ -113,10 +112,11 @@ void BM_LargeThumbnailsFromCold(benchmark::State& state)
     }
     const QStringList paths = FilesOf(folder->path());
     RunInterleaved(
-        state, [&] { return OursFromCold(paths); }, [&] { return GdkPixbufOneByOne(paths); },
+        state, [&] { return OursFromCold(paths, int(state.range(0))); }, [&] { return GdkPixbufOneByOne(paths); },
         { "ours", "gdk_pixbuf", "ratio" });
 }
-BENCHMARK(BM_LargeThumbnailsFromCold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// On one worker, three, and one a core.
+BENCHMARK(BM_LargeThumbnailsFromCold)->Arg(1)->Arg(3)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- A folder of 10,000 pictures, warm ---
 
@@ -241,6 +241,44 @@ void BM_GridOfTenThousandScrolled(benchmark::State& state)
     state.counters["ratio"] = Median(stalls) / Median(listings);
 }
 BENCHMARK(BM_GridOfTenThousandScrolled)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- The desktop thumbnailer, one call ---
+
+// The picture of the size: 0 a small JPEG (320 x 200, made here), 1 a photo of 2560 x 1600.
+QString ThumbnailerInput(int64_t size)
+{
+    static QTemporaryDir folder;
+    if (size != 0)
+        return PhotoPath(Photos[2]);
+    const QString small = folder.filePath(QStringLiteral("small.jpg"));
+    if (!QFile::exists(small))
+        QImage(PhotoPath(Photos[2])).scaled(320, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(small, "JPEG", 85);
+    return small;
+}
+
+TTiming OneCall(const QString& program, const QString& input)
+{
+    QTemporaryDir out;
+    QProcess process;
+    TStopwatch watch;
+    process.start(program, { QStringLiteral("-s"), QStringLiteral("256"), input, out.filePath(QStringLiteral("t.png")) });
+    process.waitForFinished(-1);
+    return watch.Elapsed();
+}
+
+void BM_ThumbnailerACall(benchmark::State& state)
+{
+    const QString input = ThumbnailerInput(state.range(0));
+    if (!QFile::exists(input) || QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer")).isEmpty()) {
+        state.SkipWithError("no photo, or no gdk-pixbuf-thumbnailer (package libgdk-pixbuf2.0-bin)");
+        return;
+    }
+    state.SetLabel(state.range(0) == 0 ? "small JPEG" : "2560 x 1600 JPEG");
+    RunInterleaved(
+        state, [&] { return OneCall(QStringLiteral(ZARVENKO_THUMBNAILER), input); },
+        [&] { return OneCall(QStringLiteral("gdk-pixbuf-thumbnailer"), input); }, { "ours", "gdk_pixbuf", "ratio" });
+}
+BENCHMARK(BM_ThumbnailerACall)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

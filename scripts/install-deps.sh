@@ -10,7 +10,7 @@ packages=(
   qt6-svg-dev qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev libtiff-dev libwebp-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libglib2.0-dev
-  libuemf-dev libpng-dev zlib1g-dev libseccomp-dev libraw-dev
+  libuemf-dev libpng-dev libspng-dev zlib1g-dev libseccomp-dev libraw-dev
   libexiv2-dev liblcms2-dev libxcb1-dev
   liblcms2-utils libimage-exiftool-perl icc-profiles-free libgs-common xvfb
   libgtest-dev libgmock-dev libbenchmark-dev

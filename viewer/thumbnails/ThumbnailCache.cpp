@@ -5,6 +5,7 @@
 #include "files/SafeWrite.h"
 #include "PngChunks_p.h"
 #include "RegularFile.h"
+#include "thumbnails/ThumbnailPng.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QList>
 #include <QPair>
 #include <QRandomGenerator>
@@ -41,10 +41,6 @@ constexpr int SizeSlack = 2;
 constexpr int ReaderAllocationLimit = 32;
 
 using TTags = QList<QPair<QByteArray, QByteArray>>;
-
-// Qt's PNG writer turns a quality of 80 into zlib's fastest level: a thumbnail is written in a
-// quarter of the time of the default level, for a file some 7 % larger.
-constexpr int FastPngQuality = 80;
 
 // The folders of the program's own failure records, below the cache's root.
 QStringList FailFolders() { return { QStringLiteral("fail"), QStringLiteral("zarvenko-" ZARVENKO_VERSION) }; }
@@ -156,17 +152,6 @@ TFolder OpenCacheFolder(const QString& root, const QStringList& steps)
     return folder;
 }
 
-// The picture as an 8-bit, non-interlaced RGBA PNG, as Qt writes a 32-bit image with alpha.
-QByteArray EncodeRgba(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(FastPngQuality);
-    return writer.write(image.convertToFormat(QImage::Format_ARGB32)) ? bytes : QByteArray();
-}
-
 // One uncompressed tEXt chunk: the standard's readers all read those, where Qt's own writer
 // compresses values over 40 characters into zTXt.
 QByteArray TextChunk(const QByteArray& key, const QByteArray& value)
@@ -232,7 +217,7 @@ bool StoreTagged(const QString& root, const QStringList& folders, const QString&
     const TFolder folder = OpenCacheFolder(root, folders);
     if (folder.Fd() < 0)
         return false;
-    const QByteArray png = EncodeRgba(image);
+    const QByteArray png = EncodeThumbnailPng(image);
     return !png.isEmpty() && WriteAtomically(folder, QFile::encodeName(name), WithTags(png, tags));
 }
 

@@ -15,6 +15,7 @@
 #include "files/SafeWrite.h"
 #include "sandbox/DecoderHelpers.h"
 #include "thumbnails/ThumbnailMaker.h"
+#include "thumbnails/ThumbnailPng.h"
 #include "thumbnails/thumbnailer/ThumbnailerCommandLine.h"
 
 #include "Consts.h"
@@ -23,10 +24,8 @@
 #include "JPEGImage.h"
 #include "RegularFile.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,12 +47,10 @@ namespace {
 // again. A write that fails removes the file it made.
 void WritePng(const QImage& thumbnail, const QString& path)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(thumbnail.convertToFormat(QImage::Format_ARGB32)))
-        RefuseOutput(path, writer.errorString());
+    const QByteArray png = EncodeThumbnailPng(thumbnail);
+    // A thumbnail is never empty: only a lack of memory keeps it from being encoded.
+    if (png.isEmpty())
+        throw EOutOfMemory();
 
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
@@ -126,5 +123,10 @@ int main(int argc, char** argv)
     }
     ImageFormatsShutdown();
     JPEGUnitShutdown();
-    return result;
+    // The thumbnail is written and its file closed, the decoding child gone: the process ends
+    // here. The application object's teardown would start the font configuration only to let it
+    // go, a third of the program's time on a small picture.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(result);
 }
