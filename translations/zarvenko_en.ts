@@ -809,6 +809,10 @@
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>The colour profile does not fit into the JPEG file.</translation>
     </message>
+    <message>
+        <source>The crop keeps nothing of the picture.</source>
+        <translation>The crop keeps nothing of the picture.</translation>
+    </message>
 </context>
 <context>
     <name>Marks</name>
@@ -1013,6 +1017,18 @@
     <message>
         <source>Cannot read “%1”</source>
         <translation>Cannot read “%1”</translation>
+    </message>
+    <message>
+        <source>The crop keeps nothing of the picture</source>
+        <translation>The crop keeps nothing of the picture</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>The crop is not on the picture&apos;s blocks: it can only be saved as a new file</source>
+        <translation>The crop is not on the picture&apos;s blocks: it can only be saved as a new file</translation>
     </message>
 </context>
 <context>
@@ -1346,6 +1362,64 @@
     <message>
         <source>%1%</source>
         <translation>%1%</translation>
+    </message>
+</context>
+<context>
+    <name>TCropBar</name>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>y</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>width</translation>
+    </message>
+    <message>
+        <source>height</source>
+        <translation>height</translation>
+    </message>
+    <message>
+        <source>Free</source>
+        <translation>Free</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s own</source>
+        <translation>The picture&apos;s own</translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation>Aspect</translation>
+    </message>
+    <message>
+        <source>Turned</source>
+        <translation>Turned</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Lossless</translation>
+    </message>
+    <message>
+        <source>The left and top edges lie on the JPEG&apos;s blocks, so that no pixel is encoded anew</source>
+        <translation>The left and top edges lie on the JPEG&apos;s blocks, so that no pixel is encoded anew</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TCropCommands</name>
+    <message>
+        <source>K&amp;ırp</source>
+        <translation>&amp;Crop</translation>
     </message>
 </context>
 <context>

@@ -805,6 +805,10 @@
         <source>The colour profile does not fit into the JPEG file.</source>
         <translation>Renk profili JPEG dosyasına sığmıyor.</translation>
     </message>
+    <message>
+        <source>The crop keeps nothing of the picture.</source>
+        <translation>Kırpma resimden hiçbir şey bırakmıyor.</translation>
+    </message>
 </context>
 <context>
     <name>Marks</name>
@@ -1009,6 +1013,18 @@
     <message>
         <source>Cannot read “%1”</source>
         <translation>“%1” okunamıyor</translation>
+    </message>
+    <message>
+        <source>The crop keeps nothing of the picture</source>
+        <translation>Kırpma resimden hiçbir şey bırakmıyor</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Kırpma</translation>
+    </message>
+    <message>
+        <source>The crop is not on the picture&apos;s blocks: it can only be saved as a new file</source>
+        <translation>Kırpma resmin bloklarına oturmuyor: yalnızca yeni bir dosya olarak kaydedilebilir</translation>
     </message>
 </context>
 <context>
@@ -1339,6 +1355,64 @@
     <message>
         <source>%1%</source>
         <translation>%%1</translation>
+    </message>
+</context>
+<context>
+    <name>TCropBar</name>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>y</translation>
+    </message>
+    <message>
+        <source>width</source>
+        <translation>genişlik</translation>
+    </message>
+    <message>
+        <source>height</source>
+        <translation>yükseklik</translation>
+    </message>
+    <message>
+        <source>Free</source>
+        <translation>Serbest</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s own</source>
+        <translation>Resmin kendi oranı</translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation>Oran</translation>
+    </message>
+    <message>
+        <source>Turned</source>
+        <translation>Dikey</translation>
+    </message>
+    <message>
+        <source>Lossless</source>
+        <translation>Kayıpsız</translation>
+    </message>
+    <message>
+        <source>The left and top edges lie on the JPEG&apos;s blocks, so that no pixel is encoded anew</source>
+        <translation>Sol ve üst kenarlar JPEG&apos;in bloklarına oturur; hiçbir piksel yeniden kodlanmaz</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Uygula</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Vazgeç</translation>
+    </message>
+</context>
+<context>
+    <name>TCropCommands</name>
+    <message>
+        <source>K&amp;ırp</source>
+        <translation>K&amp;ırp</translation>
     </message>
 </context>
 <context>

@@ -347,7 +347,7 @@ bool TEditCommands::SaveChanges(bool askNothing)
 
 QByteArray TEditCommands::SaveAsBytes(const TSaveAsChoice& choice)
 {
-    if (choice.KeepCompressed && choice.Options.Format == TSaveFormat::Jpeg && !FEditor.LoadedJpeg().isEmpty()) {
+    if (choice.KeepCompressed && choice.Options.Format == TSaveFormat::Jpeg && FEditor.CanKeepCompressed()) {
         if (!FEditor.IsModified())
             return FEditor.LoadedJpeg();
         const std::optional<TEdgePolicy> policy = EdgePolicy(false);

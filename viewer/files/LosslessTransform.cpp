@@ -6,9 +6,12 @@
 #include "metadata/MetadataEdit.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -107,14 +110,17 @@ QSize TransformedSize(QSize stored, TEdgeLoss loss, TOrientation turn)
     return OrientedSize(kept, turn);
 }
 
-// TurboJPEG's transform of the whole file, markers copied. Warnings stop it: a damaged file
-// would come out with its damage made permanent.
-QByteArray RunTransform(const QByteArray& jpeg, TOrientation turn, int options)
+// TurboJPEG's transform of the whole file, markers copied, cropped to the region (of the turned
+// picture) with TJXOPT_CROP. Warnings stop it: a damaged file would come out with its damage
+// made permanent.
+QByteArray RunTransform(const QByteArray& jpeg, TOrientation turn, int options, const QRect& region = QRect())
 {
     THandle handle;
     tjtransform request {};
     request.op = TurboOp(turn);
     request.options = options;
+    if (options & TJXOPT_CROP)
+        request.r = tjregion { region.x(), region.y(), region.width(), region.height() };
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     const int status = tjTransform(handle.Handle, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), 1, &out,
@@ -204,23 +210,71 @@ QByteArray TurnedThumbnail(const QByteArray& thumbnail, TOrientation turn)
     }
 }
 
-// The EXIF block of a file whose pixels were turned: the orientation tag (where there is one)
-// to 1, the pixel dimensions to the new size, the thumbnail turned.
-QByteArray TurnedExif(const QByteArray& payload, TOrientation turn, QSize size)
+// The longest side of a thumbnail made anew, as cameras make them.
+constexpr int ThumbnailSide = 160;
+
+// A thumbnail of a JPEG picture: decoded at the smallest DCT scale that still covers the
+// thumbnail's size, reduced smoothly and encoded; nothing when TurboJPEG cannot do it.
+QByteArray NewThumbnail(const QByteArray& jpeg)
+{
+    const std::unique_ptr<void, decltype(&tjDestroy)> decoder(tjInitDecompress(), &tjDestroy);
+    const std::unique_ptr<void, decltype(&tjDestroy)> encoder(tjInitCompress(), &tjDestroy);
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (!decoder || !encoder
+        || tjDecompressHeader3(decoder.get(), Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), &width, &height,
+               &subsampling, &colorspace)
+            != 0)
+        return QByteArray();
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    tjscalingfactor best { 1, 1 };
+    for (int i = 0; i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num <= f.denom && std::max(TJSCALED(width, f), TJSCALED(height, f)) >= ThumbnailSide
+            && f.num * best.denom < best.num * f.denom)
+            best = f;
+    }
+    QImage decoded(TJSCALED(width, best), TJSCALED(height, best), QImage::Format_BGR888);
+    if (decoded.isNull()
+        || tjDecompress2(decoder.get(), Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), decoded.bits(),
+               decoded.width(), int(decoded.bytesPerLine()), decoded.height(), TJPF_BGR, 0)
+            != 0)
+        return QByteArray();
+    const QImage small = decoded.width() > ThumbnailSide || decoded.height() > ThumbnailSide
+        ? decoded.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : decoded;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const int status = tjCompress2(encoder.get(), small.constBits(), small.width(), int(small.bytesPerLine()),
+        small.height(), TJPF_BGR, &out, &outSize, TJSAMP_420, 90, 0);
+    const std::unique_ptr<unsigned char, decltype(&tjFree)> owner(out, &tjFree);
+    if (status != 0 || !out)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
+}
+
+// The EXIF block of a file whose pixels were turned or cropped: the orientation tag (where there
+// is one) to 1, the pixel dimensions to the new size, the thumbnail made anew from the old one.
+QByteArray ChangedExif(const QByteArray& payload, QSize size, const std::function<QByteArray(const QByteArray&)>& newThumbnail)
 {
     TExifUpdate update;
     update.Orientation = uint8_t(orNormal);
     update.OrientationOnlyWhereSet = true;
     update.PixelSize = size;
     if (const QByteArray thumbnail = ExifOf(payload).ExifThumbnail; !thumbnail.isEmpty())
-        update.Thumbnail = TurnedThumbnail(thumbnail, turn);
+        update.Thumbnail = newThumbnail(thumbnail);
     QByteArray saved = UpdatedExifBlock(payload, update);
     if (saved.size() > MaxSegmentPayload && update.Thumbnail && !update.Thumbnail->isEmpty()) {
-        // A turned thumbnail may code a little larger; without it the block fits as before.
+        // A new thumbnail may code a little larger; without it the block fits as before.
         update.Thumbnail = QByteArray();
         saved = UpdatedExifBlock(payload, update);
     }
     return saved;
+}
+
+QByteArray TurnedExif(const QByteArray& payload, TOrientation turn, QSize size)
+{
+    return ChangedExif(payload, size, [turn](const QByteArray& thumbnail) { return TurnedThumbnail(thumbnail, turn); });
 }
 
 // The file with its EXIF segment replaced by one holding the payload, or the payload's segment
@@ -233,6 +287,15 @@ QByteArray WithExif(const QByteArray& jpeg, const TExifPlace& place, const QByte
     if (place.Exif.Offset >= 0)
         return out.replace(place.Exif.Offset, place.Exif.Length, App1(payload));
     return out.insert(place.InsertAt, App1(payload));
+}
+
+// The file's EXIF block brought in line with its new pixels; the file as it is without one.
+QByteArray WithChangedExif(const QByteArray& jpeg, const std::function<QByteArray(const QByteArray&)>& changed)
+{
+    const TExifPlace place = FindExif(jpeg);
+    if (place.Exif.Offset < 0)
+        return jpeg;
+    return WithExif(jpeg, place, changed(jpeg.mid(place.Exif.Offset + 4, place.Exif.Length - 4)));
 }
 
 TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, TOrientation turn, TEdgePolicy policy)
@@ -249,13 +312,7 @@ TLosslessResult TransformPixels(const QByteArray& jpeg, const THeader& header, T
         throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The picture is too small to be turned without loss.")));
     result.Size = TransformedSize(header.Size, result.Loss, turn);
     const QByteArray turned = RunTransform(jpeg, turn, policy == TEdgePolicy::Perfect ? TJXOPT_PERFECT : TJXOPT_TRIM);
-    const TExifPlace place = FindExif(turned);
-    if (place.Exif.Offset < 0) {
-        result.Jpeg = turned;
-        return result;
-    }
-    const QByteArray payload = turned.mid(place.Exif.Offset + 4, place.Exif.Length - 4);
-    result.Jpeg = WithExif(turned, place, TurnedExif(payload, turn, result.Size));
+    result.Jpeg = WithChangedExif(turned, [&](const QByteArray& payload) { return TurnedExif(payload, turn, result.Size); });
     return result;
 }
 
@@ -331,6 +388,48 @@ QByteArray WithIccProfile(const QByteArray& jpeg, const QByteArray& profile)
     }
     QByteArray out = jpeg;
     return out.insert(AfterApplicationSegments(jpeg), segments);
+}
+
+TCropGrid CropGridOf(const QByteArray& jpeg, TOrientation turn)
+{
+    const THeader header = ReadHeader(jpeg);
+    const TEdgeLoss loss = LossOf(header, turn);
+    const QRect kept(0, 0, header.Size.width() - loss.Columns, header.Size.height() - loss.Rows);
+    const QSize block(tjMCUWidth[header.Subsampling], tjMCUHeight[header.Subsampling]);
+    return { OrientedSize(header.Size, turn), OrientationTransform(header.Size, turn).mapRect(kept),
+        turn.SwapsSides() ? block.transposed() : block };
+}
+
+QRect SnappedCrop(const QRect& rect, const TCropGrid& grid)
+{
+    const QRect inside = rect.intersected(grid.Area);
+    if (inside.isEmpty() || grid.Block.isEmpty())
+        return QRect();
+    const int left = grid.Area.left() + (inside.left() - grid.Area.left()) / grid.Block.width() * grid.Block.width();
+    const int top = grid.Area.top() + (inside.top() - grid.Area.top()) / grid.Block.height() * grid.Block.height();
+    return QRect(QPoint(left, top), inside.bottomRight());
+}
+
+TLosslessResult CropJpeg(const QByteArray& jpeg, TOrientation turn, const QRect& rect)
+{
+    const TCropGrid grid = CropGridOf(jpeg, turn);
+    const QRect crop = SnappedCrop(rect, grid);
+    if (crop.isEmpty())
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("LosslessTransform", "The crop keeps nothing of the picture.")));
+    // TurboJPEG's region lies in the turned picture without the dropped partial blocks.
+    const QRect region = crop.translated(-grid.Area.topLeft());
+    // TurboJPEG checks the region's corner against the blocks of the file before the turn: a
+    // turn that swaps the sides of blocks that are not square (4:2:2) is made first, alone.
+    const bool apart = turn.SwapsSides() && grid.Block.width() != grid.Block.height();
+    const QByteArray cropped = apart
+        ? RunTransform(RunTransform(jpeg, turn, TJXOPT_TRIM), orNormal, TJXOPT_CROP, region)
+        : RunTransform(jpeg, turn, TJXOPT_TRIM | TJXOPT_CROP, region);
+    TLosslessResult result;
+    result.Size = crop.size();
+    result.Jpeg = WithChangedExif(cropped, [&](const QByteArray& payload) {
+        return ChangedExif(payload, result.Size, [&](const QByteArray&) { return NewThumbnail(cropped); });
+    });
+    return result;
 }
 
 bool PerfectPossible(const QByteArray& jpeg, TOrientation turn) { return TrimLoss(jpeg, turn) == TEdgeLoss(); }

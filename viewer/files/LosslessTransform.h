@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// Turning and mirroring a JPEG without decoding it: TurboJPEG moves the compressed blocks, so no
-// pixel loses quality, and the EXIF block is brought in line with the new pixels (orientation,
-// pixel dimensions, the embedded thumbnail). Or, where the pixels are to stay as they are, only
-// the EXIF orientation is changed. Pure functions of the bytes; any thread.
+// Turning, mirroring and cropping a JPEG without decoding it: TurboJPEG moves and drops the
+// compressed blocks, so no pixel loses quality, and the EXIF block is brought in line with the new
+// pixels (orientation, pixel dimensions, the embedded thumbnail). Or, where the pixels are to stay
+// as they are, only the EXIF orientation is changed. Pure functions of the bytes; any thread.
 
 #include "color/Orientation.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 
 // A turn is one of the eight orientations: TurboJPEG's seven lossless operations (rotations
@@ -60,6 +61,31 @@ TEdgeLoss TrimLoss(const QByteArray& jpeg, TOrientation turn);
 // count: a lossless save must not bake damage in) or a failed turn, and
 // EInvalidGraphicOperation when Trim would leave a side shorter than one block.
 TLosslessResult TransformJpeg(const QByteArray& jpeg, TOrientation turn, TEdgePolicy policy);
+
+// Where a lossless crop of a JPEG turned by a turn can begin. Its left and top edges lie on the
+// block grid of the turned picture: the file's iMCU (8 or 16 pixels by the chroma subsampling,
+// its sides swapped by a turn that swaps them), counted from the corner of what the crop can
+// keep. A turn that would move the partial blocks of the right or bottom edge to the top or left
+// drops them (as Trim does), so that area starts past them.
+struct TCropGrid {
+    QSize Picture; // the whole picture, turned
+    QRect Area;    // what a crop can keep of it
+    QSize Block;
+    bool operator==(const TCropGrid&) const = default;
+};
+
+// The grid of the picture turned. Raises as PerfectPossible.
+TCropGrid CropGridOf(const QByteArray& jpeg, TOrientation turn);
+// The part of the rectangle within the grid's area, its left and top edges moved left and up
+// onto the grid, its right and bottom edges where they were; empty when nothing of the area is
+// in it. A rectangle in the coordinates of the turned picture.
+QRect SnappedCrop(const QRect& rect, const TCropGrid& grid);
+// The JPEG turned (as Trim turns it) and cropped to the rectangle, in the coordinates of the
+// turned picture, snapped first: every block kept is byte for byte the file's, every marker is
+// kept; the EXIF orientation tag becomes 1, the pixel dimensions the crop's size, and the EXIF
+// thumbnail is made anew from the cropped picture. The result's size is the crop's. Raises as
+// TransformJpeg, and EInvalidGraphicOperation for a rectangle that keeps nothing.
+TLosslessResult CropJpeg(const QByteArray& jpeg, TOrientation turn, const QRect& rect);
 
 // The segments of a JPEG carried into another JPEG made of its picture (saved under another
 // name, re-encoded). The EXIF block of `source`, when it has one that can be read, goes into

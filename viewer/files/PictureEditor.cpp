@@ -54,15 +54,16 @@ QByteArray ReadStampedFile(const QString& path, const TFileStamp& stamp)
     return bytes;
 }
 
-// A bitmap file's bytes with its pixels turned; a format that would lose something of them (an
-// alpha channel) is refused.
-QByteArray TurnedBitmap(const TBitmap& bitmap, TOrientation turn)
+// A bitmap file's bytes with its pixels turned, then cut to the crop (none: all of them); a
+// format that would lose something of them (an alpha channel) is refused.
+QByteArray TurnedBitmap(const TBitmap& bitmap, TOrientation turn, const QRect& crop = QRect())
 {
     if (bitmap.Image().hasAlphaChannel())
         throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("PictureEditor",
             "A bitmap with transparent pixels cannot be saved in its own format; save it as PNG")));
     TBitmap turned;
-    turned.SetImage(OrientedImage(bitmap.Image(), turn));
+    const QImage image = OrientedImage(bitmap.Image(), turn);
+    turned.SetImage(crop.isNull() ? image : image.copy(crop));
     if (turned.Image().isNull() && !bitmap.Image().isNull())
         throw EOutOfMemory();
     TMemoryStream stream;
@@ -192,6 +193,7 @@ void TPictureEditor::Follow()
     FPath = FShown.Path();
     FGraphic = graphic;
     FPixels = false;
+    FLossless = false;
     FSaved.clear();
     const size_t before = FSteps.size();
     std::erase_if(FSteps, [](const TStep& step) { return step.OfPicture; });
@@ -221,7 +223,61 @@ void TPictureEditor::Turn(TOrientation turn)
     if (!CanTurn())
         return;
     PushEdit(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Turn")));
+    if (QRect crop = FShown.Crop(); !crop.isNull()) {
+        // The crop turns with the picture (first, so that the picture turned shows it); on a
+        // JPEG's grid its new left and top edges snap again.
+        crop = OrientationTransform(FShown.WholeSize(), turn).mapRect(QRectF(crop)).toRect();
+        if (const std::optional<TCropGrid> grid = GridFor(FShown.Orientation().Then(turn)); grid && FLossless) {
+            const QRect snapped = SnappedCrop(crop, *grid);
+            FLossless = !snapped.isEmpty();
+            if (FLossless)
+                crop = snapped;
+        }
+        FShown.SetCrop(crop);
+    }
     FShown.SetTurn(FShown.Turn().Then(turn));
+    emit Changed();
+}
+
+bool TPictureEditor::CanCrop() const
+{
+    if (!CanTurn())
+        return false;
+    const TGraphic* graphic = FShown.Graphic();
+    return IsJpeg() || dynamic_cast<const TRasterImage*>(graphic) || dynamic_cast<const TBitmap*>(graphic);
+}
+
+std::optional<TCropGrid> TPictureEditor::CropGrid() const { return GridFor(FShown.Orientation()); }
+
+std::optional<TCropGrid> TPictureEditor::GridFor(TOrientation orientation) const
+{
+    if (!IsJpeg())
+        return std::nullopt;
+    try {
+        return CropGridOf(LoadedJpeg(), orientation);
+    } catch (const EInvalidGraphic&) {
+        return std::nullopt; // TurboJPEG cannot read it: a crop of its pixels only
+    }
+}
+
+void TPictureEditor::Crop(const QRect& rect, bool lossless)
+{
+    if (!CanCrop())
+        return;
+    const QRect whole(QPoint(), FShown.WholeSize());
+    QRect crop = rect.intersected(whole);
+    const std::optional<TCropGrid> grid = lossless ? CropGrid() : std::nullopt;
+    if (grid)
+        crop = SnappedCrop(crop, *grid);
+    if (crop.isEmpty())
+        throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("PictureEditor", "The crop keeps nothing of the picture")));
+    if (crop == whole)
+        crop = QRect();
+    if (crop == FShown.Crop() && FLossless == grid.has_value())
+        return;
+    PushEdit(Tr(QT_TRANSLATE_NOOP("PictureEditor", "Crop")));
+    FLossless = grid.has_value();
+    FShown.SetCrop(crop);
     emit Changed();
 }
 
@@ -243,7 +299,7 @@ bool TPictureEditor::IsModified() const
 {
     if (!FShown.Graphic())
         return false;
-    return FShown.Path().isEmpty() || FShown.Turn() != orNormal || FPixels;
+    return FShown.Path().isEmpty() || FShown.Turn() != orNormal || !FShown.Crop().isNull() || FPixels;
 }
 
 bool TPictureEditor::CanSave() const
@@ -251,7 +307,9 @@ bool TPictureEditor::CanSave() const
     const TGraphic* graphic = FShown.Graphic();
     if (!IsModified() || FShown.Path().isEmpty() || !graphic)
         return false;
-    if (IsJpeg() || IsRaw())
+    if (IsJpeg())
+        return CanKeepCompressed();
+    if (IsRaw())
         return true;
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
     return bitmap && IsBitmapFile(FShown.Path()) && !bitmap->Image().hasAlphaChannel();
@@ -259,7 +317,8 @@ bool TPictureEditor::CanSave() const
 
 std::optional<TEdgeLoss> TPictureEditor::EdgeLoss() const
 {
-    if (!IsJpeg() || !IsModified())
+    // A crop drops the partial edge blocks a turn would move (CropGridOf).
+    if (!IsJpeg() || !IsModified() || !FShown.Crop().isNull())
         return std::nullopt;
     const TOrientation whole = FShown.Orientation();
     if (whole == orNormal)
@@ -280,8 +339,16 @@ QByteArray TPictureEditor::LoadedJpeg() const
     return QByteArray(reinterpret_cast<const char*>(stream.Memory()), qsizetype(stream.Size()));
 }
 
+bool TPictureEditor::CanKeepCompressed() const { return IsJpeg() && (FShown.Crop().isNull() || FLossless); }
+
 QByteArray TPictureEditor::ChangedBytes(TEdgePolicy policy) const
 {
+    if (IsJpeg() && !FShown.Crop().isNull()) {
+        if (!FLossless)
+            throw EInvalidGraphicOperation(Tr(QT_TRANSLATE_NOOP("PictureEditor",
+                "The crop is not on the picture's blocks: it can only be saved as a new file")));
+        return CropJpeg(LoadedJpeg(), FShown.Orientation(), FShown.Crop()).Jpeg;
+    }
     if (IsJpeg()) {
         const TLosslessResult result
             = TurnedJpeg(LoadedJpeg(), OrientationOf(FShown.Metadata().Orientation), FShown.Orientation(), FPixels, policy);
@@ -296,25 +363,25 @@ QByteArray TPictureEditor::ChangedBytes(TEdgePolicy policy) const
     if (!bitmap)
         throw EInvalidGraphicOperation(
             Tr(QT_TRANSLATE_NOOP("PictureEditor", "“%1” cannot be saved in its own format")).arg(FShown.Name()));
-    return TurnedBitmap(*bitmap, FShown.Turn());
+    return TurnedBitmap(*bitmap, FShown.Turn(), FShown.Crop());
 }
 
 QImage TPictureEditor::WholePicture() const
 {
     if (IsJpeg()) {
         if (const QImage gray = ExactGrayPicture(LoadedJpeg()); !gray.isNull())
-            return OrientedImage(gray, FShown.Orientation());
+            return Cropped(OrientedImage(gray, FShown.Orientation()));
         const std::unique_ptr<TJPEGImage> whole = FShown.Jpeg()->DetachedCopy();
         whole->SetScale(ScaleFull);
         whole->SetPixelFormat(Format24Bit);
         whole->SetGrayscale(false);
         whole->SetPerformance(PreferQuality);
         whole->ProgressiveDisplay = false;
-        return OrientedImage(whole->DecodedBitmap()->Image(), FShown.Orientation());
+        return Cropped(OrientedImage(whole->DecodedBitmap()->Image(), FShown.Orientation()));
     }
     const TGraphic* graphic = FShown.Graphic();
     if (const auto* raster = dynamic_cast<const TRasterImage*>(graphic))
-        return OrientedImage(raster->DecodeImage(raster->ImageIndex()).Image, FShown.Orientation());
+        return Cropped(OrientedImage(raster->DecodeImage(raster->ImageIndex()).Image, FShown.Orientation()));
     if (const auto* raw = dynamic_cast<const TRawImage*>(graphic))
         return OrientedImage(raw->Develop(rdFull), FShown.Orientation());
     return graphic ? FShown.AsShown(RasterImageOf(*graphic)) : QImage();
@@ -337,9 +404,16 @@ void TPictureEditor::Save(TEdgePolicy policy)
     emit Changed();
 }
 
+QImage TPictureEditor::Cropped(const QImage& whole) const
+{
+    return FShown.Crop().isNull() || whole.isNull() ? whole : whole.copy(FShown.CropIn(whole.size()));
+}
+
 void TPictureEditor::Discard()
 {
     FPixels = false;
+    FLossless = false;
+    FShown.SetCrop(QRect());
     FShown.SetTurn(orNormal);
     // A picture in no file is a change as a whole.
     if (FShown.Path().isEmpty() && FShown.Graphic())
@@ -360,7 +434,7 @@ void TPictureEditor::LoadAnew(const QString& path)
 void TPictureEditor::PushEdit(const QString& text)
 {
     Follow();
-    const TEdit edit { FShown.Turn(), FPixels, FSaved.size() };
+    const TEdit edit { FShown.Turn(), FShown.Crop(), FLossless, FPixels, FSaved.size() };
     FSteps.push_back({ text, true, [this, edit] { RestoreEdit(edit); } });
 }
 
@@ -375,7 +449,9 @@ void TPictureEditor::RestoreEdit(const TEdit& edit)
         LoadAnew(FShown.Path());
     }
     FPixels = edit.Pixels;
+    FLossless = edit.Lossless;
     FShown.SetTurn(edit.Turn);
+    FShown.SetCrop(edit.Crop);
 }
 
 QString TPictureEditor::UndoText() const { return FSteps.empty() ? QString() : FSteps.back().Text; }

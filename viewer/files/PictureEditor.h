@@ -3,8 +3,10 @@
 // The user's changes to the picture shown, and the history of what the user did, to be taken
 // back in turn.
 //
-// A turn or a mirror is shown at once, from what is decoded (TShownPicture's turn); the file
-// changes when the user saves. A JPEG is saved without decoding it: TurboJPEG moves the
+// A turn, a mirror or a crop is shown at once, from what is decoded (TShownPicture's turn and
+// crop); the file changes when the user saves. A crop of a JPEG on its block grid is saved
+// without decoding it (TurboJPEG drops the blocks outside it); other crops of a JPEG are saved
+// under another name, re-encoded. A JPEG is saved without decoding it: TurboJPEG moves the
 // compressed blocks, and when its sides are not whole blocks the turn is written as the EXIF
 // orientation alone, or the partial edge blocks are trimmed, as the user chooses; a bitmap is
 // saved with its pixels turned; a camera RAW file gets the orientation tag of its container
@@ -21,6 +23,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -71,6 +74,20 @@ public:
     // Marks the EXIF orientation to be carried into the pixels at the next save (the tag to 1).
     void ApplyOrientation();
 
+    // Whether the picture shown can be cropped: a JPEG, or a picture of pixels of one image.
+    bool CanCrop() const;
+    // For a JPEG, the block grid a lossless crop lies on, in the whole picture as shown now; none
+    // for other pictures and a JPEG TurboJPEG cannot read.
+    std::optional<TCropGrid> CropGrid() const;
+    // Keeps the rectangle of the whole picture as shown (TShownPicture::Crop), within it. A JPEG
+    // cropped `lossless` has the rectangle snapped to its block grid, and Save drops the blocks
+    // outside it; otherwise the crop is of the pixels, and a JPEG's is saved under another name.
+    // A later turn turns the crop with the picture. Raises EInvalidGraphicOperation for a
+    // rectangle that keeps nothing.
+    void Crop(const QRect& rect, bool lossless);
+    // Whether the crop shown lies on the JPEG's block grid.
+    bool CropIsLossless() const { return FLossless; }
+
     // Whether the picture shown differs from its file, or is in none.
     bool IsModified() const;
     // Whether Save can write the change into the picture's own file: a JPEG, or a bitmap whose
@@ -87,6 +104,9 @@ public:
     QByteArray ChangedBytes(TEdgePolicy policy) const;
     // A JPEG's compressed bytes as loaded; empty for other pictures.
     QByteArray LoadedJpeg() const;
+    // Whether the change can be written into the JPEG's compressed data (ChangedBytes): not so
+    // for a crop off its block grid.
+    bool CanKeepCompressed() const;
     // The whole picture at its full size as it shows (upright, with the change), in the colours
     // of its file, for saving under another name. A JPEG is decoded here, on this thread, in all
     // its levels (a gray one in 256 grays, not the 236 of the window's palette).
@@ -122,6 +142,8 @@ private:
     // The change of the picture as it was before a step, and how many saves had been made.
     struct TEdit {
         TOrientation Turn = orNormal;
+        QRect Crop;
+        bool Lossless = false;
         bool Pixels = false;
         size_t Saves = 0;
     };
@@ -130,6 +152,8 @@ private:
     void PushEdit(const QString& text);
     void RestoreEdit(const TEdit& edit);
     QByteArray ReadFile() const;
+    QImage Cropped(const QImage& whole) const;
+    std::optional<TCropGrid> GridFor(TOrientation orientation) const;
     void LoadAnew(const QString& path);
     bool IsJpeg() const;
     bool IsRaw() const;
@@ -141,6 +165,7 @@ private:
     QString FPath;
     const void* FGraphic = nullptr;
     bool FPixels = false;
+    bool FLossless = false;
     // The file's content before each save of this picture, oldest first, and the stamp the last
     // save left: written back only over what this program wrote.
     std::vector<QByteArray> FSaved;

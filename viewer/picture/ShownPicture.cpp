@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -222,6 +224,8 @@ void TShownPicture::PictureChanged()
         if (FKind)
             FKind->SetAlwaysDevelop(FAlwaysDevelop);
         FTurn = orNormal;
+        FCrop = QRect();
+        FShowWhole = false;
         FTurned = {};
     }
     const bool sameDecode = FTrack.Graphic == graphic && (!FKind || FTrack.Options == FKind->Options());
@@ -327,17 +331,59 @@ std::optional<TDecodeRequest> TShownPicture::RequestFor(const QString& path) con
 
 // --- What is shown ---
 
-QSize TShownPicture::FullSize() const { return FKind ? OrientedSize(FKind->StoredSize(), Orientation()) : QSize(); }
+QSize TShownPicture::WholeSize() const { return FKind ? OrientedSize(FKind->StoredSize(), Orientation()) : QSize(); }
+
+QSize TShownPicture::FullSize() const
+{
+    const QRect crop = ShownCrop();
+    return crop.isNull() ? WholeSize() : crop.size();
+}
+
+QRect TShownPicture::CropIn(QSize image) const
+{
+    const QSize whole = WholeSize();
+    const QRect crop = ShownCrop();
+    if (crop.isNull() || whole.isEmpty())
+        return QRect(QPoint(), image);
+    // The edges scaled outwards, so that a reduced image keeps every pixel of the crop.
+    const double sx = double(image.width()) / whole.width();
+    const double sy = double(image.height()) / whole.height();
+    const QPoint from(int(std::floor(crop.left() * sx)), int(std::floor(crop.top() * sy)));
+    const QPoint to(int(std::ceil((crop.right() + 1) * sx)), int(std::ceil((crop.bottom() + 1) * sy)));
+    return QRect(from, QSize(std::max(1, to.x() - from.x()), std::max(1, to.y() - from.y()))).intersected(QRect(QPoint(), image));
+}
+
+void TShownPicture::SetCrop(const QRect& crop)
+{
+    if (crop == FCrop)
+        return;
+    FCrop = crop;
+    FTurned = {};
+    Prepare();
+    emit Changed();
+}
+
+void TShownPicture::ShowWhole(bool on)
+{
+    if (on == FShowWhole)
+        return;
+    FShowWhole = on;
+    FTurned = {};
+    Prepare();
+    emit Changed();
+}
+
+QRect TShownPicture::ShownCrop() const { return FShowWhole ? QRect() : FCrop; }
 
 QSize TShownPicture::DecodedSize() const
 {
     if (!FKind)
         return QSize();
     if (!FService || !FKind->Decodes())
-        return FKind->OwnSize(FTurn);
+        return CropIn(FKind->OwnSize(FTurn)).size();
     if (FState == TPictureState::Cancelled || !FTrack.Result)
         return QSize();
-    return OrientedSize(FTrack.Result->Display.size(), FTurn);
+    return CropIn(OrientedSize(FTrack.Result->Display.size(), FTurn)).size();
 }
 
 QString TShownPicture::Warning() const
@@ -410,12 +456,16 @@ QImage TShownPicture::BaseImage() const
 TPictureDrawing TShownPicture::Drawing() const
 {
     TPictureDrawing drawing = UnturnedDrawing();
-    if (drawing.Stored || FTurn == orNormal || drawing.Image.isNull())
+    // The rows of a decode as stored are drawn whole: a cropped picture waits for the decode.
+    if (drawing.Stored && !ShownCrop().isNull())
+        return {};
+    if (drawing.Stored || (FTurn == orNormal && ShownCrop().isNull()) || drawing.Image.isNull())
         return drawing;
-    if (FTurned.From != drawing.Image.cacheKey() || FTurned.Turn != FTurn) {
-        FTurned.Image = OrientedImage(drawing.Image, FTurn);
+    if (FTurned.From != drawing.Image.cacheKey() || FTurned.Turn != FTurn || FTurned.Crop != ShownCrop()) {
+        FTurned.Image = AsShown(drawing.Image);
         FTurned.From = drawing.Image.cacheKey();
         FTurned.Turn = FTurn;
+        FTurned.Crop = ShownCrop();
     }
     drawing.Image = FTurned.Image;
     return drawing;
@@ -431,12 +481,22 @@ void TShownPicture::SetTurn(TOrientation turn)
     emit Changed();
 }
 
-QImage TShownPicture::AsShown(const QImage& upright) const { return OrientedImage(upright, FTurn); }
+QImage TShownPicture::AsShown(const QImage& upright) const
+{
+    const QImage turned = OrientedImage(upright, FTurn);
+    return ShownCrop().isNull() || turned.isNull() ? turned : turned.copy(CropIn(turned.size()));
+}
 
-// The shown size in device pixels, the way round of the image drawn before the user's turn.
+// The shown size in device pixels of the whole picture (the crop shown at the view's size), the
+// way round of the image drawn before the user's turn.
 QSize TShownPicture::BaseShownSize() const
 {
-    const QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    QSize shown = EffectiveView().ShownDeviceSize(FullSize());
+    if (const QRect crop = ShownCrop(); !crop.isEmpty()) {
+        const QSize whole = WholeSize();
+        shown = QSize(std::max(1, qRound(double(whole.width()) * shown.width() / crop.width())),
+            std::max(1, qRound(double(whole.height()) * shown.height() / crop.height())));
+    }
     return FTurn.SwapsSides() ? shown.transposed() : shown;
 }
 
@@ -570,7 +630,7 @@ void TShownPicture::Request(int eighths)
     request.Key = key;
     request.Metadata = FMetadata;
     request.View = EffectiveView();
-    request.Bands = FIncremental;
+    request.Bands = FIncremental && ShownCrop().isNull();
     // Something is shown at once while nothing of the picture is there yet.
     request.Preview = !FTrack.Result && FTrack.Partial.isNull();
     FTrack.TicketEighths = eighths;

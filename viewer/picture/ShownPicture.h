@@ -27,6 +27,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -162,6 +163,8 @@ public:
     const TFileStamp& Stamp() const { return FStamp; }
     // The picture's size at full scale, upright; empty without a picture.
     QSize FullSize() const;
+    // The whole picture's size at full scale as shown, before the user's crop.
+    QSize WholeSize() const;
     // The size of what is drawn now (for a JPEG, at the scale decoded); empty when nothing is.
     QSize DecodedSize() const;
     // Device pixels per picture pixel of the full-size picture, in the view.
@@ -191,8 +194,21 @@ public:
     void SetTurn(TOrientation turn);
     TOrientation Turn() const { return FTurn; }
     // An upright image of the whole picture (a whole decode, the pixels of a bitmap) as shown:
-    // with the user's turn.
+    // with the user's turn and crop.
     QImage AsShown(const QImage& upright) const;
+
+    // The part of the picture the user keeps, not in its file yet: a rectangle of the whole
+    // picture at full scale, as shown with the user's turn; a null rectangle for all of it.
+    // Shown at once, from what is decoded; a new picture comes uncropped. FullSize(), Drawing()
+    // and AsShown() include it; the turn does not move it (the editor does).
+    void SetCrop(const QRect& crop);
+    QRect Crop() const { return FCrop; }
+    // Shows the whole picture for the while, the crop kept (while the crop is chosen anew).
+    void ShowWhole(bool on);
+    bool ShowsWhole() const { return FShowWhole; }
+    // The crop shown in an image of the whole picture as shown, of that size: the whole image
+    // without one.
+    QRect CropIn(QSize image) const;
 
 signals:
     // What is shown of the picture changed: the picture, the state, what is drawn.
@@ -235,6 +251,7 @@ private:
     void Prepare();
     void Work();
     QSize BaseShownSize() const;
+    QRect ShownCrop() const;
     TPictureDrawing UnturnedDrawing() const;
     bool NeedsDecode() const;
     bool NeedsReduction() const;
@@ -273,9 +290,12 @@ private:
     TReduction FReduction;
     TOrientation FTurn = orNormal;
     // The last image turned for drawing, so that a paint does not turn it again.
+    QRect FCrop;
+    bool FShowWhole = false;
     mutable struct {
         qint64 From = 0;
         TOrientation Turn = orNormal;
+        QRect Crop;
         QImage Image;
     } FTurned;
     QString FUnsavedName;

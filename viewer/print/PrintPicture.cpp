@@ -46,10 +46,10 @@ TPrintSource SourceOf(TShownPicture& shown, const TDecodedPicture* whole)
     }
     if (whole) {
         const bool asDecoded = whole->Bitmap && whole->Display.cacheKey() == whole->Bitmap->Image().cacheKey();
-        if ((!asDecoded || shown.Turn() != orNormal) && !whole->Display.isNull())
+        if ((!asDecoded || shown.Turn() != orNormal || !shown.Crop().isNull()) && !whole->Display.isNull())
             source.Shown = shown.AsShown(whole->Display);
-    } else if (shown.Turn() != orNormal && shown.Graphic()) {
-        // A picture of pixels the user turned and has not saved prints as shown.
+    } else if ((shown.Turn() != orNormal || !shown.Crop().isNull()) && shown.Graphic()) {
+        // A picture of pixels the user turned or cropped and has not saved prints as shown.
         const QImage raster = RasterImageOf(*shown.Graphic());
         if (!raster.isNull())
             source.Shown = shown.AsShown(raster);

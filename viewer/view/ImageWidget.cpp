@@ -92,7 +92,7 @@ void TImage::UpdateGeometry()
         TPicture& picture = FModel.Picture();
         if (FAutoSize && picture.Width() > 0 && picture.Height() > 0) {
             const double dpr = view.DevicePixelRatio;
-            const QSize shown = OrientedSize(QSize(picture.Width(), picture.Height()), FModel.Orientation());
+            const QSize shown = FModel.CropIn(OrientedSize(QSize(picture.Width(), picture.Height()), FModel.Orientation())).size();
             resize(int(std::ceil(shown.width() / dpr)), int(std::ceil(shown.height() / dpr)));
         }
         return;

@@ -17,6 +17,7 @@
 #include "details/DetailsPanel.h"
 #include "FileFormats.h"
 #include "files/EditCommands.h"
+#include "crop/CropCommands.h"
 #include "files/EditQuestions.h"
 #include "help/HelpCommands.h"
 #include "JPEGImage.h"
@@ -162,6 +163,7 @@ void TForm1::CreateCapabilities()
     FBrowse->OnFilesChanged = [this](const QStringList& paths) { FilesChangedOnDisk(paths); };
     FViewCommands = std::make_unique<TViewCommands>(*this, *ScrollBox1, *Image1);
     FEdits = std::make_unique<TEditCommands>(*this, std::make_unique<TDialogQuestions>(this));
+    FCrop = std::make_unique<TCropCommands>(*this, *ScrollBox1, *Image1, FEdits->Editor());
     FSlideshows = std::make_unique<TSlideshowControl>(*this);
     FDetails = std::make_unique<TDetailsCommands>(*this);
     FCulling = std::make_unique<TCullingCommands>(*this, *FEdits, std::make_unique<TCullingDialogs>(this));
@@ -185,8 +187,8 @@ void TForm1::CreateMenus()
 {
     FCommands = new TCommandTable(this);
     for (TCapability* capability : std::initializer_list<TCapability*> { this, FBrowse.get(), FViewCommands.get(),
-             FEdits.get(), FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FPrint.get(),
-             FDesktop.get(), FExports.get(), FHelp.get(), FCompare.get() }) {
+             FEdits.get(), FCrop.get(), FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(),
+             FPrint.get(), FDesktop.get(), FExports.get(), FHelp.get(), FCompare.get() }) {
         FCommands->Add(capability->Rows());
         FSettings.Add(*capability);
     }
@@ -437,7 +439,8 @@ void TForm1::ApplySettings(const QSettings& store)
 {
     ReadSettings(store);
     for (TCapability* capability : std::initializer_list<TCapability*> { FViewCommands.get(), FBrowse.get(), FEdits.get(),
-             FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FDesktop.get(), FCompare.get(), FExports.get() })
+             FCrop.get(), FSlideshows.get(), FDetails.get(), FCulling.get(), FFilters.get(), FFolderKeys.get(), FDesktop.get(),
+             FCompare.get(), FExports.get() })
         capability->ReadSettings(store);
     if (TWindowSettings::Read(store).FullScreen)
         SetFullScreen(true);

@@ -28,6 +28,7 @@ class QMenuBar;
 class QScrollArea;
 class TBrowseController;
 class TCompareCommands;
+class TCropCommands;
 class TCullingCommands;
 class TDecodeService;
 class TDesktopCommands;
@@ -88,6 +89,7 @@ public:
     TBrowseController& Browse() const { return *FBrowse; }
     TViewCommands& ViewCommands() const { return *FViewCommands; }
     TEditCommands& Edits() const { return *FEdits; }
+    TCropCommands& Crop() const { return *FCrop; }
     TSlideshowControl& Slideshows() const { return *FSlideshows; }
     TDetailsCommands& Details() const { return *FDetails; }
     TCompareCommands& Compare() const { return *FCompare; }
@@ -171,6 +173,7 @@ private:
     std::unique_ptr<TBrowseController> FBrowse;
     std::unique_ptr<TViewCommands> FViewCommands;
     std::unique_ptr<TEditCommands> FEdits;
+    std::unique_ptr<TCropCommands> FCrop;
     std::unique_ptr<TSlideshowControl> FSlideshows;
     std::unique_ptr<TDetailsCommands> FDetails;
     std::unique_ptr<TCullingCommands> FCulling;

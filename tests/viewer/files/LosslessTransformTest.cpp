@@ -125,6 +125,17 @@ QImage ImageOf(const DecodedBmp& bmp)
 
 QImage Decoded(const QByteArray& jpeg) { return ImageOf(Djpeg(jpeg, {})); }
 
+// 4:4:4 at quality 100 in flat 8 x 8 blocks: coefficients moved or cut decode to exactly the
+// pixels of the whole picture decoded, then turned or cut.
+QByteArray FlatBlockPhoto(int width, int height)
+{
+    QImage blocks(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < blocks.height(); ++y)
+        for (int x = 0; x < blocks.width(); ++x)
+            blocks.setPixel(x, y, qRgb(x / 8 * 31 % 256, y / 8 * 43 % 256, (x / 8 * 7 + y / 8 * 19) * 5 % 256));
+    return Cjpeg(blocks, { QStringLiteral("-quality"), QStringLiteral("100"), QStringLiteral("-sample"), QStringLiteral("1x1") });
+}
+
 struct TSampling {
     const char* Name;
     QStringList Args;
@@ -180,11 +191,7 @@ TEST(LosslessTransform, TheUprightTurnOfEachOrientationShowsThePhotoAsBeforeWith
 {
     // 4:4:4 at quality 100 in flat 8 x 8 blocks: the turned coefficients decode to exactly the
     // turned pixels, so the picture shown from the tag can be compared with the new pixels.
-    QImage blocks(64, 48, QImage::Format_RGB32);
-    for (int y = 0; y < blocks.height(); ++y)
-        for (int x = 0; x < blocks.width(); ++x)
-            blocks.setPixel(x, y, qRgb(x / 8 * 31 % 256, y / 8 * 43 % 256, (x / 8 * 7 + y / 8 * 19) * 5 % 256));
-    const QByteArray photo = Cjpeg(blocks, { QStringLiteral("-quality"), QStringLiteral("100"), QStringLiteral("-sample"), QStringLiteral("1x1") });
+    const QByteArray photo = FlatBlockPhoto(64, 48);
     const QList<QByteArray> tagged = WithEveryExiftoolOrientation(photo);
     ASSERT_EQ(tagged.size(), 8);
     const QImage stored = Decoded(photo);
@@ -345,4 +352,123 @@ TEST(LosslessTransform, BytesThatAreNoWholeJpegRaise)
     } catch (const EInvalidGraphic& e) {
         EXPECT_FALSE(e.Message().isEmpty());
     }
+}
+
+// --- Lossless crops ---
+
+namespace {
+
+QString CropArgument(const QRect& r) { return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()); }
+
+// jpegtran's crop of the picture turned, its region counted in the turned picture without the
+// partial blocks -trim drops.
+QByteArray JpegtranCrop(const QByteArray& jpeg, TOrientation turn, const QRect& region)
+{
+    return RunTool(QStringLiteral("jpegtran"),
+        QStringList { QStringLiteral("-trim"), QStringLiteral("-copy"), QStringLiteral("all"), QStringLiteral("-crop"), CropArgument(region) }
+            + JpegtranOp(turn),
+        jpeg);
+}
+
+} // namespace
+
+TEST(LosslessTransform, CropsAsJpegtranCropsTheTurnedPictureWithEveryMarkerKept)
+{
+    const QSize stored(77, 53); // partial blocks at the right and bottom in every sampling
+    const QByteArray thumbnail = Cjpeg(TestPicture(32, 24), { QStringLiteral("-sample"), QStringLiteral("2x2") });
+    const TOrientation turns[] = { orNormal, orRotate90, orMirrorHorizontal, orTransverse };
+    struct TRectCase {
+        const char* Name;
+        QRect Rect; // in the turned picture
+    };
+    const TRectCase rects[] = {
+        { "on the grid", QRect(16, 16, 32, 16) },
+        { "off the grid", QRect(21, 11, 27, 22) },
+        { "to the far corner", QRect(30, 30, 100, 100) },
+    };
+    for (const TSampling& sampling : Samplings) {
+        SCOPED_TRACE(sampling.Name);
+        const QByteArray plain = Cjpeg(TestPicture(stored.width(), stored.height()), sampling.Args);
+        const QByteArray photo = WithCameraExif(WithSegments(plain, { Xmp(), IccChunk(1, 1, "profile bytes"), Comment("a comment") }), 1, stored, thumbnail);
+        ASSERT_FALSE(photo.isEmpty());
+        for (TOrientation turn : turns) {
+            SCOPED_TRACE(Name(turn));
+            const TCropGrid grid = CropGridOf(photo, turn);
+            EXPECT_EQ(grid.Picture, OrientedSize(stored, turn));
+            EXPECT_TRUE(QRect(QPoint(), grid.Picture).contains(grid.Area));
+            for (const TRectCase& c : rects) {
+                SCOPED_TRACE(c.Name);
+                const QRect snapped = SnappedCrop(c.Rect, grid);
+                const QRect inside = c.Rect.intersected(grid.Area);
+                // The left and top edges move left and up onto the grid; the others stay.
+                EXPECT_EQ(snapped.bottomRight(), inside.bottomRight());
+                EXPECT_EQ((snapped.left() - grid.Area.left()) % grid.Block.width(), 0);
+                EXPECT_EQ((snapped.top() - grid.Area.top()) % grid.Block.height(), 0);
+                EXPECT_LT(inside.left() - snapped.left(), grid.Block.width());
+                EXPECT_LT(inside.top() - snapped.top(), grid.Block.height());
+
+                const TLosslessResult ours = CropJpeg(photo, turn, c.Rect);
+                // jpegtran snaps the unsnapped region itself.
+                const QByteArray theirs = JpegtranCrop(photo, turn, inside.translated(-grid.Area.topLeft()));
+                ASSERT_TRUE(ours.Done());
+                ASSERT_FALSE(theirs.isEmpty());
+                EXPECT_EQ(ours.Size, snapped.size());
+                const QList<QByteArray> segments = SegmentsBesidesExif(ours.Jpeg);
+                EXPECT_EQ(segments, SegmentsBesidesExif(theirs));
+                EXPECT_TRUE(segments.contains(Xmp()));
+                EXPECT_TRUE(segments.contains(IccChunk(1, 1, "profile bytes")));
+                EXPECT_TRUE(segments.contains(Comment("a comment")));
+                const DecodedBmp decoded = Djpeg(ours.Jpeg, {});
+                EXPECT_EQ(QSize(decoded.Width, decoded.Height), snapped.size());
+
+                const QMap<QString, QString> tags = ExifTags(ours.Jpeg);
+                EXPECT_EQ(tags.value(QStringLiteral("Orientation")), QStringLiteral("1"));
+                EXPECT_EQ(tags.value(QStringLiteral("ExifImageWidth")), QString::number(snapped.width()));
+                EXPECT_EQ(tags.value(QStringLiteral("ExifImageHeight")), QString::number(snapped.height()));
+            }
+        }
+    }
+}
+
+TEST(LosslessTransform, ACropKeepsEveryPixelOfThePictureAsShown)
+{
+    // 4:4:4 at quality 100 in flat 8 x 8 blocks: the kept coefficients decode to exactly the
+    // pixels of the whole picture decoded, turned and cut.
+    const QByteArray photo = FlatBlockPhoto(80, 48);
+    const QImage whole = Decoded(photo);
+    for (TOrientation turn : { orNormal, orRotate270, orMirrorVertical }) {
+        SCOPED_TRACE(Name(turn));
+        const QRect rect(8, 16, 21, 13);
+        const TLosslessResult cropped = CropJpeg(photo, turn, rect);
+        EXPECT_EQ(Decoded(cropped.Jpeg), OrientedImage(whole, turn).copy(rect));
+    }
+}
+
+TEST(LosslessTransform, ACropMakesTheThumbnailAnewFromTheCroppedPicture)
+{
+    // The left half red, the right half blue: a crop of the right half has a blue thumbnail.
+    QImage halves(320, 160, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < halves.height(); ++y)
+        for (int x = 160; x < halves.width(); ++x)
+            halves.setPixel(x, y, qRgb(0, 0, 255));
+    const QByteArray photo = WithCameraExif(Cjpeg(halves), 1, halves.size(), Cjpeg(halves.scaled(160, 80)));
+    const TLosslessResult cropped = CropJpeg(photo, orNormal, QRect(160, 0, 160, 120));
+    const QImage thumbnail = Decoded(Thumbnail(cropped.Jpeg));
+    EXPECT_EQ(thumbnail.size(), QSize(160, 120));
+    const QColor middle = thumbnail.pixelColor(80, 60);
+    EXPECT_LT(middle.red(), 40);
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_EQ(ExifTags(cropped.Jpeg).value(QStringLiteral("ThumbnailLength")), QString::number(Thumbnail(cropped.Jpeg).size()));
+}
+
+TEST(LosslessTransform, ACropThatKeepsNothingOrOfNoJpegRaises)
+{
+    const QByteArray photo = Cjpeg(TestPicture(61, 45), { QStringLiteral("-sample"), QStringLiteral("2x2") });
+    EXPECT_THROW(CropJpeg(photo, orNormal, QRect(70, 0, 10, 10)), EInvalidGraphicOperation);
+    EXPECT_THROW(CropJpeg(photo, orNormal, QRect()), EInvalidGraphicOperation);
+    // Mirrored, the partial right column of blocks would lead: the crop cannot keep it.
+    EXPECT_THROW(CropJpeg(photo, orMirrorHorizontal, QRect(0, 0, 61 % 16, 45)), EInvalidGraphicOperation);
+    EXPECT_THROW(CropJpeg(photo.left(photo.size() / 2), orNormal, QRect(0, 0, 16, 16)), EInvalidGraphic);
+    EXPECT_THROW(CropJpeg("not a picture", orNormal, QRect(0, 0, 16, 16)), EInvalidGraphic);
 }

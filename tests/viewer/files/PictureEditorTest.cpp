@@ -294,6 +294,108 @@ TEST_F(PictureEditorTest, FilesTurnedInPlaceAreWrittenBackWhole)
     EXPECT_EQ(ReadAll(text), "words");
 }
 
+// Crops, lossless on the JPEG's block grid, composed with turns before and after them: what is
+// shown at once is what the save writes, and the history takes each step back.
+TEST_F(PictureEditorTest, CropsComposeWithTurnsAndSaveTheBlocksShown)
+{
+    struct TStep {
+        TOrientation Turn = orNormal; // a turn, or else a crop
+        QRect Rect {};
+        QRect Snapped {}; // the crop after the lossless snap
+    };
+    const struct {
+        const char* Name;
+        std::vector<TStep> Steps;
+    } cases[] = {
+        { "a crop on the grid", { { .Rect = QRect(8, 16, 24, 32), .Snapped = QRect(8, 16, 24, 32) } } },
+        { "a crop snapped up and left", { { .Rect = QRect(13, 21, 20, 30), .Snapped = QRect(8, 16, 25, 35) } } },
+        { "a turn, then a crop", { { .Turn = orRotate90 }, { .Rect = QRect(3, 9, 40, 20), .Snapped = QRect(0, 8, 43, 21) } } },
+        { "a crop, then a turn", { { .Rect = QRect(8, 16, 24, 32), .Snapped = QRect(8, 16, 24, 32) }, { .Turn = orRotate270 } } },
+        { "a mirror, a crop, a turn", { { .Turn = orMirrorHorizontal }, { .Rect = QRect(16, 8, 24, 40), .Snapped = QRect(16, 8, 24, 40) },
+                                          { .Turn = orRotate180 } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QImage expected = Shows(Original);
+        for (const TStep& step : c.Steps) {
+            if (step.Rect.isNull()) {
+                Editor.Turn(step.Turn);
+                expected = OrientedImage(expected, step.Turn);
+            } else {
+                Editor.Crop(step.Rect, true);
+                EXPECT_EQ(Shown.Crop(), step.Snapped);
+                expected = expected.copy(step.Snapped);
+            }
+            EXPECT_EQ(Shown.FullSize(), expected.size()) << "shown at once";
+        }
+        EXPECT_TRUE(Editor.CanSave());
+        EXPECT_TRUE(Editor.CropIsLossless());
+        Editor.Save();
+        const QByteArray saved = ReadAll(Path);
+        EXPECT_EQ(TagOf(saved), orNormal);
+        EXPECT_EQ(Shows(saved), expected);
+        EXPECT_EQ(Shown.FullSize(), expected.size()) << "the saved file is shown";
+        EXPECT_FALSE(Editor.IsModified());
+
+        // Back over the save and each step.
+        while (Editor.CanUndo())
+            Editor.Undo();
+        EXPECT_EQ(ReadAll(Path), Original);
+        EXPECT_FALSE(Editor.IsModified());
+        EXPECT_EQ(Shown.FullSize(), QSize(48, 64));
+    }
+}
+
+TEST_F(PictureEditorTest, ACropOffTheGridIsOfPixelsAndSavedAsANewFile)
+{
+    Editor.Crop(QRect(13, 21, 20, 30), false);
+    EXPECT_EQ(Shown.Crop(), QRect(13, 21, 20, 30));
+    EXPECT_FALSE(Editor.CropIsLossless());
+    EXPECT_TRUE(Editor.IsModified());
+    EXPECT_FALSE(Editor.CanSave());
+    EXPECT_FALSE(Editor.CanKeepCompressed());
+    EXPECT_THROW(Editor.ChangedBytes(TEdgePolicy::TagOnly), EInvalidGraphicOperation);
+    EXPECT_EQ(Editor.WholePicture().convertToFormat(QImage::Format_RGB32), Shows(Original).copy(13, 21, 20, 30));
+    // A rectangle outside the picture keeps nothing, and changes nothing.
+    EXPECT_THROW(Editor.Crop(QRect(100, 100, 5, 5), true), EInvalidGraphicOperation);
+    EXPECT_EQ(Shown.Crop(), QRect(13, 21, 20, 30));
+    Editor.Discard();
+    EXPECT_TRUE(Shown.Crop().isNull());
+    EXPECT_FALSE(Editor.IsModified());
+}
+
+TEST_F(PictureEditorTest, ACropThatFailsToSaveLeavesTheFileAndTheCrop)
+{
+    Editor.Crop(QRect(8, 8, 16, 16), true);
+    for (const TWriteStep step : { TWriteStep::Write, TWriteStep::Flush, TWriteStep::Rename }) {
+        SCOPED_TRACE(int(step));
+        const TWriteFaultGuard full(step, ENOSPC);
+        EXPECT_THROW(Editor.Save(), EFileError);
+        EXPECT_EQ(ReadAll(Path), Original);
+        EXPECT_EQ(Entries(Folder.path()), QStringList { QStringLiteral("photo.jpg") });
+        EXPECT_EQ(Shown.Crop(), QRect(8, 8, 16, 16));
+    }
+}
+
+TEST_F(PictureEditorTest, ABitmapIsSavedWithItsPixelsCropped)
+{
+    QImage picture(7, 5, QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x * 30, y * 50, 7));
+    const QString bmp = Folder.filePath(QStringLiteral("picture.bmp"));
+    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    Shown.Load(bmp);
+    ASSERT_TRUE(Editor.CanCrop());
+    EXPECT_FALSE(Editor.CropGrid().has_value());
+    Editor.Turn(orRotate90);
+    Editor.Crop(QRect(1, 2, 3, 4), true); // no grid to snap to
+    EXPECT_FALSE(Editor.CropIsLossless());
+    EXPECT_TRUE(Editor.CanSave());
+    Editor.Save();
+    EXPECT_EQ(QImage(bmp).convertToFormat(QImage::Format_RGB888), OrientedImage(picture, orRotate90).copy(1, 2, 3, 4));
+}
+
 // A RAW is turned by the orientation tag of its container, never its sensor's data.
 TEST_F(PictureEditorTest, ARawIsTurnedByItsOrientationTag)
 {

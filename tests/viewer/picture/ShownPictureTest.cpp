@@ -434,3 +434,58 @@ TEST_F(ShownPictureTest, APreviewShowsWhileThePictureDecodesAndNeverAfter)
         }
     }
 }
+
+// A crop shows at once from what is decoded: the photo decoded at the scale the crop needs, cut,
+// and reduced to the view as the whole picture would be; with the user's turn, cut after it.
+TEST_F(ShownPictureTest, ACropIsDrawnFromTheDecodeAtTheScaleItNeeds)
+{
+    // Quarters of red, green, blue and white.
+    QImage quarters(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            quarters.setPixel(x, y, y < 240 ? (x < 320 ? qRgb(255, 0, 0) : qRgb(0, 255, 0)) : (x < 320 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    WriteJpeg(Path("quarters.jpg"), quarters, TJpegKind::Baseline);
+    const auto middle = [this] {
+        const QImage drawn = Shown.Drawing().Image;
+        return drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+    };
+    Shown.SetView(Fitted());
+    Shown.Load(Path("quarters.jpg"));
+    Settle();
+    ASSERT_EQ(Shown.DecodedSize(), QSize(160, 120)) << "the whole photo at 1:4";
+
+    Shown.SetCrop(QRect(320, 240, 320, 240));
+    EXPECT_EQ(Shown.FullSize(), QSize(320, 240));
+    Settle();
+    EXPECT_EQ(Shown.DecodedSize(), QSize(160, 120)) << "the crop of the photo decoded at 1:2";
+    EXPECT_EQ(Shown.Drawing().Image.size(), QSize(160, 120));
+    EXPECT_TRUE(near(middle(), Qt::white));
+
+    TViewGeometry smaller = Fitted();
+    smaller.Area = QSize(100, 75);
+    Shown.SetView(smaller);
+    Settle();
+    EXPECT_EQ(Shown.Drawing().Image.size(), QSize(100, 75)) << "reduced as the whole would be";
+    EXPECT_TRUE(near(middle(), Qt::white));
+
+    // Turned a quarter clockwise, the blue quarter comes to the top left.
+    Shown.SetView(Fitted());
+    Shown.SetTurn(orRotate90);
+    Shown.SetCrop(QRect(0, 0, 240, 320));
+    Settle();
+    EXPECT_EQ(Shown.FullSize(), QSize(240, 320));
+    EXPECT_TRUE(near(middle(), Qt::blue));
+    EXPECT_TRUE(near(Shown.AsShown(quarters).pixelColor(120, 160), Qt::blue)) << "what prints and is copied";
+
+    // While the crop is chosen anew, the whole picture shows and the crop stays.
+    Shown.ShowWhole(true);
+    EXPECT_EQ(Shown.FullSize(), QSize(480, 640));
+    EXPECT_EQ(Shown.Crop(), QRect(0, 0, 240, 320));
+    Shown.ShowWhole(false);
+    EXPECT_EQ(Shown.FullSize(), QSize(240, 320));
+    Shown.Load(Path("photo.jpg"));
+    EXPECT_TRUE(Shown.Crop().isNull()) << "a new picture comes uncropped";
+}
