@@ -6,6 +6,7 @@
 #include "color/ShownImage.h"
 #include "Consts.h"
 #include "Exceptions.h"
+#include "files/MetadataSave.h"
 #include "JPEGImage.h"
 #include "JPEGMetadata.h"
 #include "metadata/Metadata.h"
@@ -16,7 +17,6 @@
 
 #include <QColorSpace>
 #include <QCoreApplication>
-#include <QFile>
 
 namespace {
 
@@ -74,14 +74,6 @@ TRead ReadRaster(TRasterImage& image, const TColorManager& colors)
     return read;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxMetadataFileBytes)
-        return QByteArray();
-    return file.readAll();
-}
-
 } // namespace
 
 QByteArray ExportedBytes(const QString& path, const TSaveAsOptions& options, const TColorManager& colors)
@@ -97,5 +89,5 @@ QByteArray ExportedBytes(const QString& path, const TSaveAsOptions& options, con
     if (read.Picture.isNull())
         throw EInvalidGraphic(QCoreApplication::translate("PictureExport", "The picture has no pixels to export."));
     // The metadata is read from the file itself, which the decoders never hand over.
-    return EncodePicture(read.Picture, options, options.KeepExif ? FileBytes(path) : QByteArray(), read.Profile);
+    return EncodePicture(read.Picture, options, options.KeepExif ? ReadFileForMetadataOrNothing(path) : QByteArray(), read.Profile);
 }

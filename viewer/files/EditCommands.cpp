@@ -9,6 +9,7 @@
 #include "browse/PhotoPairs.h"
 #include "files/ClipboardData.h"
 #include "files/EditQuestions.h"
+#include "files/MetadataSave.h"
 #include "files/FileActions.h"
 #include "files/FileGroups.h"
 #include "files/GroupActions.h"
@@ -21,7 +22,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -355,9 +355,8 @@ QByteArray TEditCommands::SaveAsBytes(const TSaveAsChoice& choice)
     }
     // The metadata comes from the file itself: a JPEG's bytes as loaded, else the file read now.
     QByteArray source = FEditor.LoadedJpeg();
-    if (QFile file(FHost.Shown().Path()); source.isEmpty() && choice.Options.KeepExif && file.open(QIODevice::ReadOnly)
-        && file.size() <= MaxMetadataFileBytes)
-        source = file.readAll();
+    if (source.isEmpty() && choice.Options.KeepExif)
+        source = ReadFileForMetadataOrNothing(FHost.Shown().Path());
     return EncodePicture(FEditor.WholePicture(), choice.Options, source, FHost.Shown().Metadata().IccProfile);
 }
 

@@ -27,6 +27,15 @@ QByteArray ReadFileForMetadata(const QString& path)
     }
 }
 
+QByteArray ReadFileForMetadataOrNothing(const QString& path)
+{
+    try {
+        return ReadFileForMetadata(path);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
 QString SidecarPath(const QString& picturePath, TSidecarNaming naming)
 {
     return SidecarPaths(picturePath).value(naming == TSidecarNaming::FullName ? 0 : 1);

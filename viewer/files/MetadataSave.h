@@ -48,3 +48,6 @@ QString SaveMetadataChange(const QString& path, const TMetadataChange& change, T
 // The whole file, for its metadata: refused before it is read when it is no regular file (a FIFO
 // would block the read) or larger than the metadata unit takes (EFileError).
 QByteArray ReadFileForMetadata(const QString& path);
+// The same, or nothing when the file cannot be read for it: for metadata carried along into
+// another file (Save As, export), which goes without it.
+QByteArray ReadFileForMetadataOrNothing(const QString& path);
