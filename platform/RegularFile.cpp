@@ -101,10 +101,10 @@ QByteArray TRegularFile::ReadAll(int64_t maxBytes) const
     return bytes;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
+bool WriteAll(int fd, const char* data, qsizetype size)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t written = ::write(fd, data + done, size_t(size - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -113,3 +113,5 @@ bool WriteAll(int fd, const QByteArray& bytes)
     }
     return true;
 }
+
+bool WriteAll(int fd, const QByteArray& bytes) { return WriteAll(fd, bytes.constData(), bytes.size()); }

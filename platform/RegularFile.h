@@ -42,4 +42,5 @@ private:
 
 // Writes every byte to the descriptor, again where a signal interrupted it; false on an error or
 // when the file takes nothing more (a full disk).
+bool WriteAll(int fd, const char* data, qsizetype size);
 bool WriteAll(int fd, const QByteArray& bytes);

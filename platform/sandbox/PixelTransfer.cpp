@@ -3,6 +3,8 @@
 
 #include "Bitmap.h"
 
+#include "RegularFile.h"
+
 #include <QColorSpace>
 
 #include <cstring>

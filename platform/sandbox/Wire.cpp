@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sandbox/Wire_p.h"
 
+#include "RegularFile.h"
+
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
@@ -93,20 +95,8 @@ void TWireReader::End() const
         throw EWire();
 }
 
-bool WriteAll(int fd, const char* data, qsizetype size)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t written = ::write(fd, data + done, size_t(size - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
+// The bytes go into the memfd by write: a write costs less than a writable mapping, whose every
+// new page is a fault.
 TFd SealedBytes(const char* data, qsizetype size, const char* name)
 {
     TFd fd(memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING));

@@ -125,9 +125,6 @@ enum class TReceive : uint8_t { Received, Closed, TimedOut, Broken };
 // Closed when the other side has gone, Broken when what came is no message of ours.
 TReceive ReceiveMessage(int socket, std::chrono::milliseconds timeout, TMessage& message);
 
-// Writes the bytes into the memfd at its position (a new one's start); false when they do not all go. (A write costs
-// less than a writable mapping, whose every new page is a fault.)
-bool WriteAll(int fd, const char* data, qsizetype size);
 // A sealed memfd holding the bytes: no one can change, grow or shrink it once made. An invalid
 // descriptor when the system cannot make one.
 TFd SealedBytes(const char* data, qsizetype size, const char* name);
