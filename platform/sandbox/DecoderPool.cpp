@@ -307,18 +307,25 @@ T Parsed(THelper& helper, const std::function<T()>& parse)
     }
 }
 
+// The pixels a reply ends with: their layout, the message's last field, and the memfd it carries.
+QImage LastPixels(TWireReader& reader, const TMessage& reply)
+{
+    TWireReader pixels(reader.Bytes(4096));
+    reader.End();
+    if (reply.Fds.size() != 1)
+        throw EWire();
+    QImage image = MappedPixels(pixels, reply.Fds.front().Get());
+    pixels.End();
+    return image;
+}
+
 TImageFrame ReadFrame(THelper& helper, TWireReader& reader, const TMessage& reply)
 {
     return Parsed<TImageFrame>(helper, [&] {
         TImageFrame frame;
         frame.Delay = reader.I32();
         frame.IccProfile = reader.Bytes(MaxProfileBytes);
-        TWireReader pixels(reader.Bytes(4096));
-        reader.End();
-        if (reply.Fds.size() != 1)
-            throw EWire();
-        frame.Image = MappedPixels(pixels, reply.Fds.front().Get());
-        pixels.End();
+        frame.Image = LastPixels(reader, reply);
         return frame;
     });
 }
@@ -403,12 +410,7 @@ TRawPreview RemoteRawPreview(const TRemoteFile& file, const QString& className)
             // A preview is a part of the file: no larger than it.
             preview.Jpeg = ReadSealedBytes(reply.Fds.front().Get(), qsizetype(std::min<int64_t>(TBitmap::MaxBytes(), MaxBodyBytes * 64)));
         } else if (format == rpBitmap) {
-            TWireReader pixels(reader.Bytes(4096));
-            reader.End();
-            if (reply.Fds.size() != 1)
-                throw EWire();
-            preview.Bitmap = MappedPixels(pixels, reply.Fds.front().Get());
-            pixels.End();
+            preview.Bitmap = LastPixels(reader, reply);
         } else if (format == rpNone) {
             reader.End();
         } else {
@@ -427,12 +429,7 @@ QImage DevelopRemote(const TRemoteFile& file, const QString& className, TRawDeve
     TMessage reply;
     TWireReader reader = Ask(*pool, lease.Helper(), request, file, reply, false, &progress);
     return Parsed<QImage>(lease.Helper(), [&] {
-        TWireReader pixels(reader.Bytes(4096));
-        reader.End();
-        if (reply.Fds.size() != 1)
-            throw EWire();
-        QImage image = MappedPixels(pixels, reply.Fds.front().Get());
-        pixels.End();
+        QImage image = LastPixels(reader, reply);
         if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_Grayscale8)
             throw EWire();
         return image;
@@ -461,12 +458,7 @@ QImage DrawRemote(const TRemoteFile& file, const QString& className, QSize size,
     TWireReader reader = Ask(*pool, lease.Helper(), request, file, reply);
     return Parsed<QImage>(lease.Helper(), [&] {
         const bool drew = reader.U32() != 0;
-        TWireReader pixels(reader.Bytes(4096));
-        reader.End();
-        if (reply.Fds.size() != 1)
-            throw EWire();
-        QImage image = MappedPixels(pixels, reply.Fds.front().Get());
-        pixels.End();
+        QImage image = LastPixels(reader, reply);
         if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied)
             throw EWire();
         if (drewSomething)
